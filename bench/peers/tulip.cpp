@@ -1,8 +1,9 @@
 // Side by side with Tulip Indicators, built from its source (bench/peers/run_tulip.sh): for each
 // indicator both have, one pass over the same 1,000,000 one-minute candles by Tulip's batch call, by
-// the project's calculator and by the catalogue kind with its default inputs (its whole history
-// pass into the plot history). Three interleaved rounds, the thread's CPU time, the best round of
-// each; printed as ns a candle and as ratios (kind ÷ Tulip, calculator ÷ Tulip, kind ÷ calculator).
+// the project's calculator (through the history run its kind's pass uses, where it has one) and by
+// the catalogue kind with its default inputs (its whole history pass into the plot history). Three
+// interleaved rounds, the thread's CPU time, the best round of each; printed as ns a candle and as
+// ratios (kind ÷ Tulip, calculator ÷ Tulip, kind ÷ calculator).
 //
 // Goals: kind ≤ 10× Tulip and ≤ 3× its calculator; calculator ≤ 2× Tulip.
 
@@ -150,6 +151,16 @@ double value(const T& v) {
 
 const Columns& col() { return columns(); }
 
+// A one-line average through its history run over the closes, as the kinds' history passes run it.
+template <typename Calc>
+void oneLine(Calc calc) {
+  double* o = outputs()[0].data();
+  const double* close = col().close.data();
+  calc.addNewBars(
+      kMillion, [close](std::size_t i) { return close[i]; },
+      [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
+}
+
 std::vector<Row> rows() {
   std::vector<Row> r;
   r.push_back({"SMA", IndicatorName::simpleMovingAverage, {{"sma", "c", {9}}}, [] {
@@ -182,10 +193,16 @@ std::vector<Row> rows() {
                  });
                }});
   r.push_back({"MACD", IndicatorName::macd, {{"macd", "c", {12, 26, 9}}},
-               pass(RollingMacd(12, 9, 26), [](RollingMacd& c, std::size_t i) {
-                 c.add(ValueInput{true, col().close[i]});
-                 return value(c.histogram());
-               })});
+               [] {
+                 RollingMacd macd(12, 9, 26);
+                 double* o = outputs()[0].data();
+                 const double* close = col().close.data();
+                 macd.addNewBars(
+                     kMillion, [close](std::size_t i) { return close[i]; },
+                     [o](std::size_t i, rolling_detail::Maybe, rolling_detail::Maybe, rolling_detail::Maybe h) {
+                       o[i] = h.value_or(0.0);
+                     });
+               }});
   r.push_back({"Bollinger", IndicatorName::bollingerBands, {{"bbands", "c", {20, 2}}}, [] {
                  RollingBollingerBands bands(20, 2.0);
                  double* o = outputs()[0].data();
@@ -240,19 +257,18 @@ std::vector<Row> rows() {
                  return 0.0;
                })});
   r.push_back({"WMA", IndicatorName::wma, {{"wma", "c", {9}}},
-               pass(RollingWMA(9), [](RollingWMA& c, std::size_t i) {
-                 c.add(ValueInput{true, col().close[i]});
-                 return value(c.currentValue());
-               })});
+               [] { oneLine(RollingWMA(9)); }});
   r.push_back({"HMA (Hull Suite)", IndicatorName::hullSuite, {{"hma", "c", {55}}},
-               pass(SmoothingSwitcher(55, SmoothType::hma), [](SmoothingSwitcher& c, std::size_t i) {
-                 return value(c.addValue(true, col().close[i]));
-               })});
+               [] {
+                 SmoothingSwitcher hull(55, SmoothType::hma);
+                 double* o = outputs()[0].data();
+                 const double* close = col().close.data();
+                 hull.addNewBarsAs<RollingHMA>(
+                     kMillion, [close](std::size_t i) { return close[i]; },
+                     [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
+               }});
   r.push_back({"TEMA", IndicatorName::tema, {{"tema", "c", {9}}},
-               pass(RollingTEMA(9), [](RollingTEMA& c, std::size_t i) {
-                 c.add(ValueInput{true, col().close[i]});
-                 return value(c.currentValue());
-               })});
+               [] { oneLine(RollingTEMA(9)); }});
   r.push_back({"Donchian", IndicatorName::donchianChannels, {{"max", "h", {20}}, {"min", "l", {20}}},
                pass(RollingDonchianChannels(20), [](RollingDonchianChannels& c, std::size_t i) {
                  c.add(HighLowInput{col().high[i], true, col().low[i]});

@@ -76,25 +76,61 @@ void RollingMacd::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
   for (std::size_t start = 0; start < count; start += BlockReadings::kBars) {
     const std::size_t n = std::min(BlockReadings::kBars, count - start);
     for (std::size_t k = 0; k < n; ++k) x.value[k] = value(start + k);
-    const auto input = [&x](std::size_t k) { return x.value[k]; };
-    fast_.addNewBars(n, input, [&](std::size_t k, RollingReading<double> r) {
-      fast.value[k] = r.value;
-      fast.present[k] = r.present;
-    });
-    slow_.addNewBars(n, input, [&](std::size_t k, RollingReading<double> r) {
-      slow.value[k] = r.value;
-      slow.present[k] = r.present;
-    });
-    for (std::size_t k = 0; k < n; ++k) {
-      macd.value[k] = fast.value[k] - slow.value[k];
-      macd.present[k] = fast.present[k] && slow.present[k];
+    std::size_t k = 0;
+    // Past the seeds and while every average gets a finite value, the three recursions step side
+    // by side, the signal fed each bar's line at once.
+    if (fast_.seeded().pastSeed() && slow_.seeded().pastSeed() && signal_.seeded().pastSeed()) {
+      auto f = fast_.seeded().lane();
+      auto s = slow_.seeded().lane();
+      auto g = signal_.seeded().lane();
+      double line = 0.0;
+      double signalValue = 0.0;
+      for (; k < n; ++k) {
+        const double vf = f.step(x.value[k]);
+        const double vs = s.step(x.value[k]);
+        const double m = vf - vs;
+        const double vg = g.step(m);
+        if (!std::isfinite(vf) || !std::isfinite(vs) || !std::isfinite(vg)) [[unlikely]] break;
+        f.take(vf);
+        s.take(vs);
+        g.take(vg);
+        line = m;
+        signalValue = vg;
+        sink(start + k, Maybe(m), Maybe(vg), Maybe(m - vg));
+      }
+      if (k > 0) {
+        fast_.seeded().endLane(f);
+        slow_.seeded().endLane(s);
+        signal_.seeded().endLane(g);
+        signalGate_.endRun(true);
+        macdLine_ = line;
+        signalLine_ = signalValue;
+        histogram_ = line - signalValue;
+      }
     }
-    rolling_detail::runGated(signal_, signalGate_, n, macd, signal);
-    for (std::size_t k = 0; k < n; ++k) {
-      macdLine_ = macd.present[k] ? Maybe(macd.value[k]) : Maybe();
-      signalLine_ = signal.present[k] ? Maybe(signal.value[k]) : Maybe();
-      histogram_ = signal.present[k] ? Maybe(macd.value[k] - signal.value[k]) : Maybe();
-      sink(start + k, macdLine_, signalLine_, histogram_);
+    if (k == n) continue;
+    // The rest of the block average by average, the signal fed where the line has a value.
+    const std::size_t from = k;
+    const std::size_t rest = n - from;
+    const auto input = [&x, from](std::size_t j) { return x.value[from + j]; };
+    fast_.addNewBars(rest, input, [&](std::size_t j, RollingReading<double> r) {
+      fast.value[j] = r.value;
+      fast.present[j] = r.present;
+    });
+    slow_.addNewBars(rest, input, [&](std::size_t j, RollingReading<double> r) {
+      slow.value[j] = r.value;
+      slow.present[j] = r.present;
+    });
+    for (std::size_t j = 0; j < rest; ++j) {
+      macd.value[j] = fast.value[j] - slow.value[j];
+      macd.present[j] = fast.present[j] && slow.present[j];
+    }
+    rolling_detail::runGated(signal_, signalGate_, rest, macd, signal);
+    for (std::size_t j = 0; j < rest; ++j) {
+      macdLine_ = macd.present[j] ? Maybe(macd.value[j]) : Maybe();
+      signalLine_ = signal.present[j] ? Maybe(signal.value[j]) : Maybe();
+      histogram_ = signal.present[j] ? Maybe(macd.value[j] - signal.value[j]) : Maybe();
+      sink(start + from + j, macdLine_, signalLine_, histogram_);
     }
   }
 }

@@ -70,22 +70,11 @@ void RollingWMA::add(const ValueInput& input) {
   }
 }
 
-void RollingWMA::ringSums(double& sum, double& weightedSum) const {
-  const rolling_detail::ValueRing& window = bar_.ring();
-  double s = 0.0;
-  double w = 0.0;
-  for (std::size_t i = 0; i < window.size(); ++i) {
-    const double v = window.fromOldest(i);
-    s += v;
-    w += static_cast<double>(i + 1) * v;
-  }
-  sum = s;
-  weightedSum = w;
-}
-
 void RollingWMA::commitSums(bool resyncDue) {
   if (resyncDue) {
-    ringSums(sum_, weightedSum_);
+    const Sums exact = ringSums(bar_.ring().cursor());
+    sum_ = exact.sum;
+    weightedSum_ = exact.weighted;
   } else {
     sum_ = currentSum_;
     weightedSum_ = currentWeightedSum_;

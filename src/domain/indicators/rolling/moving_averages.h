@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -121,11 +122,32 @@ class RollingWMA final : public rolling_detail::CalculationBase<RollingWMA, Valu
   template <typename Value, typename Sink>
   void addNewBars(std::size_t count, Value&& value, Sink&& sink);
 
+  // The state of a run of new bars as plain values (see `FormingBar::Run`): `step` is `add` of a
+  // new bar and gives its reading. Runs of several averages side by side (Hull's) step one lane of
+  // each per bar; `endLane` writes the state back after at least one bar.
+  class Lane;
+  Lane lane();
+  void endLane(const Lane& lane, RollingReading<double> last);
+
  private:
   // The committed sums once the held value is in the ring.
   void commitSums(bool resyncDue);
-  // The exact sums of the ring, plain and weighted 1 (oldest) to size (newest).
-  void ringSums(double& sum, double& weightedSum) const;
+  struct Sums {
+    double sum;
+    double weighted;
+  };
+  // The exact sums of the ring, plain and weighted 1 (oldest) to size (newest). Inline and by
+  // value: a run holding its sums in registers neither hands out their address nor makes a call
+  // that would clobber them.
+  static Sums ringSums(const rolling_detail::ValueRing::Cursor& ring) {
+    double s = 0.0;
+    double w = 0.0;
+    ring.forEachFromOldest([&](std::size_t i, double v) {
+      s += v;
+      w += static_cast<double>(i + 1) * v;
+    });
+    return Sums{s, w};
+  }
 
   int length_;
   double denominator_;
@@ -308,6 +330,31 @@ class SeededAverage {
     committedValue_ = committed;
     value_ = current;
     gap_ = gap;
+    barOpen_ = true;
+  }
+  // Past the seed, a new bar that is no gap is one step of the recursion from the bar before. A
+  // `Lane` takes that state into an owner's loop that steps several averages side by side (their
+  // recursions then overlap instead of running one block after another); `endLane` takes it back
+  // after at least one bar. A bar whose value is not finite must not be taken into a lane.
+  struct Lane {
+    double alpha;
+    double oneMinusAlpha;
+    double committed;
+    double current;
+
+    // The value a new bar of `x` gets, as `add` computes it.
+    double step(double x) const { return alpha * x + oneMinusAlpha * current; }
+    void take(double v) {
+      committed = current;
+      current = v;
+    }
+  };
+  bool pastSeed() const { return committedSeedCount_ >= period_; }
+  Lane lane() const { return Lane{alpha_, oneMinusAlpha_, committedValue_, gap_ ? committedValue_ : value_}; }
+  void endLane(const Lane& lane) {
+    committedValue_ = lane.committed;
+    value_ = lane.current;
+    gap_ = false;
     barOpen_ = true;
   }
   std::optional<double> currentValue() const {
@@ -604,12 +651,25 @@ inline void RollingSum::add(const ValueInput& input) {
 
 template <typename Value, typename Sink>
 inline void RollingSum::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  if (count == 0) return;
+  // `step` of a new bar with the bar and its ring in registers too (see `FormingBar::Run`).
   double sum = sum_;
   double current = current_;
+  auto run = bar_.beginRun();
   for (std::size_t i = 0; i < count; ++i) {
-    step(sum, current, true, value(i), [](double) {});
-    sink(i, RollingReading<double>{current, bar_.pending()}, holdsFullWindow());
+    const double x = value(i);
+    bool resyncDue = false;
+    if (run.commit(resyncDue)) sum = resyncDue ? run.ring.sum() : current;
+    if (!std::isfinite(x)) [[unlikely]] {
+      run.drop();
+      sink(i, RollingReading<double>{current, false}, false);
+      continue;
+    }
+    current = x + (sum - run.ring.nextOut());
+    run.holdFinite(x);
+    sink(i, RollingReading<double>{current, true}, run.ring.size + 1 >= run.ring.capacity);
   }
+  bar_.endRun(run);
   sum_ = sum;
   current_ = current;
 }
@@ -629,73 +689,137 @@ inline RollingReading<double> RollingSMA::meanReading() const {
   return RollingReading<double>{sum_.sumReading().value / divisor_, sum_.holdsFullWindow()};
 }
 
+class RollingWMA::Lane {
+ public:
+  Lane(const RollingWMA& owner, rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored>::Run run)
+      : run_(run),
+        sum_(owner.sum_),
+        weightedSum_(owner.weightedSum_),
+        currentSum_(owner.currentSum_),
+        currentWeightedSum_(owner.currentWeightedSum_),
+        newestWeight_(owner.length_),
+        denominator_(owner.denominator_) {}
+
+  // Inlined into every run: a call would take the lane's state out of registers.
+  [[gnu::always_inline]] RollingReading<double> step(double x) {
+    bool resyncDue = false;
+    if (run_.commit(resyncDue)) {
+      if (resyncDue) [[unlikely]] {
+        const Sums exact = ringSums(run_.ring);
+        sum_ = exact.sum;
+        weightedSum_ = exact.weighted;
+      } else {
+        sum_ = currentSum_;
+        weightedSum_ = currentWeightedSum_;
+      }
+    }
+    if (!std::isfinite(x)) [[unlikely]] {
+      run_.drop();
+      return RollingReading<double>{0.0, false};
+    }
+    const bool full = run_.ring.full();
+    if (full) {
+      currentWeightedSum_ = weightedSum_ - sum_ + newestWeight_ * x;
+      currentSum_ = sum_ - run_.ring.oldest() + x;
+    } else {
+      currentSum_ = sum_ + x;
+      currentWeightedSum_ = weightedSum_ + static_cast<double>(run_.ring.size + 1) * x;
+    }
+    run_.holdFinite(x);
+    // The ring's capacity is the length.
+    return RollingReading<double>{currentWeightedSum_ / denominator_, full || run_.ring.size + 1 == run_.ring.capacity};
+  }
+
+ private:
+  friend class RollingWMA;
+
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored>::Run run_;
+  double sum_;
+  double weightedSum_;
+  double currentSum_;
+  double currentWeightedSum_;
+  double newestWeight_;  // the length
+  double denominator_;
+};
+
+inline RollingWMA::Lane RollingWMA::lane() { return Lane(*this, bar_.beginRun()); }
+
+inline void RollingWMA::endLane(const Lane& lane, RollingReading<double> last) {
+  bar_.endRun(lane.run_);
+  sum_ = lane.sum_;
+  weightedSum_ = lane.weightedSum_;
+  currentSum_ = lane.currentSum_;
+  currentWeightedSum_ = lane.currentWeightedSum_;
+  value_ = last.present ? rolling_detail::Maybe(last.value) : rolling_detail::Maybe();
+}
+
 template <typename Value, typename Sink>
 inline void RollingWMA::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
-  // `add` of a new bar, with the committed and the newest bar's sums in registers.
-  double sum = sum_;
-  double weightedSum = weightedSum_;
-  double currentSum = currentSum_;
-  double currentWeightedSum = currentWeightedSum_;
-  const auto length = static_cast<std::size_t>(length_);
-  rolling_detail::Maybe last = value_;
+  if (count == 0) return;
+  // The sums, the bar and its ring in registers: the sink's writes cannot make them reload.
+  Lane run = lane();
+  RollingReading<double> last{0.0, false};
   for (std::size_t i = 0; i < count; ++i) {
-    const double x = value(i);
-    bar_.open(true, [&](double, bool resyncDue) {
-      if (resyncDue) [[unlikely]] {
-        ringSums(sum, weightedSum);
-      } else {
-        sum = currentSum;
-        weightedSum = currentWeightedSum;
-      }
-    });
-    if (!std::isfinite(x)) [[unlikely]] {
-      bar_.drop();
-      last.reset();
-      sink(i, RollingReading<double>{0.0, false});
-      continue;
-    }
-    const rolling_detail::ValueRing& window = bar_.ring();
-    const bool full = window.full();
-    if (full) {
-      currentWeightedSum = weightedSum - sum + length_ * x;
-      currentSum = sum - window.oldest() + x;
-    } else {
-      currentSum = sum + x;
-      currentWeightedSum = weightedSum + static_cast<double>(window.size() + 1) * x;
-    }
-    bar_.holdFinite(x);
-    const bool present = full || window.size() + 1 == length;
-    const double v = currentWeightedSum / denominator_;
-    last = present ? rolling_detail::Maybe(v) : rolling_detail::Maybe();
-    sink(i, RollingReading<double>{v, present});
+    last = run.step(value(i));
+    sink(i, last);
   }
-  sum_ = sum;
-  weightedSum_ = weightedSum;
-  currentSum_ = currentSum;
-  currentWeightedSum_ = currentWeightedSum;
-  value_ = last;
+  endLane(run, last);
 }
 
 template <typename Value, typename Sink>
 inline void RollingTEMA::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  rolling_detail::BlockReadings x;
   rolling_detail::BlockReadings e1;
   rolling_detail::BlockReadings e2;
   rolling_detail::BlockReadings e3;
   for (std::size_t start = 0; start < count; start += rolling_detail::BlockReadings::kBars) {
     const std::size_t n = std::min(rolling_detail::BlockReadings::kBars, count - start);
+    for (std::size_t k = 0; k < n; ++k) x.value[k] = value(start + k);
+    std::size_t k = 0;
+    // Past the seeds and while every average gets a finite value, each bar feeds the next average
+    // at once: the three recursions step side by side.
+    if (ema1_.seeded().pastSeed() && ema2_.seeded().pastSeed() && ema3_.seeded().pastSeed()) {
+      auto l1 = ema1_.seeded().lane();
+      auto l2 = ema2_.seeded().lane();
+      auto l3 = ema3_.seeded().lane();
+      double last = 0.0;
+      for (; k < n; ++k) {
+        const double v1 = l1.step(x.value[k]);
+        const double v2 = l2.step(v1);
+        const double v3 = l3.step(v2);
+        if (!std::isfinite(v1) || !std::isfinite(v2) || !std::isfinite(v3)) [[unlikely]] break;
+        l1.take(v1);
+        l2.take(v2);
+        l3.take(v3);
+        last = 3 * (v1 - v2) + v3;
+        sink(start + k, RollingReading<double>{last, true});
+      }
+      if (k > 0) {
+        ema1_.seeded().endLane(l1);
+        ema2_.seeded().endLane(l2);
+        ema3_.seeded().endLane(l3);
+        gate2_.endRun(true);
+        gate3_.endRun(true);
+        value_ = last;
+      }
+    }
+    if (k == n) continue;
+    // The rest of the block average by average, each fed where the one before has a value.
+    const std::size_t from = k;
+    const std::size_t m = n - from;
     ema1_.addNewBars(
-        n, [&](std::size_t k) { return value(start + k); },
-        [&](std::size_t k, RollingReading<double> r) {
-          e1.value[k] = r.value;
-          e1.present[k] = r.present;
+        m, [&](std::size_t j) { return x.value[from + j]; },
+        [&](std::size_t j, RollingReading<double> r) {
+          e1.value[j] = r.value;
+          e1.present[j] = r.present;
         });
-    rolling_detail::runGated(ema2_, gate2_, n, e1, e2);
-    rolling_detail::runGated(ema3_, gate3_, n, e2, e3);
-    for (std::size_t k = 0; k < n; ++k) {
-      const bool present = e1.present[k] && e2.present[k] && e3.present[k];
-      const double v = 3 * (e1.value[k] - e2.value[k]) + e3.value[k];
+    rolling_detail::runGated(ema2_, gate2_, m, e1, e2);
+    rolling_detail::runGated(ema3_, gate3_, m, e2, e3);
+    for (std::size_t j = 0; j < m; ++j) {
+      const bool present = e1.present[j] && e2.present[j] && e3.present[j];
+      const double v = 3 * (e1.value[j] - e2.value[j]) + e3.value[j];
       value_ = present ? rolling_detail::Maybe(v) : rolling_detail::Maybe();
-      sink(start + k, RollingReading<double>{v, present});
+      sink(start + from + j, RollingReading<double>{v, present});
     }
   }
 }
@@ -703,6 +827,45 @@ inline void RollingTEMA::addNewBars(std::size_t count, Value&& value, Sink&& sin
 template <class Average>
 template <typename Value, typename Sink>
 inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  if constexpr (std::is_same_v<Average, RollingWMA>) {
+    if (count == 0) return;
+    // A block at a time: the two halves step side by side, then the smoothing steps over the
+    // block's differences where both halves have one (as the gate feeds it bar by bar). Two lanes
+    // to a loop keep every sum in a register.
+    RollingWMA::Lane half = half_.lane();
+    RollingWMA::Lane full = full_.lane();
+    RollingWMA::Lane smooth = smooth_.lane();
+    RollingReading<double> h{0.0, false};
+    RollingReading<double> f{0.0, false};
+    RollingReading<double> smoothed{0.0, false};
+    bool fedAny = false;
+    rolling_detail::BlockReadings d;
+    for (std::size_t start = 0; start < count; start += rolling_detail::BlockReadings::kBars) {
+      const std::size_t n = std::min(rolling_detail::BlockReadings::kBars, count - start);
+      for (std::size_t k = 0; k < n; ++k) {
+        const double x = value(start + k);
+        h = half.step(x);
+        f = full.step(x);
+        d.value[k] = 2 * h.value - f.value;
+        d.present[k] = h.present && f.present;
+      }
+      for (std::size_t k = 0; k < n; ++k) {
+        RollingReading<double> s{0.0, false};
+        if (d.present[k]) {
+          s = smooth.step(d.value[k]);
+          smoothed = s;
+          fedAny = true;
+        }
+        sink(start + k, s);
+      }
+      gate_.endRun(d.present[n - 1]);
+    }
+    half_.endLane(half, h);
+    full_.endLane(full, f);
+    // An average never fed keeps its state: its bar stays as it was.
+    if (fedAny) smooth_.endLane(smooth, smoothed);
+    return;
+  }
   rolling_detail::BlockReadings h;
   rolling_detail::BlockReadings f;
   rolling_detail::BlockReadings d;

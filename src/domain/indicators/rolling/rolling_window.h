@@ -78,6 +78,45 @@ class ValueRing {
     for (std::size_t k = 0; k < count - firstRun; ++k) f(data[k]);
   }
 
+  // The ring's positions as plain values, for a loop of many pushes: held in locals they stay in
+  // registers, where the ring's own fields would be stored and reloaded around every write the loop
+  // makes through a pointer. `store` writes them back.
+  struct Cursor {
+    double* slots;
+    std::size_t capacity;
+    std::size_t next;
+    std::size_t size;
+
+    bool full() const { return size == capacity; }
+    double nextOut() const { return slots[next]; }
+    double oldest() const { return slots[size == capacity ? next : 0]; }
+    void push(double v) {
+      slots[next] = v;
+      next = next + 1 == capacity ? 0 : next + 1;
+      size += size < capacity ? 1 : 0;
+    }
+    // Oldest to newest from 0.0, as `ValueRing::sum`.
+    double sum() const {
+      double total = 0.0;
+      forEachFromOldest([&total](std::size_t, double v) { total += v; });
+      return total;
+    }
+    // f(i, value) for the values oldest first, as `fromOldest(i)` gives them.
+    template <typename F>
+    void forEachFromOldest(F&& f) const {
+      std::size_t at = size == capacity ? next : 0;
+      for (std::size_t i = 0; i < size; ++i) {
+        f(i, slots[at]);
+        at = at + 1 == capacity ? 0 : at + 1;
+      }
+    }
+  };
+  Cursor cursor() { return Cursor{slots_.data(), capacity_, next_, size_}; }
+  void store(const Cursor& c) {
+    next_ = c.next;
+    size_ = c.size;
+  }
+
   // Oldest to newest from 0.0.
   double sum() const {
     double total = 0.0;
@@ -201,6 +240,38 @@ class FormingBar {
   void drop() { pending_ = false; }
   bool pending() const { return pending_; }
   double pendingValue() const { return pendingValue_; }
+
+  // The bar and its ring as plain values for a run of new bars (see `ValueRing::Cursor`): each bar
+  // `commit`s, then holds or drops its value, as `open(true)`, `holdFinite` and `drop` would;
+  // `endRun` writes the state back after at least one bar (a run of new bars opens the bar).
+  struct Run {
+    ValueRing::Cursor ring;
+    ResyncClock resync;
+    bool pending;
+    double held;
+
+    // The held value into the ring; false when there was none. `resyncDue` as in `open`.
+    bool commit(bool& resyncDue) {
+      if (!pending) return false;
+      pending = false;
+      ring.push(held);
+      resyncDue = kCount == ResyncCount::counted && resync.tick(ring.capacity);
+      return true;
+    }
+    void holdFinite(double v) {
+      held = v;
+      pending = true;
+    }
+    void drop() { pending = false; }
+  };
+  Run beginRun() { return Run{ring_.cursor(), resync_, pending_, pendingValue_}; }
+  void endRun(const Run& run) {
+    barOpen_ = true;
+    ring_.store(run.ring);
+    resync_ = run.resync;
+    pending_ = run.pending;
+    pendingValue_ = run.held;
+  }
 
   const ValueRing& ring() const { return ring_; }
   // For reconfigurations that resize the window in place.

@@ -34,6 +34,8 @@ class ShiftedSquares {
   // Rounding the sums may carry stays below this share of the centred sum (about 1e-14 relative).
   static constexpr double kSpreadLimit = 64.0;
 
+  // Inline, as the rest of the hot path: a call in an owner's run would clobber the registers that
+  // hold its state, which the compiler then keeps on the stack for the whole run.
   static ShiftedSquares resynced(const ValueRing& window, int length);
   // Two passes over the newest k - 1 committed values and x, oldest first.
   static double twoPass(const ValueRing& window, int length, double x);
@@ -84,6 +86,47 @@ inline double ShiftedSquares::deviation(const ValueRing& window, int length, dou
   const double spread = spread_ + dd;
   if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] return std::sqrt(centred * perValue);
   return twoPass(window, length, x);
+}
+
+inline ShiftedSquares ShiftedSquares::resynced(const ValueRing& window, int length) {
+  ShiftedSquares r;
+  const std::size_t held = std::min(window.size(), static_cast<std::size_t>(length - 1));
+  const std::size_t first = window.size() - held;
+  double sum = 0.0;
+  window.forEachFromOldest(first, [&sum](double v) { sum += v; });
+  const double shift = held == 0 ? 0.0 : sum / static_cast<double>(held);
+  double centredSum = 0.0;
+  double squares = 0.0;
+  window.forEachFromOldest(first, [&](double v) {
+    const double d = v - shift;
+    centredSum += d;
+    squares += d * d;
+  });
+  r.shift_ = shift;
+  r.sum_ = centredSum;
+  r.squares_ = squares;
+  r.spread_ = squares;
+  // Squares of a few units in the last place of the shift, over a whole window.
+  const double ulp = std::abs(shift) * 0x1.0p-52;
+  r.flatFloor_ = 16.0 * static_cast<double>(length) * ulp * ulp;
+  return r;
+}
+
+inline double ShiftedSquares::twoPass(const ValueRing& window, int length, double x) {
+  const std::size_t k = std::min(window.size() + 1, static_cast<std::size_t>(length));
+  const std::size_t first = window.size() - (k - 1);
+  double sum = 0.0;
+  window.forEachFromOldest(first, [&sum](double v) { sum += v; });
+  sum += x;
+  const double mean = sum / static_cast<double>(k);
+  double squares = 0.0;
+  window.forEachFromOldest(first, [&](double v) {
+    const double d = v - mean;
+    squares += d * d;
+  });
+  const double d = x - mean;
+  squares += d * d;
+  return std::sqrt(squares / static_cast<double>(k));
 }
 
 }  // namespace zedevid::rolling_detail

@@ -70,9 +70,18 @@ const std::vector<std::vector<Segment>>& scripts() {
 }
 
 // `Subject` adapts one calculator: add(calc, isNew, x) and run(calc, xs, count, shown per bar).
+// The same with stretches at the edge of the doubles: finite averages whose difference (or the
+// next average of it) overflows, which ends the averages' side-by-side steps in mid-block.
+std::vector<double> edgePrices() {
+  std::vector<double> x = prices();
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (i % 300 >= 290) x[i] = (i % 2 == 0 ? 1.0 : -1.0) * 1.6e308;
+  }
+  return x;
+}
+
 template <typename Subject>
-void expectRunsMatchAdds(const std::string& name) {
-  const std::vector<double> x = prices();
+void expectRunsMatchAdds(const std::string& name, const std::vector<double>& x = prices()) {
   for (std::size_t s = 0; s < scripts().size(); ++s) {
     auto byAdds = Subject::make();
     auto byRuns = Subject::make();
@@ -223,6 +232,14 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   expectRunsMatchAdds<SwitcherSubject<SmoothType::sum>>("SmoothingSwitcher_sum");
   expectRunsMatchAdds<MeanStDevSubject>("RollingMeanStDev_20");
   expectRunsMatchAdds<BollingerSubject>("RollingBollingerBands_20_2");
+}
+
+TEST(HistoryRuns, MatchOneAddPerBarWhereAveragesOverflow) {
+  const std::vector<double> x = edgePrices();
+  expectRunsMatchAdds<MacdSubject>("RollingMacd_12_26_9", x);
+  expectRunsMatchAdds<ReadingSubject<RollingTEMA, 9>>("RollingTEMA_9", x);
+  expectRunsMatchAdds<ReadingSubject<RollingHMA, 20>>("RollingHMA_20", x);
+  expectRunsMatchAdds<ReadingSubject<RollingWMA, 9>>("RollingWMA_9", x);
 }
 
 // The true range reads its candles from a feed: a run over the candles from the oldest against an
