@@ -105,11 +105,13 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   const Json other = loaded->signUp("workspace-panels-author", Json{{"has_seen_walkthrough", true}});
   const std::string otherId = other["user"]["id"].get<std::string>();
   testing::PgConnection db(loaded->db);
-  // Another user's strategies: one published, one not.
+  // Another user's strategies: one published, one not. The backend keeps earlier runs' rows, so the
+  // published name carries this run's author.
+  const QString breakout = QStringLiteral("Community Breakout ") + QString::fromStdString(otherId.substr(0, 8));
   const std::string published =
       db.value("insert into public.strategies (author_id, name, recommended_markets, resolutions, is_published, rating, followers_count)"
-               " values ($1, 'Community Breakout', '[\"ETHUSDT\"]', '[\"HOUR\"]', true, 4.5, 12) returning id",
-               {otherId})
+               " values ($1, $2, '[\"ETHUSDT\"]', '[\"HOUR\"]', true, 4.5, 12) returning id",
+               {otherId, breakout.toStdString()})
           .value_or("");
   ASSERT_FALSE(published.empty());
   ASSERT_TRUE(db.value("insert into public.strategies (author_id, name, recommended_markets, resolutions, is_published, rating)"
@@ -214,7 +216,7 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
     const auto names = shownTexts(*search, "strategySearchOpen");
     return std::find(names.begin(), names.end(), name) != names.end();
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return topHas(QStringLiteral("Community Breakout")); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topHas(breakout); }, 20000));
   EXPECT_EQ(shownTexts(*search, "strategySearchHeader"), std::vector<QString>{QStringLiteral("TOP")});
   EXPECT_FALSE(topHas(QStringLiteral("Private Draft"))) << "another user's unpublished strategy";
   EXPECT_FALSE(topHas(QStringLiteral("Workspace Trend v2"))) << "the user's own unpublished strategy";
@@ -235,7 +237,7 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   // the layout row names the strategy.
   QPushButton* pick = nullptr;
   for (auto* open : search->findChildren<QPushButton*>(QStringLiteral("strategySearchOpen"))) {
-    if (open->isVisible() && open->text().startsWith(QStringLiteral("Community Breakout\n"))) pick = open;
+    if (open->isVisible() && open->text().startsWith(breakout + QLatin1Char('\n'))) pick = open;
   }
   ASSERT_NE(pick, nullptr);
   QTest::mouseClick(pick, Qt::LeftButton);
@@ -249,7 +251,7 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   // The chart's strategy is the picked one: the strategy menu names it once it has loaded.
   EXPECT_TRUE(QTest::qWaitFor([&] {
     auto* button = workspace->findChild<QPushButton*>(QStringLiteral("strategyMenuButton"));
-    return button != nullptr && button->toolTip() == QStringLiteral("Strategy | Community Breakout");
+    return button != nullptr && button->toolTip() == QStringLiteral("Strategy | ") + breakout;
   }, 20000));
   EXPECT_TRUE(testing::rowsBecome(db,
                                   "select market_epic, active_strategy_id, is_strategy_builder_visible::text, "
