@@ -49,9 +49,11 @@ using Response = http::response<http::string_body>;
 
 inline constexpr std::size_t kMaxBody = 8 * 1024 * 1024;
 inline constexpr std::size_t kMaxAvatarBytes = 2 * 1024 * 1024;
-// Open connections (requests and realtime sockets), in all and from one address.
-inline constexpr std::size_t kMaxConnections = 256;
-inline constexpr std::size_t kMaxConnectionsPerAddress = 128;
+// Open connections (requests and realtime sockets), in all and from one address. Every client on
+// this machine shares the loopback address: a dozen program windows (each with its streams, realtime
+// socket and kept-alive requests) passed 128, and the refused connections failed their requests.
+inline constexpr std::size_t kMaxConnections = 2048;
+inline constexpr std::size_t kMaxConnectionsPerAddress = 1024;
 inline constexpr std::size_t kMaxRealtimeMessage = 64 * 1024;
 inline constexpr std::size_t kMaxChannelsPerSocket = 100;
 inline constexpr std::size_t kMaxChannelsPerUser = 500;
