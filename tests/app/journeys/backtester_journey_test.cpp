@@ -606,7 +606,8 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   EXPECT_EQ(DateTime::parse(meta["endDate"].get<std::string>()).add(milliseconds(1)),
             DateTime::parse(cliMeta["endDate"].get<std::string>()));
 
-  // The six key figures are the tool's report, as shown.
+  // The six key figures are the tool's report, as shown. Percentages are shown to one place and
+  // printed to two: the two roundings may differ by half a unit of each (29.75 printed, 29.8 shown).
   const auto figure = [&](const char* tile) {
     auto* t = testing::visibleChild<QWidget>(*page, tile);
     return t != nullptr ? shownNumber(t->findChild<QLabel*>(QStringLiteral("kpiValue"))->text()) : -1e9;
@@ -614,10 +615,10 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   const std::string printed = out.str();
   EXPECT_EQ(figure("kpiTotalTrades"), printedFigure(printed, "trades"));
   EXPECT_NEAR(figure("kpiNetProfit"), printedFigure(printed, "net profit"), 0.005);
-  EXPECT_NEAR(figure("kpiWinRate"), printedFigure(printed, "win rate"), 0.05);
+  EXPECT_NEAR(figure("kpiWinRate"), printedFigure(printed, "win rate"), 0.0551);
   EXPECT_NEAR(figure("kpiProfitFactor"), printedFigure(printed, "profit factor"), 0.005);
   EXPECT_NEAR(figure("kpiSharpe"), printedFigure(printed, "Sharpe"), 0.005);
-  EXPECT_NEAR(std::abs(figure("kpiMaxDrawdown")), std::abs(printedFigure(printed, "max drawdown")), 0.05);
+  EXPECT_NEAR(std::abs(figure("kpiMaxDrawdown")), std::abs(printedFigure(printed, "max drawdown")), 0.0551);
 }
 
 }  // namespace backtester_journey_test
