@@ -130,8 +130,12 @@ BacktestReport StrategyReplayEvaluator::operator()(const ParameterMap& parameter
   }
   if (candles.empty()) return BacktestReport(copy.properties().initialCapital(), {}, range);
 
-  CandlesFeed feed(candles.size() + 1);
-  feed.addAll(candles);
+  // The feed takes a copy made in one go as its storage (reserved to the feed's capacity, so it is
+  // never moved again), as a backtest's feed does, rather than appending candle by candle.
+  std::vector<Candle> history;
+  history.reserve(candles.size() + 1);
+  history.assign(candles.begin(), candles.end());
+  CandlesFeed feed(std::move(history), candles.size() + 1);
   IndicatorsHandler handler;
   TradeController controller(&copy);
   if (market_.resolution) controller.setResolution(*market_.resolution);
@@ -141,14 +145,15 @@ BacktestReport StrategyReplayEvaluator::operator()(const ParameterMap& parameter
   controller.setHistoricalReplay(std::move(replay));
   controller.init(feed, handler);
 
-  std::vector<Trade> closed;
+  // The report shares the replay's closed trades, which nothing changes once reported.
+  std::shared_ptr<const std::vector<Trade>> closed;
   double capital = copy.properties().initialCapital();
   if (const auto& report = controller.lastReport()) {
-    closed = report->trades();
+    closed = report->sharedTrades();
     capital = report->initialCapital();
   }
   controller.dispose();
-  return BacktestReport(capital, std::move(closed), range);
+  return BacktestReport::sharing(capital, std::move(closed), range);
 }
 
 }  // namespace zedevid
