@@ -8,7 +8,8 @@
 // iterations. The host can take time from this machine's cores (steal time), which stretches wall
 // times but not the process's CPU time: each run also reports its CPU seconds (user + system, all
 // threads) an iteration ("cpu_ms") and the one-thread run's over its own ("cpu_efficiency"), which
-// falls when threads add work (waiting, cache misses, contention) rather than when a core is lost.
+// falls when threads add work (waiting, cache misses, contention) rather than when a core is lost,
+// and the CPU time over the wall time of all its threads ("busy").
 // The optimiser's evaluations are real replays of the example strategy. Monte Carlo also runs as the
 // program runs it, on a job thread of its own per call, and a short loop of fixed turns shows what
 // starting a parallel loop costs.
@@ -82,6 +83,10 @@ class ScalingTimer {
     if (paused_ > 0.0) state_.counters["apart_ms"] = paused_ / iterations * 1e3;
     if (state_.range(0) == 1) oneThread = {seconds, cpuSeconds};
     state_.counters["cpu_ms"] = cpuSeconds * 1e3;
+    // The share of the threads' wall time they ran (spinning helpers count): well under 1 when
+    // helpers join late or wait; unlike the ratios to the one-thread run, it does not move when the
+    // host's cores run faster or slower between runs (here up to 2× apart).
+    if (seconds > 0.0) state_.counters["busy"] = cpuSeconds / (seconds * threads);
     if (oneThread.seconds > 0.0 && seconds > 0.0) {
       state_.counters["speedup"] = oneThread.seconds / seconds;
       state_.counters["efficiency"] = oneThread.seconds / seconds / threads;
