@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -60,6 +62,50 @@ void lowerHelperPriorityOnce() {
 #endif
 }
 
+// Arenas outlive their loops, kept by concurrency for the next loop of that many threads. Helpers
+// that just finished a loop stay with its arena a little while, so a loop that follows in the same
+// arena (walk-forward's sweeps, back-to-back analyses) finds them at hand, where a new arena has to
+// be given helpers again (about a millisecond each time on a virtual machine's idle cores). A kept
+// arena also keeps TBB's helper threads: TBB ends them when the last thread that used it ends, and
+// the program runs each analysis on a job thread of its own, so every analysis started them again.
+// Each loop takes an arena of its own, so loops running at once never share one. Never freed: the
+// arenas may be needed until the process ends.
+class ArenaShelf {
+ public:
+  std::unique_ptr<tbb::task_arena> take(int concurrency) {
+    {
+      std::lock_guard lock(mutex_);
+      const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.concurrency == concurrency; });
+      if (it != kept_.end()) {
+        std::unique_ptr<tbb::task_arena> arena = std::move(it->arena);
+        kept_.erase(it);
+        return arena;
+      }
+    }
+    auto arena = std::make_unique<tbb::task_arena>(concurrency);
+    arena->initialize();
+    return arena;
+  }
+
+  void keep(int concurrency, std::unique_ptr<tbb::task_arena> arena) {
+    std::lock_guard lock(mutex_);
+    kept_.push_back({concurrency, std::move(arena)});
+  }
+
+  static ArenaShelf& instance() {
+    static ArenaShelf* const shelf = new ArenaShelf;
+    return *shelf;
+  }
+
+ private:
+  struct Kept {
+    int concurrency;
+    std::unique_ptr<tbb::task_arena> arena;
+  };
+  std::mutex mutex_;
+  std::vector<Kept> kept_;
+};
+
 }  // namespace
 
 int resolveConcurrency(int requested) {
@@ -74,8 +120,12 @@ void runOnOneThread(const std::function<void()>& work) {
 
 // An arena of its own caps the threads at the setting whatever else the process runs.
 struct ParallelLoops::Threads {
-  explicit Threads(int concurrency) : arena(concurrency) {}
-  tbb::task_arena arena;
+  explicit Threads(int concurrency) : concurrency(concurrency), arena(ArenaShelf::instance().take(concurrency)) {}
+  ~Threads() { ArenaShelf::instance().keep(concurrency, std::move(arena)); }
+  Threads(const Threads&) = delete;
+  Threads& operator=(const Threads&) = delete;
+  int concurrency;
+  std::unique_ptr<tbb::task_arena> arena;
 };
 
 ParallelLoops::ParallelLoops(int concurrency) : concurrency_(resolveConcurrency(concurrency)) {
@@ -104,7 +154,7 @@ void ParallelLoops::run(std::size_t count, const std::function<void(std::size_t)
     guarded(0);
   } else {
     // One index per task because runs can differ widely in cost.
-    threads_->arena.execute([&] {
+    threads_->arena->execute([&] {
       tbb::parallel_for(
           tbb::blocked_range<std::size_t>(0, count, 1),
           [&](const tbb::blocked_range<std::size_t>& r) {

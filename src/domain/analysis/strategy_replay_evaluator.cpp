@@ -1,6 +1,8 @@
 #include "domain/analysis/strategy_replay_evaluator.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,25 @@ std::string storedKey(const std::string& name) {
     }
   }
   return key;
+}
+
+// `cutToBacktestRange` of a series, copying only the part it keeps when the series is in open-time
+// order (an unordered one is cut whole, as it must be sorted first). The copy has room for the
+// spare candles its feed reserves, so it is not copied again there; one evaluation of a sweep or a
+// walk-forward window had copied the whole series, then moved the slice down, then into its feed.
+std::vector<Candle> sliceOf(const std::vector<Candle>& series, DateTime first, DateTime last) {
+  const auto opensBefore = [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); };
+  if (!std::is_sorted(series.begin(), series.end(), opensBefore)) return cutToBacktestRange(series, first, last);
+  const auto from = std::lower_bound(series.begin(), series.end(), first,
+                                     [](const Candle& c, const DateTime& t) { return c.openTime().isBefore(t); });
+  const auto to = std::upper_bound(from, series.end(), last,
+                                   [](const DateTime& t, const Candle& c) { return c.openTime().isAfter(t); });
+  const auto begin = from - std::min<std::ptrdiff_t>(kBacktestWarmUpBars, from - series.begin());
+  constexpr std::size_t kFeedSpare = 100;
+  std::vector<Candle> slice;
+  slice.reserve(static_cast<std::size_t>(to - begin) + kFeedSpare);
+  slice.assign(begin, to);
+  return cutToBacktestRange(std::move(slice), first, last);
 }
 
 }  // namespace
@@ -102,12 +123,8 @@ BacktestReport StrategyReplayEvaluator::operator()(const ParameterMap& parameter
     const DateTime sliceEnd = candles.back().closeTime();
     BacktestRunInput input(copy);
     input.resolution = run_->resolution;
-    for (const auto& [resolution, series] : run_->series) {
-      input.series[resolution] = cutToBacktestRange(series, first, last);
-    }
-    for (const auto& [symbol, series] : run_->crossAssetSeries) {
-      input.crossAssetSeries[symbol] = cutToBacktestRange(series, first, last);
-    }
+    for (const auto& [resolution, series] : run_->series) input.series[resolution] = sliceOf(series, first, last);
+    for (const auto& [symbol, series] : run_->crossAssetSeries) input.crossAssetSeries[symbol] = sliceOf(series, first, last);
     input.fromFile = run_->fromFile;
     input.sourceLabel = run_->sourceLabel;
     input.fileResolution = run_->fileResolution;
@@ -130,8 +147,12 @@ BacktestReport StrategyReplayEvaluator::operator()(const ParameterMap& parameter
   }
   if (candles.empty()) return BacktestReport(copy.properties().initialCapital(), {}, range);
 
-  CandlesFeed feed(candles.size() + 1);
-  feed.addAll(candles);
+  // The feed takes a copy made in one go as its storage (reserved to the feed's capacity, so it is
+  // never moved again), as a backtest's feed does, rather than appending candle by candle.
+  std::vector<Candle> history;
+  history.reserve(candles.size() + 1);
+  history.assign(candles.begin(), candles.end());
+  CandlesFeed feed(std::move(history), candles.size() + 1);
   IndicatorsHandler handler;
   TradeController controller(&copy);
   if (market_.resolution) controller.setResolution(*market_.resolution);
@@ -141,14 +162,15 @@ BacktestReport StrategyReplayEvaluator::operator()(const ParameterMap& parameter
   controller.setHistoricalReplay(std::move(replay));
   controller.init(feed, handler);
 
-  std::vector<Trade> closed;
+  // The report shares the replay's closed trades, which nothing changes once reported.
+  std::shared_ptr<const std::vector<Trade>> closed;
   double capital = copy.properties().initialCapital();
   if (const auto& report = controller.lastReport()) {
-    closed = report->trades();
+    closed = report->sharedTrades();
     capital = report->initialCapital();
   }
   controller.dispose();
-  return BacktestReport(capital, std::move(closed), range);
+  return BacktestReport::sharing(capital, std::move(closed), range);
 }
 
 }  // namespace zedevid

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "domain/analysis/analysis_concurrency.h"
@@ -85,6 +86,36 @@ TEST(StrategyReplayEvaluator, AReplayOfARunTradesFromTheSlicesFirstBarAfterItsWa
   const BacktestReport cold = StrategyReplayEvaluator(emaCross())({}, candles);
   EXPECT_LE(r.trades().front().openTime.microsecondsSinceEpoch(), cold.trades().front().openTime.microsecondsSinceEpoch());
   EXPECT_EQ(evaluate({}, slice(1'200, 1)).totalTrades(), 0);
+}
+
+// A series in open-time order gives each slice only the candles it keeps, found by search; an
+// unordered one is copied whole and sorted. Both must replay the same candles: slices with fewer
+// bars before them than the warm-up, with more, and at the series' end.
+TEST(StrategyReplayEvaluator, AReplayOfARunCutsAnOrderedSeriesAsItCutsAShuffledOne) {
+  const auto runOf = [](std::vector<Candle> series) {
+    auto run = std::make_shared<BacktestRunInput>(emaCross());
+    run->resolution = Resolution::DAY;
+    run->series[Resolution::DAY] = std::move(series);
+    run->startDate = history()[600].openTime();
+    run->endDate = history()[1'999].openTime();
+    return run;
+  };
+  const std::vector<Candle> ordered(history().begin() + 500, history().begin() + 2'000);
+  std::vector<Candle> shuffled = ordered;
+  for (std::size_t i = 0; i + 7 < shuffled.size(); i += 7) std::swap(shuffled[i], shuffled[i + 7]);
+  const StrategyReplayEvaluator fromOrdered(runOf(ordered));
+  const StrategyReplayEvaluator fromShuffled(runOf(shuffled));
+  for (const auto& [from, count] : {std::pair{560, 300}, std::pair{1'200, 300}, std::pair{1'700, 300}}) {
+    const auto candles = slice(static_cast<std::size_t>(from), static_cast<std::size_t>(count));
+    const BacktestReport a = fromOrdered({}, candles);
+    const BacktestReport b = fromShuffled({}, candles);
+    ASSERT_GT(a.totalTrades(), 0) << from;
+    ASSERT_EQ(a.totalTrades(), b.totalTrades()) << from;
+    for (std::size_t i = 0; i < a.trades().size(); ++i) {
+      EXPECT_EQ(a.trades()[i].openTime, b.trades()[i].openTime) << from << " trade " << i;
+      EXPECT_EQ(a.trades()[i].netProfit(), b.trades()[i].netProfit()) << from << " trade " << i;
+    }
+  }
 }
 
 TEST(StrategyReplayEvaluator, ReplaysTheStrategyOverTheSliceOnly) {
