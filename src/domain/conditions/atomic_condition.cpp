@@ -237,17 +237,21 @@ const void* AtomicCondition::indicatorOf(std::string_view title, const std::type
                                          const void* (*cast)(const Indicator*)) const {
   const std::shared_ptr<const void>* token = engine_->indicatorsToken();
   const bool tokened = token != nullptr && *token;
-  if (tokened && lastFound_ >= 0 && lastTitle_ == title.data()) {
-    const FoundIndicator& f = found_[static_cast<std::size_t>(lastFound_)];
-    // A live token at the same address is the same token.
-    if (f.kind == &kind && f.title == title && f.tokenObject == token->get() && !f.token.expired()) return f.indicator;
+  if (tokened) {
+    // Kinds ask with the same literal on every candle, some with two titles in turn.
+    for (const FoundIndicator& f : found_) {
+      // A live token at the same address is the same token.
+      if (f.askedWith == title.data() && f.kind == &kind && f.tokenObject == token->get() && f.title == title &&
+          !f.token.expired()) {
+        return f.indicator;
+      }
+    }
   }
   FoundIndicator* entry = nullptr;
   for (FoundIndicator& f : found_) {
     if (f.kind != &kind || f.title != title) continue;
     if (tokened && !f.token.owner_before(*token) && !token->owner_before(f.token)) {
-      lastFound_ = &f - found_.data();
-      lastTitle_ = title.data();
+      f.askedWith = title.data();
       return f.indicator;
     }
     entry = &f;
@@ -264,8 +268,7 @@ const void* AtomicCondition::indicatorOf(std::string_view title, const std::type
   entry->token = *token;
   entry->tokenObject = token->get();
   entry->indicator = indicator;
-  lastFound_ = entry - found_.data();
-  lastTitle_ = title.data();
+  entry->askedWith = title.data();
   return indicator;
 }
 

@@ -83,13 +83,14 @@ bool reachedRsiLevel(const AtomicCondition& c, const CandlesFeed& base, std::int
   const CandlesFeed* own = &base;
   const auto* rsi = indicatorAt<RelativeStrengthIndex>(c, own, a);
   const CandlesFeed& f = *own;
-  const auto level = c.getInputValue<double>("value");
-  const auto count = c.getInputValue<std::int64_t>("countLookingStartIndex");
+  const auto& state = static_cast<const IndicatorStateCondition&>(c);
+  const std::optional<double>& level = state.levelInput();
+  const std::optional<std::int64_t>& count = state.countInput();
   if (rsi == nullptr || !level || !count || *count < 0) return false;
   const auto n = static_cast<std::int64_t>(f.length());
   // The line read straight when "RSI" names one curve, as the indicator's own lookup finds it.
   const std::shared_ptr<PlotHistory>& history = rsi->curvesDataByIndex();
-  const PlotHistory::CurveId curve = static_cast<const IndicatorStateCondition&>(c).uniqueCurve(history, "RSI");
+  const PlotHistory::CurveId curve = state.uniqueCurve(history, "RSI");
   for (std::int64_t k = a + *count; k >= a; --k) {
     if (k >= n || !inHistory(*rsi, k)) continue;
     const auto v = curve != PlotHistory::kNoCurve ? history->value(k, curve) : rsi->getRSIValue(k);
@@ -179,7 +180,10 @@ const auto kIndicatorStateNames = kindTableNames(kIndicatorStateKinds);
 
 IndicatorStateCondition::IndicatorStateCondition(const IndicatorStateKind& kind, ConditionEngine& engine,
                                                  AtomicConditionSettings settings)
-    : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {}
+    : AtomicCondition(std::string(kind.name), engine, std::move(settings)),
+      kind_(&kind),
+      level_(getInputValue<double>("value")),
+      count_(getInputValue<std::int64_t>("countLookingStartIndex")) {}
 
 std::string_view IndicatorStateCondition::className() const { return kind_->name; }
 
