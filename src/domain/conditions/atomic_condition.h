@@ -142,18 +142,19 @@ class AtomicCondition {
   // Parallel to `s_.inputs`.
   std::vector<InputNumbers> numbers_;
   // The indicators found through `indicatorOf`, under the engine's token of the set they were
-  // found in.
+  // found in. The token is held, so that no later token can take its address.
   struct FoundIndicator {
     std::string title;
     const std::type_info* kind = nullptr;
-    std::weak_ptr<const void> token;
-    // The token's object, when it was found.
-    const void* tokenObject = nullptr;
+    std::shared_ptr<const void> token;
     const void* indicator = nullptr;
     // The address of the title it was last asked with.
     const char* askedWith = nullptr;
   };
   mutable std::vector<FoundIndicator> found_;
+  // `indicatorOf` past the entries asked with the same title last time.
+  const void* findIndicator(std::string_view title, const std::type_info& kind, const void* (*cast)(const Indicator*),
+                            const std::shared_ptr<const void>* token) const;
   std::uint64_t identity_;
   // The number the memo and the cycle guard know the answers by: the identity, or the number of
   // the content shared with equal conditions.

@@ -1,5 +1,6 @@
 #include "domain/conditions/indicator_state_conditions.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -91,12 +92,14 @@ bool reachedRsiLevel(const AtomicCondition& c, const CandlesFeed& base, std::int
   // The line read straight when "RSI" names one curve, as the indicator's own lookup finds it.
   const std::shared_ptr<PlotHistory>& history = rsi->curvesDataByIndex();
   const PlotHistory::CurveId curve = state.uniqueCurve(history, "RSI");
-  for (std::int64_t k = a + *count; k >= a; --k) {
-    if (k >= n || !inHistory(*rsi, k)) continue;
+  // Candles past the feed or the history are skipped.
+  const std::int64_t last = std::min(n, history ? static_cast<std::int64_t>(history->length()) : 0) - 1;
+  const Candle& at = f[a];
+  for (std::int64_t k = std::min(a + *count, last); k >= a; --k) {
     const auto v = curve != PlotHistory::kNoCurve ? history->value(k, curve) : rsi->getRSIValue(k);
     if (!v) continue;
     const bool reached = Overbought ? *v >= *level : *v <= *level;
-    if (reached && f[a].high() > f[k].low() && f[a].low() < f[k].high()) return true;
+    if (reached && at.high() > f[k].low() && at.low() < f[k].high()) return true;
   }
   return false;
 }
