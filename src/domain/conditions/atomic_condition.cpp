@@ -236,18 +236,27 @@ const AtomicCondition::InputNumbers* AtomicCondition::findNumbers(std::string_vi
 const void* AtomicCondition::indicatorOf(std::string_view title, const std::type_info& kind,
                                          const void* (*cast)(const Indicator*)) const {
   const std::shared_ptr<const void>* token = engine_->indicatorsToken();
-  const bool tokened = token != nullptr && *token;
-  if (tokened && lastFound_ >= 0 && lastTitle_ == title.data()) {
-    const FoundIndicator& f = found_[static_cast<std::size_t>(lastFound_)];
-    // A live token at the same address is the same token.
-    if (f.kind == &kind && f.title == title && f.tokenObject == token->get() && !f.token.expired()) return f.indicator;
+  if (token != nullptr && *token) {
+    // Kinds ask with the same literal on every candle, some with two titles in turn.
+    const void* current = token->get();
+    for (const FoundIndicator& f : found_) {
+      if (f.askedWith == title.data() && f.token.get() == current && f.kind == &kind && f.title == title) {
+        return f.indicator;
+      }
+    }
   }
+  return findIndicator(title, kind, cast, token);
+}
+
+const void* AtomicCondition::findIndicator(std::string_view title, const std::type_info& kind,
+                                           const void* (*cast)(const Indicator*),
+                                           const std::shared_ptr<const void>* token) const {
+  const bool tokened = token != nullptr && *token;
   FoundIndicator* entry = nullptr;
   for (FoundIndicator& f : found_) {
     if (f.kind != &kind || f.title != title) continue;
-    if (tokened && !f.token.owner_before(*token) && !token->owner_before(f.token)) {
-      lastFound_ = &f - found_.data();
-      lastTitle_ = title.data();
+    if (tokened && f.token == *token) {
+      f.askedWith = title.data();
       return f.indicator;
     }
     entry = &f;
@@ -262,10 +271,8 @@ const void* AtomicCondition::indicatorOf(std::string_view title, const std::type
     entry->kind = &kind;
   }
   entry->token = *token;
-  entry->tokenObject = token->get();
   entry->indicator = indicator;
-  lastFound_ = entry - found_.data();
-  lastTitle_ = title.data();
+  entry->askedWith = title.data();
   return indicator;
 }
 

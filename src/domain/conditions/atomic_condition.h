@@ -57,8 +57,8 @@ class AtomicCondition {
   // The indicator kinds the condition reads.
   virtual std::vector<IndicatorName> relatedIndicators() const { return {}; }
   // Whether the answer may depend on the trade it is asked for. One that cannot keeps a single
-  // answer per candle for all trades and for none.
-  virtual bool readsTrade() const { return true; }
+  // answer per candle for all trades and for none. A test that reads candles only cannot.
+  virtual bool readsTrade() const { return !testReadsCandlesOnly(); }
   // Whether the kind's own test reads nothing but the engine's candles, its indicators and its
   // fixed settings: no trade, no other condition, no clock. Such a test answers the same however
   // often it is asked, so a reason plan may ask it straight instead of through the memo.
@@ -142,20 +142,19 @@ class AtomicCondition {
   // Parallel to `s_.inputs`.
   std::vector<InputNumbers> numbers_;
   // The indicators found through `indicatorOf`, under the engine's token of the set they were
-  // found in.
+  // found in. The token is held, so that no later token can take its address.
   struct FoundIndicator {
     std::string title;
     const std::type_info* kind = nullptr;
-    std::weak_ptr<const void> token;
-    // The token's object, when it was found.
-    const void* tokenObject = nullptr;
+    std::shared_ptr<const void> token;
     const void* indicator = nullptr;
+    // The address of the title it was last asked with.
+    const char* askedWith = nullptr;
   };
   mutable std::vector<FoundIndicator> found_;
-  // The entry the last call found, by the address of the title it was asked with (kinds ask with
-  // the same literal on every candle): -1 for none.
-  mutable std::ptrdiff_t lastFound_ = -1;
-  mutable const char* lastTitle_ = nullptr;
+  // `indicatorOf` past the entries asked with the same title last time.
+  const void* findIndicator(std::string_view title, const std::type_info& kind, const void* (*cast)(const Indicator*),
+                            const std::shared_ptr<const void>* token) const;
   std::uint64_t identity_;
   // The number the memo and the cycle guard know the answers by: the identity, or the number of
   // the content shared with equal conditions.

@@ -40,14 +40,23 @@ double lowerRangeShare(const Candle& c) {
 }
 
 // Only greaterThan and lessThan compare; any other operator is not met.
-bool compareWith(const BodyWickCondition& c, double measure) {
+BodyWickCondition::Comparison readComparison(const AtomicCondition& c) {
+  BodyWickCondition::Comparison out;
   const auto text = c.getInputValue<std::string>("operator");
   const auto value = c.getInputValue<double>("value");
-  if (!text || !value) return false;
+  if (!text || !value) return out;
   const auto op = readCompareOperator(*text);
-  if (op == CompareOperator::greaterThan) return measure > *value;
-  if (op == CompareOperator::lessThan) return measure < *value;
-  return false;
+  if (op != CompareOperator::greaterThan && op != CompareOperator::lessThan) return out;
+  out.valid = true;
+  out.greater = op == CompareOperator::greaterThan;
+  out.value = *value;
+  return out;
+}
+
+bool compareWith(const BodyWickCondition& c, double measure) {
+  const BodyWickCondition::Comparison& k = c.comparison();
+  if (!k.valid) return false;
+  return k.greater ? measure > k.value : measure < k.value;
 }
 
 template <double (*Measure)(const Candle&)>
@@ -180,7 +189,9 @@ const auto kBodyWickNames = kindTableNames(kBodyWickKinds);
 
 BodyWickCondition::BodyWickCondition(const BodyWickKind& kind, ConditionEngine& engine,
                                      AtomicConditionSettings settings)
-    : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {}
+    : AtomicCondition(std::string(kind.name), engine, std::move(settings)),
+      kind_(&kind),
+      comparison_(readComparison(*this)) {}
 
 std::string_view BodyWickCondition::className() const { return kind_->name; }
 

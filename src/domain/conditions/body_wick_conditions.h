@@ -25,11 +25,21 @@ class BodyWickCondition final : public AtomicCondition {
   bool testReadsCandlesOnly() const override { return true; }
   std::vector<InputAtomicCondition> createDefaultInputs() const override;
 
+  // The "operator" and "value" inputs, read once (inputs never change): whether they make a
+  // comparison, whether it is "greater than" (else "less than"), and the threshold.
+  struct Comparison {
+    bool valid = false;
+    bool greater = false;
+    double value = 0.0;
+  };
+  const Comparison& comparison() const { return comparison_; }
+
  protected:
   bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const override;
 
  private:
   const BodyWickKind* kind_;
+  Comparison comparison_;
 };
 
 std::span<const std::string_view> bodyWickConditionNames();

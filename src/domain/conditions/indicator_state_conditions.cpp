@@ -1,5 +1,6 @@
 #include "domain/conditions/indicator_state_conditions.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -83,19 +84,22 @@ bool reachedRsiLevel(const AtomicCondition& c, const CandlesFeed& base, std::int
   const CandlesFeed* own = &base;
   const auto* rsi = indicatorAt<RelativeStrengthIndex>(c, own, a);
   const CandlesFeed& f = *own;
-  const auto level = c.getInputValue<double>("value");
-  const auto count = c.getInputValue<std::int64_t>("countLookingStartIndex");
+  const auto& state = static_cast<const IndicatorStateCondition&>(c);
+  const std::optional<double>& level = state.levelInput();
+  const std::optional<std::int64_t>& count = state.countInput();
   if (rsi == nullptr || !level || !count || *count < 0) return false;
   const auto n = static_cast<std::int64_t>(f.length());
   // The line read straight when "RSI" names one curve, as the indicator's own lookup finds it.
   const std::shared_ptr<PlotHistory>& history = rsi->curvesDataByIndex();
-  const PlotHistory::CurveId curve = static_cast<const IndicatorStateCondition&>(c).uniqueCurve(history, "RSI");
-  for (std::int64_t k = a + *count; k >= a; --k) {
-    if (k >= n || !inHistory(*rsi, k)) continue;
+  const PlotHistory::CurveId curve = state.uniqueCurve(history, "RSI");
+  // Candles past the feed or the history are skipped.
+  const std::int64_t last = std::min(n, history ? static_cast<std::int64_t>(history->length()) : 0) - 1;
+  const Candle& at = f[a];
+  for (std::int64_t k = std::min(a + *count, last); k >= a; --k) {
     const auto v = curve != PlotHistory::kNoCurve ? history->value(k, curve) : rsi->getRSIValue(k);
     if (!v) continue;
     const bool reached = Overbought ? *v >= *level : *v <= *level;
-    if (reached && f[a].high() > f[k].low() && f[a].low() < f[k].high()) return true;
+    if (reached && at.high() > f[k].low() && at.low() < f[k].high()) return true;
   }
   return false;
 }
@@ -179,7 +183,10 @@ const auto kIndicatorStateNames = kindTableNames(kIndicatorStateKinds);
 
 IndicatorStateCondition::IndicatorStateCondition(const IndicatorStateKind& kind, ConditionEngine& engine,
                                                  AtomicConditionSettings settings)
-    : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {}
+    : AtomicCondition(std::string(kind.name), engine, std::move(settings)),
+      kind_(&kind),
+      level_(getInputValue<double>("value")),
+      count_(getInputValue<std::int64_t>("countLookingStartIndex")) {}
 
 std::string_view IndicatorStateCondition::className() const { return kind_->name; }
 

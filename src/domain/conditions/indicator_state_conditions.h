@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,12 +33,18 @@ class IndicatorStateCondition final : public AtomicCondition {
   // out once per history object and curve count (curves are only ever added): the overbought and
   // oversold readings read the line at several candles of every candle.
   std::uint32_t uniqueCurve(const std::shared_ptr<PlotHistory>& history, std::string_view title) const;
+  // The overbought and oversold readings' "value" and "countLookingStartIndex", read once (inputs
+  // never change).
+  const std::optional<double>& levelInput() const { return level_; }
+  const std::optional<std::int64_t>& countInput() const { return count_; }
 
  protected:
   bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const override;
 
  private:
   const IndicatorStateKind* kind_;
+  std::optional<double> level_;
+  std::optional<std::int64_t> count_;
   struct CurveCache {
     std::weak_ptr<PlotHistory> history;
     std::size_t curves = 0;

@@ -175,6 +175,16 @@ std::int32_t ReasonPlans::compile(const Reason& reason) {
     composites_.push_back(c);
   }
   plan.compositeCount = static_cast<std::uint32_t>(composites_.size()) - plan.firstComposite;
+  if (plan.compositeCount == 1) {
+    const Composite& c = composites_[plan.firstComposite];
+    const bool bare = c.frame.shift == 0 && c.frame.period == 0 && !c.frame.opposite && c.onlyChild >= 0;
+    const Atom* a = bare ? &atoms_[childAtoms_[c.firstChild + static_cast<std::uint32_t>(c.onlyChild)]] : nullptr;
+    if (a != nullptr && a->test != nullptr && !a->neverMet && !a->memoized && a->frame.period == 0) {
+      plan.direct = a->test;
+      plan.directShift = a->frame.shift;
+      plan.directOpposite = a->frame.opposite;
+    }
+  }
   plans_.push_back(plan);
   planBlocks_.emplace_back();
   return static_cast<std::int32_t>(plans_.size() - 1);
@@ -267,7 +277,7 @@ void ReasonPlans::refresh(ConditionEngine& engine) {
   };
   for (Atom& a : atoms_) {
     a.cacheable = a.test == nullptr && steady(operands_[a.left]) && steady(operands_[a.right]);
-    a.hasLast = false;
+    a.forget();
   }
   operandBlocks_.resize(operands_.size());
   atomBlocks_.resize(atoms_.size());
@@ -374,12 +384,13 @@ bool ReasonPlans::compare(const Atom& a, std::int64_t index) const {
 
 bool ReasonPlans::atomAt(std::uint32_t atom, std::int64_t index) {
   Atom& a = atoms_[atom];
-  if (!a.cacheable) return atomAnswer(a, index);
-  if (a.hasLast && a.lastIndex == index) return a.lastAnswer;
-  a.lastAnswer = atomAnswer(a, index);
-  a.lastIndex = index;
-  a.hasLast = true;
-  return a.lastAnswer;
+  if (!a.cacheable || index < 0) return atomAnswer(a, index);
+  const auto at = static_cast<std::size_t>(index) % Atom::kKept;
+  if (a.keptIndex[at] == index) return a.keptAnswer[at];
+  const bool answer = atomAnswer(a, index);
+  a.keptIndex[at] = index;
+  a.keptAnswer[at] = answer;
+  return answer;
 }
 
 bool ReasonPlans::atomAnswer(const Atom& a, std::int64_t index) const {
@@ -419,6 +430,11 @@ const ReasonPlans::Words& ReasonPlans::planBlock(std::size_t plan, std::int64_t 
 
 bool ReasonPlans::planAnswer(std::size_t plan, std::int64_t index) {
   const Plan& p = plans_[plan];
+  if (p.direct != nullptr) {
+    // As the composite's and the atom's frames answer: the candle and its shifted one in the feed.
+    if (index < 0 || index >= length_ || p.directShift < 0 || index + p.directShift >= length_) return false;
+    return p.direct->testAt(index + p.directShift) != p.directOpposite;
+  }
   if (holds_ == 0 || !p.byBlock || index < 0 || index >= length_) return planAt(p, index);
   const Words& met = planBlock(plan, index);
   const auto j = static_cast<std::size_t>(index % kBlock);

@@ -143,12 +143,14 @@ class ReasonPlans {
     // Asked over a window (its own or its composite's): through the condition and its memo, so that
     // the overlapping windows of neighbouring candles ask each candle once.
     bool memoized = false;
-    // The last answer, for atoms whose operands change only with the watched histories (equal
-    // atoms of several reasons are one atom: an entry's cross and the close on the same cross).
+    // The last answers, by candle, for atoms whose operands change only with the watched histories
+    // (equal atoms of several reasons are one atom: an entry's cross and the close on the same
+    // cross); a few, since a window asks each candle at its neighbours' questions too.
     bool cacheable = false;
-    std::int64_t lastIndex = 0;
-    bool lastAnswer = false;
-    bool hasLast = false;
+    static constexpr std::size_t kKept = 4;
+    std::array<std::int64_t, kKept> keptIndex{-1, -1, -1, -1};
+    std::array<bool, kKept> keptAnswer{};
+    void forget() { keptIndex.fill(-1); }
 
     bool sameAs(const Atom& o) const {
       return frame.shift == o.frame.shift && frame.period == o.frame.period && frame.needed == o.frame.needed &&
@@ -175,6 +177,12 @@ class ReasonPlans {
     std::uint32_t compositeCount = 0;
     // Answered in blocks while held (set when the operands are resolved).
     bool byBlock = false;
+    // A plan that is one condition's own test, with a shift and an inversion at most (a composite
+    // "0" without a frame around one unwindowed test): asked straight, past the composite and the
+    // atom, since such reasons are asked on every candle.
+    const AtomicCondition* direct = nullptr;
+    std::int64_t directShift = 0;
+    bool directOpposite = false;
   };
 
   // The words holding a block's answers.

@@ -46,13 +46,6 @@ std::vector<int> weekdayList(const std::string& text) {
   return days;
 }
 
-bool hasDay(const std::vector<int>& days, int d) {
-  for (int x : days) {
-    if (x == d) return true;
-  }
-  return false;
-}
-
 // A stored number reads back as "3.0"; a weekday list of one day must still read as that day.
 std::string weekdaysText(const AtomicCondition& c) {
   const ConditionInputValue* v = c.findInput("weekdays");
@@ -68,6 +61,10 @@ SelectedTimeWindow readWindow(const AtomicCondition& c) {
   w.endHour = c.getInputValue<std::int64_t>("endHour").value_or(23);
   w.endMinute = c.getInputValue<std::int64_t>("endMinute").value_or(59);
   w.weekdays = weekdayList(weekdaysText(c));
+  w.startOffset = (hours(w.startHour) + minutes(w.startMinute)).count();
+  w.endOffset = (hours(w.endHour) + minutes(w.endMinute)).count();
+  for (const int d : w.weekdays) w.dayBits = static_cast<std::uint8_t>(w.dayBits | (1U << d));
+  w.wraps = w.endHour < w.startHour || (w.endHour == w.startHour && w.endMinute < w.startMinute);
   return w;
 }
 
@@ -79,23 +76,31 @@ bool readsCalendar(const AtomicCondition& c) {
   return schedule && !schedule->empty();
 }
 
+// The window's ends lie at midnight plus their offsets, and `t` at midnight plus its time of day,
+// so the window compares times of day. A UTC time's day and weekday come from plain division; a
+// local one's from the zone's rules.
 bool uniformWindow(const SelectedTimeWindow& w, const DateTime& t) {
-  const std::int64_t sh = w.startHour;
-  const std::int64_t sm = w.startMinute;
-  const std::int64_t eh = w.endHour;
-  const std::int64_t em = w.endMinute;
-  const std::vector<int>& dayList = w.weekdays;
-  if (dayList.empty()) return false;
-  const CalendarFields f = t.fields();
-  const DateTime midnight = t.subtract(hours(f.hour) + minutes(f.minute) + seconds(f.second) +
-                                       milliseconds(f.millisecond) + Duration(f.microsecond));
-  const DateTime start = midnight.add(hours(sh) + minutes(sm));
-  const DateTime end = midnight.add(hours(eh) + minutes(em));
-  auto within = [&](const DateTime& a, const DateTime& b) { return !t.isBefore(a) && !t.isAfter(b); };
-  const bool wraps = eh < sh || (eh == sh && em < sm);
-  if (!wraps) return within(start, end) && hasDay(dayList, f.weekday);
-  if (within(start.subtract(days(1)), end)) return hasDay(dayList, f.weekday == 1 ? 7 : f.weekday - 1);
-  if (within(start, end.add(days(1)))) return hasDay(dayList, f.weekday);
+  constexpr std::int64_t kDayUs = 86'400'000'000LL;
+  if (w.dayBits == 0) return false;
+  std::int64_t timeOfDay = 0;
+  int weekday = 0;
+  if (t.isUtc()) {
+    const std::int64_t us = t.microsecondsSinceEpoch();
+    const std::int64_t day = us >= 0 ? us / kDayUs : -((-us + kDayUs - 1) / kDayUs);
+    timeOfDay = us - day * kDayUs;
+    const std::int64_t shifted = (day + 3) % 7;
+    weekday = static_cast<int>(shifted < 0 ? shifted + 7 : shifted) + 1;  // 1970-01-01 was a Thursday
+  } else {
+    const CalendarFields f = t.fields();
+    timeOfDay = (hours(f.hour) + minutes(f.minute) + seconds(f.second) + milliseconds(f.millisecond) +
+                 Duration(f.microsecond))
+                    .count();
+    weekday = f.weekday;
+  }
+  const auto listed = [&](int d) { return ((w.dayBits >> d) & 1U) != 0; };
+  if (!w.wraps) return timeOfDay >= w.startOffset && timeOfDay <= w.endOffset && listed(weekday);
+  if (timeOfDay >= w.startOffset - kDayUs && timeOfDay <= w.endOffset) return listed(weekday == 1 ? 7 : weekday - 1);
+  if (timeOfDay >= w.startOffset && timeOfDay <= w.endOffset + kDayUs) return listed(weekday);
   return false;
 }
 

@@ -40,6 +40,12 @@ struct SelectedTimeWindow {
   std::int64_t endHour = 23;
   std::int64_t endMinute = 59;
   std::vector<int> weekdays;  // 1 = Monday … 7 = Sunday
+  // The same, worked out once for the test a replay asks on every candle: the window's ends as
+  // microseconds after midnight, and bit d set for each listed weekday d.
+  std::int64_t startOffset = 0;
+  std::int64_t endOffset = 0;
+  std::uint8_t dayBits = 0;
+  bool wraps = false;
 };
 
 // The other members of the family, one class told apart by its kind.

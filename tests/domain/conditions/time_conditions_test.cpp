@@ -117,6 +117,13 @@ TEST(IsInSelectedTime, UniformWindowsPerDaySchedulesAndMarkets) {
       {"market gold, Wednesday 22:30 UTC in winter", {{"calendarMode", "market"}}, utc(10, 22, 30), false},
       {"market forex, Wednesday 22:30 UTC", {{"calendarMode", "market"}, {"marketCalendar", "forex"}}, utc(10, 22, 30),
        true},
+      // Before the epoch the day and the time of day still count from that day's midnight.
+      {"defaults, Wednesday 1969-12-31 23:59:00", defaults, DateTime::utc(1969, 12, 31, 23, 59), true},
+      {"defaults, Saturday 1969-12-27", defaults, DateTime::utc(1969, 12, 27, 12, 0), false},
+      {"Friday night window, Saturday 1969-12-27 01:59:59", nightFriday, DateTime::utc(1969, 12, 27, 1, 59, 59), true},
+      // A local time reads the zone's calendar.
+      {"Friday night window, local Saturday 00:30", nightFriday, DateTime::local(2024, 1, 6, 0, 30), true},
+      {"defaults, local Sunday", defaults, DateTime::local(2024, 1, 7, 9, 0), false},
   };
   for (const Case& c : cases) EXPECT_EQ(metAt("IsInSelectedTime", c.params, c.open), c.met) << c.label;
   // The current market follows the strategy's symbol.

@@ -25,6 +25,8 @@ void RollingOrderBlockFinder::clear() {
   count_ = 0;
   bullish_.clear();
   bearish_.clear();
+  bullishHint_ = 0;
+  bearishHint_ = 0;
   lastStoredKey_.reset();
   bullishOB_.reset();
   bearishOB_.reset();
@@ -77,26 +79,51 @@ void RollingOrderBlockFinder::add(const Candle& candle, std::int64_t key, bool i
   if (fresh) lastStoredKey_ = key;
 }
 
-const PlotDataMap* RollingOrderBlockFinder::lookup(const std::vector<Recorded>& blocks, std::int64_t key, bool below,
-                                                   double price) {
-  // Blocks are recorded in key order: the ones at or before `key` end at `last`.
-  auto last = std::upper_bound(blocks.begin(), blocks.end(), key,
-                               [](std::int64_t k, const Recorded& r) { return k < r.key; });
-  for (std::size_t seen = 0; last != blocks.begin() && seen < kLookupDepth; ++seen) {
-    --last;
-    if (below ? last->level < price : last->level > price) return last->map.get();
+const RollingOrderBlockFinder::Recorded* RollingOrderBlockFinder::find(const std::vector<Recorded>& blocks,
+                                                                       std::size_t& hint, std::int64_t key,
+                                                                       bool below, double price) {
+  // Blocks are recorded in key order: the ones at or before `key` end at `end`.
+  const std::size_t size = blocks.size();
+  const auto endsAt = [&](std::size_t end) {
+    return end <= size && (end == 0 || blocks[end - 1].key <= key) && (end == size || key < blocks[end].key);
+  };
+  std::size_t end = hint;
+  if (!endsAt(end)) {
+    end = hint + 1;
+    if (!endsAt(end)) {
+      end = static_cast<std::size_t>(
+          std::upper_bound(blocks.begin(), blocks.end(), key, [](std::int64_t k, const Recorded& r) { return k < r.key; }) -
+          blocks.begin());
+    }
+  }
+  hint = end;
+  for (std::size_t seen = 0; end != 0 && seen < kLookupDepth; ++seen) {
+    const Recorded& r = blocks[--end];
+    if (below ? r.level < price : r.level > price) return &r;
   }
   return nullptr;
 }
 
 const PlotDataMap* RollingOrderBlockFinder::getLastBullishOrderBlockBelowCurrentIndex(std::int64_t key,
                                                                                      double price) const {
-  return lookup(bullish_, key, true, price);
+  const Recorded* r = find(bullish_, bullishHint_, key, true, price);
+  return r != nullptr ? r->map.get() : nullptr;
 }
 
 const PlotDataMap* RollingOrderBlockFinder::getLastBearishOrderBlockAboveCurrentIndex(std::int64_t key,
                                                                                      double price) const {
-  return lookup(bearish_, key, false, price);
+  const Recorded* r = find(bearish_, bearishHint_, key, false, price);
+  return r != nullptr ? r->map.get() : nullptr;
+}
+
+std::optional<double> RollingOrderBlockFinder::lastBullishTopBelow(std::int64_t key, double price) const {
+  const Recorded* r = find(bullish_, bullishHint_, key, true, price);
+  return r != nullptr ? std::optional<double>(r->level) : std::nullopt;
+}
+
+std::optional<double> RollingOrderBlockFinder::lastBearishBottomAbove(std::int64_t key, double price) const {
+  const Recorded* r = find(bearish_, bearishHint_, key, false, price);
+  return r != nullptr ? std::optional<double>(r->level) : std::nullopt;
 }
 
 // ---- Indicator ----
@@ -220,20 +247,23 @@ const PlotDataMap* OrderBlockFinder::getLastBearishOrderBlockAboveCurrentIndex(c
   return calculator_->getLastBearishOrderBlockAboveCurrentIndex(orderBlockFinderKeyOf(c), c.close());
 }
 
+// The levels the blocks are recorded with are their maps' "OB_bull_high" and "OB_bear_low".
 bool OrderBlockFinder::priceReboundsFromLastBullishOrderBlock(const CandlesFeed& feed, std::int64_t index) const {
-  const PlotDataMap* block = getLastBullishOrderBlockBelowCurrentIndex(feed, index);
-  if (block == nullptr || index + 1 >= static_cast<std::int64_t>(feed.length())) return false;
-  const PlotData* top = block->find("OB_bull_high");
-  if (top == nullptr || !top->asNumber()) return false;
-  return feed[index].low() > *top->asNumber() && feed[index + 1].low() < *top->asNumber();
+  const auto length = static_cast<std::int64_t>(feed.length());
+  if (index < 0 || index + 1 >= length) return false;
+  const Candle& c = feed[index];
+  const std::optional<double> top = calculator_->lastBullishTopBelow(orderBlockFinderKeyOf(c), c.close());
+  if (!top) return false;
+  return c.low() > *top && feed[index + 1].low() < *top;
 }
 
 bool OrderBlockFinder::priceReboundsFromLastBearishOrderBlock(const CandlesFeed& feed, std::int64_t index) const {
-  const PlotDataMap* block = getLastBearishOrderBlockAboveCurrentIndex(feed, index);
-  if (block == nullptr || index + 1 >= static_cast<std::int64_t>(feed.length())) return false;
-  const PlotData* bottom = block->find("OB_bear_low");
-  if (bottom == nullptr || !bottom->asNumber()) return false;
-  return feed[index].high() < *bottom->asNumber() && feed[index + 1].high() > *bottom->asNumber();
+  const auto length = static_cast<std::int64_t>(feed.length());
+  if (index < 0 || index + 1 >= length) return false;
+  const Candle& c = feed[index];
+  const std::optional<double> bottom = calculator_->lastBearishBottomAbove(orderBlockFinderKeyOf(c), c.close());
+  if (!bottom) return false;
+  return c.high() < *bottom && feed[index + 1].high() > *bottom;
 }
 
 }  // namespace zedevid

@@ -50,6 +50,10 @@ class RollingOrderBlockFinder {
   const PlotDataMap* getLastBullishOrderBlockBelowCurrentIndex(std::int64_t key, double price) const;
   // The newest bearish block recorded at or before `key` whose "OB_bear_low" is above `price`.
   const PlotDataMap* getLastBearishOrderBlockAboveCurrentIndex(std::int64_t key, double price) const;
+  // Those blocks' "OB_bull_high" and "OB_bear_low" (the levels they are recorded with); none without
+  // such a block.
+  std::optional<double> lastBullishTopBelow(std::int64_t key, double price) const;
+  std::optional<double> lastBearishBottomAbove(std::int64_t key, double price) const;
   std::size_t recordedBullish() const { return bullish_.size(); }
   std::size_t recordedBearish() const { return bearish_.size(); }
 
@@ -63,7 +67,10 @@ class RollingOrderBlockFinder {
     std::shared_ptr<const PlotDataMap> map;
   };
   const Bar& back(int k) const { return window_[(head_ + window_.size() - static_cast<std::size_t>(k)) % window_.size()]; }
-  static const PlotDataMap* lookup(const std::vector<Recorded>& blocks, std::int64_t key, bool below, double price);
+  // The block the lookups answer with, or null. `hint` is where the blocks at or before the key ended
+  // at the last lookup: a replay asks candle after candle, so the search mostly starts there.
+  static const Recorded* find(const std::vector<Recorded>& blocks, std::size_t& hint, std::int64_t key, bool below,
+                              double price);
 
   OrderBlockConfig config_;
   std::vector<Bar> window_;
@@ -75,6 +82,8 @@ class RollingOrderBlockFinder {
   bool justConfirmedBearish_ = false;
   std::vector<Recorded> bullish_;
   std::vector<Recorded> bearish_;
+  mutable std::size_t bullishHint_ = 0;
+  mutable std::size_t bearishHint_ = 0;
   std::optional<std::int64_t> lastStoredKey_;
 };
 

@@ -160,6 +160,25 @@ TEST(OrderBlockFinder, AHistoryAnswersWhatLiveAnsweredAtEachCandle) {
     met += liveBear[bar - 10] ? 1 : 0;
   }
   EXPECT_GT(met, 10);
+
+  // Asked newest first, then in jumps: each lookup starts away from where the last one ended, and
+  // the levels are those of the blocks' maps.
+  std::vector<std::size_t> order;
+  for (std::size_t bar = candles.size(); bar-- > 10;) order.push_back(bar);
+  for (std::size_t k = 0; k < 400; ++k) order.push_back(10 + (k * 617) % (candles.size() - 10));
+  for (const std::size_t bar : order) {
+    const auto index = static_cast<std::int64_t>(candles.size() - 1 - bar);
+    EXPECT_EQ(replay->priceReboundsFromLastBullishOrderBlock(*whole, index), liveBull[bar - 10]) << bar;
+    EXPECT_EQ(replay->priceReboundsFromLastBearishOrderBlock(*whole, index), liveBear[bar - 10]) << bar;
+    const Candle& c = (*whole)[index];
+    const std::int64_t key = c.openTime().millisecondsSinceEpoch();
+    const PlotDataMap* bull = replay->getLastBullishOrderBlockBelowCurrentIndex(*whole, index);
+    const PlotDataMap* bear = replay->getLastBearishOrderBlockAboveCurrentIndex(*whole, index);
+    EXPECT_EQ(replay->calculator().lastBullishTopBelow(key, c.close()),
+              bull ? bull->find("OB_bull_high")->asNumber() : std::nullopt) << bar;
+    EXPECT_EQ(replay->calculator().lastBearishBottomAbove(key, c.close()),
+              bear ? bear->find("OB_bear_low")->asNumber() : std::nullopt) << bar;
+  }
 }
 
 TEST(OrderBlockFinder, LiveUpdatesRecordNothingNewAndPeriodsClear) {
