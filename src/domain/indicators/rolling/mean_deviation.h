@@ -36,7 +36,15 @@ class RollingMeanStDev {
   // deviationReading()) after each. Bit for bit the figures of `add`, with the sums in registers
   // for the whole run (see `RollingSum::addNewBars`).
   template <typename Value, typename Sink>
-  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+    run<false>(count, value, sink);
+  }
+  // The same run with the deviation's square (its root not taken) in the sink, for owners that
+  // take the root in a loop of their own: the run's bars then end before the root's latency.
+  template <typename Value, typename Sink>
+  void addNewBarsOfVariance(std::size_t count, Value&& value, Sink&& sink) {
+    run<true>(count, value, sink);
+  }
 
   int length() const { return length_; }
 
@@ -54,6 +62,9 @@ class RollingMeanStDev {
   // `keep(sum)` stores a newly committed plain sum, as in `RollingSum::step`.
   template <typename Keep>
   void step(Fields& s, bool isNewCandle, double x, Keep&& keep);
+
+  template <bool kVariance, typename Value, typename Sink>
+  void run(std::size_t count, Value& value, Sink& sink);
 
   int length_;
   double divisor_;  // the length
@@ -103,8 +114,8 @@ inline void RollingMeanStDev::add(const ValueInput& input) {
   step(s, input.isNewCandle, input.value, [this](double committed) { sum_ = committed; });
 }
 
-template <typename Value, typename Sink>
-inline void RollingMeanStDev::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+template <bool kVariance, typename Value, typename Sink>
+inline void RollingMeanStDev::run(std::size_t count, Value& value, Sink& sink) {
   if (count == 0) return;
   // `step` of a new bar with the bar, its ring and both sets of sums in registers: the ring's
   // positions come in as a cursor, which the shifted sums read as they read the ring. Between bars
@@ -139,7 +150,12 @@ inline void RollingMeanStDev::addNewBars(std::size_t count, Value&& value, Sink&
     } else {
       mean.reset();
     }
-    deviation = squares.deviation(run.ring, length_, perValue_, x);
+    const double variance = squares.variance(run.ring, length_, perValue_, x);
+    if constexpr (kVariance) {
+      deviation = variance;
+    } else {
+      deviation = std::sqrt(variance);
+    }
     sink(i, mean, deviation);
   }
   bar_.endRun(run);
@@ -148,6 +164,9 @@ inline void RollingMeanStDev::addNewBars(std::size_t count, Value&& value, Sink&
   squares_ = squares;
   mean_ = mean;
   deviation_ = deviation;
+  if constexpr (kVariance) {
+    if (deviation_) deviation_ = std::sqrt(*deviation_);
+  }
 }
 
 }  // namespace zedevid

@@ -37,7 +37,12 @@ class ShiftedSquares {
   }
   // The deviation of those values and the forming value x; `perFullWindow` is 1 / length.
   template <typename Ring>
-  double deviation(const Ring& window, int length, double perFullWindow, double x) const;
+  double deviation(const Ring& window, int length, double perFullWindow, double x) const {
+    return std::sqrt(variance(window, length, perFullWindow, x));
+  }
+  // What `deviation` takes the square root of, for owners that take it in a loop of their own.
+  template <typename Ring>
+  double variance(const Ring& window, int length, double perFullWindow, double x) const;
   void clear() { *this = ShiftedSquares(); }
 
  private:
@@ -51,7 +56,7 @@ class ShiftedSquares {
   // pass, when it covers the values the re-add reads.
   template <typename Ring>
   static ShiftedSquares resynced(const Ring& window, int length, double newest, std::size_t summed);
-  // Two passes over the newest k - 1 committed values and x, oldest first.
+  // Two passes over the newest k - 1 committed values and x, oldest first: the variance.
   template <typename Ring>
   static double twoPass(const Ring& window, int length, double x);
 
@@ -98,7 +103,7 @@ inline void ShiftedSquares::commit(const Ring& window, int length, double v) {
 }
 
 template <typename Ring>
-inline double ShiftedSquares::deviation(const Ring& window, int length, double perFullWindow, double x) const {
+inline double ShiftedSquares::variance(const Ring& window, int length, double perFullWindow, double x) const {
   const std::size_t held = heldIn(window);
   // A full window divides by its length through the reciprocal: no division on the hot path.
   const double perValue =
@@ -108,7 +113,7 @@ inline double ShiftedSquares::deviation(const Ring& window, int length, double p
   const double s = sum_ + d;
   const double centred = (squares_ + dd) - s * (s * perValue);
   const double spread = spread_ + dd;
-  if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] return std::sqrt(centred * perValue);
+  if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] return centred * perValue;
   return twoPass(window, length, x);
 }
 
@@ -156,7 +161,7 @@ inline double ShiftedSquares::twoPass(const Ring& window, int length, double x) 
   });
   const double d = x - mean;
   squares += d * d;
-  return std::sqrt(squares / static_cast<double>(k));
+  return squares / static_cast<double>(k);
 }
 
 }  // namespace zedevid::rolling_detail

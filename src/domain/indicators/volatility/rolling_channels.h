@@ -10,7 +10,10 @@
 // over the final candles ends. Lengths below 1 are taken as 1. Each calculator belongs to one
 // indicator (shared with its copies) and one thread.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -273,11 +276,26 @@ inline void RollingBollingerBands::add(const ValueInput& input) {
 template <typename Value, typename Sink>
 inline void RollingBollingerBands::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
   if (count == 0) return;
+  // A block's averages and variances first, then the roots and the bands: the window's run then
+  // ends each bar before the root, and the bands of many bars overlap in a loop of their own.
+  constexpr std::size_t kBlock = 256;
+  std::array<rolling_detail::Maybe, kBlock> basis;
+  std::array<rolling_detail::Maybe, kBlock> variance;
   BandsReading last;
-  window_.addNewBars(count, value, [&](std::size_t i, rolling_detail::Maybe basis, rolling_detail::Maybe sigma) {
-    last = bands(basis, sigma);
-    sink(i, static_cast<const BandsReading&>(last));
-  });
+  for (std::size_t start = 0; start < count; start += kBlock) {
+    const std::size_t n = std::min(kBlock, count - start);
+    window_.addNewBarsOfVariance(
+        n, [&value, start](std::size_t k) { return value(start + k); },
+        [&basis, &variance](std::size_t k, rolling_detail::Maybe b, rolling_detail::Maybe v) {
+          basis[k] = b;
+          variance[k] = v;
+        });
+    for (std::size_t k = 0; k < n; ++k) {
+      const rolling_detail::Maybe sigma = variance[k] ? rolling_detail::Maybe(std::sqrt(*variance[k])) : variance[k];
+      last = bands(basis[k], sigma);
+      sink(start + k, static_cast<const BandsReading&>(last));
+    }
+  }
   result_ = BandsResult{last.basis, last.lower, last.upper};
 }
 
