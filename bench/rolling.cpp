@@ -479,7 +479,7 @@ BENCHMARK_CAPTURE(
       const double* close = bars().close.data();
       bands.addNewBars(
           kBars, [close](std::size_t i) { return close[i]; },
-          [&out](std::size_t i, const BandsResult& r) { out[i] = r.lower.value_or(kNaN); });
+          [&out](std::size_t i, const BandsReading& r) { out[i] = r.lower.value_or(kNaN); });
     })
     ->Unit(benchmark::kMillisecond);
 

@@ -161,6 +161,22 @@ void oneLine(Calc calc) {
       [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
 }
 
+// ADX and the directional indicators through the history run the ADX and DMI kinds use.
+void directional() {
+  RollingAdx adx(14, 14);
+  double* o = outputs()[0].data();
+  double* plus = outputs()[1].data();
+  double* minus = outputs()[2].data();
+  const Columns& c = col();
+  adx.addNewBars(
+      kMillion, [&c](std::size_t i) { return HighLowClose{c.high[i], c.low[i], c.close[i]}; },
+      [o, plus, minus](std::size_t i, rolling_detail::Maybe a, rolling_detail::Maybe p, rolling_detail::Maybe m) {
+        o[i] = a.value_or(0.0);
+        plus[i] = p.value_or(0.0);
+        minus[i] = m.value_or(0.0);
+      });
+}
+
 std::vector<Row> rows() {
   std::vector<Row> r;
   r.push_back({"SMA", IndicatorName::simpleMovingAverage, {{"sma", "c", {9}}}, [] {
@@ -209,27 +225,25 @@ std::vector<Row> rows() {
                  const double* close = col().close.data();
                  bands.addNewBars(
                      kMillion, [close](std::size_t i) { return close[i]; },
-                     [o](std::size_t i, const BandsResult& v) { o[i] = v.lower.value_or(0.0); });
+                     [o](std::size_t i, const BandsReading& v) { o[i] = v.lower.value_or(0.0); });
                }});
   r.push_back({"Stochastic", IndicatorName::stochastic, {{"stoch", "hlc", {14, 1, 3}}},
                pass(RollingStochastic(14, 1, 3), [](RollingStochastic& c, std::size_t i) {
                  c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]});
                  return value(c.d());
                })});
-  r.push_back({"CCI", IndicatorName::cci, {{"cci", "hlc", {20}}},
-               pass(RollingCci(CandleSource::hlc3, 20), [](RollingCci& c, std::size_t i) {
-                 return value(c.add(FeedIndexInput{feed(), newestFirst(i), true}).cci);
-               })});
-  r.push_back({"ADX", IndicatorName::ADX, {{"adx", "hlc", {14}}},
-               pass(RollingAdx(14, 14), [](RollingAdx& c, std::size_t i) {
-                 c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]});
-                 return value(c.adx());
-               })});
+  r.push_back({"CCI", IndicatorName::cci, {{"cci", "hlc", {20}}}, [] {
+                 RollingCci cci(CandleSource::hlc3, 20);
+                 double* o = outputs()[0].data();
+                 const Candle* k = candles().data();
+                 cci.addNewBars(
+                     kMillion, [k](std::size_t i) -> const Candle& { return k[i]; },
+                     [o](std::size_t i, rolling_detail::Maybe v, rolling_detail::Maybe, rolling_detail::Maybe,
+                         rolling_detail::Maybe) { o[i] = v.value_or(0.0); });
+               }});
+  r.push_back({"ADX", IndicatorName::ADX, {{"adx", "hlc", {14}}}, [] { directional(); }});
   r.push_back({"DMI (ADX + DI)", IndicatorName::DMI, {{"adx", "hlc", {14}}, {"di", "hlc", {14}}},
-               pass(RollingAdx(14, 14), [](RollingAdx& c, std::size_t i) {
-                 c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]});
-                 return value(c.adx());
-               })});
+               [] { directional(); }});
   r.push_back({"Aroon", IndicatorName::aroon, {{"aroon", "hl", {14}}},
                pass(RollingAroon(14), [](RollingAroon& c, std::size_t i) {
                  c.add(HighLowInput{col().high[i], true, col().low[i]});
@@ -251,11 +265,14 @@ std::vector<Row> rows() {
                pass(RollingChandeMO(9), [](RollingChandeMO& c, std::size_t i) {
                  return value(c.add(ValueInput{true, col().close[i]}));
                })});
-  r.push_back({"PSAR", IndicatorName::parabolicSar, {{"psar", "hl", {0.02, 0.2}}},
-               pass(RollingParabolicSar(), [](RollingParabolicSar& c, std::size_t i) {
-                 c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]});
-                 return 0.0;
-               })});
+  r.push_back({"PSAR", IndicatorName::parabolicSar, {{"psar", "hl", {0.02, 0.2}}}, [] {
+                 RollingParabolicSar sar;
+                 double* o = outputs()[0].data();
+                 const Columns& c = col();
+                 sar.addNewBars(
+                     kMillion, [&c](std::size_t i) { return HighLowClose{c.high[i], c.low[i], c.close[i]}; },
+                     [o](std::size_t i, bool hasSar, double v, bool) { o[i] = hasSar ? v : 0.0; });
+               }});
   r.push_back({"WMA", IndicatorName::wma, {{"wma", "c", {9}}},
                [] { oneLine(RollingWMA(9)); }});
   r.push_back({"HMA (Hull Suite)", IndicatorName::hullSuite, {{"hma", "c", {55}}},

@@ -1,5 +1,9 @@
 #include "domain/indicators/oscillators/cci_indicator.h"
 
+#include <array>
+#include <cstdint>
+
+#include "domain/candles/candles_feed.h"
 #include "domain/indicators/oscillators/oscillator_levels.h"
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
@@ -101,6 +105,20 @@ bool CCIIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
                                 RowValues& out) {
   const CciOutput r = calculator_->add(FeedIndexInput{feed, index, isNewCandle});
   out.set(0, {r.cci, r.smoothingMa, r.bbUpper, r.bbLower});
+  return true;
+}
+
+bool CCIIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  calculator_->addNewBars(
+      feed.length(), [&candles](std::size_t) -> const Candle& { return candles.next(); },
+      [&rows](std::size_t, rolling_detail::Maybe cci, rolling_detail::Maybe ma, rolling_detail::Maybe upper,
+              rolling_detail::Maybe lower) {
+        const std::array<std::uint64_t, 4> values{PlotHistory::bitsOf(cci.get()), PlotHistory::bitsOf(ma.get()),
+                                                  PlotHistory::bitsOf(upper.get()), PlotHistory::bitsOf(lower.get())};
+        rows.add(0, values);
+      });
   return true;
 }
 

@@ -40,6 +40,12 @@ class RollingAdx {
   RollingAdx(int adxSmoothing, int diLength);
 
   void add(const HighLowCloseInput& input);
+  // `count` new bars in one call, the i-th with the prices bar(i); sink(i, adx, plusDi, minusDi)
+  // after each, as `add` gives them and with the state it leaves. Past the warm-up the bars step
+  // in registers, the same operations in the same order; a gap, or an average that stops being a
+  // number, goes through `add`.
+  template <typename Bar, typename Sink>
+  void addNewBars(std::size_t count, Bar&& bar, Sink&& sink);
   AdxOutput currentValue() const { return AdxOutput{adx_, minusDi_, plusDi_}; }
   std::optional<double> adx() const { return adx_; }
   std::optional<double> plusDi() const { return plusDi_; }
@@ -68,6 +74,8 @@ class RollingAdx {
 
   // The newest candle is a gap: what an earlier version of it gave the averages is forgotten.
   void gap();
+  // The run's steps past the warm-up hold once the newest bar is a finite one with every average.
+  bool steady() const { return barOpen_ && hasLast_ && moves_.hasValue() && dxAverage_.hasValue(); }
 
   // Wilder's averages of the true range, +DM and -DM (lanes 0, 1, 2): one period, fed together.
   rolling_detail::SeededAverages<3> moves_;
@@ -163,6 +171,109 @@ inline void RollingAdx::add(const HighLowCloseInput& input) {
   } else {
     adx_ = committedAdx_;
   }
+}
+
+template <typename Bar, typename Sink>
+inline void RollingAdx::addNewBars(std::size_t count, Bar&& bar, Sink&& sink) {
+  using Moves = rolling_detail::SeededAverages<3>::Values;
+  const double alpha = moves_.alpha();
+  const double oneMinusAlpha = moves_.oneMinusAlpha();
+  const double dxAlpha = dxAverage_.alpha();
+  const double dxOneMinusAlpha = dxAverage_.oneMinusAlpha();
+  // The steady state in locals: the newest bar's prices, averages and outputs, and the same as of
+  // the bar before (what a new bar commits, and what a replacement starts from).
+  Prices last;
+  Prices previous;
+  Moves moves{};
+  Moves committedMoves{};
+  double dx = 0.0;
+  double committedDx = 0.0;
+  double adx = 0.0, plusDi = 0.0, minusDi = 0.0;
+  double committedAdx = 0.0, committedPlusDi = 0.0, committedMinusDi = 0.0;
+  auto load = [&] {
+    last = last_;
+    moves = moves_.values();
+    dx = dxAverage_.values()[0];
+    adx = *adx_;
+    plusDi = *plusDi_;
+    minusDi = *minusDi_;
+  };
+  auto store = [&] {
+    previous_ = previous;
+    hasPrevious_ = true;
+    last_ = last;
+    committedAdx_ = committedAdx;
+    committedPlusDi_ = committedPlusDi;
+    committedMinusDi_ = committedMinusDi;
+    adx_ = adx;
+    plusDi_ = plusDi;
+    minusDi_ = minusDi;
+    movesFed_ = true;
+    dxFed_ = true;
+    moves_.endSteps(committedMoves, moves);
+    dxAverage_.endSteps({committedDx}, {dx});
+  };
+  bool fast = steady();
+  if (fast) load();
+  // Whether a bar stepped in registers since the last load: then the members are behind.
+  bool stepped = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const HighLowClose p = bar(i);
+    if (fast) {
+      const double high = p.high;
+      const double low = p.low;
+      const double close = p.close;
+      // The commit of the newest bar and this bar's steps, as `add` makes them, into temporaries:
+      // a bar that leaves the steady path goes through `add` from the state before it.
+      if (std::isfinite(high) && std::isfinite(low) && std::isfinite(close)) [[likely]] {
+        const Prices& q = last;
+        const double upMove = high - q.high;
+        const double downMove = q.low - low;
+        const double plusDm = rolling_detail::keptAbove(upMove, rolling_detail::greaterOf(downMove, 0.0));
+        const double minusDm = rolling_detail::keptAbove(downMove, rolling_detail::greaterOf(upMove, 0.0));
+        const double trueRange = std::max(high - low, std::max(std::abs(high - q.close), std::abs(low - q.close)));
+        const Moves x{trueRange, plusDm, minusDm};
+        Moves v;
+        bool finite = true;
+        for (std::size_t k = 0; k < 3; ++k) {
+          v[k] = alpha * x[k] + oneMinusAlpha * moves[k];
+          finite &= std::isfinite(v[k]);
+        }
+        if (finite) [[likely]] {
+          const double tr = v[0];
+          const double plusDiNew = tr == 0.0 ? 0.0 : 100.0 * v[1] / tr;
+          const double minusDiNew = tr == 0.0 ? 0.0 : 100.0 * v[2] / tr;
+          const double sum = plusDiNew + minusDiNew;
+          const double directional = sum == 0.0 ? 0.0 : std::abs(plusDiNew - minusDiNew) / sum;
+          const double d = dxAlpha * directional + dxOneMinusAlpha * dx;
+          if (std::isfinite(d)) [[likely]] {
+            previous = last;
+            last = Prices{high, low, close};
+            committedMoves = moves;
+            moves = v;
+            committedDx = dx;
+            dx = d;
+            committedAdx = adx;
+            committedPlusDi = plusDi;
+            committedMinusDi = minusDi;
+            adx = 100.0 * d;
+            plusDi = plusDiNew;
+            minusDi = minusDiNew;
+            stepped = true;
+            sink(i, rolling_detail::Maybe(adx), rolling_detail::Maybe(plusDi), rolling_detail::Maybe(minusDi));
+            continue;
+          }
+        }
+      }
+      if (stepped) store();
+    }
+    add(HighLowCloseInput{p.close, p.high, true, p.low});
+    sink(i, adx_, plusDi_, minusDi_);
+    fast = steady();
+    stepped = false;
+    if (fast) load();
+  }
+  if (stepped) store();
 }
 
 }  // namespace zedevid

@@ -1,5 +1,7 @@
 #include "domain/indicators/oscillators/directional_movement_indicators.h"
 
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "domain/candles/candles_feed.h"
@@ -26,6 +28,24 @@ void addDirectional(RollingAdx& calculator, const CandlesFeed& feed, std::int64_
   const Candle& c = feed[index];
   calculator.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
   out.set(0, {calculator.adx(), calculator.plusDi(), calculator.minusDi()});
+}
+
+// The whole history through the calculator's run, oldest first, as `addDirectional` on each.
+template <typename Rows>
+void addDirectionalPass(RollingAdx& calculator, const CandlesFeed& feed, Rows& rows) {
+  if (feed.isEmpty()) return;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  calculator.addNewBars(
+      feed.length(),
+      [&candles](std::size_t) {
+        const Candle& c = candles.next();
+        return HighLowClose{c.high(), c.low(), c.close()};
+      },
+      [&rows](std::size_t, rolling_detail::Maybe adx, rolling_detail::Maybe plusDi, rolling_detail::Maybe minusDi) {
+        const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(adx.get()), PlotHistory::bitsOf(plusDi.get()),
+                                                  PlotHistory::bitsOf(minusDi.get())};
+        rows.add(0, values);
+      });
 }
 
 PlotList directionalPlots(const CurveColors& colors, SharedText plusTitle, SharedText minusTitle) {
@@ -103,6 +123,11 @@ bool AverageDirectionalIndex::calculateRow(std::int64_t index, bool isNewCandle,
   return true;
 }
 
+bool AverageDirectionalIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  addDirectionalPass(*calculator_, feed, rows);
+  return true;
+}
+
 PlotList AverageDirectionalIndex::rowPlots(std::uint32_t) const {
   return directionalPlots(kAdxColors, "DIPlus", "DIMinus");
 }
@@ -150,6 +175,11 @@ void DirectionalMovementIndex::resetState() {
 bool DirectionalMovementIndex::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
                                             PlotHistory&, RowValues& out) {
   addDirectional(*calculator_, feed, index, isNewCandle, out);
+  return true;
+}
+
+bool DirectionalMovementIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  addDirectionalPass(*calculator_, feed, rows);
   return true;
 }
 

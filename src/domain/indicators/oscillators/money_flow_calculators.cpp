@@ -105,49 +105,53 @@ void RollingCci::resetOutputs() {
   bbLower_.reset();
 }
 
-void RollingCci::commit(double v) {
-  const auto n = static_cast<std::size_t>(length_);
-  committed_ += committed_ < n ? 1 : 0;
-  // The newest committed price before this one sits just before `next_` (or at 2n - 1); a window
+// Inline into both callers: in a run it would otherwise take the window out of registers.
+[[gnu::always_inline]] inline void RollingCci::commit(Window& w, double* line, std::size_t n, double v) {
+  w.committed += w.committed < n ? 1 : 0;
+  // The newest committed price before this one sits just before `next` (or at 2n - 1); a window
   // of one holds no earlier price.
-  run_ = committed_ > 1 && v == line_[next_ + n - 1] ? run_ + 1 : 1;
+  w.run = w.committed > 1 && v == line[w.next + n - 1] ? w.run + 1 : 1;
   // The sum holds the newest length - 1 prices: the one committed length - 1 commits ago leaves.
-  sum_ += v;
-  spread_ += std::abs(v);
-  if (committed_ >= n && n > 1) {
-    const double leaving = line_[next_ + 1];
-    sum_ -= leaving;
-    spread_ += std::abs(leaving);
+  w.sum += v;
+  w.spread += std::abs(v);
+  if (w.committed >= n && n > 1) {
+    const double leaving = line[w.next + 1];
+    w.sum -= leaving;
+    w.spread += std::abs(leaving);
   } else if (n == 1) {
-    sum_ = 0.0;
+    w.sum = 0.0;
   }
-  line_[next_] = v;
-  line_[next_ + n] = v;
-  next_ = next_ + 1 == n ? 0 : next_ + 1;
-  // The rounding `sum_` may carry stays a few units in the last place of the window's own sum.
-  if (++sinceResync_ >= n || !(spread_ <= 64.0 * std::abs(sum_))) resync();
+  line[w.next] = v;
+  line[w.next + n] = v;
+  w.next = w.next + 1 == n ? 0 : w.next + 1;
+  // The rounding `sum` may carry stays a few units in the last place of the window's own sum.
+  if (++w.sinceResync >= n || !(w.spread <= 64.0 * std::abs(w.sum))) resync(w, line, n);
 }
 
-void RollingCci::resync() {
-  const auto n = static_cast<std::size_t>(length_);
-  const std::size_t held = std::min(committed_, n - 1);
-  const double* p = line_.data() + next_ + n - held;
+void RollingCci::resync(Window& w, const double* line, std::size_t n) {
+  const std::size_t held = std::min(w.committed, n - 1);
+  const double* p = line + w.next + n - held;
   double sum = 0.0;
   for (std::size_t i = 0; i < held; ++i) sum += p[i];
-  sum_ = sum;
-  spread_ = 0.0;
-  for (std::size_t i = 0; i < held; ++i) spread_ += std::abs(p[i]);
-  sinceResync_ = 0;
+  w.sum = sum;
+  double spread = 0.0;
+  for (std::size_t i = 0; i < held; ++i) spread += std::abs(p[i]);
+  w.spread = spread;
+  w.sinceResync = 0;
 }
 
 void RollingCci::step(const FeedIndexInput& input) {
   const Candle& candle = input.candlesFeed[input.index];
-  const double price = candle.getSourceValue(source_);
-  if (input.isNewCandle) {
+  stepWith(input.isNewCandle, candle.getSourceValue(source_), candle.volume());
+}
+
+void RollingCci::stepWith(bool isNewCandle, double price, double volume) {
+  const auto n = static_cast<std::size_t>(length_);
+  if (isNewCandle) {
     fedThisBar_ = false;
     if (pending_) {
       pending_ = false;
-      commit(held_);
+      commit(w_, line_.data(), n, held_);
     }
     barOpen_ = true;
     smaSum_.commit();
@@ -156,7 +160,7 @@ void RollingCci::step(const FeedIndexInput& input) {
   }
   held_ = price;
   pending_ = std::isfinite(price);
-  if (!pending_ || count() < static_cast<std::size_t>(length_)) {
+  if (!pending_ || count() < n) {
     // A bar whose earlier version fed the average and the deviation becomes a gap there too.
     if (fedThisBar_) {
       if (simpleAverage_) {
@@ -170,12 +174,11 @@ void RollingCci::step(const FeedIndexInput& input) {
     return;
   }
   // The newest length - 1 committed prices, oldest first, and this one.
-  const auto n = static_cast<std::size_t>(length_);
   const std::size_t older = n - 1;
-  const double* p = line_.data() + next_ + 1;
-  const double mean = (sum_ + price) * perLength_;
+  const double* p = line_.data() + w_.next + 1;
+  const double mean = (w_.sum + price) * perLength_;
   const double deviations = cciDeviations(p, older, mean) + std::abs(price - mean);
-  const bool flat = older == 0 || (run_ >= older && p[older - 1] == price);
+  const bool flat = older == 0 || (w_.run >= older && p[older - 1] == price);
   // (price - mean) / (0.015 x deviations / length) as one division. Equal prices leave a mean that
   // rounding may set a hair off them; their deviation is 0.
   const double cci = flat || deviations == 0.0 ? 0.0 : (price - mean) * cciScale_ / deviations;
@@ -186,7 +189,7 @@ void RollingCci::step(const FeedIndexInput& input) {
     smaSum_.feed(cci);
     ma = RollingReading<double>{smaSum_.current() / smaDivisor_, smaSum_.full()};
   } else {
-    ma = smooth(!fedThisBar_, cci, candle.volume());
+    ma = smooth(!fedThisBar_, cci, volume);
   }
   if (noAverage_ || !ma.present) {
     smoothingMa_.reset();
@@ -203,6 +206,73 @@ void RollingCci::step(const FeedIndexInput& input) {
     bbUpper_.reset();
     bbLower_.reset();
   }
+}
+
+void RollingCci::runBlock(Block& block, std::size_t n) {
+  if (!simpleAverage_ || bands_ || noAverage_) {
+    for (std::size_t k = 0; k < n; ++k) {
+      stepWith(true, block.price[k], block.volume[k]);
+      block.cci[k] = cci_;
+      block.ma[k] = smoothingMa_;
+      block.upper[k] = bbUpper_;
+      block.lower[k] = bbLower_;
+    }
+    return;
+  }
+  // `stepWith` of new bars under the simple average without bands, the window and the held price
+  // in locals.
+  const auto length = static_cast<std::size_t>(length_);
+  const std::size_t older = length - 1;
+  double* line = line_.data();
+  Window w = w_;
+  bool pending = pending_;
+  double held = held_;
+  rolling_detail::Maybe cci = cci_;
+  rolling_detail::Maybe ma = smoothingMa_;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double price = block.price[k];
+    if (pending) {
+      pending = false;
+      commit(w, line, length, held);
+    }
+    smaSum_.commit();
+    held = price;
+    pending = std::isfinite(price);
+    const std::size_t counted = pending && w.committed < length ? w.committed + 1 : w.committed;
+    if (!pending || counted < length) {
+      cci.reset();
+      ma.reset();
+    } else {
+      const double* p = line + w.next + 1;
+      const double mean = (w.sum + price) * perLength_;
+      const double deviations = cciDeviations(p, older, mean) + std::abs(price - mean);
+      const bool flat = older == 0 || (w.run >= older && p[older - 1] == price);
+      const double value = flat || deviations == 0.0 ? 0.0 : (price - mean) * cciScale_ / deviations;
+      cci = value;
+      smaSum_.feed(value);
+      if (smaSum_.full()) {
+        ma = smaSum_.current() / smaDivisor_;
+      } else {
+        ma.reset();
+      }
+    }
+    block.cci[k] = cci;
+    block.ma[k] = ma;
+    block.upper[k] = rolling_detail::Maybe();
+    block.lower[k] = rolling_detail::Maybe();
+  }
+  if (n > 0) {
+    barOpen_ = true;
+    // A bar with a value fed the average; one without left it unfed.
+    fedThisBar_ = cci.has_value();
+    bbUpper_.reset();
+    bbLower_.reset();
+  }
+  w_ = w;
+  pending_ = pending;
+  held_ = held;
+  cci_ = cci;
+  smoothingMa_ = ma;
 }
 
 void RollingCci::reconfigure(const LengthConfig& config) {
@@ -234,12 +304,8 @@ void RollingCci::updateSmoothing(int maLength, const std::string& maType, double
 void RollingCci::clear() {
   barOpen_ = false;
   pending_ = false;
-  committed_ = 0;
   std::fill(line_.begin(), line_.end(), 0.0);
-  next_ = 0;
-  sum_ = spread_ = 0.0;
-  run_ = 0;
-  sinceResync_ = 0;
+  w_ = Window{};
   std::visit([](auto& average) { average.clear(); }, average_);
   smaSum_.clear();
   deviation_.clear();

@@ -10,6 +10,9 @@
 // no value, and nothing of it enters the state. Neither gives a value before its window is full.
 // Single-threaded, like every calculator; copies are deep.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -45,6 +48,11 @@ class RollingCci {
     step(input);
     return currentValue();
   }
+  // `count` new candles in one call, the i-th candleAt(i); sink(i, cci, ma, upper, lower) after
+  // each, as `add` gives them and with the state it leaves. Candles are read a block at a time, and
+  // the block's bars step with the window in registers.
+  template <typename CandleAt, typename Sink>
+  void addNewBars(std::size_t count, CandleAt&& candleAt, Sink&& sink);
   CciOutput currentValue() const { return CciOutput{bbLower_, bbUpper_, cci_, smoothingMa_}; }
   std::optional<double> cci() const { return cci_; }
   // The window holds `length` prices.
@@ -68,9 +76,24 @@ class RollingCci {
  private:
   // Out of line, and `add` builds the outputs inline (see `RollingChoppiness::step`).
   void step(const FeedIndexInput& input);
+  void stepWith(bool isNewCandle, double price, double volume);
+  // A run's candles and readings, a block at a time.
+  static constexpr std::size_t kBlock = 256;
+  struct Block {
+    std::array<double, kBlock> price;
+    std::array<double, kBlock> volume;
+    std::array<rolling_detail::Maybe, kBlock> cci;
+    std::array<rolling_detail::Maybe, kBlock> ma;
+    std::array<rolling_detail::Maybe, kBlock> upper;
+    std::array<rolling_detail::Maybe, kBlock> lower;
+  };
+  // `n` new bars of `block`, as `stepWith` on each.
+  void runBlock(Block& block, std::size_t n);
   void resetOutputs();
   // Committed prices plus the held one, at most `length`.
-  std::size_t count() const { return pending_ && committed_ < static_cast<std::size_t>(length_) ? committed_ + 1 : committed_; }
+  std::size_t count() const {
+    return pending_ && w_.committed < static_cast<std::size_t>(length_) ? w_.committed + 1 : w_.committed;
+  }
 
   int length_;
   double perLength_;  // 1 / length
@@ -82,9 +105,21 @@ class RollingCci {
   bool noAverage_ = false;  // maType "None"
   bool bands_ = false;      // maType "SMA + Bollinger Bands"
   bool simpleAverage_ = true;  // "SMA" or "SMA + Bollinger Bands": the average is `smaSum_`
+  // The window's positions and sums, kept together so that a run holds them in locals.
+  struct Window {
+    std::size_t committed = 0;  // committed prices, counted up to `length`
+    std::size_t next = 0;       // where the next committed price goes
+    // Sum of the newest length - 1 committed prices, re-added exactly every `length` commits and
+    // sooner when prices far larger than the window's went through it.
+    double sum = 0.0;
+    double spread = 0.0;  // magnitudes added to or taken from `sum` since the last re-add
+    // Committed prices in a row equal to the newest committed one.
+    std::size_t run = 0;
+    std::size_t sinceResync = 0;
+  };
   // Takes the held price into the sum, the run and the line.
-  void commit(double v);
-  void resync();
+  static void commit(Window& w, double* line, std::size_t n, double v);
+  static void resync(Window& w, const double* line, std::size_t n);
   // The CCI's average, called directly: the kind clears on every change of the average, so nothing
   // needs the replayable history a smoothing switcher keeps.
   RollingReading<double> smooth(bool isNewCandle, double cci, double volume);
@@ -95,18 +130,10 @@ class RollingCci {
   bool barOpen_ = false;
   bool pending_ = false;
   double held_ = 0.0;
-  std::size_t committed_ = 0;  // committed prices, counted up to `length`
   // The committed prices written twice, at i and i + length, so that the newest length - 1 of them
   // always lie side by side: the deviation loop then runs over plain memory in several lanes.
   std::vector<double> line_;
-  std::size_t next_ = 0;  // where the next committed price goes
-  // Sum of the newest length - 1 committed prices, re-added exactly every `length` commits and
-  // sooner when prices far larger than the window's went through it.
-  double sum_ = 0.0;
-  double spread_ = 0.0;  // magnitudes added to or taken from `sum_` since the last re-add
-  // Committed prices in a row equal to the newest committed one.
-  std::size_t run_ = 0;
-  std::size_t sinceResync_ = 0;
+  Window w_;
   Average average_;
   // The simple average's sum on a lane committed when a bar opens: the sum `RollingSMA` keeps,
   // divided by the length as it divides.
@@ -120,6 +147,30 @@ class RollingCci {
   rolling_detail::Maybe bbUpper_;
   rolling_detail::Maybe bbLower_;
 };
+
+template <typename CandleAt, typename Sink>
+inline void RollingCci::addNewBars(std::size_t count, CandleAt&& candleAt, Sink&& sink) {
+  Block block;
+  for (std::size_t start = 0; start < count; start += kBlock) {
+    const std::size_t n = std::min(kBlock, count - start);
+    if (source_ == CandleSource::hlc3) {
+      // The default source without a call per candle, as `Candle::getSourceValue` works it out.
+      for (std::size_t k = 0; k < n; ++k) {
+        const Candle& candle = candleAt(start + k);
+        block.price[k] = (candle.close() + (candle.high() + candle.low())) / 3;
+        block.volume[k] = candle.volume();
+      }
+    } else {
+      for (std::size_t k = 0; k < n; ++k) {
+        const Candle& candle = candleAt(start + k);
+        block.price[k] = candle.getSourceValue(source_);
+        block.volume[k] = candle.volume();
+      }
+    }
+    runBlock(block, n);
+    for (std::size_t k = 0; k < n; ++k) sink(start + k, block.cci[k], block.ma[k], block.upper[k], block.lower[k]);
+  }
+}
 
 // 100 x rising money flow / all money flow over `length` candles, the flow of a candle being its
 // source price times its volume, rising when the price is above the previous candle's and falling

@@ -36,27 +36,35 @@ class RollingMeanStDev {
   // deviationReading()) after each. Bit for bit the figures of `add`, with the sums in registers
   // for the whole run (see `RollingSum::addNewBars`).
   template <typename Value, typename Sink>
-  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+    run<false>(count, value, sink);
+  }
+  // The same run with the deviation's square (its root not taken) in the sink, for owners that
+  // take the root in a loop of their own: the run's bars then end before the root's latency.
+  template <typename Value, typename Sink>
+  void addNewBarsOfVariance(std::size_t count, Value&& value, Sink&& sink) {
+    run<true>(count, value, sink);
+  }
 
   int length() const { return length_; }
 
  private:
   using Bar = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>;
 
-  // What an add changes besides the bar: the fields themselves for `add`, locals for a run.
-  template <typename Sum, typename Squares, typename Reading>
-  struct StateOf {
-    Sum sum;
-    Sum current;
-    Squares squares;
-    Reading mean;
-    Reading deviation;
+  // What an add changes besides the bar (the run in `addNewBars` does the same on locals).
+  struct Fields {
+    double& sum;
+    double& current;
+    rolling_detail::ShiftedSquares& squares;
+    rolling_detail::Maybe& mean;
+    rolling_detail::Maybe& deviation;
   };
-  using Fields = StateOf<double&, rolling_detail::ShiftedSquares&, rolling_detail::Maybe&>;
-  using Locals = StateOf<double, rolling_detail::ShiftedSquares, rolling_detail::Maybe>;
   // `keep(sum)` stores a newly committed plain sum, as in `RollingSum::step`.
-  template <typename State, typename Keep>
-  void step(State& s, bool isNewCandle, double x, Keep&& keep);
+  template <typename Keep>
+  void step(Fields& s, bool isNewCandle, double x, Keep&& keep);
+
+  template <bool kVariance, typename Value, typename Sink>
+  void run(std::size_t count, Value& value, Sink& sink);
 
   int length_;
   double divisor_;  // the length
@@ -73,8 +81,8 @@ class RollingMeanStDev {
 
 // ---- Hot path, inline for the owners' per-bar loops ----
 
-template <typename State, typename Keep>
-inline void RollingMeanStDev::step(State& s, bool isNewCandle, double x, Keep&& keep) {
+template <typename Keep>
+inline void RollingMeanStDev::step(Fields& s, bool isNewCandle, double x, Keep&& keep) {
   bar_.open(isNewCandle, [&](double v, bool resyncDue) {
     s.sum = resyncDue ? bar_.ring().sum() : s.current;
     keep(s.sum);
@@ -106,18 +114,59 @@ inline void RollingMeanStDev::add(const ValueInput& input) {
   step(s, input.isNewCandle, input.value, [this](double committed) { sum_ = committed; });
 }
 
-template <typename Value, typename Sink>
-inline void RollingMeanStDev::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
-  Locals s{sum_, current_, squares_, mean_, deviation_};
+template <bool kVariance, typename Value, typename Sink>
+inline void RollingMeanStDev::run(std::size_t count, Value& value, Sink& sink) {
+  if (count == 0) return;
+  // `step` of a new bar with the bar, its ring and both sets of sums in registers: the ring's
+  // positions come in as a cursor, which the shifted sums read as they read the ring. Between bars
+  // only one plain sum is live, the held bar's while a value is held (the next commit takes it) and
+  // the committed one otherwise, so the run carries one.
+  double carried = bar_.pending() ? current_ : sum_;
+  double sum = sum_;
+  rolling_detail::ShiftedSquares squares = squares_;
+  rolling_detail::Maybe mean = mean_;
+  rolling_detail::Maybe deviation = deviation_;
+  auto run = bar_.beginRun();
   for (std::size_t i = 0; i < count; ++i) {
-    step(s, true, value(i), [](double) {});
-    sink(i, s.mean, s.deviation);
+    const double x = value(i);
+    bool resyncDue = false;
+    sum = carried;
+    if (run.commit(resyncDue)) {
+      if (resyncDue) sum = run.ring.sum();
+      squares.commit(run.ring, length_, run.held);
+    }
+    if (!std::isfinite(x)) [[unlikely]] {
+      run.drop();
+      carried = sum;
+      mean.reset();
+      deviation.reset();
+      sink(i, mean, deviation);
+      continue;
+    }
+    carried = x + (sum - run.ring.nextOut());
+    run.holdFinite(x);
+    if (run.ring.size + 1 >= run.ring.capacity) {
+      mean = carried / divisor_;
+    } else {
+      mean.reset();
+    }
+    const double variance = squares.variance(run.ring, length_, perValue_, x);
+    if constexpr (kVariance) {
+      deviation = variance;
+    } else {
+      deviation = std::sqrt(variance);
+    }
+    sink(i, mean, deviation);
   }
-  sum_ = s.sum;
-  current_ = s.current;
-  squares_ = s.squares;
-  mean_ = s.mean;
-  deviation_ = s.deviation;
+  bar_.endRun(run);
+  sum_ = sum;
+  if (run.pending) current_ = carried;
+  squares_ = squares;
+  mean_ = mean;
+  deviation_ = deviation;
+  if constexpr (kVariance) {
+    if (deviation_) deviation_ = std::sqrt(*deviation_);
+  }
 }
 
 }  // namespace zedevid

@@ -57,6 +57,13 @@ struct HighLowCloseInput {
   double low;
 };
 
+// One bar's prices in a history run of new bars.
+struct HighLowClose {
+  double high;
+  double low;
+  double close;
+};
+
 // A candle of a feed by its newest-first position.
 struct FeedIndexInput {
   const CandlesFeed& candlesFeed;

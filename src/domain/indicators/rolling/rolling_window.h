@@ -110,6 +110,17 @@ class ValueRing {
         at = at + 1 == capacity ? 0 : at + 1;
       }
     }
+    // f(value) from the i-th oldest to the newest, as `ValueRing::forEachFromOldest` calls it.
+    template <typename F>
+    void forEachFromOldest(std::size_t i, F&& f) const {
+      if (i >= size) return;
+      const std::size_t start = size == capacity ? next : 0;
+      const std::size_t first = start + i >= capacity ? start + i - capacity : start + i;
+      const std::size_t count = size - i;
+      const std::size_t firstRun = std::min(count, capacity - first);
+      for (std::size_t k = 0; k < firstRun; ++k) f(slots[first + k]);
+      for (std::size_t k = 0; k < count - firstRun; ++k) f(slots[k]);
+    }
   };
   Cursor cursor() { return Cursor{slots_.data(), capacity_, next_, size_}; }
   void store(const Cursor& c) {

@@ -57,6 +57,24 @@ class SeededAverages {
     return true;
   }
 
+  // Steps past the seed that an owner makes itself over a run of new bars, once `hasValue`: each
+  // new bar takes alpha() * x + oneMinusAlpha() * the lane's newest value, as `add` does, and
+  // `endSteps(committed, newest)` leaves the state as those adds would (`committed` being the
+  // values before the last bar, `newest` its own).
+  double alpha() const { return alpha_; }
+  double oneMinusAlpha() const { return oneMinusAlpha_; }
+  const Values& values() const { return value_; }
+  void endSteps(const Values& committed, const Values& newest) {
+    if (committedSeedCount_ < period_) {
+      committedSeedSum_ = seedSum_;
+      committedSeedCount_ = seedCount_;
+    }
+    committed_ = committed;
+    value_ = newest;
+    barOpen_ = true;
+    gap_ = false;
+  }
+
   // Every lane has a value on the newest bar.
   bool hasValue() const { return !gap_ && seedCount_ >= period_; }
   double value(std::size_t lane) const { return value_[lane]; }

@@ -18,27 +18,47 @@
 
 namespace zedevid::rolling_detail {
 
+// The ring's count of committed values, for either form of the ring.
+inline std::size_t heldIn(const ValueRing& window) { return window.size(); }
+inline std::size_t heldIn(const ValueRing::Cursor& window) { return window.size; }
+
 class ShiftedSquares {
  public:
-  // Every `window` passed in is the owner's ring, of capacity `length`.
+  // Every `window` passed in is the owner's ring, of capacity `length`: the ring itself, or its
+  // `Cursor` in a run of new bars (the same values, so the same sums).
   // Takes the value the owner's bar just pushed into `window` into the sums.
-  void commit(const ValueRing& window, int length, double v);
+  template <typename Ring>
+  void commit(const Ring& window, int length, double v);
   // Re-adds the sums exactly from the newest length - 1 committed values. The sums come back by
   // value, so that a run holding them in registers never hands out their address.
-  void resync(const ValueRing& window, int length) { *this = resynced(window, length); }
+  template <typename Ring>
+  void resync(const Ring& window, int length) {
+    *this = resynced(window, length, 0.0, kNotSummed);
+  }
   // The deviation of those values and the forming value x; `perFullWindow` is 1 / length.
-  double deviation(const ValueRing& window, int length, double perFullWindow, double x) const;
+  template <typename Ring>
+  double deviation(const Ring& window, int length, double perFullWindow, double x) const {
+    return std::sqrt(variance(window, length, perFullWindow, x));
+  }
+  // What `deviation` takes the square root of, for owners that take it in a loop of their own.
+  template <typename Ring>
+  double variance(const Ring& window, int length, double perFullWindow, double x) const;
   void clear() { *this = ShiftedSquares(); }
 
  private:
   // Rounding the sums may carry stays below this share of the centred sum (about 1e-14 relative).
   static constexpr double kSpreadLimit = 64.0;
+  static constexpr std::size_t kNotSummed = static_cast<std::size_t>(-1);
 
   // Inline, as the rest of the hot path: a call in an owner's run would clobber the registers that
   // hold its state, which the compiler then keeps on the stack for the whole run.
-  static ShiftedSquares resynced(const ValueRing& window, int length);
-  // Two passes over the newest k - 1 committed values and x, oldest first.
-  static double twoPass(const ValueRing& window, int length, double x);
+  // `newest` is the oldest-first sum of the `summed` newest committed values, from 0.0: the first
+  // pass, when it covers the values the re-add reads.
+  template <typename Ring>
+  static ShiftedSquares resynced(const Ring& window, int length, double newest, std::size_t summed);
+  // Two passes over the newest k - 1 committed values and x, oldest first: the variance.
+  template <typename Ring>
+  static double twoPass(const Ring& window, int length, double x);
 
   double shift_ = 0.0;
   double sum_ = 0.0;        // of (v - shift_) over the newest length - 1 committed values
@@ -47,11 +67,16 @@ class ShiftedSquares {
   double flatFloor_ = 0.0;  // a spread this small means values equal to rounding
   // Re-adds follow the window's length (and the spread), not the bar's own clock.
   std::size_t sinceResync_ = 0;
+  // The values committed since the last re-add but the first, added up oldest first as they come:
+  // when the clock calls the next re-add they are the newest length - 1, and its first pass is
+  // done, off the chain of dependent additions that a re-add otherwise stalls the run on.
+  double sinceSum_ = 0.0;
 };
 
 // ---- Hot path, inline for the owners' per-bar loops ----
 
-inline void ShiftedSquares::commit(const ValueRing& window, int length, double v) {
+template <typename Ring>
+inline void ShiftedSquares::commit(const Ring& window, int length, double v) {
   const double d = v - shift_;
   sum_ += d;
   squares_ += d * d;
@@ -66,16 +91,20 @@ inline void ShiftedSquares::commit(const ValueRing& window, int length, double v
   }
   // The centred sum times the count held, which spares a division. The ring holds `length`
   // values, so that count is min(size, length - 1).
-  const auto held = static_cast<double>(static_cast<std::int64_t>(window.size()) - (full ? 1 : 0));
+  const auto held = static_cast<double>(static_cast<std::int64_t>(heldIn(window)) - (full ? 1 : 0));
   const double centredTimesHeld = squares_ * held - sum_ * sum_;
-  if (++sinceResync_ >= static_cast<std::size_t>(length) ||
+  const std::size_t since = sinceResync_ + 1;
+  sinceResync_ = since;
+  sinceSum_ = since >= 2 ? sinceSum_ + v : 0.0;
+  if (since >= static_cast<std::size_t>(length) ||
       !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) [[unlikely]] {
-    resync(window, length);
+    *this = resynced(window, length, sinceSum_, since - 1);
   }
 }
 
-inline double ShiftedSquares::deviation(const ValueRing& window, int length, double perFullWindow, double x) const {
-  const std::size_t held = window.size();
+template <typename Ring>
+inline double ShiftedSquares::variance(const Ring& window, int length, double perFullWindow, double x) const {
+  const std::size_t held = heldIn(window);
   // A full window divides by its length through the reciprocal: no division on the hot path.
   const double perValue =
       held + 1 >= static_cast<std::size_t>(length) ? perFullWindow : 1.0 / static_cast<double>(held + 1);
@@ -84,16 +113,21 @@ inline double ShiftedSquares::deviation(const ValueRing& window, int length, dou
   const double s = sum_ + d;
   const double centred = (squares_ + dd) - s * (s * perValue);
   const double spread = spread_ + dd;
-  if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] return std::sqrt(centred * perValue);
+  if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] return centred * perValue;
   return twoPass(window, length, x);
 }
 
-inline ShiftedSquares ShiftedSquares::resynced(const ValueRing& window, int length) {
+template <typename Ring>
+inline ShiftedSquares ShiftedSquares::resynced(const Ring& window, int length, double newest, std::size_t summed) {
   ShiftedSquares r;
-  const std::size_t held = std::min(window.size(), static_cast<std::size_t>(length - 1));
-  const std::size_t first = window.size() - held;
+  const std::size_t held = std::min(heldIn(window), static_cast<std::size_t>(length - 1));
+  const std::size_t first = heldIn(window) - held;
   double sum = 0.0;
-  window.forEachFromOldest(first, [&sum](double v) { sum += v; });
+  if (summed == held) {
+    sum = newest;
+  } else {
+    window.forEachFromOldest(first, [&sum](double v) { sum += v; });
+  }
   const double shift = held == 0 ? 0.0 : sum / static_cast<double>(held);
   double centredSum = 0.0;
   double squares = 0.0;
@@ -112,9 +146,10 @@ inline ShiftedSquares ShiftedSquares::resynced(const ValueRing& window, int leng
   return r;
 }
 
-inline double ShiftedSquares::twoPass(const ValueRing& window, int length, double x) {
-  const std::size_t k = std::min(window.size() + 1, static_cast<std::size_t>(length));
-  const std::size_t first = window.size() - (k - 1);
+template <typename Ring>
+inline double ShiftedSquares::twoPass(const Ring& window, int length, double x) {
+  const std::size_t k = std::min(heldIn(window) + 1, static_cast<std::size_t>(length));
+  const std::size_t first = heldIn(window) - (k - 1);
   double sum = 0.0;
   window.forEachFromOldest(first, [&sum](double v) { sum += v; });
   sum += x;
@@ -126,7 +161,7 @@ inline double ShiftedSquares::twoPass(const ValueRing& window, int length, doubl
   });
   const double d = x - mean;
   squares += d * d;
-  return std::sqrt(squares / static_cast<double>(k));
+  return squares / static_cast<double>(k);
 }
 
 }  // namespace zedevid::rolling_detail

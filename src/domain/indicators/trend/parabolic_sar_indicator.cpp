@@ -1,6 +1,8 @@
 #include "domain/indicators/trend/parabolic_sar_indicator.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
@@ -61,6 +63,26 @@ bool ParabolicSarIndicator::calculateRow(std::int64_t index, bool isNewCandle, c
   }
   const bool bullish = sar.isBullish().value_or(false);
   out.set(bullish ? 2 : 1, {sar.sar(), bullish ? 1.0 : -1.0});
+  return true;
+}
+
+bool ParabolicSarIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  calculator_->addNewBars(
+      feed.length(),
+      [&candles](std::size_t) {
+        const Candle& c = candles.next();
+        return HighLowClose{c.high(), c.low(), c.close()};
+      },
+      [&rows](std::size_t, bool hasSar, double sar, bool bullish) {
+        if (!hasSar) {
+          rows.add(0, {});
+          return;
+        }
+        const std::array<std::uint64_t, 2> values{PlotHistory::bitsOf(sar), PlotHistory::bitsOf(bullish ? 1.0 : -1.0)};
+        rows.add(bullish ? 2 : 1, values);
+      });
   return true;
 }
 

@@ -98,9 +98,9 @@ bool BollingerBandsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWrit
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
   calculator_->addNewBars(
       feed.length(), [&candles](std::size_t) { return candles.next().close(); },
-      [&rows](std::size_t, const BandsResult& r) {
-        const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(r.upper), PlotHistory::bitsOf(r.basis),
-                                                  PlotHistory::bitsOf(r.lower)};
+      [&rows](std::size_t, const BandsReading& r) {
+        const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(r.upper.get()), PlotHistory::bitsOf(r.basis.get()),
+                                                  PlotHistory::bitsOf(r.lower.get())};
         rows.add(0, values);
       });
   return true;

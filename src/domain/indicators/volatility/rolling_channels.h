@@ -10,7 +10,10 @@
 // over the final candles ends. Lengths below 1 are taken as 1. Each calculator belongs to one
 // indicator (shared with its copies) and one thread.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +34,14 @@ struct BandsResult {
   std::optional<double> upper;
 };
 
+// The same bands as plain pairs, for a history run's sink: it reads them right after the bar, where
+// optionals written field by field and read whole would stall on every bar.
+struct BandsReading {
+  rolling_detail::Maybe basis;
+  rolling_detail::Maybe lower;
+  rolling_detail::Maybe upper;
+};
+
 struct BollingerConfig {
   int length;
   double stdDev;
@@ -41,8 +52,9 @@ class RollingBollingerBands {
   RollingBollingerBands(int length, double stdDev);
 
   void add(const ValueInput& input);
-  // `count` new bars in one call, the i-th worth value(i); sink(i, result()) after each, bit for
-  // bit as through `add` (see `RollingMeanStDev::addNewBars`).
+  // `count` new bars in one call, the i-th worth value(i); sink(i, reading) after each, the
+  // `BandsReading` of what `result()` would hold, bit for bit as through `add` (see
+  // `RollingMeanStDev::addNewBars`).
   template <typename Value, typename Sink>
   void addNewBars(std::size_t count, Value&& value, Sink&& sink);
   bool isInitialized() const { return window_.isInitialized(); }
@@ -56,7 +68,7 @@ class RollingBollingerBands {
   double stdDev() const { return stdDev_; }
 
  private:
-  void bands(BandsResult& result, rolling_detail::Maybe basis, rolling_detail::Maybe sigma) const;
+  BandsReading bands(rolling_detail::Maybe basis, rolling_detail::Maybe sigma) const;
 
   int length_;
   double stdDev_;
@@ -242,34 +254,49 @@ class RollingTurtleTradeChannels {
 
 // ---- Hot path, inline for the owners' per-bar loops ----
 
-inline void RollingBollingerBands::bands(BandsResult& result, rolling_detail::Maybe basis,
-                                         rolling_detail::Maybe sigma) const {
+inline BandsReading RollingBollingerBands::bands(rolling_detail::Maybe basis, rolling_detail::Maybe sigma) const {
   // A candle without a basis (warm-up, or a price that is no number) has no bands.
-  if (!basis || !sigma) [[unlikely]] {
-    result = {};
-    return;
-  }
+  if (!basis || !sigma) [[unlikely]] return {};
   const double width = *sigma * stdDev_;
   const double upper = *basis + width;
   const double lower = *basis - width;
-  result.basis = *basis;
-  result.upper = std::isfinite(upper) ? std::optional<double>(upper) : std::nullopt;
-  result.lower = std::isfinite(lower) ? std::optional<double>(lower) : std::nullopt;
+  BandsReading r;
+  r.basis = *basis;
+  if (std::isfinite(upper)) r.upper = upper;
+  if (std::isfinite(lower)) r.lower = lower;
+  return r;
 }
 
 inline void RollingBollingerBands::add(const ValueInput& input) {
   window_.add(input);
-  bands(result_, window_.meanReading(), window_.deviationReading());
+  const BandsReading r = bands(window_.meanReading(), window_.deviationReading());
+  result_ = BandsResult{r.basis, r.lower, r.upper};
 }
 
 template <typename Value, typename Sink>
 inline void RollingBollingerBands::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
-  BandsResult result = result_;
-  window_.addNewBars(count, value, [&](std::size_t i, rolling_detail::Maybe basis, rolling_detail::Maybe sigma) {
-    bands(result, basis, sigma);
-    sink(i, static_cast<const BandsResult&>(result));
-  });
-  result_ = result;
+  if (count == 0) return;
+  // A block's averages and variances first, then the roots and the bands: the window's run then
+  // ends each bar before the root, and the bands of many bars overlap in a loop of their own.
+  constexpr std::size_t kBlock = 256;
+  std::array<rolling_detail::Maybe, kBlock> basis;
+  std::array<rolling_detail::Maybe, kBlock> variance;
+  BandsReading last;
+  for (std::size_t start = 0; start < count; start += kBlock) {
+    const std::size_t n = std::min(kBlock, count - start);
+    window_.addNewBarsOfVariance(
+        n, [&value, start](std::size_t k) { return value(start + k); },
+        [&basis, &variance](std::size_t k, rolling_detail::Maybe b, rolling_detail::Maybe v) {
+          basis[k] = b;
+          variance[k] = v;
+        });
+    for (std::size_t k = 0; k < n; ++k) {
+      const rolling_detail::Maybe sigma = variance[k] ? rolling_detail::Maybe(std::sqrt(*variance[k])) : variance[k];
+      last = bands(basis[k], sigma);
+      sink(start + k, static_cast<const BandsReading&>(last));
+    }
+  }
+  result_ = BandsResult{last.basis, last.lower, last.upper};
 }
 
 }  // namespace zedevid

@@ -16,11 +16,14 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/core/date_time.h"
+#include "domain/indicators/oscillators/directional_movement.h"
 #include "domain/indicators/oscillators/momentum_calculators.h"
+#include "domain/indicators/oscillators/money_flow_calculators.h"
 #include "domain/indicators/rolling/mean_deviation.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
+#include "domain/indicators/trend/rolling_parabolic_sar.h"
 #include "domain/indicators/volatility/rolling_channels.h"
 
 namespace zedevid {
@@ -190,17 +193,63 @@ struct MeanStDevSubject {
 struct BollingerSubject {
   static RollingBollingerBands make() { return RollingBollingerBands(20, 2.0); }
   static Shown shown(const BandsResult& r) { return {bitsOf(r.basis), bitsOf(r.lower), bitsOf(r.upper)}; }
+  static Shown shown(const BandsReading& r) { return {bitsOf(r.basis.get()), bitsOf(r.lower.get()), bitsOf(r.upper.get())}; }
   static Shown add(RollingBollingerBands& c, bool isNew, double x) {
     c.add(ValueInput{isNew, x});
     return shown(c.result());
   }
   static void run(RollingBollingerBands& c, const double* x, std::size_t n, std::vector<Shown>& out) {
     c.addNewBars(n, [x](std::size_t i) { return x[i]; },
-                 [&out](std::size_t, const BandsResult& r) { out.push_back(shown(r)); });
+                 [&out](std::size_t, const BandsReading& r) { out.push_back(shown(r)); });
     if (n > 0) {
       EXPECT_EQ(shown(c.result()), out.back());
     }
   }
+};
+
+// A bar's prices from one value: a range around it that varies, so that the trend turns often.
+HighLowClose barOf(double x) { return {x + 1.0 + 0.25 * std::fmod(std::abs(x), 3.0), x - 1.5, x}; }
+
+struct ParabolicSarSubject {
+  static RollingParabolicSar make() { return RollingParabolicSar(); }
+  static Shown shown(bool hasSar, double sar, bool bullish) {
+    return {bitsOf(hasSar, sar), bitsOf(hasSar, bullish ? 1.0 : 0.0)};
+  }
+  static Shown add(RollingParabolicSar& c, bool isNew, double x) {
+    const HighLowClose p = barOf(x);
+    c.add(HighLowCloseInput{p.close, p.high, isNew, p.low});
+    return shown(c.sar().has_value(), c.sar().value_or(0.0), c.isBullish().value_or(false));
+  }
+  static void run(RollingParabolicSar& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    c.addNewBars(n, [x](std::size_t i) { return barOf(x[i]); },
+                 [&out](std::size_t i, bool hasSar, double sar, bool bullish) {
+                   EXPECT_EQ(i, out.size());
+                   out.push_back(shown(hasSar, sar, bullish));
+                 });
+  }
+  static Shown probe(const RollingParabolicSar& c) {
+    return {bitsOf(c.accelerationFactor()), bitsOf(c.extremePoint()),
+            bitsOf(true, static_cast<double>(c.finalizedCount()))};
+  }
+};
+
+template <int kLength>
+struct AdxSubject {
+  static RollingAdx make() { return RollingAdx(kLength, kLength); }
+  static Shown add(RollingAdx& c, bool isNew, double x) {
+    const HighLowClose p = barOf(x);
+    c.add(HighLowCloseInput{p.close, p.high, isNew, p.low});
+    return {bitsOf(c.adx()), bitsOf(c.plusDi()), bitsOf(c.minusDi())};
+  }
+  static void run(RollingAdx& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    c.addNewBars(n, [x](std::size_t i) { return barOf(x[i]); },
+                 [&out](std::size_t i, rolling_detail::Maybe adx, rolling_detail::Maybe plusDi,
+                        rolling_detail::Maybe minusDi) {
+                   EXPECT_EQ(i, out.size());
+                   out.push_back({bitsOf(adx.get()), bitsOf(plusDi.get()), bitsOf(minusDi.get())});
+                 });
+  }
+  static Shown probe(const RollingAdx& c) { return {bitsOf(true, c.isInitialized() ? 1.0 : 0.0)}; }
 };
 
 TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
@@ -232,6 +281,9 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   expectRunsMatchAdds<SwitcherSubject<SmoothType::sum>>("SmoothingSwitcher_sum");
   expectRunsMatchAdds<MeanStDevSubject>("RollingMeanStDev_20");
   expectRunsMatchAdds<BollingerSubject>("RollingBollingerBands_20_2");
+  expectRunsMatchAdds<ParabolicSarSubject>("RollingParabolicSar");
+  expectRunsMatchAdds<AdxSubject<14>>("RollingAdx_14");
+  expectRunsMatchAdds<AdxSubject<1>>("RollingAdx_1");
 }
 
 TEST(HistoryRuns, MatchOneAddPerBarWhereAveragesOverflow) {
@@ -240,6 +292,7 @@ TEST(HistoryRuns, MatchOneAddPerBarWhereAveragesOverflow) {
   expectRunsMatchAdds<ReadingSubject<RollingTEMA, 9>>("RollingTEMA_9", x);
   expectRunsMatchAdds<ReadingSubject<RollingHMA, 20>>("RollingHMA_20", x);
   expectRunsMatchAdds<ReadingSubject<RollingWMA, 9>>("RollingWMA_9", x);
+  expectRunsMatchAdds<AdxSubject<14>>("RollingAdx_14", x);
 }
 
 // The true range reads its candles from a feed: a run over the candles from the oldest against an
@@ -280,6 +333,63 @@ TEST(HistoryRuns, AverageTrueRangeOverAFeedMatchesAnAddPerCandle) {
       byRuns.add(FeedIndexInput{feed, to, false});
       byAdds.add(FeedIndexInput{feed, to, false});
       ASSERT_EQ(bitsOf(byRuns.currentValue()), bitsOf(byAdds.currentValue()));
+    }
+  }
+}
+
+// The CCI reads its candles itself: a run over the candles from the oldest against an add per
+// candle, for each kind of average (the simple one steps in registers, the others bar by bar) and
+// a source read inline (hlc3) or through the candle.
+TEST(HistoryRuns, CciOverCandlesMatchesAnAddPerCandle) {
+  const std::vector<double> x = prices();
+  std::vector<Candle> candles;
+  const DateTime start = DateTime::utc(2020, 1, 1);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
+    const double c = x[i];
+    candles.emplace_back(open, open.add(minutes(1)), c, c + 2.0 + static_cast<double>(i % 7),
+                         c - 1.5 - static_cast<double>(i % 5), c, 100.0 + static_cast<double>(i % 11));
+  }
+  CandlesFeed feed(candles.size());
+  feed.addAll(candles);
+  const auto last = static_cast<std::int64_t>(feed.length()) - 1;
+  const std::vector<std::string> averages{"SMA", "EMA", "VWMA", RollingCci::kBollingerType, "None"};
+  struct Form {
+    CandleSource source;
+    int length;
+  };
+  for (const Form form : {Form{CandleSource::hlc3, 20}, Form{CandleSource::hlc3, 1}, Form{CandleSource::ohlc4, 20}}) {
+    const int length = form.length;
+    for (const std::string& average : averages) {
+      RollingCci byAdds(form.source, length);
+      RollingCci byRuns(form.source, length);
+      byAdds.updateSmoothing(14, average, 2.0);
+      byRuns.updateSmoothing(14, average, 2.0);
+      auto shown = [](const CciOutput& r) {
+        return Shown{bitsOf(r.cci), bitsOf(r.smoothingMa), bitsOf(r.bbUpper), bitsOf(r.bbLower)};
+      };
+      // Runs of 0, 1 and 300 candles (over a block's end) between replacements of the newest.
+      const std::vector<std::int64_t> splits{last, last, last - 1, last - 301, last - 1'000, 700, 0, -1};
+      for (std::size_t k = 0; k + 1 < splits.size(); ++k) {
+        const std::int64_t from = splits[k];
+        const std::int64_t to = splits[k + 1] + 1;
+        const auto count = static_cast<std::size_t>(from - to + 1);
+        byRuns.addNewBars(
+            count, [&](std::size_t i) -> const Candle& { return feed[from - static_cast<std::int64_t>(i)]; },
+            [&](std::size_t i, rolling_detail::Maybe cci, rolling_detail::Maybe ma, rolling_detail::Maybe upper,
+                rolling_detail::Maybe lower) {
+              const CciOutput expected = byAdds.add(FeedIndexInput{feed, from - static_cast<std::int64_t>(i), true});
+              ASSERT_EQ((Shown{bitsOf(cci.get()), bitsOf(ma.get()), bitsOf(upper.get()), bitsOf(lower.get())}),
+                        shown(expected))
+                  << average << " length " << length << " index " << from - static_cast<std::int64_t>(i);
+            });
+        ASSERT_EQ(shown(byRuns.currentValue()), shown(byAdds.currentValue())) << average;
+        // A replacement of the candle the run ended on.
+        if (to <= last) {
+          ASSERT_EQ(shown(byRuns.add(FeedIndexInput{feed, to, false})), shown(byAdds.add(FeedIndexInput{feed, to, false})))
+              << average;
+        }
+      }
     }
   }
 }
