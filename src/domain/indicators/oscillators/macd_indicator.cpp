@@ -102,18 +102,33 @@ bool MACDIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
 
 bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   if (feed.isEmpty()) return true;
-  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  const auto oldest = static_cast<std::int64_t>(feed.length()) - 1;
+  auto candles = feed.readFromOldest(oldest);
+  auto ahead = feed.readAhead(oldest);
   // The histogram of the candle written last, which `calculateRow` reads back from the history.
   std::optional<double> previous;
+  // The rows go out a block at a time; the histogram's colour changes from candle to candle.
+  constexpr std::size_t kBlock = 256;
+  std::array<std::array<std::uint64_t, kBlock>, 3> block;
+  std::array<std::uint8_t, kBlock> rowOf;
+  std::size_t held = 0;
+  const std::array<const std::uint64_t*, 3> cells{block[0].data(), block[1].data(), block[2].data()};
   calculator_->addNewBars(
       feed.length(), [&](std::size_t) { return candles.next().close(); },
       [&](std::size_t, rolling_detail::Maybe line, rolling_detail::Maybe signal, rolling_detail::Maybe histogram) {
+        ahead.step();
         const std::optional<double> h = histogram.get();
-        const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(line.get()), PlotHistory::bitsOf(signal.get()),
-                                                  PlotHistory::bitsOf(h)};
-        rows.add(macdHistogramRow(h, previous), values);
+        block[0][held] = PlotHistory::bitsOf(line.get());
+        block[1][held] = PlotHistory::bitsOf(signal.get());
+        block[2][held] = PlotHistory::bitsOf(h);
+        rowOf[held] = static_cast<std::uint8_t>(macdHistogramRow(h, previous));
         previous = h;
+        if (++held == kBlock) {
+          rows.addRows(rowOf.data(), held, cells);
+          held = 0;
+        }
       });
+  if (held != 0) rows.addRows(rowOf.data(), held, cells);
   return true;
 }
 

@@ -21,15 +21,24 @@ PlotList oneLine(SharedText title, std::optional<double> value, SharedColor colo
 }
 
 // The history pass of a one-line kind whose calculator takes a history in one call: every candle
-// a new one, row 0 with the calculator's reading.
+// a new one, row 0 with the calculator's reading. The rows go out a block at a time.
 template <typename Calc, typename Rows>
 void oneLinePass(Calc& calc, const CandlesFeed& feed, CandleSource source, Rows& rows) {
   if (feed.isEmpty()) return;
-  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
-  const auto write = [&rows](std::size_t, RollingReading<double> r) {
-    const std::array<std::uint64_t, 1> values{r.present ? PlotHistory::bitsOf(r.value)
-                                                        : PlotHistory::bitsOf(std::nullopt)};
-    rows.add(0, values);
+  const auto oldest = static_cast<std::int64_t>(feed.length()) - 1;
+  auto candles = feed.readFromOldest(oldest);
+  auto ahead = feed.readAhead(oldest);
+  constexpr std::size_t kBlock = 512;
+  std::array<std::uint64_t, kBlock> block;
+  std::size_t held = 0;
+  const std::array<const std::uint64_t*, 1> cells{block.data()};
+  const auto write = [&](std::size_t, RollingReading<double> r) {
+    ahead.step();
+    block[held] = r.present ? PlotHistory::bitsOf(r.value) : PlotHistory::bitsOf(std::nullopt);
+    if (++held == kBlock) {
+      rows.addRun(0, held, cells);
+      held = 0;
+    }
   };
   // Nearly every overlay reads the close: that one without the call.
   if (source == CandleSource::close) {
@@ -37,6 +46,7 @@ void oneLinePass(Calc& calc, const CandlesFeed& feed, CandleSource source, Rows&
   } else {
     calc.addNewBars(feed.length(), [&](std::size_t) { return candles.next().getSourceValue(source); }, write);
   }
+  if (held != 0) rows.addRun(0, held, cells);
 }
 
 }  // namespace
