@@ -1,5 +1,6 @@
 #include "domain/indicators/oscillators/macd_indicator.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -102,33 +103,39 @@ bool MACDIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
 
 bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   if (feed.isEmpty()) return true;
-  const auto oldest = static_cast<std::int64_t>(feed.length()) - 1;
+  const std::size_t length = feed.length();
+  const auto oldest = static_cast<std::int64_t>(length) - 1;
   auto candles = feed.readFromOldest(oldest);
   auto ahead = feed.readAhead(oldest);
   // The histogram of the candle written last, which `calculateRow` reads back from the history.
   std::optional<double> previous;
-  // The rows go out a block at a time; the histogram's colour changes from candle to candle.
+  // A block at a time: the averages over it, then its rows, whose histogram colour changes from
+  // candle to candle. The averages' loop keeps to the averages and stores their readings.
   constexpr std::size_t kBlock = 256;
   std::array<std::array<std::uint64_t, kBlock>, 3> block;
+  std::array<double, kBlock> histogram;
+  std::array<bool, kBlock> hasHistogram;
   std::array<std::uint8_t, kBlock> rowOf;
-  std::size_t held = 0;
   const std::array<const std::uint64_t*, 3> cells{block[0].data(), block[1].data(), block[2].data()};
-  calculator_->addNewBars(
-      feed.length(), [&](std::size_t) { return candles.next().close(); },
-      [&](std::size_t, rolling_detail::Maybe line, rolling_detail::Maybe signal, rolling_detail::Maybe histogram) {
-        ahead.step();
-        const std::optional<double> h = histogram.get();
-        block[0][held] = PlotHistory::bitsOf(line.get());
-        block[1][held] = PlotHistory::bitsOf(signal.get());
-        block[2][held] = PlotHistory::bitsOf(h);
-        rowOf[held] = static_cast<std::uint8_t>(macdHistogramRow(h, previous));
-        previous = h;
-        if (++held == kBlock) {
-          rows.addRows(rowOf.data(), held, cells);
-          held = 0;
-        }
-      });
-  if (held != 0) rows.addRows(rowOf.data(), held, cells);
+  for (std::size_t start = 0; start < length; start += kBlock) {
+    const std::size_t n = std::min(kBlock, length - start);
+    calculator_->addNewBars(
+        n, [&](std::size_t) { return candles.next().close(); },
+        [&](std::size_t k, rolling_detail::Maybe line, rolling_detail::Maybe signal, rolling_detail::Maybe h) {
+          ahead.step();
+          block[0][k] = PlotHistory::bitsOf(line.get());
+          block[1][k] = PlotHistory::bitsOf(signal.get());
+          histogram[k] = *h;
+          hasHistogram[k] = h.has_value();
+        });
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::optional<double> h = hasHistogram[k] ? std::optional<double>(histogram[k]) : std::nullopt;
+      block[2][k] = PlotHistory::bitsOf(h);
+      rowOf[k] = static_cast<std::uint8_t>(macdHistogramRow(h, previous));
+      previous = h;
+    }
+    rows.addRows(rowOf.data(), n, cells);
+  }
   return true;
 }
 
