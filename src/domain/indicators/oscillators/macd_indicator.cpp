@@ -12,14 +12,20 @@ namespace zedevid {
 
 namespace {
 
-// The row of a candle's histogram against the one before, in `histogramColor`'s order of cases.
-std::uint32_t macdHistogramRow(const std::optional<double>& histogram, const std::optional<double>& previous) {
-  if (!histogram) return 0;
+// The row of a candle's histogram against the one before, in `histogramColor`'s order of cases;
+// `previous` is NaN where the candle before has none.
+std::uint32_t macdHistogramRow(bool present, double histogram, double previous) {
   // Worked out without branches: sign and growth change from candle to candle at random. No
   // previous bar compares as NaN, which is never exceeded.
-  const bool falling = !(*histogram > previous.value_or(std::numeric_limits<double>::quiet_NaN()));
-  const bool negative = !(*histogram >= 0);
-  return 1U + static_cast<std::uint32_t>(falling) + 2U * static_cast<std::uint32_t>(negative);
+  const bool falling = !(histogram > previous);
+  const bool negative = !(histogram >= 0);
+  const std::uint32_t row = 1U + static_cast<std::uint32_t>(falling) + 2U * static_cast<std::uint32_t>(negative);
+  return present ? row : 0;
+}
+
+std::uint32_t macdHistogramRow(const std::optional<double>& histogram, const std::optional<double>& previous) {
+  return macdHistogramRow(histogram.has_value(), histogram.value_or(0.0),
+                          previous.value_or(std::numeric_limits<double>::quiet_NaN()));
 }
 
 // The histogram of the candle before the one being calculated: the newest stored list for a new
@@ -107,8 +113,9 @@ bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) 
   const auto oldest = static_cast<std::int64_t>(length) - 1;
   auto candles = feed.readFromOldest(oldest);
   auto ahead = feed.readAhead(oldest);
-  // The histogram of the candle written last, which `calculateRow` reads back from the history.
-  std::optional<double> previous;
+  // The histogram of the candle written last, which `calculateRow` reads back from the history
+  // (NaN for none).
+  double previous = std::numeric_limits<double>::quiet_NaN();
   // A block at a time: the averages over it, then its rows, whose histogram colour changes from
   // candle to candle. The averages' loop keeps to the averages and stores their readings.
   constexpr std::size_t kBlock = 256;
@@ -128,11 +135,13 @@ bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) 
           histogram[k] = *h;
           hasHistogram[k] = h.has_value();
         });
+    constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
     for (std::size_t k = 0; k < n; ++k) {
-      const std::optional<double> h = hasHistogram[k] ? std::optional<double>(histogram[k]) : std::nullopt;
-      block[2][k] = PlotHistory::bitsOf(h);
-      rowOf[k] = static_cast<std::uint8_t>(macdHistogramRow(h, previous));
-      previous = h;
+      const double h = histogram[k];
+      const bool has = hasHistogram[k];
+      block[2][k] = has ? PlotHistory::bitsOf(h) : absent;
+      rowOf[k] = static_cast<std::uint8_t>(macdHistogramRow(has, h, previous));
+      previous = has ? h : std::numeric_limits<double>::quiet_NaN();
     }
     rows.addRows(rowOf.data(), n, cells);
   }
