@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "domain/core/errors.h"
+#include "domain/core/memory_hint.h"
 
 namespace zedevid {
 
@@ -26,7 +27,23 @@ DateTime toScaleBucket(const DateTime& time, Resolution resolution) {
   return DateTime::fromMicrosecondsSinceEpoch(q * step, time.isUtc());
 }
 
-CandlesFeed::CandlesFeed(std::size_t capacity) : buffer_(capacity) {}
+namespace {
+
+// The storage of a feed longer than a chart's is asked for huge pages, as the parser's candle lists
+// are: a pass over its candles then crosses a page every 21,000 candles instead of every 42. A
+// chart's feed keeps small pages, so that one holding few candles takes little memory.
+std::vector<Candle> storageFor(std::size_t capacity) {
+  std::vector<Candle> storage;
+  if (capacity > CandlesFeed::kDefaultCapacity) {
+    storage.reserve(capacity);
+    adviseHugePages(storage.data(), capacity * sizeof(Candle));
+  }
+  return storage;
+}
+
+}  // namespace
+
+CandlesFeed::CandlesFeed(std::size_t capacity) : buffer_(storageFor(capacity), capacity) {}
 
 CandlesFeed::CandlesFeed(std::vector<Candle>&& history, std::size_t capacity)
     : buffer_(std::move(history), capacity) {}

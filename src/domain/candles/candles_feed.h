@@ -78,6 +78,24 @@ class CandlesFeed {
   CircularBuffer<Candle>::OldestFirstReader readFromOldest(std::int64_t from) const {
     return buffer_.readFromOldest(from);
   }
+  // Beside a pass over the candles from a newest-first index toward the newest: asks the memory for
+  // the candles some way ahead of the pass, a candle at each `step`, so that they are in the cache
+  // when the pass reads them. Taken where the pass works on what it read (its calculator, its
+  // rows), so the loads overlap that work rather than hold it up.
+  class ReadAhead {
+   public:
+    void step() {
+      // Only a hint: an address past the end of the storage is never read.
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&candles_.next()) + kAhead));
+    }
+
+   private:
+    friend class CandlesFeed;
+    static constexpr std::uintptr_t kAhead = 320 * sizeof(Candle);
+    explicit ReadAhead(CircularBuffer<Candle>::OldestFirstReader candles) : candles_(candles) {}
+    CircularBuffer<Candle>::OldestFirstReader candles_;
+  };
+  ReadAhead readAhead(std::int64_t from) const { return ReadAhead(buffer_.readFromOldest(from)); }
   // Candles at newest-first indexes start .. end - 1; requires 0 <= start < end <= length.
   std::vector<Candle> sublist(std::int64_t start, std::int64_t end) const;
 

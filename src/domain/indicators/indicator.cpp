@@ -284,6 +284,34 @@ void Indicator::RowWriter::addRun(std::uint32_t row, std::size_t count, std::spa
   }
 }
 
+void Indicator::RowWriter::addRows(const std::uint8_t* rowOf, std::size_t count,
+                                   std::span<const std::uint64_t* const> cells) {
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+  std::array<std::uint64_t, RowValues::kMaxPlots> values{};
+  std::array<const std::uint64_t*, RowValues::kMaxPlots> from{};
+  const std::size_t plots = std::min(cells.size(), values.size());
+  // The shortcuts as they were when the rows last failed: tried again once one of them changes
+  // (a row met for the first time, or columns that changed).
+  const auto shortcutsState = [this] {
+    std::uint64_t state = 0;
+    for (const PlotHistory::RowShortcut& s : shortcuts_) state = state * 0x100000001B3ULL + s.triedAt * 31 + s.epoch;
+    return state;
+  };
+  bool tried = false;
+  std::uint64_t failedAt = 0;
+  for (std::size_t done = 0; done < count; ++done) {
+    if (!tried || shortcutsState() != failedAt) {
+      for (std::size_t c = 0; c < plots; ++c) from[c] = cells[c] == nullptr ? nullptr : cells[c] + done;
+      if (history_.appendRowsThrough(shortcuts_.data(), kShortcuts, rowOf + done, count - done, from.data())) return;
+      tried = true;
+      failedAt = shortcutsState();
+    }
+    // One candle the plain way: the first of a row registers it and finds its shortcut.
+    for (std::size_t c = 0; c < plots; ++c) values[c] = cells[c] == nullptr ? absent : cells[c][done];
+    add(rowOf[done], std::span<const std::uint64_t>(values).first(plots));
+  }
+}
+
 std::uint64_t Indicator::listEvaluations() { return listEvaluationCount; }
 
 void Indicator::evaluateList(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,

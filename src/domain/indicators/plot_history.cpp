@@ -839,6 +839,65 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
   return true;
 }
 
+bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCount, const std::uint8_t* rowOf,
+                                    std::size_t count, const std::uint64_t* const* cells) {
+  if (count == 0) return true;
+  if (count > capacity_ - length_ || rowCount > 64) return false;
+  std::uint64_t used = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (rowOf[i] >= rowCount) return false;
+    used |= std::uint64_t{1} << rowOf[i];
+  }
+  // Each row the candles use, checked once against the first.
+  const RowShortcut& a = rows[rowOf[0]];
+  const std::uint32_t end = std::uint32_t{a.columns} + a.styled;
+  std::array<std::uint32_t, 64> layouts{};
+  for (std::uint64_t m = used; m != 0; m &= m - 1) {
+    const auto r = static_cast<std::size_t>(std::countr_zero(m));
+    const RowShortcut& s = rows[r];
+    if (!(columnsEpoch_ == s.epoch) || s.columns != a.columns || s.styled != a.styled ||
+        s.absentCells != a.absentCells) {
+      return false;
+    }
+    for (std::uint32_t k = 0; k < end; ++k) {
+      if (s.values[k] != a.values[k] || s.cells[k] != a.cells[k] || (k >= a.columns && s.styles[k] != a.styles[k])) {
+        return false;
+      }
+    }
+    layouts[r] = s.layout;
+  }
+  for (std::uint64_t m = a.absentCells; m != 0; m &= m - 1) {
+    const std::uint64_t* v = cells[std::countr_zero(m)];
+    if (v != nullptr && std::any_of(v, v + count, [](std::uint64_t b) { return b != kAbsentBits; })) return false;
+  }
+  // A history that has never wrapped has its free slots after the newest.
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  for (std::size_t i = 0; i < count; ++i) layoutOf_[slot + i] = layouts[rowOf[i]];
+  for (std::uint32_t k = 0; k < end; ++k) {
+    const std::uint64_t* v = cells[a.cells[k]];
+    std::uint64_t* to = a.values[k] + slot;
+    if (v == nullptr) {
+      std::fill_n(to, count, kAbsentBits);
+    } else {
+      std::copy_n(v, count, to);
+    }
+    if (k >= a.columns) {
+      std::array<std::uint16_t, 64> style{};
+      for (std::uint64_t m = used; m != 0; m &= m - 1) {
+        const auto r = static_cast<std::size_t>(std::countr_zero(m));
+        style[r] = rows[r].style[k];
+      }
+      std::uint16_t* styles = a.styles[k] + slot;
+      for (std::size_t i = 0; i < count; ++i) styles[i] = style[rowOf[i]];
+    }
+  }
+  head_ += static_cast<std::int64_t>(count);
+  newestSerial_ += static_cast<std::int64_t>(count);
+  length_ += count;
+  changes_ += count;
+  return true;
+}
+
 void PlotHistory::appendGeneral(const CellPlan& plan, std::size_t slot, std::uint64_t bits) {
   // As `writeRow` with no data: a plot that takes its data from each candle is given none.
   put(curves_[plan.curve], slot, bits, plan.style, nullptr);

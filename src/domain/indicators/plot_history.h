@@ -182,6 +182,11 @@ class PlotHistory {
   // holds the value of the row's plot c on each of them, and a null `cells[c]` is absent on all.
   // False, having changed nothing, when the shortcut does not hold for all of them.
   bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells);
+  // As `appendRunThrough` for candles of several rows, candle i through rows[rowOf[i]] (of
+  // `rowCount`), where those rows write the same cells into the same columns and differ only in
+  // their layouts and styles: the rows of a kind that colours each candle by its case.
+  bool appendRowsThrough(const RowShortcut* rows, std::size_t rowCount, const std::uint8_t* rowOf, std::size_t count,
+                         const std::uint64_t* const* cells);
   // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
   void replaceLiveRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {});
   // As `replaceLiveRow` with one value per plot and no data, where the newest candle already is a

@@ -1,5 +1,6 @@
 #include "domain/indicators/oscillators/macd_indicator.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -11,14 +12,20 @@ namespace zedevid {
 
 namespace {
 
-// The row of a candle's histogram against the one before, in `histogramColor`'s order of cases.
-std::uint32_t macdHistogramRow(const std::optional<double>& histogram, const std::optional<double>& previous) {
-  if (!histogram) return 0;
+// The row of a candle's histogram against the one before, in `histogramColor`'s order of cases;
+// `previous` is NaN where the candle before has none.
+std::uint32_t macdHistogramRow(bool present, double histogram, double previous) {
   // Worked out without branches: sign and growth change from candle to candle at random. No
   // previous bar compares as NaN, which is never exceeded.
-  const bool falling = !(*histogram > previous.value_or(std::numeric_limits<double>::quiet_NaN()));
-  const bool negative = !(*histogram >= 0);
-  return 1U + static_cast<std::uint32_t>(falling) + 2U * static_cast<std::uint32_t>(negative);
+  const bool falling = !(histogram > previous);
+  const bool negative = !(histogram >= 0);
+  const std::uint32_t row = 1U + static_cast<std::uint32_t>(falling) + 2U * static_cast<std::uint32_t>(negative);
+  return present ? row : 0;
+}
+
+std::uint32_t macdHistogramRow(const std::optional<double>& histogram, const std::optional<double>& previous) {
+  return macdHistogramRow(histogram.has_value(), histogram.value_or(0.0),
+                          previous.value_or(std::numeric_limits<double>::quiet_NaN()));
 }
 
 // The histogram of the candle before the one being calculated: the newest stored list for a new
@@ -102,18 +109,42 @@ bool MACDIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
 
 bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   if (feed.isEmpty()) return true;
-  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
-  // The histogram of the candle written last, which `calculateRow` reads back from the history.
-  std::optional<double> previous;
-  calculator_->addNewBars(
-      feed.length(), [&](std::size_t) { return candles.next().close(); },
-      [&](std::size_t, rolling_detail::Maybe line, rolling_detail::Maybe signal, rolling_detail::Maybe histogram) {
-        const std::optional<double> h = histogram.get();
-        const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(line.get()), PlotHistory::bitsOf(signal.get()),
-                                                  PlotHistory::bitsOf(h)};
-        rows.add(macdHistogramRow(h, previous), values);
-        previous = h;
-      });
+  const std::size_t length = feed.length();
+  const auto oldest = static_cast<std::int64_t>(length) - 1;
+  auto candles = feed.readFromOldest(oldest);
+  auto ahead = feed.readAhead(oldest);
+  // The histogram of the candle written last, which `calculateRow` reads back from the history
+  // (NaN for none).
+  double previous = std::numeric_limits<double>::quiet_NaN();
+  // A block at a time: the averages over it, then its rows, whose histogram colour changes from
+  // candle to candle. The averages' loop keeps to the averages and stores their readings.
+  constexpr std::size_t kBlock = 256;
+  std::array<std::array<std::uint64_t, kBlock>, 3> block;
+  std::array<double, kBlock> histogram;
+  std::array<bool, kBlock> hasHistogram;
+  std::array<std::uint8_t, kBlock> rowOf;
+  const std::array<const std::uint64_t*, 3> cells{block[0].data(), block[1].data(), block[2].data()};
+  for (std::size_t start = 0; start < length; start += kBlock) {
+    const std::size_t n = std::min(kBlock, length - start);
+    calculator_->addNewBars(
+        n, [&](std::size_t) { return candles.next().close(); },
+        [&](std::size_t k, rolling_detail::Maybe line, rolling_detail::Maybe signal, rolling_detail::Maybe h) {
+          ahead.step();
+          block[0][k] = PlotHistory::bitsOf(line.get());
+          block[1][k] = PlotHistory::bitsOf(signal.get());
+          histogram[k] = *h;
+          hasHistogram[k] = h.has_value();
+        });
+    constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+    for (std::size_t k = 0; k < n; ++k) {
+      const double h = histogram[k];
+      const bool has = hasHistogram[k];
+      block[2][k] = has ? PlotHistory::bitsOf(h) : absent;
+      rowOf[k] = static_cast<std::uint8_t>(macdHistogramRow(has, h, previous));
+      previous = has ? h : std::numeric_limits<double>::quiet_NaN();
+    }
+    rows.addRows(rowOf.data(), n, cells);
+  }
   return true;
 }
 

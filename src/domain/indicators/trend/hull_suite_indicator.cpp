@@ -1,5 +1,6 @@
 #include "domain/indicators/trend/hull_suite_indicator.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -154,32 +155,56 @@ bool HullSuiteIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
 bool HullSuiteIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   if (feed.isEmpty()) return true;
   const Settings& d = drawn_;
-  const auto last = static_cast<std::int64_t>(feed.length()) - 1;
+  const std::size_t length = feed.length();
+  const auto last = static_cast<std::int64_t>(length) - 1;
   auto candles = feed.readFromOldest(last);
+  auto ahead = feed.readAhead(last);
   // MHULL of the two candles before, which `calculateRow` reads back from the history.
   double older = 0.0;
   double newer = 0.0;
   std::size_t written = 0;
-  // The colour follows the trend, which holds for many candles: the rows go out in runs.
-  RowRuns<2> runs(rows);
-  const auto price = [&](std::size_t) { return candles.next().getSourceValue(d.source); };
-  const auto write = [&](std::size_t i, RollingReading<double> r) {
-    // No average yet (the warm-up, a gap): the price itself.
-    const double mhull = r.present ? r.value : feed[last - static_cast<std::int64_t>(i)].getSourceValue(d.source);
-    const double shull = written >= 2 ? older : mhull;
-    const std::array<std::uint64_t, 2> values{PlotHistory::bitsOf(mhull), PlotHistory::bitsOf(shull)};
-    runs.add(d.switchColor ? (mhull > shull ? 0 : 1) : 2, values);
-    older = newer;
-    newer = mhull;
-    ++written;
+  // A block at a time: the averages over it, then its rows, whose colour follows the trend and
+  // turns every few candles. The averages' loops keep to the average alone.
+  constexpr std::size_t kBlock = 256;
+  std::array<double, kBlock> average;
+  std::array<bool, kBlock> present;
+  std::array<std::array<std::uint64_t, kBlock>, 2> block;
+  std::array<std::uint8_t, kBlock> rowOf;
+  const std::array<const std::uint64_t*, 2> cells{block[0].data(), block[1].data()};
+  const auto keep = [&](std::size_t k, RollingReading<double> r) {
+    ahead.step();
+    average[k] = r.value;
+    present[k] = r.present;
   };
-  // Hull's averages in blocks through their batch form; the others bar by bar through the switcher.
   SmoothingSwitcher& hull = *calculator_;
-  if (!hull.addNewBarsAs<RollingHMA>(feed.length(), price, write) &&
-      !hull.addNewBarsAs<RollingEHMA>(feed.length(), price, write)) {
-    hull.addNewBars(feed.length(), price, write);
+  // Hull's averages through their batch form; the others bar by bar through the switcher.
+  const auto run = [&](std::size_t n, auto price) {
+    if (!hull.addNewBarsAs<RollingHMA>(n, price, keep) && !hull.addNewBarsAs<RollingEHMA>(n, price, keep)) {
+      hull.addNewBars(n, price, keep);
+    }
+  };
+  for (std::size_t start = 0; start < length; start += kBlock) {
+    const std::size_t n = std::min(kBlock, length - start);
+    // Nearly every one reads the close: that one without the call.
+    if (d.source == CandleSource::close) {
+      run(n, [&](std::size_t) { return candles.next().close(); });
+    } else {
+      run(n, [&](std::size_t) { return candles.next().getSourceValue(d.source); });
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      // No average yet (the warm-up, a gap): the price itself.
+      const double mhull =
+          present[k] ? average[k] : feed[last - static_cast<std::int64_t>(start + k)].getSourceValue(d.source);
+      const double shull = written >= 2 ? older : mhull;
+      block[0][k] = PlotHistory::bitsOf(mhull);
+      block[1][k] = PlotHistory::bitsOf(shull);
+      rowOf[k] = d.switchColor ? (mhull > shull ? 0 : 1) : 2;
+      older = newer;
+      newer = mhull;
+      ++written;
+    }
+    rows.addRows(rowOf.data(), n, cells);
   }
-  runs.flush();
   return true;
 }
 

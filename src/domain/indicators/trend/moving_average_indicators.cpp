@@ -189,28 +189,33 @@ void MovingAverageKind<Derived>::pass(Main& main, const CandlesFeed& feed, Indic
                                   [](std::size_t, RollingReading<double>) {});
                 }) {
     if (feed.isEmpty()) return;
-    auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
-    // The rows go out a block at a time: the main line's values, the other lines absent.
+    const auto oldest = static_cast<std::int64_t>(feed.length()) - 1;
+    auto candles = feed.readFromOldest(oldest);
+    auto ahead = feed.readAhead(oldest);
+    // A block at a time: the average over it, then its rows (the main line's values, the other
+    // lines absent), so that the average's loop keeps to the average alone.
     constexpr std::size_t kBlock = 512;
-    std::array<std::uint64_t, kBlock> block;
-    std::size_t held = 0;
-    std::uint32_t heldRow = 0;
-    const auto flush = [&] {
-      const std::array<const std::uint64_t*, 4> cells{heldRow == 1 ? block.data() : nullptr, nullptr, nullptr, nullptr};
-      rows.addRun(heldRow, held, cells);
-      held = 0;
-    };
-    main.addNewBars(
-        feed.length(), [&](std::size_t) { return price(candles.next()); },
-        [&](std::size_t, RollingReading<double> r) {
-          const std::uint32_t row = r.present ? 1 : 0;
-          if (row != heldRow || held == kBlock) {
-            if (held != 0) flush();
-            heldRow = row;
-          }
-          block[held++] = PlotHistory::bitsOf(r.value);
-        });
-    if (held != 0) flush();
+    std::array<std::uint64_t, kBlock> values;
+    std::array<bool, kBlock> present;
+    const std::size_t length = feed.length();
+    for (std::size_t start = 0; start < length; start += kBlock) {
+      const std::size_t n = std::min(kBlock, length - start);
+      main.addNewBars(
+          n, [&](std::size_t) { return price(candles.next()); },
+          [&](std::size_t k, RollingReading<double> r) {
+            ahead.step();
+            values[k] = PlotHistory::bitsOf(r.value);
+            present[k] = r.present;
+          });
+      for (std::size_t k = 0; k < n;) {
+        const bool has = present[k];
+        std::size_t end = k + 1;
+        while (end < n && present[end] == has) ++end;
+        const std::array<const std::uint64_t*, 4> cells{has ? values.data() + k : nullptr, nullptr, nullptr, nullptr};
+        rows.addRun(has ? 1 : 0, end - k, cells);
+        k = end;
+      }
+    }
     return;
   }
   Indicator::RowRuns<4> runs(rows);
