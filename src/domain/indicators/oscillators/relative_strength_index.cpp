@@ -5,6 +5,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "domain/core/text.h"
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_inputs.h"
@@ -430,21 +434,87 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
   return true;
 }
 
+// The pass's newest candles by serial, in arrays that keep the `reach` candles before each block
+// beside it (moved to the front when a block would not fit), so that a candidate's neighbours lie
+// side by side.
 struct RelativeStrengthIndex::PassPivots {
-  PassPivots(std::size_t ringSize, const std::uint64_t* rsi)
-      : answers(ringSize, 0), newestLow(ringSize, -1), newestHigh(ringSize, -1), mask(ringSize - 1), rsiBits(rsi) {}
-  // Per serial: bits 1/2 low known/pivot, 4/8 high known/pivot.
-  std::vector<std::uint8_t> answers;
-  // Per candidate serial: the newest pivot at or before it, -1 for none.
+  PassPivots(std::size_t reachBack, std::size_t size)
+      : reach(reachBack),
+        base(-static_cast<std::int64_t>(reachBack)),
+        rsiBits(size, PlotHistory::bitsOf(std::nullopt)),
+        lastAbsent(size, -1),
+        lows(size, 0.0),
+        highs(size, 0.0),
+        newestLow(size, -1),
+        newestHigh(size, -1),
+        answers(size, 0) {}
+
+  std::size_t at(std::int64_t serial) const { return static_cast<std::size_t>(serial - base); }
+  // Makes room for serials `first` .. `first + count - 1`, keeping the `reach` before them.
+  void prepare(std::int64_t first, std::size_t count) {
+    if (at(first) + count <= rsiBits.size()) return;
+    const std::size_t from = at(first) - reach;
+    const auto keep = [&](auto& column) {
+      std::copy(column.begin() + static_cast<std::ptrdiff_t>(from),
+                column.begin() + static_cast<std::ptrdiff_t>(from + reach), column.begin());
+    };
+    keep(rsiBits);
+    keep(lastAbsent);
+    keep(lows);
+    keep(highs);
+    keep(newestLow);
+    keep(newestHigh);
+    keep(answers);
+    base = first - static_cast<std::int64_t>(reach);
+  }
+
+  std::size_t reach;
+  std::int64_t base;  // the serial at position 0
+  // The RSI as the pass keeps it, and the newest serial at or before each whose RSI is absent (-1
+  // for none), so that a window with a gap is found in one look.
+  std::vector<std::uint64_t> rsiBits;
+  std::vector<std::int64_t> lastAbsent;
+  // Each candle's low and high, read with its open time, so that a test does not go back to the feed.
+  std::vector<double> lows;
+  std::vector<double> highs;
+  // Per candidate: the newest pivot at or before it, -1 for none.
   std::vector<std::int64_t> newestLow;
   std::vector<std::int64_t> newestHigh;
-  std::size_t mask;
-  // The RSI by serial, as the pass keeps it.
-  const std::uint64_t* rsiBits;
+  // For a range that starts at or after the candidate only: bits 1/2 low known/pivot, 4/8 high
+  // known/pivot.
+  std::vector<std::uint8_t> answers;
   // The mark curves, found on the first mark: every candle of the pass has the same list.
   std::array<PlotHistory::CurveId, 4> markCurves{PlotHistory::kNoCurve, PlotHistory::kNoCurve, PlotHistory::kNoCurve,
                                                  PlotHistory::kNoCurve};
 };
+
+namespace {
+
+// Sets `lower` where one of `count` values from `n` on is at or below `v`, `higher` where one is at
+// or above it: the neighbours that stop `v` from being a pivot low or high. A NaN one stops neither
+// (its comparisons are false), as in the per-candle test; two values at a time.
+void rsiNeighbours(const std::uint64_t* n, std::int64_t count, double v, int& lower, int& higher) {
+  std::int64_t k = 0;
+#if defined(__SSE2__)
+  const __m128d center = _mm_set1_pd(v);
+  __m128d low = _mm_setzero_pd();
+  __m128d high = _mm_setzero_pd();
+  for (; k + 2 <= count; k += 2) {
+    const __m128d x = _mm_castsi128_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n + k)));
+    low = _mm_or_pd(low, _mm_cmple_pd(x, center));
+    high = _mm_or_pd(high, _mm_cmpge_pd(x, center));
+  }
+  lower |= _mm_movemask_pd(low);
+  higher |= _mm_movemask_pd(high);
+#endif
+  for (; k < count; ++k) {
+    const double x = std::bit_cast<double>(n[k]);
+    lower |= static_cast<int>(x <= v);
+    higher |= static_cast<int>(x >= v);
+  }
+}
+
+}  // namespace
 
 bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   RsiCalculators& c = *calculator_;
@@ -464,33 +534,39 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   if (!curvesDataByIndex() || !curvesDataByIndex()->isEmpty()) return false;
   PlotHistory& history = *curvesDataByIndex();
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
-  // The RSI of the newest candles, by serial in a ring: what the stored curve holds, read without
-  // it. The tests reach back to the oldest neighbour of the oldest pivot the range asks about, from
-  // any candle of the block worked out ahead of them.
+  // The tests reach back to the oldest neighbour of the oldest pivot the range asks about, from any
+  // candle of the block worked out ahead of them.
   const auto upTo = [length](std::int64_t n) { return std::clamp<std::int64_t>(n, 0, length); };
-  const std::int64_t reach = upTo(pivots.rightBars()) + upTo(pivots.leftBars()) + upTo(p.rangeUpper) + 2;
-  const std::size_t ringSize = std::bit_ceil(static_cast<std::size_t>(reach) + kPassBlock);
-  const std::size_t mask = ringSize - 1;
-  std::vector<std::uint64_t> rsiBits(ringSize, absent);
-  PassPivots known(ringSize, rsiBits.data());
-  const std::int64_t ringFrom = pivots.rightBars();
+  const std::int64_t left = pivots.leftBars();
+  const std::int64_t right = pivots.rightBars();
+  const auto reach = static_cast<std::size_t>(upTo(right) + upTo(left) + upTo(p.rangeUpper) + 2);
+  PassPivots known(reach, 2 * reach + 4 * kPassBlock);
   if (length == 0) return true;
   auto candles = feed.readFromOldest(length - 1);
   auto times = candles;
-  std::int64_t older = openTimeKey(times.next());
+  std::int64_t older = 0;
   RsiBlock block;
   for (std::int64_t first = length - 1; first >= 0;) {
     const auto count = static_cast<std::size_t>(std::min(first + 1, static_cast<std::int64_t>(kPassBlock)));
+    const std::int64_t firstSerial = newestSerial_ + 1;
+    known.prepare(firstSerial, count);
+    const std::size_t from = known.at(firstSerial);
     bool ordered = true;
-    for (std::size_t j = first == length - 1 ? 1 : 0; j < count; ++j) {
-      const std::int64_t key = openTimeKey(times.next());
-      ordered = ordered && key > older;
+    for (std::size_t j = 0; j < count; ++j) {
+      const Candle& candle = times.next();
+      const std::int64_t key = openTimeKey(candle);
+      ordered = ordered && (key > older || (j == 0 && first == length - 1));
       older = key;
+      known.lows[from + j] = candle.low();
+      known.highs[from + j] = candle.high();
     }
     if (!ordered) return false;
-    calculateBlock(c, candles, p.candleSource, first, count, ringFrom, block);
-    const std::int64_t firstSerial = newestSerial_ + 1;
-    for (std::size_t j = 0; j < count; ++j) rsiBits[(static_cast<std::size_t>(firstSerial) + j) & mask] = block.rsi[j];
+    calculateBlock(c, candles, p.candleSource, first, count, right, block);
+    for (std::size_t j = 0; j < count; ++j) {
+      known.rsiBits[from + j] = block.rsi[j];
+      known.lastAbsent[from + j] =
+          block.rsi[j] == absent ? firstSerial + static_cast<std::int64_t>(j) : known.lastAbsent[from + j - 1];
+    }
     // The block's rows go out in runs; a mark written back onto an older candle first has every
     // candle before its own in the history, as the per-candle calculation has.
     std::size_t written = 0;
@@ -502,18 +578,39 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
     };
     for (std::size_t j = 0; j < count; ++j) {
       // The pass follows `resetState`: the oldest candle has serial 0 and no segment is dropped.
-      const std::int64_t index = first - static_cast<std::int64_t>(j);
       const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
       newestSerial_ = serial;
-      known.answers[static_cast<std::size_t>(serial) & mask] = 0;
-      // As the per-candle test: candle i (newest first) read as of this candle.
-      const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
-        if (i < index) return std::nullopt;
-        const std::int64_t at = serial - (i - index);
-        if (at < 0) return std::nullopt;
-        return PlotHistory::valueOfBits(rsiBits[static_cast<std::size_t>(at) & mask]);
-      };
-      divergenceInPass(feed, history, index, serial, rsiAt, known, block.rsi[j] != absent,
+      // Candle i (newest first) as of this candle is serial `serial - (i - index)`; each candle is
+      // the candidate once, `right` candles later, oldest first, so the newest pivot at or before
+      // each follows from the one before. An answer does not depend on when it is asked (the
+      // values stay), so asking early changes none.
+      const std::int64_t candidate = serial - right;
+      if (candidate < 0) continue;
+      const std::size_t at = known.at(candidate);
+      // Both tests in one look at the neighbours (as `isPivotUncached`: an equal or missing
+      // neighbour disqualifies, a NaN one does not). The candidate has its newer side by now, so
+      // only its older side decides whether it can be one.
+      bool isLow = false;
+      bool isHigh = false;
+      if (candidate >= left && known.lastAbsent[from + j] < candidate - left) {
+        const std::uint64_t* ring = known.rsiBits.data();
+        const double v = std::bit_cast<double>(ring[at]);
+        int lower = 0;
+        int higher = 0;
+        rsiNeighbours(ring + at - static_cast<std::size_t>(left), left, v, lower, higher);
+        rsiNeighbours(ring + at + 1, right, v, lower, higher);
+        isLow = lower == 0;
+        isHigh = higher == 0;
+      }
+      known.newestLow[at] = isLow ? candidate : known.newestLow[at - 1];
+      known.newestHigh[at] = isHigh ? candidate : known.newestHigh[at - 1];
+      if (p.rangeLower < 0) {
+        // Such a range asks about newer candles too, whose answers are kept by serial.
+        known.answers[from + j] = 0;
+        known.answers[at] = static_cast<std::uint8_t>(1 | 4 | (isLow ? 2 : 0) | (isHigh ? 8 : 0));
+      }
+      if (block.rsi[j] == absent || (!isLow && !isHigh)) continue;
+      divergenceInPass(feed, history, first - static_cast<std::int64_t>(j), serial, known, isLow,
                        [&] { writeUpTo(j); });
     }
     writeUpTo(count);
@@ -522,17 +619,23 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   return true;
 }
 
-template <typename RsiAt, typename BeforeMarks>
+template <typename BeforeMarks>
 void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
-                                             std::int64_t stored, const RsiAt& rsiAt, PassPivots& known,
-                                             bool tested, const BeforeMarks& beforeMarks) {
+                                             std::int64_t stored, PassPivots& known, bool isLow,
+                                             const BeforeMarks& beforeMarks) {
   const Params& p = settings_;
+  const std::int64_t candidateSerial = stored - p.lookbackRight;
   const std::int64_t candidate = index + p.lookbackRight;
-  const auto length = static_cast<std::int64_t>(feed.length());
-  if (candidate >= length) return;
   const RollingPivotPointValue& pivots = calculator_->pivots;
-  std::vector<std::uint8_t>& pivotsBySerial = known.answers;
-  const std::size_t mask = known.mask;
+  const auto length = static_cast<std::int64_t>(feed.length());
+  const std::uint64_t* ring = known.rsiBits.data();
+  // As the per-candle test: candle i (newest first) read as of this candle.
+  const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
+    if (i < index) return std::nullopt;
+    const std::int64_t s = stored - (i - index);
+    if (s < 0) return std::nullopt;
+    return PlotHistory::valueOfBits(ring[known.at(s)]);
+  };
   // A candle older than the newest `rightBars` has the same answer whenever it is asked again in
   // the pass (its values stay): each answer is kept by serial, as the caches keep it by open time.
   const auto pivotAt = [&](std::int64_t i, bool high) {
@@ -542,7 +645,7 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistor
       return high ? pivots.isPivotUncached<true>(feed, rsiAt, i, index)
                   : pivots.isPivotUncached<false>(feed, rsiAt, i, index);
     }
-    std::uint8_t& memo = pivotsBySerial[static_cast<std::size_t>(stored - (i - index)) & mask];
+    std::uint8_t& memo = known.answers[known.at(stored - (i - index))];
     if ((memo & asked) == 0) {
       const bool pivot = high ? pivots.isPivotUncached<true>(feed, rsiAt, i, index)
                               : pivots.isPivotUncached<false>(feed, rsiAt, i, index);
@@ -550,84 +653,45 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistor
     }
     return (memo & yes) != 0;
   };
-  // The candidate's answers, whether tested now or not: each candle is a candidate once, oldest
-  // first, so the newest pivot at or before each one follows from the one before. An answer does
-  // not depend on when it is asked (see `pivotAt`), so asking early changes none.
-  const std::int64_t candidateSerial = stored - p.lookbackRight;
-  // Both tests in one look at the neighbours, read straight from the ring (as `isPivotUncached`:
-  // an equal or missing neighbour disqualifies, a NaN one does not). The candidate has its newer
-  // side by now, so only its older side decides whether it can be one.
-  bool isLow = false;
-  bool isHigh = false;
-  if (candidate < length - pivots.leftBars()) {
-    const std::uint64_t* ring = known.rsiBits;
-    const auto at = [&](std::int64_t serial) { return ring[static_cast<std::size_t>(serial) & mask]; };
-    constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
-    if (const std::uint64_t own = at(candidateSerial); own != absent) {
-      const double v = std::bit_cast<double>(own);
-      isLow = true;
-      isHigh = true;
-      const auto look = [&](std::int64_t serial) {
-        const std::uint64_t b = at(serial);
-        if (b == absent) {
-          isLow = isHigh = false;
-          return;
-        }
-        const double n = std::bit_cast<double>(b);
-        isLow = isLow && !(n <= v);
-        isHigh = isHigh && !(n >= v);
-      };
-      for (std::int64_t k = 1; k <= pivots.rightBars() && (isLow || isHigh); ++k) look(candidateSerial + k);
-      for (std::int64_t k = 1; k <= pivots.leftBars() && (isLow || isHigh); ++k) look(candidateSerial - k);
+  // The newest pivot among candidate + rangeLower + 1 .. candidate + rangeUpper + 1 (in the feed),
+  // as a serial, or -1: with a range that starts behind the candidate, the newest at or before its
+  // newer end.
+  const bool high = !isLow;
+  std::int64_t previous = -1;
+  if (p.rangeLower >= 0) {
+    const std::int64_t newer = candidateSerial - p.rangeLower - 1;
+    const std::int64_t oldest = std::max<std::int64_t>(candidateSerial - p.rangeUpper - 1, 0);
+    if (newer >= oldest) {
+      const std::int64_t s = (high ? known.newestHigh : known.newestLow)[known.at(newer)];
+      if (s >= oldest) previous = s;
+    }
+  } else {
+    for (std::int64_t i = candidate + p.rangeLower + 1; i <= candidate + p.rangeUpper + 1 && i < length; ++i) {
+      if (pivotAt(i, high)) {
+        previous = stored - (i - index);
+        break;
+      }
     }
   }
-  pivotsBySerial[static_cast<std::size_t>(candidateSerial) & mask] =
-      static_cast<std::uint8_t>(1 | 4 | (isLow ? 2 : 0) | (isHigh ? 8 : 0));
-  const auto newestUpTo = [&](std::vector<std::int64_t>& newest, bool pivot) {
-    const std::int64_t before =
-        candidateSerial > 0 ? newest[static_cast<std::size_t>(candidateSerial - 1) & mask] : -1;
-    newest[static_cast<std::size_t>(candidateSerial) & mask] = pivot ? candidateSerial : before;
-  };
-  newestUpTo(known.newestLow, isLow);
-  newestUpTo(known.newestHigh, isHigh);
-  if (!tested) return;
-  // The newest pivot among candidate + rangeLower + 1 .. candidate + rangeUpper + 1 (in the feed):
-  // with a range that starts behind the candidate, the newest at or before its newer end.
-  const auto previousPivot = [&](bool high) -> std::optional<std::int64_t> {
-    if (p.rangeLower >= 0) {
-      const std::int64_t newer = candidateSerial - p.rangeLower - 1;
-      const std::int64_t older = std::max<std::int64_t>(candidateSerial - p.rangeUpper - 1, 0);
-      if (newer < older) return std::nullopt;
-      const std::int64_t s = (high ? known.newestHigh : known.newestLow)[static_cast<std::size_t>(newer) & mask];
-      if (s < older) return std::nullopt;
-      return candidate + (candidateSerial - s);
-    }
-    for (std::int64_t i = candidate + p.rangeLower + 1; i <= candidate + p.rangeUpper + 1 && i < length; ++i) {
-      if (pivotAt(i, high)) return i;
-    }
-    return std::nullopt;
-  };
+  // A newer candle's RSI is read as of this candle: none.
+  if (previous < 0 || previous > stored) return;
+  const std::optional<double> before = PlotHistory::valueOfBits(ring[known.at(previous)]);
+  if (!before) return;
+  // The candidate's RSI is there (it is a pivot).
+  const double h = std::bit_cast<double>(ring[known.at(candidateSerial)]);
   std::optional<double> bullish;
   std::optional<double> bearish;
   if (isLow) {
-    const std::optional<double> h = rsiAt(candidate);
-    const std::optional<std::int64_t> previous = previousPivot(false);
-    const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
-    if (before && *h > *before && feed[candidate].low() < feed[*previous].low()) {
-      bullish = h;
-      addSegment(true, feed, *previous, candidate, *before, *h, index);
-    }
-  } else if (isHigh) {
-    const std::optional<double> h = rsiAt(candidate);
-    const std::optional<std::int64_t> previous = previousPivot(true);
-    const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
-    if (before && *h < *before && feed[candidate].high() > feed[*previous].high()) {
-      bearish = h;
-      addSegment(false, feed, *previous, candidate, *before, *h, index);
-    }
+    // Higher RSI low with a lower price low.
+    if (!(h > *before && known.lows[known.at(candidateSerial)] < known.lows[known.at(previous)])) return;
+    bullish = h;
+  } else {
+    // Lower RSI high with a higher price high.
+    if (!(h < *before && known.highs[known.at(candidateSerial)] > known.highs[known.at(previous)])) return;
+    bearish = h;
   }
+  addSegment(isLow, feed, index + (stored - previous), candidate, *before, h, index);
   // Every candidate is tested once in a pass, so its stored marks are all absent yet.
-  if (!bullish && !bearish) return;
   const std::int64_t slot = candidate - (index + 1);
   if (slot < 0 || slot >= stored) return;
   beforeMarks();
