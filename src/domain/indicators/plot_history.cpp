@@ -472,11 +472,7 @@ void PlotHistory::release(std::size_t slot, bool keepVersions) {
     // The candle the slot held loses its versions, and so does every candle that has left the ring.
     const std::int64_t held = serialOfSlot(slot);
     const std::int64_t oldest = newestSerial_ - static_cast<std::int64_t>(capacity_) + 1;
-    for (Curve& c : curves_) {
-      if (c.versions.empty()) continue;
-      c.versions.dropBefore(oldest);
-      c.versions.erase(held);
-    }
+    for (Curve& c : curves_) c.versions.forget(oldest, held);
     std::erase_if(memberVersions_, [key](const auto& entry) { return static_cast<std::uint32_t>(entry.first) == key; });
   }
   layoutOf_[slot] = 0;
@@ -566,7 +562,8 @@ void PlotHistory::set(std::int64_t index, const PlotList& plots) {
 
 std::size_t PlotHistory::CandleVersions::find(std::int64_t serial) const {
   const std::size_t end = entries_.size();
-  if (begin_ == end) return end;
+  // Mostly the newest candle so far, or a newer one.
+  if (begin_ == end || entries_.back().serial < serial) return end;
   if (entries_.back().serial == serial) return end - 1;
   const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(begin_);
   const auto it = std::lower_bound(first, entries_.end(), serial,

@@ -84,13 +84,22 @@ class PlotHistory {
   // having changed nothing, where a curve is not so (the list then goes through `set`).
   bool setValues(std::int64_t index, std::span<const std::pair<CurveId, std::uint64_t>> values);
 
+  // A candle the history holds, newest first, whose calculation wrote after newer ones were added.
+  struct HeldCandle {
+    std::int64_t index;
+  };
   // Marks the calculation of one candle: writes through `set` meanwhile belong to that candle (the
-  // one to be appended when `isNewCandle`, else the newest).
+  // one to be appended when `isNewCandle`, else the newest, or a held one).
   class WriteScope {
    public:
     // Inline: every candle of a pass and every live tick opens one.
     WriteScope(PlotHistory& history, bool isNewCandle) : history_(history) {
       history_.writer_ = isNewCandle ? history_.newestSerial_ + 1 : history_.newestSerial_;
+    }
+    // A pass that writes the values a candle's calculation puts onto older candles once the rows of
+    // later candles are in: they are kept as they would have been while that candle was calculated.
+    WriteScope(PlotHistory& history, HeldCandle writer) : history_(history) {
+      history_.writer_ = history_.serialOf(writer.index);
     }
     ~WriteScope() { history_.writer_.reset(); }
     WriteScope(const WriteScope&) = delete;
@@ -319,6 +328,13 @@ class PlotHistory {
     void erase(std::int64_t serial);
     // Drops the candles older than `serial`.
     void dropBefore(std::int64_t serial);
+    // Both: a candle's slot is written again. Inline: every live tick releases the newest candle,
+    // which mostly has nothing to forget.
+    void forget(std::int64_t oldest, std::int64_t released) {
+      if (empty() || (entries_[begin_].serial >= oldest && entries_.back().serial < released)) return;
+      dropBefore(oldest);
+      erase(released);
+    }
     void clear();
     std::size_t memoryBytes() const;
 
@@ -436,7 +452,8 @@ class PlotHistory {
     std::size_t size() const { return entries_.size(); }
     std::size_t capacity() const { return entries_.capacity(); }
     const Cell* find(std::uint32_t slot) const {
-      if (entries_.empty()) return nullptr;
+      // Mostly the newest candle written, or one after it.
+      if (entries_.empty() || entries_.back().slot < slot) return nullptr;
       if (entries_.back().slot == slot) return &entries_.back().cell;
       const auto it = lowerBound(slot);
       return it != entries_.end() && it->slot == slot ? &it->cell : nullptr;

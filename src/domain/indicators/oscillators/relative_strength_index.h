@@ -191,11 +191,10 @@ class RelativeStrengthIndex final
   // The pivot answers of the pass's newest candles, by serial.
   struct PassPivots;
   // The test of one candle of that pass (serial `stored`, with an RSI) whose candidate is a pivot
-  // low (`isLow`) or else a pivot high. `beforeMarks` runs before marks go onto an older candle (the
-  // pass's rows up to this candle are written then).
-  template <typename BeforeMarks>
-  void divergenceInPass(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, std::int64_t stored,
-                        PassPivots& known, bool isLow, const BeforeMarks& beforeMarks);
+  // low (`isLow`) or else a pivot high: its segment, and its marks kept for when the block's rows
+  // are in.
+  void divergenceInPass(const CandlesFeed& feed, std::int64_t index, std::int64_t stored, PassPivots& known,
+                        bool isLow);
   bool isProbablePivot(std::int64_t index, const CandlesFeed& feed, bool low) const;
   bool probableDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
   bool regularDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
