@@ -469,9 +469,10 @@ void PlotHistory::release(std::size_t slot, bool keepVersions) {
     }
   }
   if (!keepVersions && hasVersions_) {
-    for (Curve& c : curves_) {
-      if (!c.versions.empty()) c.versions.erase(key);
-    }
+    // The candle the slot held loses its versions, and so does every candle that has left the ring.
+    const std::int64_t held = serialOfSlot(slot);
+    const std::int64_t oldest = newestSerial_ - static_cast<std::int64_t>(capacity_) + 1;
+    for (Curve& c : curves_) c.versions.forget(oldest, held);
     std::erase_if(memberVersions_, [key](const auto& entry) { return static_cast<std::uint32_t>(entry.first) == key; });
   }
   layoutOf_[slot] = 0;
@@ -538,15 +539,7 @@ void PlotHistory::set(std::int64_t index, const PlotList& plots) {
   const auto key = static_cast<std::uint32_t>(slot);
   const std::int64_t own = serialOf(index);
   auto record = [&](CurveId id, std::uint64_t old, std::uint64_t now) {
-    if (old == now) return;
-    std::vector<Version>& v = versionsOf(id, key);
-    if (v.empty() || v.front().serial != own) v.assign(1, Version{own, old});
-    if (v.back().serial == *writer_) {
-      v.back().bits = now;
-    } else {
-      v.push_back(Version{*writer_, now});
-    }
-    hasVersions_ = true;
+    if (old != now) recordVersion(id, key, own, old, now);
   };
   std::vector<CurveId> after;
   for (CurveId id : layouts_[layoutOf_[slot]].curves) {
@@ -565,9 +558,132 @@ void PlotHistory::set(std::int64_t index, const PlotList& plots) {
   ++changes_;
 }
 
-std::vector<PlotHistory::Version>& PlotHistory::versionsOf(CurveId curve, std::uint32_t slot) {
-  if (curve < curves_.size()) return curves_[curve].versions[slot];
-  return memberVersions_[std::uint64_t{curve - kMemberBase} << 32 | slot];
+// ---- Versions ----
+
+std::size_t PlotHistory::CandleVersions::find(std::int64_t serial) const {
+  const std::size_t end = entries_.size();
+  // Mostly the newest candle so far, or a newer one.
+  if (begin_ == end || entries_.back().serial < serial) return end;
+  if (entries_.back().serial == serial) return end - 1;
+  const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(begin_);
+  const auto it = std::lower_bound(first, entries_.end(), serial,
+                                   [](const Entry& e, std::int64_t s) { return e.serial < s; });
+  return it != entries_.end() && it->serial == serial ? static_cast<std::size_t>(it - entries_.begin()) : end;
+}
+
+std::span<const PlotHistory::Version> PlotHistory::CandleVersions::of(std::int64_t serial) const {
+  const std::size_t at = find(serial);
+  if (at == entries_.size()) return {};
+  const Entry& e = entries_[at];
+  if (e.count > kInPlace) return spills_[e.spill];
+  return std::span<const Version>(e.versions.data(), e.count);
+}
+
+void PlotHistory::CandleVersions::record(std::int64_t serial, std::int64_t writer, std::uint64_t old,
+                                         std::uint64_t now) {
+  std::size_t at = find(serial);
+  if (at == entries_.size()) {
+    // Mostly the newest candle written back so far.
+    const Entry fresh{serial, 1, 0, {Version{serial, old}, Version{}}};
+    if (begin_ == entries_.size() || entries_.back().serial < serial) {
+      entries_.push_back(fresh);
+      at = entries_.size() - 1;
+    } else {
+      const auto it = std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(begin_), entries_.end(), serial,
+                                       [](const Entry& e, std::int64_t s) { return e.serial < s; });
+      at = static_cast<std::size_t>(it - entries_.begin());
+      entries_.insert(it, fresh);
+    }
+  }
+  Entry& e = entries_[at];
+  if (e.count > kInPlace) {
+    std::vector<Version>& list = spills_[e.spill];
+    if (list.back().serial == writer) {
+      list.back().bits = now;
+    } else {
+      list.push_back(Version{writer, now});
+      ++e.count;
+    }
+    return;
+  }
+  if (e.versions[e.count - 1].serial == writer) {
+    e.versions[e.count - 1].bits = now;
+  } else if (e.count < kInPlace) {
+    e.versions[e.count++] = Version{writer, now};
+  } else {
+    std::uint32_t spill = 0;
+    if (freeSpills_.empty()) {
+      spill = static_cast<std::uint32_t>(spills_.size());
+      spills_.emplace_back();
+    } else {
+      spill = freeSpills_.back();
+      freeSpills_.pop_back();
+    }
+    std::vector<Version>& list = spills_[spill];
+    list.assign(e.versions.begin(), e.versions.end());
+    list.push_back(Version{writer, now});
+    e.spill = spill;
+    ++e.count;
+  }
+}
+
+void PlotHistory::CandleVersions::release(Entry& e) {
+  if (e.count <= kInPlace) return;
+  spills_[e.spill].clear();
+  freeSpills_.push_back(e.spill);
+}
+
+void PlotHistory::CandleVersions::erase(std::int64_t serial) {
+  const std::size_t at = find(serial);
+  if (at == entries_.size()) return;
+  release(entries_[at]);
+  if (at == begin_) {
+    ++begin_;
+  } else {
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  if (begin_ == entries_.size()) clear();
+}
+
+void PlotHistory::CandleVersions::dropBefore(std::int64_t serial) {
+  while (begin_ < entries_.size() && entries_[begin_].serial < serial) release(entries_[begin_++]);
+  if (begin_ == entries_.size()) {
+    clear();
+  } else if (begin_ >= 64 && begin_ * 2 >= entries_.size()) {
+    // The dropped front is most of the block: moved out once it costs no more than the block itself.
+    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(begin_));
+    begin_ = 0;
+  }
+}
+
+void PlotHistory::CandleVersions::clear() {
+  entries_.clear();
+  begin_ = 0;
+  spills_.clear();
+  freeSpills_.clear();
+}
+
+std::size_t PlotHistory::CandleVersions::memoryBytes() const {
+  std::size_t bytes = entries_.capacity() * sizeof(Entry) + spills_.capacity() * sizeof(std::vector<Version>) +
+                      freeSpills_.capacity() * sizeof(std::uint32_t);
+  for (const std::vector<Version>& list : spills_) bytes += list.capacity() * sizeof(Version);
+  return bytes;
+}
+
+void PlotHistory::recordVersion(CurveId curve, std::uint32_t slot, std::int64_t own, std::uint64_t old,
+                                std::uint64_t now) {
+  hasVersions_ = true;
+  if (curve < curves_.size()) {
+    curves_[curve].versions.record(own, *writer_, old, now);
+    return;
+  }
+  std::vector<Version>& v = memberVersions_[std::uint64_t{curve - kMemberBase} << 32 | slot];
+  if (v.empty() || v.front().serial != own) v.assign(1, Version{own, old});
+  if (v.back().serial == *writer_) {
+    v.back().bits = now;
+  } else {
+    v.push_back(Version{*writer_, now});
+  }
 }
 
 bool PlotHistory::setValues(std::int64_t index, std::span<const std::pair<CurveId, std::uint64_t>> values) {
@@ -592,16 +708,8 @@ bool PlotHistory::setValues(std::int64_t index, std::span<const std::pair<CurveI
     } else {
       put(c, slot, bits, c.styleAt(slot), nullptr);
     }
-    if (!writer_) continue;
     // Kept as `set` keeps them: the candle's own value, then the writer's.
-    std::vector<Version>& v = curves_[id].versions[key];
-    if (v.empty() || v.front().serial != own) v.assign(1, Version{own, old});
-    if (v.back().serial == *writer_) {
-      v.back().bits = bits;
-    } else {
-      v.push_back(Version{*writer_, bits});
-    }
-    hasVersions_ = true;
+    recordVersion(id, key, own, old, bits);
   }
   ++changes_;
   return true;
@@ -1038,21 +1146,17 @@ bool PlotHistory::has(std::int64_t index, CurveId curve) const {
 std::optional<double> PlotHistory::valueAsOf(std::int64_t index, CurveId curve, std::int64_t asOfIndex) const {
   if (!hasVersions_ || index < 0 || index >= static_cast<std::int64_t>(length_)) return value(index, curve);
   const std::size_t slot = slotOf(index);
-  const std::vector<Version>* versions = nullptr;
+  std::span<const Version> versions;
   if (curve < curves_.size()) {
-    const auto& byslot = curves_[curve].versions;
-    const auto it = byslot.empty() ? byslot.end() : byslot.find(static_cast<std::uint32_t>(slot));
-    if (it != byslot.end()) versions = &it->second;
+    versions = curves_[curve].versions.of(serialOf(index));
   } else if (curve != kNoCurve && !memberVersions_.empty()) {
     const auto it = memberVersions_.find(std::uint64_t{curve - kMemberBase} << 32 | slot);
-    if (it != memberVersions_.end()) versions = &it->second;
+    if (it != memberVersions_.end()) versions = it->second;
   }
-  if (versions == nullptr || versions->empty() || versions->front().serial != serialOf(index)) {
-    return value(index, curve);
-  }
+  if (versions.empty() || versions.front().serial != serialOf(index)) return value(index, curve);
   const std::int64_t asOf = serialOf(asOfIndex);
-  std::uint64_t bits = versions->front().bits;
-  for (const Version& v : *versions) {
+  std::uint64_t bits = versions.front().bits;
+  for (const Version& v : versions) {
     if (v.serial <= asOf) bits = v.bits;
   }
   return fromBits(bits);
@@ -1284,7 +1388,7 @@ std::size_t PlotHistory::memoryBytes() const {
     bytes += c.cells.capacity() * sizeof(SlotCells::Entry) + c.memberOf.capacity() * sizeof(std::uint32_t);
     // A node per entry: the key, the value and two pointers of bucket bookkeeping.
     bytes += c.whole.size() * (sizeof(std::uint32_t) + sizeof(Plot) + 2 * sizeof(void*));
-    for (const auto& [slot, v] : c.versions) bytes += 3 * sizeof(void*) + v.capacity() * sizeof(Version);
+    bytes += c.versions.memoryBytes();
   }
   bytes += families_.capacity() * sizeof(Family) + members_.capacity() * sizeof(Member);
   for (const Family& f : families_) bytes += f.byNumber.capacity() * sizeof(f.byNumber.front());

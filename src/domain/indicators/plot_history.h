@@ -84,13 +84,22 @@ class PlotHistory {
   // having changed nothing, where a curve is not so (the list then goes through `set`).
   bool setValues(std::int64_t index, std::span<const std::pair<CurveId, std::uint64_t>> values);
 
+  // A candle the history holds, newest first, whose calculation wrote after newer ones were added.
+  struct HeldCandle {
+    std::int64_t index;
+  };
   // Marks the calculation of one candle: writes through `set` meanwhile belong to that candle (the
-  // one to be appended when `isNewCandle`, else the newest).
+  // one to be appended when `isNewCandle`, else the newest, or a held one).
   class WriteScope {
    public:
     // Inline: every candle of a pass and every live tick opens one.
     WriteScope(PlotHistory& history, bool isNewCandle) : history_(history) {
       history_.writer_ = isNewCandle ? history_.newestSerial_ + 1 : history_.newestSerial_;
+    }
+    // A pass that writes the values a candle's calculation puts onto older candles once the rows of
+    // later candles are in: they are kept as they would have been while that candle was calculated.
+    WriteScope(PlotHistory& history, HeldCandle writer) : history_(history) {
+      history_.writer_ = history_.serialOf(writer.index);
     }
     ~WriteScope() { history_.writer_.reset(); }
     WriteScope(const WriteScope&) = delete;
@@ -309,6 +318,48 @@ class PlotHistory {
     std::int64_t serial;
     std::uint64_t bits;
   };
+  // The versions of one curve's candles, by the candle's serial: its own value first, then each
+  // writer's, in the order they wrote. Values written back reach their candles oldest first and
+  // candles leave the ring oldest first, so the candles are one flat block appended at its end and
+  // dropped from its front, with up to two versions each in place (more go to a list apart).
+  class CandleVersions {
+   public:
+    bool empty() const { return begin_ == entries_.size(); }
+    // The candle's versions; empty when it has none.
+    std::span<const Version> of(std::int64_t serial) const;
+    // `writer` changed the candle's value from `old` to `now`: the candle's own value is kept
+    // first, then the writer's (a writer that writes again replaces its own).
+    void record(std::int64_t serial, std::int64_t writer, std::uint64_t old, std::uint64_t now);
+    void erase(std::int64_t serial);
+    // Drops the candles older than `serial`.
+    void dropBefore(std::int64_t serial);
+    // Both: a candle's slot is written again. Inline: every live tick releases the newest candle,
+    // which mostly has nothing to forget.
+    void forget(std::int64_t oldest, std::int64_t released) {
+      if (empty() || (entries_[begin_].serial >= oldest && entries_.back().serial < released)) return;
+      dropBefore(oldest);
+      erase(released);
+    }
+    void clear();
+    std::size_t memoryBytes() const;
+
+   private:
+    static constexpr std::uint32_t kInPlace = 2;
+    struct Entry {
+      std::int64_t serial;
+      std::uint32_t count;
+      std::uint32_t spill;  // the list apart, once `count` exceeds kInPlace
+      std::array<Version, kInPlace> versions;
+    };
+    // The entry of `serial` at or after `begin_`, or the end.
+    std::size_t find(std::int64_t serial) const;
+    void release(Entry& e);
+
+    std::vector<Entry> entries_;  // by serial from `begin_` on
+    std::size_t begin_ = 0;
+    std::vector<std::vector<Version>> spills_;
+    std::vector<std::uint32_t> freeSpills_;
+  };
   // A per-slot column whose growth leaves the new elements as they are: every slot is written
   // before it is read (a slot beyond the newest is never read), so filling it first is wasted.
   template <typename T>
@@ -406,7 +457,8 @@ class PlotHistory {
     std::size_t size() const { return entries_.size(); }
     std::size_t capacity() const { return entries_.capacity(); }
     const Cell* find(std::uint32_t slot) const {
-      if (entries_.empty()) return nullptr;
+      // Mostly the newest candle written, or one after it.
+      if (entries_.empty() || entries_.back().slot < slot) return nullptr;
       if (entries_.back().slot == slot) return &entries_.back().cell;
       const auto it = lowerBound(slot);
       return it != entries_.end() && it->slot == slot ? &it->cell : nullptr;
@@ -457,7 +509,7 @@ class PlotHistory {
     DataColumn data;                     // empty until a plot carries data
     SlotCells cells;
     std::unordered_map<std::uint32_t, Plot> whole;  // levels, fills, boxes, segments, unusual styles
-    std::unordered_map<std::uint32_t, std::vector<Version>> versions;
+    CandleVersions versions;
     // A family's shared curve (titled as the family), not seen by readers: which member each candle
     // holds, per slot once dense (where the family is in the candle's list), else in its cells.
     FamilyId family = kNoFamily;
@@ -648,8 +700,15 @@ class PlotHistory {
   // Writes one candle of a family's curve: the member, its value and style.
   void putMember(Curve& curve, std::size_t slot, std::uint32_t member, std::uint64_t bits, std::uint16_t style,
                  const PlotData* data);
-  // The version list of a reader's curve at a slot.
-  std::vector<Version>& versionsOf(CurveId curve, std::uint32_t slot);
+  // Keeps that the writer changed a reader's curve at the candle of `slot` (serial `own`) from `old`
+  // to `now` (see `CandleVersions::record`).
+  void recordVersion(CurveId curve, std::uint32_t slot, std::int64_t own, std::uint64_t old, std::uint64_t now);
+  // The serial of the candle the ring's mapping puts at `slot`.
+  std::int64_t serialOfSlot(std::size_t slot) const {
+    std::int64_t i = head_ - static_cast<std::int64_t>(slot);
+    if (i < 0) i += static_cast<std::int64_t>(capacity_);
+    return newestSerial_ - i;
+  }
 
   // Bumped whenever a curve's storage changes (columns taken, per-candle styles added or dropped),
   // which the rows' plans depend on.

@@ -226,6 +226,48 @@ TEST(PlotHistory, AReplayReadsWhatLiveReadAtEveryBar) {
   EXPECT_EQ(live->getValue(2, "Mark"), candles.back().close());
 }
 
+// A candle written back by several later candles keeps each one's value (more than fit beside it),
+// a later write of the same candle replaces its own; a replacement of the newest candle and a write
+// outside a calculation drop what was kept, and a freed list serves the next candle.
+TEST(PlotHistory, EveryWriterOfACandleKeepsItsVersionUntilTheCandleIsWrittenAgain) {
+  const auto line = [](std::optional<double> v) { return PlotList{PlotLine("x", v, colors::white)}; };
+  PlotHistory h(6);
+  const auto writtenBackThrice = [&](double base) {
+    h.add(line(base));
+    for (int k = 1; k <= 3; ++k) {
+      {
+        const PlotHistory::WriteScope scope(h, true);
+        h.set(k - 1, line(base + 10.0 * k));
+      }
+      h.add(line(0.5 * k));
+    }
+  };
+  writtenBackThrice(1.0);
+  const PlotHistory::CurveId x = h.curveOf("x");
+  for (std::int64_t asOf = 3; asOf >= 0; --asOf) EXPECT_EQ(h.valueAsOf(3, x, asOf), 1.0 + 10.0 * (3 - asOf)) << asOf;
+  {
+    const PlotHistory::WriteScope scope(h, false);
+    h.set(3, line(32.0));
+  }
+  EXPECT_EQ(h.valueAsOf(3, x, 1), 21.0);
+  EXPECT_EQ(h.valueAsOf(3, x, 0), 32.0);
+  {
+    const PlotHistory::WriteScope scope(h, false);
+    h.set(0, line(5.0));
+  }
+  h.replaceLive(line(6.0));
+  EXPECT_EQ(h.valueAsOf(0, x, 0), 6.0);
+  h.set(3, line(40.0));
+  EXPECT_EQ(h.valueAsOf(3, x, 2), 40.0);
+  // The ring drops the first candles; the next one written back takes the freed list.
+  writtenBackThrice(100.0);
+  ASSERT_EQ(h.length(), 6u);
+  for (std::int64_t asOf = 3; asOf >= 0; --asOf) {
+    EXPECT_EQ(h.valueAsOf(3, x, asOf), 100.0 + 10.0 * (3 - asOf)) << asOf;
+  }
+  EXPECT_EQ(h.valueAsOf(5, x, 4), 1.0);
+}
+
 
 // The lists a kind's rows stand for: two styles of the same curves, another layout, shapes and dots,
 // and rows the columns cannot hold as values alone (data, a level).

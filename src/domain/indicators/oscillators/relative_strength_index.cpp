@@ -4,6 +4,11 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "domain/core/text.h"
 #include "domain/indicators/setting_checks.h"
@@ -119,14 +124,16 @@ struct RsiBlock {
 
 // The next `count` candles of a pass (from newest-first `index` on), as the per-candle calculation
 // gives them: the RSI of each, then the average of those that have one; the pivot test's ring takes
-// the candles from `ringFrom` on.
-template <typename Reader>
+// the candles from `ringFrom` on. `seen(j, candle)` reads what else the pass needs of each candle
+// while it is at hand.
+template <typename Reader, typename Seen>
 void calculateBlock(RsiCalculators& c, Reader& candles, CandleSource source, std::int64_t index, std::size_t count,
-                    std::int64_t ringFrom, RsiBlock& out) {
+                    std::int64_t ringFrom, RsiBlock& out, const Seen& seen) {
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   bool all = true;
   for (std::size_t j = 0; j < count; ++j, --index) {
     const Candle& candle = candles.next();
+    seen(j, candle);
     c.rsi.add(ValueInput{true, source == CandleSource::close ? candle.close() : candle.getSourceValue(source)});
     const std::optional<double> rsi = c.rsi.currentValue();
     out.rsi[j] = PlotHistory::bitsOf(rsi);
@@ -421,7 +428,7 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
   RsiBlock block;
   for (std::int64_t index = length - 1; index >= 0;) {
     const auto count = static_cast<std::size_t>(std::min(index + 1, static_cast<std::int64_t>(kPassBlock)));
-    calculateBlock(c, candles, settings_.candleSource, index, count, ringFrom, block);
+    calculateBlock(c, candles, settings_.candleSource, index, count, ringFrom, block, [](std::size_t, const Candle&) {});
     newestSerial_ += static_cast<std::int64_t>(count);
     const std::array<const std::uint64_t*, 2> cells{block.rsi.data(), block.sma.data()};
     rows.addRun(0, count, cells);
@@ -430,21 +437,200 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
   return true;
 }
 
+// The pass's newest candles by serial, in arrays that keep the `reach` candles before each block
+// beside it (moved to the front when a block would not fit), so that a candidate's neighbours lie
+// side by side.
 struct RelativeStrengthIndex::PassPivots {
-  PassPivots(std::size_t ringSize, const std::uint64_t* rsi)
-      : answers(ringSize, 0), newestLow(ringSize, -1), newestHigh(ringSize, -1), mask(ringSize - 1), rsiBits(rsi) {}
-  // Per serial: bits 1/2 low known/pivot, 4/8 high known/pivot.
-  std::vector<std::uint8_t> answers;
-  // Per candidate serial: the newest pivot at or before it, -1 for none.
+  PassPivots(std::size_t reachBack, std::size_t size)
+      : reach(reachBack),
+        base(-static_cast<std::int64_t>(reachBack)),
+        rsiBits(size, PlotHistory::bitsOf(std::nullopt)),
+        lastAbsent(size, -1),
+        lastNaN(size, -1),
+        lows(size, 0.0),
+        highs(size, 0.0),
+        newestLow(size, -1),
+        newestHigh(size, -1),
+        answers(size, 0) {}
+
+  std::size_t at(std::int64_t serial) const { return static_cast<std::size_t>(serial - base); }
+  // Makes room for serials `first` .. `first + count - 1`, keeping the `reach` before them.
+  void prepare(std::int64_t first, std::size_t count) {
+    if (at(first) + count <= rsiBits.size()) return;
+    const std::size_t from = at(first) - reach;
+    const auto keep = [&](auto& column) {
+      std::copy(column.begin() + static_cast<std::ptrdiff_t>(from),
+                column.begin() + static_cast<std::ptrdiff_t>(from + reach), column.begin());
+    };
+    keep(rsiBits);
+    keep(lastAbsent);
+    keep(lastNaN);
+    keep(lows);
+    keep(highs);
+    keep(newestLow);
+    keep(newestHigh);
+    keep(answers);
+    base = first - static_cast<std::int64_t>(reach);
+  }
+
+  std::size_t reach;
+  std::int64_t base;  // the serial at position 0
+  // The RSI as the pass keeps it, and the newest serial at or before each whose RSI is absent, and
+  // whose RSI is NaN (-1 for none), so that a window with either is found in one look.
+  std::vector<std::uint64_t> rsiBits;
+  std::vector<std::int64_t> lastAbsent;
+  std::vector<std::int64_t> lastNaN;
+  // Each candle's low and high, read with its open time, so that a test does not go back to the feed.
+  std::vector<double> lows;
+  std::vector<double> highs;
+  // Per candidate: the newest pivot at or before it, -1 for none.
   std::vector<std::int64_t> newestLow;
   std::vector<std::int64_t> newestHigh;
-  std::size_t mask;
-  // The RSI by serial, as the pass keeps it.
-  const std::uint64_t* rsiBits;
+  // For a range that starts at or after the candidate only: bits 1/2 low known/pivot, 4/8 high
+  // known/pivot.
+  std::vector<std::uint8_t> answers;
+  // The marks the block's candles found, written once the block's rows are in: candidate and
+  // finder by serial.
+  struct Mark {
+    std::int64_t candidate;
+    std::int64_t finder;
+    std::optional<double> bullish;
+    std::optional<double> bearish;
+  };
+  std::vector<Mark> marks;
   // The mark curves, found on the first mark: every candle of the pass has the same list.
   std::array<PlotHistory::CurveId, 4> markCurves{PlotHistory::kNoCurve, PlotHistory::kNoCurve, PlotHistory::kNoCurve,
                                                  PlotHistory::kNoCurve};
 };
+
+namespace {
+
+// Sets `lower` where one of `count` values from `n` on is at or below `v`, `higher` where one is at
+// or above it: the neighbours that stop `v` from being a pivot low or high. A NaN one stops neither
+// (its comparisons are false), as in the per-candle test; two values at a time.
+void rsiNeighbours(const std::uint64_t* n, std::int64_t count, double v, int& lower, int& higher) {
+  std::int64_t k = 0;
+#if defined(__SSE2__)
+  const __m128d center = _mm_set1_pd(v);
+  __m128d low = _mm_setzero_pd();
+  __m128d high = _mm_setzero_pd();
+  for (; k + 2 <= count; k += 2) {
+    const __m128d x = _mm_castsi128_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n + k)));
+    low = _mm_or_pd(low, _mm_cmple_pd(x, center));
+    high = _mm_or_pd(high, _mm_cmpge_pd(x, center));
+  }
+  lower |= _mm_movemask_pd(low);
+  higher |= _mm_movemask_pd(high);
+#endif
+  for (; k < count; ++k) {
+    const double x = std::bit_cast<double>(n[k]);
+    lower |= static_cast<int>(x <= v);
+    higher |= static_cast<int>(x >= v);
+  }
+}
+
+// The least and greatest of runs of consecutive values without NaN: level l holds those of the 2^l
+// values from each position on, so that two entries of one level cover any run.
+class RunExtremes {
+ public:
+  // Levels for runs of up to `longest` values, over the `n` values from `values` on.
+  void build(const std::uint64_t* values, std::size_t n, std::int64_t longest) {
+    const auto levels = static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(std::max<std::int64_t>(longest, 1))));
+    if (mins_.size() < levels) {
+      mins_.resize(levels);
+      maxs_.resize(levels);
+    }
+    mins_[0].resize(n);
+    maxs_[0].resize(n);
+    for (std::size_t i = 0; i < n; ++i) mins_[0][i] = maxs_[0][i] = std::bit_cast<double>(values[i]);
+    for (std::size_t l = 1, step = 1; l < levels && 2 * step <= n; ++l, step *= 2) {
+      const std::size_t m = n - 2 * step + 1;
+      mins_[l].resize(m);
+      maxs_[l].resize(m);
+      const double* lo = mins_[l - 1].data();
+      const double* hi = maxs_[l - 1].data();
+      double* toLo = mins_[l].data();
+      double* toHi = maxs_[l].data();
+      std::size_t i = 0;
+#if defined(__SSE2__)
+      for (; i + 2 <= m; i += 2) {
+        _mm_storeu_pd(toLo + i, _mm_min_pd(_mm_loadu_pd(lo + i), _mm_loadu_pd(lo + i + step)));
+        _mm_storeu_pd(toHi + i, _mm_max_pd(_mm_loadu_pd(hi + i), _mm_loadu_pd(hi + i + step)));
+      }
+#endif
+      for (; i < m; ++i) {
+        toLo[i] = std::min(lo[i], lo[i + step]);
+        toHi[i] = std::max(hi[i], hi[i + step]);
+      }
+    }
+  }
+  // For `count` candidates, candidate j at position j + left with its older `left` values before it
+  // and its newer `right` values after it: bit 1 of `out[j]` where it is below every one of them,
+  // bit 2 where it is above every one. Two candidates at a time.
+  void pivots(std::size_t left, std::size_t right, std::size_t count, std::uint8_t* out) const {
+    // A run of w values from position a is covered by entries a and a + w - 2^l of level l.
+    struct Side {
+      const double* lowA = nullptr;
+      const double* lowB = nullptr;
+      const double* highA = nullptr;
+      const double* highB = nullptr;
+    };
+    const auto side = [this](std::size_t from, std::size_t w) {
+      Side s;
+      if (w == 0) return s;
+      const auto l = static_cast<std::size_t>(std::bit_width(w)) - 1;
+      const std::size_t shift = w - (std::size_t{1} << l);
+      s.lowA = mins_[l].data() + from;
+      s.lowB = s.lowA + shift;
+      s.highA = maxs_[l].data() + from;
+      s.highB = s.highA + shift;
+      return s;
+    };
+    const Side older = side(0, left);
+    const Side newer = side(left + 1, right);
+    const double* values = mins_[0].data() + left;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    for (; j + 2 <= count; j += 2) {
+      __m128d low = _mm_set1_pd(kInf);
+      __m128d high = _mm_set1_pd(-kInf);
+      if (older.lowA != nullptr) {
+        low = _mm_min_pd(_mm_loadu_pd(older.lowA + j), _mm_loadu_pd(older.lowB + j));
+        high = _mm_max_pd(_mm_loadu_pd(older.highA + j), _mm_loadu_pd(older.highB + j));
+      }
+      if (newer.lowA != nullptr) {
+        low = _mm_min_pd(low, _mm_min_pd(_mm_loadu_pd(newer.lowA + j), _mm_loadu_pd(newer.lowB + j)));
+        high = _mm_max_pd(high, _mm_max_pd(_mm_loadu_pd(newer.highA + j), _mm_loadu_pd(newer.highB + j)));
+      }
+      const __m128d v = _mm_loadu_pd(values + j);
+      const int below = _mm_movemask_pd(_mm_cmplt_pd(v, low));
+      const int above = _mm_movemask_pd(_mm_cmpgt_pd(v, high));
+      out[j] = static_cast<std::uint8_t>((below & 1) | ((above & 1) << 1));
+      out[j + 1] = static_cast<std::uint8_t>(((below >> 1) & 1) | (above & 2));
+    }
+#endif
+    for (; j < count; ++j) {
+      double low = kInf;
+      double high = -kInf;
+      if (older.lowA != nullptr) {
+        low = std::min(older.lowA[j], older.lowB[j]);
+        high = std::max(older.highA[j], older.highB[j]);
+      }
+      if (newer.lowA != nullptr) {
+        low = std::min(low, std::min(newer.lowA[j], newer.lowB[j]));
+        high = std::max(high, std::max(newer.highA[j], newer.highB[j]));
+      }
+      out[j] = static_cast<std::uint8_t>((values[j] < low ? 1 : 0) | (values[j] > high ? 2 : 0));
+    }
+  }
+
+ private:
+  std::vector<std::vector<double>> mins_;
+  std::vector<std::vector<double>> maxs_;
+};
+
+}  // namespace
 
 bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   RsiCalculators& c = *calculator_;
@@ -454,85 +640,149 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   // cached answers only when no two candles share one. Windows the pivot test took differently
   // (negative counts) go candle by candle too.
   if (p.lookbackLeft != pivots.leftBars() || p.lookbackRight != pivots.rightBars()) return false;
-  // Each block's open times are checked before it is worked out (the candles are then in the cache);
-  // a pass that meets a repeated one gives up and starts again candle by candle.
+  // The open times are checked as the candles are read; a pass that meets a repeated one gives up
+  // and starts again candle by candle.
   const auto length = static_cast<std::int64_t>(feed.length());
 
   // The marks go back onto older candles as the per-candle calculation writes them: into the
-  // history the pass fills (the empty one `initCurvesData` has just made), inside the scope of the
-  // candle calculated, so that replays read the same versions.
+  // history the pass fills (the empty one `initCurvesData` has just made), in the scope of the
+  // candle that found them, so that replays read the same versions.
   if (!curvesDataByIndex() || !curvesDataByIndex()->isEmpty()) return false;
   PlotHistory& history = *curvesDataByIndex();
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
-  // The RSI of the newest candles, by serial in a ring: what the stored curve holds, read without
-  // it. The tests reach back to the oldest neighbour of the oldest pivot the range asks about, from
-  // any candle of the block worked out ahead of them.
+  // The tests reach back to the oldest neighbour of the oldest pivot the range asks about, from any
+  // candle of the block worked out ahead of them.
   const auto upTo = [length](std::int64_t n) { return std::clamp<std::int64_t>(n, 0, length); };
-  const std::int64_t reach = upTo(pivots.rightBars()) + upTo(pivots.leftBars()) + upTo(p.rangeUpper) + 2;
-  const std::size_t ringSize = std::bit_ceil(static_cast<std::size_t>(reach) + kPassBlock);
-  const std::size_t mask = ringSize - 1;
-  std::vector<std::uint64_t> rsiBits(ringSize, absent);
-  PassPivots known(ringSize, rsiBits.data());
-  const std::int64_t ringFrom = pivots.rightBars();
+  const std::int64_t left = pivots.leftBars();
+  const std::int64_t right = pivots.rightBars();
+  const auto reach = static_cast<std::size_t>(upTo(right) + upTo(left) + upTo(p.rangeUpper) + 2);
+  PassPivots known(reach, 2 * reach + 4 * kPassBlock);
   if (length == 0) return true;
   auto candles = feed.readFromOldest(length - 1);
-  auto times = candles;
-  std::int64_t older = openTimeKey(times.next());
+  // The oldest candle has no older one to follow.
+  std::int64_t older = std::numeric_limits<std::int64_t>::min();
   RsiBlock block;
+  RunExtremes extremes;
+  std::array<std::uint8_t, kPassBlock> pivotFlags{};
+  const bool memoized = p.rangeLower < 0;
+  const bool canPivot = upTo(left) + upTo(right) < length;
   for (std::int64_t first = length - 1; first >= 0;) {
     const auto count = static_cast<std::size_t>(std::min(first + 1, static_cast<std::int64_t>(kPassBlock)));
-    bool ordered = true;
-    for (std::size_t j = first == length - 1 ? 1 : 0; j < count; ++j) {
-      const std::int64_t key = openTimeKey(times.next());
-      ordered = ordered && key > older;
-      older = key;
-    }
-    if (!ordered) return false;
-    calculateBlock(c, candles, p.candleSource, first, count, ringFrom, block);
     const std::int64_t firstSerial = newestSerial_ + 1;
-    for (std::size_t j = 0; j < count; ++j) rsiBits[(static_cast<std::size_t>(firstSerial) + j) & mask] = block.rsi[j];
-    // The block's rows go out in runs; a mark written back onto an older candle first has every
-    // candle before its own in the history, as the per-candle calculation has.
-    std::size_t written = 0;
-    const auto writeUpTo = [&](std::size_t end) {
-      const std::array<const std::uint64_t*, 6> cells{block.rsi.data() + written, block.sma.data() + written,
-                                                      nullptr, nullptr, nullptr, nullptr};
-      rows.addRun(1, end - written, cells);
-      written = end;
-    };
-    for (std::size_t j = 0; j < count; ++j) {
-      // The pass follows `resetState`: the oldest candle has serial 0 and no segment is dropped.
-      const std::int64_t index = first - static_cast<std::int64_t>(j);
-      const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
-      newestSerial_ = serial;
-      known.answers[static_cast<std::size_t>(serial) & mask] = 0;
-      // As the per-candle test: candle i (newest first) read as of this candle.
-      const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
-        if (i < index) return std::nullopt;
-        const std::int64_t at = serial - (i - index);
-        if (at < 0) return std::nullopt;
-        return PlotHistory::valueOfBits(rsiBits[static_cast<std::size_t>(at) & mask]);
-      };
-      divergenceInPass(feed, history, index, serial, rsiAt, known, block.rsi[j] != absent,
-                       [&] { writeUpTo(j); });
+    known.prepare(firstSerial, count);
+    const std::size_t from = known.at(firstSerial);
+    unsigned repeated = 0;
+    double* lows = known.lows.data() + from;
+    double* highs = known.highs.data() + from;
+    calculateBlock(c, candles, p.candleSource, first, count, right, block, [&](std::size_t j, const Candle& candle) {
+      const std::int64_t key = openTimeKey(candle);
+      repeated |= static_cast<unsigned>(key <= older);
+      older = key;
+      lows[j] = candle.low();
+      highs[j] = candle.high();
+    });
+    if (repeated != 0) {
+      // The calculators have taken the block: with no row written yet, nothing else would reset them.
+      if (history.isEmpty()) resetState();
+      return false;
     }
-    writeUpTo(count);
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::uint64_t bits = block.rsi[j];
+      const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
+      known.rsiBits[from + j] = bits;
+      known.lastAbsent[from + j] = bits == absent ? serial : known.lastAbsent[from + j - 1];
+      const double v = std::bit_cast<double>(bits);
+      known.lastNaN[from + j] = bits != absent && std::isnan(v) ? serial : known.lastNaN[from + j - 1];
+    }
+    // Each candle is the candidate once, `right` candles later, oldest first. Both tests in one look
+    // at the neighbours (as `isPivotUncached`: an equal or missing neighbour disqualifies, a NaN one
+    // does not); the candidate has its newer side by now, so only its older side decides whether it
+    // can be one. Without a NaN among them, a candidate beats its neighbours when it beats the least
+    // (or the greatest) of each side, taken over the block's values from the oldest neighbour of its
+    // first candidate on (the candidate of candle j has its older side from position j on).
+    // A feed no longer than both sides together has no candidate with both.
+    const std::int64_t oldestNeighbour = firstSerial - right - left;
+    const std::size_t newestAt = from + count - 1;
+    if (!canPivot) {
+      pivotFlags.fill(0);
+    } else {
+      extremes.build(known.rsiBits.data() + known.at(oldestNeighbour), count + static_cast<std::size_t>(left + right),
+                     std::max(left, right));
+      extremes.pivots(static_cast<std::size_t>(left), static_cast<std::size_t>(right), count, pivotFlags.data());
+      if (oldestNeighbour < 0 || known.lastAbsent[newestAt] >= oldestNeighbour ||
+          known.lastNaN[newestAt] >= oldestNeighbour) {
+        // Candidates without their older side in the feed, with a missing neighbour, or with a NaN
+        // among them (as the per-candle test compares them).
+        for (std::size_t j = 0; j < count; ++j) {
+          const std::int64_t candidate = firstSerial + static_cast<std::int64_t>(j) - right;
+          if (candidate < left || known.lastAbsent[from + j] >= candidate - left) {
+            pivotFlags[j] = 0;
+          } else if (known.lastNaN[from + j] >= candidate - left) {
+            const std::uint64_t* ring = known.rsiBits.data();
+            const std::size_t at = known.at(candidate);
+            const double v = std::bit_cast<double>(ring[at]);
+            int lower = 0;
+            int higher = 0;
+            rsiNeighbours(ring + at - static_cast<std::size_t>(left), left, v, lower, higher);
+            rsiNeighbours(ring + at + 1, right, v, lower, higher);
+            pivotFlags[j] = static_cast<std::uint8_t>((lower == 0 ? 1 : 0) | (higher == 0 ? 2 : 0));
+          }
+        }
+      }
+    }
+    // The newest pivot at or before each candidate follows from the one before. An answer does not
+    // depend on when it is asked (the values stay), so asking early changes none. Candle j has a
+    // candidate once `right` candles are older than it.
+    const std::size_t firstTested =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(right - firstSerial, 0, static_cast<std::int64_t>(count)));
+    for (std::size_t j = firstTested; j < count; ++j) {
+      const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
+      const std::int64_t candidate = serial - right;
+      const std::size_t at = known.at(candidate);
+      const std::uint8_t pivot = pivotFlags[j];
+      known.newestLow[at] = (pivot & 1) != 0 ? candidate : known.newestLow[at - 1];
+      known.newestHigh[at] = (pivot & 2) != 0 ? candidate : known.newestHigh[at - 1];
+      if (memoized) {
+        // Such a range asks about newer candles too, whose answers are kept by serial.
+        known.answers[from + j] = 0;
+        known.answers[at] = static_cast<std::uint8_t>(1 | 4 | ((pivot & 1) != 0 ? 2 : 0) | ((pivot & 2) != 0 ? 8 : 0));
+      }
+      if (pivot == 0 || block.rsi[j] == absent) continue;
+      // The pass follows `resetState`: the oldest candle has serial 0 and no segment is dropped.
+      newestSerial_ = serial;
+      divergenceInPass(feed, first - static_cast<std::int64_t>(j), serial, known, (pivot & 1) != 0);
+    }
+    newestSerial_ = firstSerial + static_cast<std::int64_t>(count) - 1;
+    // The block's rows in one run, then its marks: each in the scope of the candle that found it.
+    const std::array<const std::uint64_t*, 6> cells{block.rsi.data(), block.sma.data(), nullptr, nullptr, nullptr,
+                                                    nullptr};
+    rows.addRun(1, count, cells);
+    const std::int64_t newest = firstSerial + static_cast<std::int64_t>(count) - 1;
+    for (const PassPivots::Mark& m : known.marks) {
+      const PlotHistory::WriteScope scope(history, PlotHistory::HeldCandle{newest - m.finder});
+      writeMarks(history, newest - m.candidate, m.bullish, m.bearish, &known.markCurves);
+    }
+    known.marks.clear();
     first -= static_cast<std::int64_t>(count);
   }
   return true;
 }
 
-template <typename RsiAt, typename BeforeMarks>
-void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
-                                             std::int64_t stored, const RsiAt& rsiAt, PassPivots& known,
-                                             bool tested, const BeforeMarks& beforeMarks) {
+void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, std::int64_t index, std::int64_t stored,
+                                             PassPivots& known, bool isLow) {
   const Params& p = settings_;
+  const std::int64_t candidateSerial = stored - p.lookbackRight;
   const std::int64_t candidate = index + p.lookbackRight;
-  const auto length = static_cast<std::int64_t>(feed.length());
-  if (candidate >= length) return;
   const RollingPivotPointValue& pivots = calculator_->pivots;
-  std::vector<std::uint8_t>& pivotsBySerial = known.answers;
-  const std::size_t mask = known.mask;
+  const auto length = static_cast<std::int64_t>(feed.length());
+  const std::uint64_t* ring = known.rsiBits.data();
+  // As the per-candle test: candle i (newest first) read as of this candle.
+  const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
+    if (i < index) return std::nullopt;
+    const std::int64_t s = stored - (i - index);
+    if (s < 0) return std::nullopt;
+    return PlotHistory::valueOfBits(ring[known.at(s)]);
+  };
   // A candle older than the newest `rightBars` has the same answer whenever it is asked again in
   // the pass (its values stay): each answer is kept by serial, as the caches keep it by open time.
   const auto pivotAt = [&](std::int64_t i, bool high) {
@@ -542,7 +792,7 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistor
       return high ? pivots.isPivotUncached<true>(feed, rsiAt, i, index)
                   : pivots.isPivotUncached<false>(feed, rsiAt, i, index);
     }
-    std::uint8_t& memo = pivotsBySerial[static_cast<std::size_t>(stored - (i - index)) & mask];
+    std::uint8_t& memo = known.answers[known.at(stored - (i - index))];
     if ((memo & asked) == 0) {
       const bool pivot = high ? pivots.isPivotUncached<true>(feed, rsiAt, i, index)
                               : pivots.isPivotUncached<false>(feed, rsiAt, i, index);
@@ -550,89 +800,49 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistor
     }
     return (memo & yes) != 0;
   };
-  // The candidate's answers, whether tested now or not: each candle is a candidate once, oldest
-  // first, so the newest pivot at or before each one follows from the one before. An answer does
-  // not depend on when it is asked (see `pivotAt`), so asking early changes none.
-  const std::int64_t candidateSerial = stored - p.lookbackRight;
-  // Both tests in one look at the neighbours, read straight from the ring (as `isPivotUncached`:
-  // an equal or missing neighbour disqualifies, a NaN one does not). The candidate has its newer
-  // side by now, so only its older side decides whether it can be one.
-  bool isLow = false;
-  bool isHigh = false;
-  if (candidate < length - pivots.leftBars()) {
-    const std::uint64_t* ring = known.rsiBits;
-    const auto at = [&](std::int64_t serial) { return ring[static_cast<std::size_t>(serial) & mask]; };
-    constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
-    if (const std::uint64_t own = at(candidateSerial); own != absent) {
-      const double v = std::bit_cast<double>(own);
-      isLow = true;
-      isHigh = true;
-      const auto look = [&](std::int64_t serial) {
-        const std::uint64_t b = at(serial);
-        if (b == absent) {
-          isLow = isHigh = false;
-          return;
-        }
-        const double n = std::bit_cast<double>(b);
-        isLow = isLow && !(n <= v);
-        isHigh = isHigh && !(n >= v);
-      };
-      for (std::int64_t k = 1; k <= pivots.rightBars() && (isLow || isHigh); ++k) look(candidateSerial + k);
-      for (std::int64_t k = 1; k <= pivots.leftBars() && (isLow || isHigh); ++k) look(candidateSerial - k);
+  // The newest pivot among candidate + rangeLower + 1 .. candidate + rangeUpper + 1 (in the feed),
+  // as a serial, or -1: with a range that starts behind the candidate, the newest at or before its
+  // newer end.
+  const bool high = !isLow;
+  std::int64_t previous = -1;
+  if (p.rangeLower >= 0) {
+    const std::int64_t newer = candidateSerial - p.rangeLower - 1;
+    const std::int64_t oldest = std::max<std::int64_t>(candidateSerial - p.rangeUpper - 1, 0);
+    if (newer >= oldest) {
+      const std::int64_t s = (high ? known.newestHigh : known.newestLow)[known.at(newer)];
+      if (s >= oldest) previous = s;
+    }
+  } else {
+    for (std::int64_t i = candidate + p.rangeLower + 1; i <= candidate + p.rangeUpper + 1 && i < length; ++i) {
+      if (pivotAt(i, high)) {
+        previous = stored - (i - index);
+        break;
+      }
     }
   }
-  pivotsBySerial[static_cast<std::size_t>(candidateSerial) & mask] =
-      static_cast<std::uint8_t>(1 | 4 | (isLow ? 2 : 0) | (isHigh ? 8 : 0));
-  const auto newestUpTo = [&](std::vector<std::int64_t>& newest, bool pivot) {
-    const std::int64_t before =
-        candidateSerial > 0 ? newest[static_cast<std::size_t>(candidateSerial - 1) & mask] : -1;
-    newest[static_cast<std::size_t>(candidateSerial) & mask] = pivot ? candidateSerial : before;
-  };
-  newestUpTo(known.newestLow, isLow);
-  newestUpTo(known.newestHigh, isHigh);
-  if (!tested) return;
-  // The newest pivot among candidate + rangeLower + 1 .. candidate + rangeUpper + 1 (in the feed):
-  // with a range that starts behind the candidate, the newest at or before its newer end.
-  const auto previousPivot = [&](bool high) -> std::optional<std::int64_t> {
-    if (p.rangeLower >= 0) {
-      const std::int64_t newer = candidateSerial - p.rangeLower - 1;
-      const std::int64_t older = std::max<std::int64_t>(candidateSerial - p.rangeUpper - 1, 0);
-      if (newer < older) return std::nullopt;
-      const std::int64_t s = (high ? known.newestHigh : known.newestLow)[static_cast<std::size_t>(newer) & mask];
-      if (s < older) return std::nullopt;
-      return candidate + (candidateSerial - s);
-    }
-    for (std::int64_t i = candidate + p.rangeLower + 1; i <= candidate + p.rangeUpper + 1 && i < length; ++i) {
-      if (pivotAt(i, high)) return i;
-    }
-    return std::nullopt;
-  };
+  // A newer candle's RSI is read as of this candle: none.
+  if (previous < 0 || previous > stored) return;
+  const std::optional<double> before = PlotHistory::valueOfBits(ring[known.at(previous)]);
+  if (!before) return;
+  // The candidate's RSI is there (it is a pivot).
+  const double h = std::bit_cast<double>(ring[known.at(candidateSerial)]);
   std::optional<double> bullish;
   std::optional<double> bearish;
   if (isLow) {
-    const std::optional<double> h = rsiAt(candidate);
-    const std::optional<std::int64_t> previous = previousPivot(false);
-    const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
-    if (before && *h > *before && feed[candidate].low() < feed[*previous].low()) {
-      bullish = h;
-      addSegment(true, feed, *previous, candidate, *before, *h, index);
-    }
-  } else if (isHigh) {
-    const std::optional<double> h = rsiAt(candidate);
-    const std::optional<std::int64_t> previous = previousPivot(true);
-    const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
-    if (before && *h < *before && feed[candidate].high() > feed[*previous].high()) {
-      bearish = h;
-      addSegment(false, feed, *previous, candidate, *before, *h, index);
-    }
+    // Higher RSI low with a lower price low.
+    if (!(h > *before && known.lows[known.at(candidateSerial)] < known.lows[known.at(previous)])) return;
+    bullish = h;
+  } else {
+    // Lower RSI high with a higher price high.
+    if (!(h < *before && known.highs[known.at(candidateSerial)] > known.highs[known.at(previous)])) return;
+    bearish = h;
   }
-  // Every candidate is tested once in a pass, so its stored marks are all absent yet.
-  if (!bullish && !bearish) return;
+  addSegment(isLow, feed, index + (stored - previous), candidate, *before, h, index);
+  // Every candidate is tested once in a pass, so its stored marks are all absent yet. One that the
+  // history does not hold yet when it is found (no newer candle to test it on) takes none.
   const std::int64_t slot = candidate - (index + 1);
   if (slot < 0 || slot >= stored) return;
-  beforeMarks();
-  const PlotHistory::WriteScope scope(history, true);
-  writeMarks(history, slot, bullish, bearish, &known.markCurves);
+  known.marks.push_back(PassPivots::Mark{candidateSerial, stored, bullish, bearish});
 }
 
 PlotList RelativeStrengthIndex::rowPlots(std::uint32_t row) const {

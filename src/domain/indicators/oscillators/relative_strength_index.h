@@ -190,12 +190,11 @@ class RelativeStrengthIndex final
   bool divergenceRowsPass(const CandlesFeed& feed, RowWriter& rows);
   // The pivot answers of the pass's newest candles, by serial.
   struct PassPivots;
-  // One candle of that pass: the candidate's pivot answers, and with an RSI (`tested`) its test.
-  // `beforeMarks` runs before marks go onto an older candle (the pass's rows up to this candle are
-  // written then).
-  template <typename RsiAt, typename BeforeMarks>
-  void divergenceInPass(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, std::int64_t stored,
-                        const RsiAt& rsiAt, PassPivots& known, bool tested, const BeforeMarks& beforeMarks);
+  // The test of one candle of that pass (serial `stored`, with an RSI) whose candidate is a pivot
+  // low (`isLow`) or else a pivot high: its segment, and its marks kept for when the block's rows
+  // are in.
+  void divergenceInPass(const CandlesFeed& feed, std::int64_t index, std::int64_t stored, PassPivots& known,
+                        bool isLow);
   bool isProbablePivot(std::int64_t index, const CandlesFeed& feed, bool low) const;
   bool probableDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
   bool regularDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
