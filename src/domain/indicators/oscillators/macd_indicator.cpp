@@ -116,12 +116,11 @@ bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) 
   // The histogram of the candle written last, which `calculateRow` reads back from the history
   // (NaN for none).
   double previous = std::numeric_limits<double>::quiet_NaN();
-  // A block at a time: the averages over it, then its rows, whose histogram colour changes from
-  // candle to candle. The averages' loop keeps to the averages and stores their readings.
+  // A block at a time: the averages over it with each candle's histogram row, then its rows, whose
+  // histogram colour changes from candle to candle.
   constexpr std::size_t kBlock = 256;
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   std::array<std::array<std::uint64_t, kBlock>, 3> block;
-  std::array<double, kBlock> histogram;
-  std::array<bool, kBlock> hasHistogram;
   std::array<std::uint8_t, kBlock> rowOf;
   const std::array<const std::uint64_t*, 3> cells{block[0].data(), block[1].data(), block[2].data()};
   for (std::size_t start = 0; start < length; start += kBlock) {
@@ -130,19 +129,14 @@ bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) 
         n, [&](std::size_t) { return candles.next().close(); },
         [&](std::size_t k, rolling_detail::Maybe line, rolling_detail::Maybe signal, rolling_detail::Maybe h) {
           ahead.step();
+          const double value = *h;
+          const bool has = h.has_value();
           block[0][k] = PlotHistory::bitsOf(line.get());
           block[1][k] = PlotHistory::bitsOf(signal.get());
-          histogram[k] = *h;
-          hasHistogram[k] = h.has_value();
+          block[2][k] = has ? PlotHistory::bitsOf(value) : absent;
+          rowOf[k] = static_cast<std::uint8_t>(macdHistogramRow(has, value, previous));
+          previous = has ? value : std::numeric_limits<double>::quiet_NaN();
         });
-    constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
-    for (std::size_t k = 0; k < n; ++k) {
-      const double h = histogram[k];
-      const bool has = hasHistogram[k];
-      block[2][k] = has ? PlotHistory::bitsOf(h) : absent;
-      rowOf[k] = static_cast<std::uint8_t>(macdHistogramRow(has, h, previous));
-      previous = has ? h : std::numeric_limits<double>::quiet_NaN();
-    }
     rows.addRows(rowOf.data(), n, cells);
   }
   return true;

@@ -144,11 +144,9 @@ void calculateBlock(RsiCalculators& c, Reader& candles, CandleSource source, std
   if (count == 0) return;
   if (all) {
     // Every candle feeds the average: one run of it.
-    const auto value = [&out](std::size_t j) { return out.value[j]; };
-    const auto sink = [&out](std::size_t j, RollingReading<double> r) {
+    c.smoothing.addNewBarsOf(out.value.data(), count, [&out](std::size_t j, RollingReading<double> r) {
       out.sma[j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
-    };
-    if (!c.smoothing.addNewBarsAs<RollingSMA>(count, value, sink)) c.smoothing.addNewBars(count, value, sink);
+    });
   } else {
     for (std::size_t j = 0; j < count; ++j) {
       out.sma[j] = out.rsi[j] == absent ? absent : PlotHistory::bitsOf(c.smoothing.addValue(true, out.value[j]));

@@ -82,6 +82,28 @@ void SmoothingSwitcher::clear() {
   std::visit([](auto& calc) { calc.clear(); }, calc_);
 }
 
+void SmoothingSwitcher::keepRun(const double* values, std::size_t count) {
+  // Bar i of the run commits bar i - 1 (the bar held before the run for i = 0), and only the
+  // newest `capacity` commits stay: those, from the oldest of them on.
+  const std::size_t capacity = values_.capacity();
+  std::size_t from = count - 1;
+  std::size_t kept = 0;
+  while (from > 0 && kept < capacity) {
+    --from;
+    if (std::isfinite(values[from])) ++kept;
+  }
+  if (kept < capacity) commit();
+  for (std::size_t i = from; i + 1 < count; ++i) {
+    if (!std::isfinite(values[i])) continue;
+    values_.push(values[i]);
+    if (volumesKept_) volumes_.push(1.0);
+  }
+  pending_ = std::isfinite(values[count - 1]);
+  pendingValue_ = values[count - 1];
+  pendingVolume_ = 1.0;
+  barOpen_ = true;
+}
+
 RollingReading<double> SmoothingSwitcher::addNewBar(double value) {
   const std::optional<double> v = addValue(true, value);
   return RollingReading<double>{v ? *v : 0.0, v.has_value()};

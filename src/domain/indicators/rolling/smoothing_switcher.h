@@ -38,6 +38,10 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
   // having done nothing, otherwise. Apart, so that owners of other kinds keep their loops as small.
   template <typename Average, typename Value, typename Sink>
   bool addNewBarsAs(std::size_t count, Value&& value, Sink&& sink);
+  // As `addNewBars` for bars already at hand, values[0] to values[count - 1]: the run leaves out
+  // the kept inputs that later bars of the run would push out again.
+  template <typename Sink>
+  void addNewBarsOf(const double* values, std::size_t count, Sink&& sink);
 
   void reconfigure(int length, SmoothType smoothType);
   // Copies are deep and copy the average with its state, so a copy continues exactly as `other`.
@@ -65,6 +69,8 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
   // `addValue` of a new bar without volume, out of line: the inline `addValue` keeps one call site
   // per owner, which is what lets the compiler inline it there.
   RollingReading<double> addNewBar(double value);
+  // What `addValue` would have kept of the run `addNewBarsOf` gave the average.
+  void keepRun(const double* values, std::size_t count);
 
   SmoothType smoothType_;
   int length_;
@@ -201,6 +207,21 @@ inline bool SmoothingSwitcher::addNewBarsAs(std::size_t count, Value&& value, Si
   pendingVolume_ = heldVolume;
   barOpen_ = true;
   return true;
+}
+
+template <typename Sink>
+inline void SmoothingSwitcher::addNewBarsOf(const double* values, std::size_t count, Sink&& sink) {
+  if (count == 0) return;
+  const auto value = [values](std::size_t i) { return values[i]; };
+  if (auto* sma = std::get_if<RollingSMA>(&calc_)) {
+    sma->addNewBars(count, value, sink);
+  } else if (rolling_detail::SeededAverage* average = recursive()) {
+    average->addNewBars(count, value, sink);
+  } else {
+    addNewBars(count, value, sink);
+    return;
+  }
+  keepRun(values, count);
 }
 
 inline void SmoothingSwitcher::commit() {

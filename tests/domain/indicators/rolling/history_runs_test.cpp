@@ -160,6 +160,22 @@ struct SwitcherSubject {
   }
 };
 
+// Runs of bars at hand, which keep only the inputs that stay for a rebuild; a change of kind at
+// the same length replays every kept one.
+template <SmoothType kKind>
+struct SwitcherArraySubject {
+  static SmoothingSwitcher make() { return SmoothingSwitcher(14, kKind); }
+  static Shown add(SmoothingSwitcher& c, bool isNew, double x) { return {bitsOf(c.addValue(isNew, x))}; }
+  static void run(SmoothingSwitcher& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    c.addNewBarsOf(x, n, [&out](std::size_t, RollingReading<double> r) { out.push_back({bitsOf(r.present, r.value)}); });
+  }
+  static Shown probe(const SmoothingSwitcher& c) {
+    SmoothingSwitcher copy = c;
+    copy.reconfigure(14, SmoothType::wma);
+    return {bitsOf(copy.currentValue())};
+  }
+};
+
 struct MacdSubject {
   static RollingMacd make() { return RollingMacd(12, 9, 26); }
   static Shown add(RollingMacd& c, bool isNew, double x) {
@@ -263,6 +279,15 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   expectRunsMatchAdds<SwitcherSubject<SmoothType::rma>>("SmoothingSwitcher_rma");
   expectRunsMatchAdds<SwitcherSubject<SmoothType::ema>>("SmoothingSwitcher_ema");
   expectRunsMatchAdds<SwitcherSubject<SmoothType::sma>>("SmoothingSwitcher_sma");
+  // Gaps in every window too, which the kept inputs skip.
+  std::vector<double> gappy = prices();
+  for (std::size_t i = 2; i < gappy.size(); i += 5) gappy[i] = std::nan("");
+  for (const auto& [suffix, x] : {std::pair<std::string, const std::vector<double>*>{"", nullptr}, {"_gaps", &gappy}}) {
+    const std::vector<double>& xs = x != nullptr ? *x : prices();
+    expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma>>("SmoothingSwitcher_sma_of" + suffix, xs);
+    expectRunsMatchAdds<SwitcherArraySubject<SmoothType::rma>>("SmoothingSwitcher_rma_of" + suffix, xs);
+    expectRunsMatchAdds<SwitcherArraySubject<SmoothType::wma>>("SmoothingSwitcher_wma_of" + suffix, xs);
+  }
   expectRunsMatchAdds<SwitcherSubject<SmoothType::vwma>>("SmoothingSwitcher_vwma");
   expectRunsMatchAdds<ReadingSubject<RollingWMA, 20>>("RollingWMA_20");
   expectRunsMatchAdds<ReadingSubject<RollingWMA, 1>>("RollingWMA_1");
