@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -127,7 +128,62 @@ inline void RollingMeanStDev::run(std::size_t count, Value& value, Sink& sink) {
   rolling_detail::Maybe mean = mean_;
   rolling_detail::Maybe deviation = deviation_;
   auto run = bar_.beginRun();
-  for (std::size_t i = 0; i < count; ++i) {
+  // Past the warm-up, while a value is held and the ring is full, a bar's counts are constant and
+  // its oldest value is the one the plain sum drops too: that loop takes neither the ring's tests
+  // nor the warm-up's selections. A value that is no number leaves it for the bar by bar loop.
+  const std::size_t capacity = run.ring.capacity;
+  std::size_t i = 0;
+  while (i < count) {
+    if (run.pending && run.ring.full()) {
+      // The ring's position, the held value and the re-add clock as locals, and the settings read
+      // once: only a re-add hands the ring out, as a copy made on its own path.
+      double* const slots = run.ring.slots;
+      const int length = length_;
+      const double divisor = divisor_;
+      const double perValue = perValue_;
+      // The sums' count of a full ring.
+      const auto heldCount = static_cast<double>(static_cast<std::int64_t>(capacity) - 1);
+      std::size_t next = run.ring.next;
+      double held = run.held;
+      rolling_detail::ResyncClock clock = run.resync;
+      bool dropped = false;
+      for (; i < count; ++i) {
+        const double x = value(i);
+        const double v = held;
+        slots[next] = v;
+        next = next + 1 == capacity ? 0 : next + 1;
+        auto ring = [slots, capacity, &next] { return rolling_detail::ValueRing::Cursor{slots, capacity, next, capacity}; };
+        sum = carried;
+        if (clock.tick(capacity)) [[unlikely]] sum = ring().sum();
+        const double out = slots[next];
+        squares.commitToFull(heldCount, length, v, out, ring);
+        if (!std::isfinite(x)) [[unlikely]] {
+          // Its bar commits nothing: the bar by bar loop takes the next one.
+          dropped = true;
+          carried = sum;
+          mean.reset();
+          deviation.reset();
+          sink(i, mean, deviation);
+          ++i;
+          break;
+        }
+        carried = x + (sum - out);
+        held = x;
+        mean = carried / divisor;
+        const double variance = squares.varianceOfFull(length, perValue, x, ring);
+        if constexpr (kVariance) {
+          deviation = variance;
+        } else {
+          deviation = std::sqrt(variance);
+        }
+        sink(i, mean, deviation);
+      }
+      run.ring.next = next;
+      run.held = held;
+      run.pending = !dropped;
+      run.resync = clock;
+      continue;
+    }
     const double x = value(i);
     bool resyncDue = false;
     sum = carried;
@@ -141,6 +197,7 @@ inline void RollingMeanStDev::run(std::size_t count, Value& value, Sink& sink) {
       mean.reset();
       deviation.reset();
       sink(i, mean, deviation);
+      ++i;
       continue;
     }
     carried = x + (sum - run.ring.nextOut());
@@ -157,6 +214,7 @@ inline void RollingMeanStDev::run(std::size_t count, Value& value, Sink& sink) {
       deviation = std::sqrt(variance);
     }
     sink(i, mean, deviation);
+    ++i;
   }
   bar_.endRun(run);
   sum_ = sum;

@@ -28,7 +28,29 @@ class ShiftedSquares {
   // `Cursor` in a run of new bars (the same values, so the same sums).
   // Takes the value the owner's bar just pushed into `window` into the sums.
   template <typename Ring>
-  void commit(const Ring& window, int length, double v);
+  void commit(const Ring& window, int length, double v) {
+    // The sums hold the newest length - 1 values: a full ring's oldest has just left them. The
+    // count held is min(size, length - 1), as the ring holds `length` values.
+    const bool full = window.full();
+    const auto held = static_cast<double>(static_cast<std::int64_t>(heldIn(window)) - (full ? 1 : 0));
+    auto resyncFrom = [&window, length](double newest, std::size_t summed) {
+      return resynced(window, length, newest, summed);
+    };
+    if (full) {
+      commitTo<true>(held, length, v, window.oldest(), resyncFrom);
+    } else {
+      commitTo<false>(held, length, v, 0.0, resyncFrom);
+    }
+  }
+  // `commit` into a full ring of `length` values, which `ringOf()` gives (for the re-adds only),
+  // whose oldest value (the one that has just left the sums) the caller has read already; `held`
+  // is length - 1. A run past its warm-up spares the ring's tests and keeps the ring unbuilt.
+  template <typename RingOf>
+  void commitToFull(double held, int length, double v, double oldest, RingOf&& ringOf) {
+    commitTo<true>(held, length, v, oldest, [&ringOf, length](double newest, std::size_t summed) {
+      return resynced(ringOf(), length, newest, summed);
+    });
+  }
   // Re-adds the sums exactly from the newest length - 1 committed values. The sums come back by
   // value, so that a run holding them in registers never hands out their address.
   template <typename Ring>
@@ -42,7 +64,22 @@ class ShiftedSquares {
   }
   // What `deviation` takes the square root of, for owners that take it in a loop of their own.
   template <typename Ring>
-  double variance(const Ring& window, int length, double perFullWindow, double x) const;
+  double variance(const Ring& window, int length, double perFullWindow, double x) const {
+    const std::size_t held = heldIn(window);
+    // A full window divides by its length through the reciprocal: no division on the hot path.
+    const double perValue =
+        held + 1 >= static_cast<std::size_t>(length) ? perFullWindow : 1.0 / static_cast<double>(held + 1);
+    double centred = 0.0;
+    if (vouchedFor(perValue, x, centred)) [[likely]] return centred * perValue;
+    return twoPass(window, length, x);
+  }
+  // `variance` with a full window, which `ringOf()` gives when the sums cannot vouch for the value.
+  template <typename RingOf>
+  double varianceOfFull(int length, double perFullWindow, double x, RingOf&& ringOf) const {
+    double centred = 0.0;
+    if (vouchedFor(perFullWindow, x, centred)) [[likely]] return centred * perFullWindow;
+    return twoPass(ringOf(), length, x);
+  }
   void clear() { *this = ShiftedSquares(); }
 
  private:
@@ -54,6 +91,11 @@ class ShiftedSquares {
   // hold its state, which the compiler then keeps on the stack for the whole run.
   // `newest` is the oldest-first sum of the `summed` newest committed values, from 0.0: the first
   // pass, when it covers the values the re-add reads.
+  // `resyncFrom(newest, summed)` gives the re-added sums, as `resynced` of the owner's ring.
+  template <bool kFull, typename ResyncFrom>
+  void commitTo(double held, int length, double v, double oldest, ResyncFrom&& resyncFrom);
+  // The centred sum with x; false when the sums cannot vouch for it.
+  bool vouchedFor(double perValue, double x, double& centred) const;
   template <typename Ring>
   static ShiftedSquares resynced(const Ring& window, int length, double newest, std::size_t summed);
   // Two passes over the newest k - 1 committed values and x, oldest first: the variance.
@@ -75,46 +117,36 @@ class ShiftedSquares {
 
 // ---- Hot path, inline for the owners' per-bar loops ----
 
-template <typename Ring>
-inline void ShiftedSquares::commit(const Ring& window, int length, double v) {
+template <bool kFull, typename ResyncFrom>
+inline void ShiftedSquares::commitTo(double held, int length, double v, double oldest, ResyncFrom&& resyncFrom) {
   const double d = v - shift_;
   sum_ += d;
   squares_ += d * d;
   spread_ += d * d;
-  // The sums hold the newest length - 1 values: a full ring's oldest has just left them.
-  const bool full = window.full();
-  if (full) {
-    const double o = window.oldest() - shift_;
+  if constexpr (kFull) {
+    const double o = oldest - shift_;
     sum_ -= o;
     squares_ -= o * o;
     spread_ += o * o;
   }
-  // The centred sum times the count held, which spares a division. The ring holds `length`
-  // values, so that count is min(size, length - 1).
-  const auto held = static_cast<double>(static_cast<std::int64_t>(heldIn(window)) - (full ? 1 : 0));
+  // The centred sum times the count held, which spares a division.
   const double centredTimesHeld = squares_ * held - sum_ * sum_;
   const std::size_t since = sinceResync_ + 1;
   sinceResync_ = since;
   sinceSum_ = since >= 2 ? sinceSum_ + v : 0.0;
   if (since >= static_cast<std::size_t>(length) ||
       !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) [[unlikely]] {
-    *this = resynced(window, length, sinceSum_, since - 1);
+    *this = resyncFrom(sinceSum_, since - 1);
   }
 }
 
-template <typename Ring>
-inline double ShiftedSquares::variance(const Ring& window, int length, double perFullWindow, double x) const {
-  const std::size_t held = heldIn(window);
-  // A full window divides by its length through the reciprocal: no division on the hot path.
-  const double perValue =
-      held + 1 >= static_cast<std::size_t>(length) ? perFullWindow : 1.0 / static_cast<double>(held + 1);
+inline bool ShiftedSquares::vouchedFor(double perValue, double x, double& centred) const {
   const double d = x - shift_;
   const double dd = d * d;
   const double s = sum_ + d;
-  const double centred = (squares_ + dd) - s * (s * perValue);
+  centred = (squares_ + dd) - s * (s * perValue);
   const double spread = spread_ + dd;
-  if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] return centred * perValue;
-  return twoPass(window, length, x);
+  return spread <= kSpreadLimit * centred && centred > 0.0;
 }
 
 template <typename Ring>

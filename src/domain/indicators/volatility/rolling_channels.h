@@ -279,20 +279,26 @@ inline void RollingBollingerBands::addNewBars(std::size_t count, Value&& value, 
   // A block's averages and variances first, then the roots and the bands: the window's run then
   // ends each bar before the root, and the bands of many bars overlap in a loop of their own.
   constexpr std::size_t kBlock = 256;
-  std::array<rolling_detail::Maybe, kBlock> basis;
-  std::array<rolling_detail::Maybe, kBlock> variance;
+  // One row per bar behind one address, so that the run keeps a single pointer to it.
+  struct Row {
+    rolling_detail::Maybe basis;
+    rolling_detail::Maybe variance;
+  };
+  std::array<Row, kBlock> rows;
   BandsReading last;
   for (std::size_t start = 0; start < count; start += kBlock) {
     const std::size_t n = std::min(kBlock, count - start);
+    Row* const out = rows.data();
     window_.addNewBarsOfVariance(
         n, [&value, start](std::size_t k) { return value(start + k); },
-        [&basis, &variance](std::size_t k, rolling_detail::Maybe b, rolling_detail::Maybe v) {
-          basis[k] = b;
-          variance[k] = v;
+        [out](std::size_t k, rolling_detail::Maybe b, rolling_detail::Maybe v) {
+          out[k].basis = b;
+          out[k].variance = v;
         });
     for (std::size_t k = 0; k < n; ++k) {
-      const rolling_detail::Maybe sigma = variance[k] ? rolling_detail::Maybe(std::sqrt(*variance[k])) : variance[k];
-      last = bands(basis[k], sigma);
+      const rolling_detail::Maybe variance = rows[k].variance;
+      const rolling_detail::Maybe sigma = variance ? rolling_detail::Maybe(std::sqrt(*variance)) : variance;
+      last = bands(rows[k].basis, sigma);
       sink(start + k, static_cast<const BandsReading&>(last));
     }
   }

@@ -192,8 +192,9 @@ struct MacdSubject {
   }
 };
 
+template <int kLength = 20>
 struct MeanStDevSubject {
-  static RollingMeanStDev make() { return RollingMeanStDev(20); }
+  static RollingMeanStDev make() { return RollingMeanStDev(kLength); }
   static Shown add(RollingMeanStDev& c, bool isNew, double x) {
     c.add(ValueInput{isNew, x});
     return {bitsOf(c.mean()), bitsOf(c.deviation())};
@@ -304,7 +305,9 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   expectRunsMatchAdds<SwitcherSubject<SmoothType::tema>>("SmoothingSwitcher_tema");
   expectRunsMatchAdds<SwitcherSubject<SmoothType::thma>>("SmoothingSwitcher_thma");
   expectRunsMatchAdds<SwitcherSubject<SmoothType::sum>>("SmoothingSwitcher_sum");
-  expectRunsMatchAdds<MeanStDevSubject>("RollingMeanStDev_20");
+  expectRunsMatchAdds<MeanStDevSubject<>>("RollingMeanStDev_20");
+  expectRunsMatchAdds<MeanStDevSubject<1>>("RollingMeanStDev_1");
+  expectRunsMatchAdds<MeanStDevSubject<1'100>>("RollingMeanStDev_1100");
   expectRunsMatchAdds<BollingerSubject>("RollingBollingerBands_20_2");
   expectRunsMatchAdds<ParabolicSarSubject>("RollingParabolicSar");
   expectRunsMatchAdds<AdxSubject<14>>("RollingAdx_14");
@@ -318,6 +321,8 @@ TEST(HistoryRuns, MatchOneAddPerBarWhereAveragesOverflow) {
   expectRunsMatchAdds<ReadingSubject<RollingHMA, 20>>("RollingHMA_20", x);
   expectRunsMatchAdds<ReadingSubject<RollingWMA, 9>>("RollingWMA_9", x);
   expectRunsMatchAdds<AdxSubject<14>>("RollingAdx_14", x);
+  expectRunsMatchAdds<MeanStDevSubject<>>("RollingMeanStDev_20", x);
+  expectRunsMatchAdds<BollingerSubject>("RollingBollingerBands_20_2", x);
 }
 
 // The true range reads its candles from a feed: a run over the candles from the oldest against an
