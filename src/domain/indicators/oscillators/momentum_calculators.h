@@ -113,14 +113,8 @@ void RollingMacd::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
     const std::size_t from = k;
     const std::size_t rest = n - from;
     const auto input = [&x, from](std::size_t j) { return x.value[from + j]; };
-    fast_.addNewBars(rest, input, [&](std::size_t j, RollingReading<double> r) {
-      fast.value[j] = r.value;
-      fast.present[j] = r.present;
-    });
-    slow_.addNewBars(rest, input, [&](std::size_t j, RollingReading<double> r) {
-      slow.value[j] = r.value;
-      slow.present[j] = r.present;
-    });
+    fast_.addNewBars(rest, input, fast.store());
+    slow_.addNewBars(rest, input, slow.store());
     for (std::size_t j = 0; j < rest; ++j) {
       macd.value[j] = fast.value[j] - slow.value[j];
       macd.present[j] = fast.present[j] && slow.present[j];

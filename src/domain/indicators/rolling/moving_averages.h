@@ -807,12 +807,7 @@ inline void RollingTEMA::addNewBars(std::size_t count, Value&& value, Sink&& sin
     // The rest of the block average by average, each fed where the one before has a value.
     const std::size_t from = k;
     const std::size_t m = n - from;
-    ema1_.addNewBars(
-        m, [&](std::size_t j) { return x.value[from + j]; },
-        [&](std::size_t j, RollingReading<double> r) {
-          e1.value[j] = r.value;
-          e1.present[j] = r.present;
-        });
+    ema1_.addNewBars(m, [&](std::size_t j) { return x.value[from + j]; }, e1.store());
     rolling_detail::runGated(ema2_, gate2_, m, e1, e2);
     rolling_detail::runGated(ema3_, gate3_, m, e2, e3);
     for (std::size_t j = 0; j < m; ++j) {
@@ -876,14 +871,8 @@ inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& v
     // Both halves read the same input: it is read once per bar.
     for (std::size_t k = 0; k < n; ++k) x.value[k] = value(start + k);
     const auto input = [&x](std::size_t k) { return x.value[k]; };
-    half_.addNewBars(n, input, [&](std::size_t k, RollingReading<double> r) {
-      h.value[k] = r.value;
-      h.present[k] = r.present;
-    });
-    full_.addNewBars(n, input, [&](std::size_t k, RollingReading<double> r) {
-      f.value[k] = r.value;
-      f.present[k] = r.present;
-    });
+    half_.addNewBars(n, input, h.store());
+    full_.addNewBars(n, input, f.store());
     for (std::size_t k = 0; k < n; ++k) {
       d.value[k] = 2 * h.value[k] - f.value[k];
       d.present[k] = h.present[k] && f.present[k];

@@ -752,6 +752,14 @@ struct BlockReadings {
   static constexpr std::size_t kBars = 256;
   std::array<double, kBars> value;
   std::array<bool, kBars> present;
+
+  // A run's sink that keeps each bar's reading at its place in the block.
+  auto store() {
+    return [this](std::size_t k, RollingReading<double> r) {
+      value[k] = r.value;
+      present[k] = r.present;
+    };
+  }
 };
 
 // `part` fed through `gate` on `n` new bars where `from` has a value, as `pass` and `skip` feed it
