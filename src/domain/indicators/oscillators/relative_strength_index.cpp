@@ -127,21 +127,28 @@ struct RsiBlock {
 // the candles from `ringFrom` on. `seen(j, candle)` reads what else the pass needs of each candle
 // while it is at hand.
 template <typename Reader, typename Seen>
-void calculateBlock(RsiCalculators& c, Reader& candles, CandleSource source, std::int64_t index, std::size_t count,
-                    std::int64_t ringFrom, RsiBlock& out, const Seen& seen) {
+void calculateBlock(RsiCalculators& c, Reader& candles, CandlesFeed::ReadAhead& ahead, CandleSource source,
+                    std::int64_t index, std::size_t count, std::int64_t ringFrom, RsiBlock& out, const Seen& seen) {
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
-  bool all = true;
-  for (std::size_t j = 0; j < count; ++j, --index) {
-    const Candle& candle = candles.next();
-    seen(j, candle);
-    c.rsi.add(ValueInput{true, source == CandleSource::close ? candle.close() : candle.getSourceValue(source)});
-    const std::optional<double> rsi = c.rsi.currentValue();
-    out.rsi[j] = PlotHistory::bitsOf(rsi);
-    out.value[j] = rsi.value_or(kNaN);
-    all = all && rsi.has_value();
-    if (index <= ringFrom) c.pivots.add(true, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
-  }
   if (count == 0) return;
+  bool all = true;
+  const Candle* candle = nullptr;
+  // The RSI's run reads each candle and hands back its reading before it reads the next.
+  const auto read = [&](std::size_t j) {
+    candle = &candles.next();
+    seen(j, *candle);
+    return source == CandleSource::close ? candle->close() : candle->getSourceValue(source);
+  };
+  const auto keep = [&](std::size_t j, RollingReading<double> r) {
+    ahead.step();
+    out.rsi[j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
+    out.value[j] = r.present ? r.value : kNaN;
+    all = all && r.present;
+    if (index - static_cast<std::int64_t>(j) <= ringFrom) [[unlikely]] {
+      c.pivots.add(true, candle->openTime().millisecondsSinceEpoch(), out.value[j]);
+    }
+  };
+  c.rsi.addNewBars(count, read, keep);
   if (all) {
     // Every candle feeds the average: one run of it.
     c.smoothing.addNewBarsOf(out.value.data(), count, [&out](std::size_t j, RollingReading<double> r) {
@@ -423,10 +430,11 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
   const auto length = static_cast<std::int64_t>(feed.length());
   if (length == 0) return true;
   auto candles = feed.readFromOldest(length - 1);
+  auto ahead = feed.readAhead(length - 1);
   RsiBlock block;
   for (std::int64_t index = length - 1; index >= 0;) {
     const auto count = static_cast<std::size_t>(std::min(index + 1, static_cast<std::int64_t>(kPassBlock)));
-    calculateBlock(c, candles, settings_.candleSource, index, count, ringFrom, block, [](std::size_t, const Candle&) {});
+    calculateBlock(c, candles, ahead, settings_.candleSource, index, count, ringFrom, block, [](std::size_t, const Candle&) {});
     newestSerial_ += static_cast<std::int64_t>(count);
     const std::array<const std::uint64_t*, 2> cells{block.rsi.data(), block.sma.data()};
     rows.addRun(0, count, cells);
@@ -657,6 +665,7 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   PassPivots known(reach, 2 * reach + 4 * kPassBlock);
   if (length == 0) return true;
   auto candles = feed.readFromOldest(length - 1);
+  auto ahead = feed.readAhead(length - 1);
   // The oldest candle has no older one to follow.
   std::int64_t older = std::numeric_limits<std::int64_t>::min();
   RsiBlock block;
@@ -672,7 +681,7 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
     unsigned repeated = 0;
     double* lows = known.lows.data() + from;
     double* highs = known.highs.data() + from;
-    calculateBlock(c, candles, p.candleSource, first, count, right, block, [&](std::size_t j, const Candle& candle) {
+    calculateBlock(c, candles, ahead, p.candleSource, first, count, right, block, [&](std::size_t j, const Candle& candle) {
       const std::int64_t key = openTimeKey(candle);
       repeated |= static_cast<unsigned>(key <= older);
       older = key;
