@@ -195,11 +195,7 @@ std::vector<Row> rows() {
                      kMillion, [close](std::size_t i) { return close[i]; },
                      [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
                }});
-  r.push_back({"RSI", IndicatorName::relativeStrengthIndex, {{"rsi", "c", {14}}},
-               pass(RollingRsi(14), [](RollingRsi& c, std::size_t i) {
-                 c.add(ValueInput{true, col().close[i]});
-                 return value(c.currentValue());
-               })});
+  r.push_back({"RSI", IndicatorName::relativeStrengthIndex, {{"rsi", "c", {14}}}, [] { oneLine(RollingRsi(14)); }});
   r.push_back({"ATR", IndicatorName::atr, {{"atr", "hlc", {14}}}, [] {
                  AverageTrueRange atr(14);
                  double* o = outputs()[0].data();

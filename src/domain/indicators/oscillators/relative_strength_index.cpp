@@ -120,6 +120,8 @@ struct RsiBlock {
   std::array<std::uint64_t, kPassBlock> rsi;
   std::array<std::uint64_t, kPassBlock> sma;
   std::array<double, kPassBlock> value;
+  // Every candle of the block has an RSI.
+  bool all = true;
 };
 
 // The next `count` candles of a pass (from newest-first `index` on), as the per-candle calculation
@@ -127,21 +129,30 @@ struct RsiBlock {
 // the candles from `ringFrom` on. `seen(j, candle)` reads what else the pass needs of each candle
 // while it is at hand.
 template <typename Reader, typename Seen>
-void calculateBlock(RsiCalculators& c, Reader& candles, CandleSource source, std::int64_t index, std::size_t count,
-                    std::int64_t ringFrom, RsiBlock& out, const Seen& seen) {
+void calculateBlock(RsiCalculators& c, Reader& candles, CandlesFeed::ReadAhead& ahead, CandleSource source,
+                    std::int64_t index, std::size_t count, std::int64_t ringFrom, RsiBlock& out, const Seen& seen) {
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
-  bool all = true;
-  for (std::size_t j = 0; j < count; ++j, --index) {
-    const Candle& candle = candles.next();
-    seen(j, candle);
-    c.rsi.add(ValueInput{true, source == CandleSource::close ? candle.close() : candle.getSourceValue(source)});
-    const std::optional<double> rsi = c.rsi.currentValue();
-    out.rsi[j] = PlotHistory::bitsOf(rsi);
-    out.value[j] = rsi.value_or(kNaN);
-    all = all && rsi.has_value();
-    if (index <= ringFrom) c.pivots.add(true, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
-  }
+  out.all = true;
   if (count == 0) return;
+  bool all = true;
+  const Candle* candle = nullptr;
+  // The RSI's run reads each candle and hands back its reading before it reads the next.
+  const auto read = [&](std::size_t j) {
+    candle = &candles.next();
+    seen(j, *candle);
+    return source == CandleSource::close ? candle->close() : candle->getSourceValue(source);
+  };
+  const auto keep = [&](std::size_t j, RollingReading<double> r) {
+    ahead.step();
+    out.rsi[j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
+    out.value[j] = r.present ? r.value : kNaN;
+    all = all && r.present;
+    if (index - static_cast<std::int64_t>(j) <= ringFrom) [[unlikely]] {
+      c.pivots.add(true, candle->openTime().millisecondsSinceEpoch(), out.value[j]);
+    }
+  };
+  c.rsi.addNewBars(count, read, keep);
+  out.all = all;
   if (all) {
     // Every candle feeds the average: one run of it.
     c.smoothing.addNewBarsOf(out.value.data(), count, [&out](std::size_t j, RollingReading<double> r) {
@@ -423,10 +434,11 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
   const auto length = static_cast<std::int64_t>(feed.length());
   if (length == 0) return true;
   auto candles = feed.readFromOldest(length - 1);
+  auto ahead = feed.readAhead(length - 1);
   RsiBlock block;
   for (std::int64_t index = length - 1; index >= 0;) {
     const auto count = static_cast<std::size_t>(std::min(index + 1, static_cast<std::int64_t>(kPassBlock)));
-    calculateBlock(c, candles, settings_.candleSource, index, count, ringFrom, block, [](std::size_t, const Candle&) {});
+    calculateBlock(c, candles, ahead, settings_.candleSource, index, count, ringFrom, block, [](std::size_t, const Candle&) {});
     newestSerial_ += static_cast<std::int64_t>(count);
     const std::array<const std::uint64_t*, 2> cells{block.rsi.data(), block.sma.data()};
     rows.addRun(0, count, cells);
@@ -525,6 +537,22 @@ void rsiNeighbours(const std::uint64_t* n, std::int64_t count, double v, int& lo
     lower |= static_cast<int>(x <= v);
     higher |= static_cast<int>(x >= v);
   }
+}
+
+// Whether one of `count` values from `v` on is NaN; two at a time.
+bool anyNaN(const double* v, std::size_t count) {
+  int nan = 0;
+  std::size_t j = 0;
+#if defined(__SSE2__)
+  __m128d unordered = _mm_setzero_pd();
+  for (; j + 2 <= count; j += 2) {
+    const __m128d x = _mm_loadu_pd(v + j);
+    unordered = _mm_or_pd(unordered, _mm_cmpunord_pd(x, x));
+  }
+  nan = _mm_movemask_pd(unordered);
+#endif
+  for (; j < count; ++j) nan |= static_cast<int>(std::isnan(v[j]));
+  return nan != 0;
 }
 
 // The least and greatest of runs of consecutive values without NaN: level l holds those of the 2^l
@@ -657,9 +685,11 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   PassPivots known(reach, 2 * reach + 4 * kPassBlock);
   if (length == 0) return true;
   auto candles = feed.readFromOldest(length - 1);
+  auto ahead = feed.readAhead(length - 1);
   // The oldest candle has no older one to follow.
   std::int64_t older = std::numeric_limits<std::int64_t>::min();
   RsiBlock block;
+  std::array<std::int64_t, kPassBlock> openKeys{};
   RunExtremes extremes;
   std::array<std::uint8_t, kPassBlock> pivotFlags{};
   const bool memoized = p.rangeLower < 0;
@@ -669,28 +699,36 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
     const std::int64_t firstSerial = newestSerial_ + 1;
     known.prepare(firstSerial, count);
     const std::size_t from = known.at(firstSerial);
-    unsigned repeated = 0;
     double* lows = known.lows.data() + from;
     double* highs = known.highs.data() + from;
-    calculateBlock(c, candles, p.candleSource, first, count, right, block, [&](std::size_t j, const Candle& candle) {
-      const std::int64_t key = openTimeKey(candle);
-      repeated |= static_cast<unsigned>(key <= older);
-      older = key;
-      lows[j] = candle.low();
-      highs[j] = candle.high();
-    });
+    std::int64_t* keys = openKeys.data();
+    calculateBlock(c, candles, ahead, p.candleSource, first, count, right, block,
+                   [lows, highs, keys](std::size_t j, const Candle& candle) {
+                     keys[j] = openTimeKey(candle);
+                     lows[j] = candle.low();
+                     highs[j] = candle.high();
+                   });
+    unsigned repeated = static_cast<unsigned>(keys[0] <= older);
+    for (std::size_t j = 1; j < count; ++j) repeated |= static_cast<unsigned>(keys[j] <= keys[j - 1]);
+    older = keys[count - 1];
     if (repeated != 0) {
       // The calculators have taken the block: with no row written yet, nothing else would reset them.
       if (history.isEmpty()) resetState();
       return false;
     }
-    for (std::size_t j = 0; j < count; ++j) {
-      const std::uint64_t bits = block.rsi[j];
-      const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
-      known.rsiBits[from + j] = bits;
-      known.lastAbsent[from + j] = bits == absent ? serial : known.lastAbsent[from + j - 1];
-      const double v = std::bit_cast<double>(bits);
-      known.lastNaN[from + j] = bits != absent && std::isnan(v) ? serial : known.lastNaN[from + j - 1];
+    std::copy_n(block.rsi.begin(), count, known.rsiBits.begin() + static_cast<std::ptrdiff_t>(from));
+    // A block where every candle has an RSI and none is NaN (nearly all) carries both on.
+    if (block.all && !anyNaN(block.value.data(), count)) {
+      std::fill_n(known.lastAbsent.begin() + static_cast<std::ptrdiff_t>(from), count, known.lastAbsent[from - 1]);
+      std::fill_n(known.lastNaN.begin() + static_cast<std::ptrdiff_t>(from), count, known.lastNaN[from - 1]);
+    } else {
+      for (std::size_t j = 0; j < count; ++j) {
+        const std::uint64_t bits = block.rsi[j];
+        const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
+        known.lastAbsent[from + j] = bits == absent ? serial : known.lastAbsent[from + j - 1];
+        const double v = std::bit_cast<double>(bits);
+        known.lastNaN[from + j] = bits != absent && std::isnan(v) ? serial : known.lastNaN[from + j - 1];
+      }
     }
     // Each candle is the candidate once, `right` candles later, oldest first. Both tests in one look
     // at the neighbours (as `isPivotUncached`: an equal or missing neighbour disqualifies, a NaN one
@@ -733,22 +771,45 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
     // candidate once `right` candles are older than it.
     const std::size_t firstTested =
         static_cast<std::size_t>(std::clamp<std::int64_t>(right - firstSerial, 0, static_cast<std::int64_t>(count)));
-    for (std::size_t j = firstTested; j < count; ++j) {
-      const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
-      const std::int64_t candidate = serial - right;
-      const std::size_t at = known.at(candidate);
-      const std::uint8_t pivot = pivotFlags[j];
-      known.newestLow[at] = (pivot & 1) != 0 ? candidate : known.newestLow[at - 1];
-      known.newestHigh[at] = (pivot & 2) != 0 ? candidate : known.newestHigh[at - 1];
-      if (memoized) {
-        // Such a range asks about newer candles too, whose answers are kept by serial.
+    if (memoized) {
+      // Such a range asks about newer candles too, whose answers are kept by serial: candle by candle.
+      for (std::size_t j = firstTested; j < count; ++j) {
+        const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
+        const std::int64_t candidate = serial - right;
+        const std::size_t at = known.at(candidate);
+        const std::uint8_t pivot = pivotFlags[j];
+        known.newestLow[at] = (pivot & 1) != 0 ? candidate : known.newestLow[at - 1];
+        known.newestHigh[at] = (pivot & 2) != 0 ? candidate : known.newestHigh[at - 1];
         known.answers[from + j] = 0;
         known.answers[at] = static_cast<std::uint8_t>(1 | 4 | ((pivot & 1) != 0 ? 2 : 0) | ((pivot & 2) != 0 ? 8 : 0));
+        if (pivot == 0 || block.rsi[j] == absent) continue;
+        // The pass follows `resetState`: the oldest candle has serial 0 and no segment is dropped.
+        newestSerial_ = serial;
+        divergenceInPass(feed, first - static_cast<std::int64_t>(j), serial, known, (pivot & 1) != 0);
       }
-      if (pivot == 0 || block.rsi[j] == absent) continue;
-      // The pass follows `resetState`: the oldest candle has serial 0 and no segment is dropped.
-      newestSerial_ = serial;
-      divergenceInPass(feed, first - static_cast<std::int64_t>(j), serial, known, (pivot & 1) != 0);
+    } else if (firstTested < count) {
+      // The range ends before the candidate, so a test reads the newest pivots of older candidates
+      // only: those of the whole block first, in registers, then the tests of its pivots.
+      std::int64_t candidate = firstSerial + static_cast<std::int64_t>(firstTested) - right;
+      const std::size_t at = known.at(candidate);
+      std::int64_t low = known.newestLow[at - 1];
+      std::int64_t high = known.newestHigh[at - 1];
+      std::int64_t* lowAt = known.newestLow.data() + at;
+      std::int64_t* highAt = known.newestHigh.data() + at;
+      for (std::size_t j = firstTested; j < count; ++j, ++candidate, ++lowAt, ++highAt) {
+        const std::uint8_t pivot = pivotFlags[j];
+        low = (pivot & 1) != 0 ? candidate : low;
+        high = (pivot & 2) != 0 ? candidate : high;
+        *lowAt = low;
+        *highAt = high;
+      }
+      for (std::size_t j = firstTested; j < count; ++j) {
+        const std::uint8_t pivot = pivotFlags[j];
+        if (pivot == 0 || block.rsi[j] == absent) continue;
+        const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
+        newestSerial_ = serial;
+        divergenceInPass(feed, first - static_cast<std::int64_t>(j), serial, known, (pivot & 1) != 0);
+      }
     }
     newestSerial_ = firstSerial + static_cast<std::int64_t>(count) - 1;
     // The block's rows in one run, then its marks: each in the scope of the candle that found it.

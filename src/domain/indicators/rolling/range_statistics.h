@@ -81,6 +81,12 @@ class RollingRsi final : public rolling_detail::CalculationBase<RollingRsi, Valu
   explicit RollingRsi(int period);
 
   void add(const ValueInput& input) override;
+  // `count` new bars in one call, the i-th worth value(i); sink(i, reading) sees each one's value
+  // as `add` gives it, and the state is that of the adds. Once both averages are past their seeds,
+  // the change and the two recursions stay in registers; a bar where either is not finite goes
+  // through `add`.
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
   std::optional<double> currentValue() const override { return value_; }
   bool isInitialized() const { return gains_.isInitialized() && losses_.isInitialized(); }
   void reconfigure(const LengthConfig& config);
@@ -378,6 +384,64 @@ inline void RollingRsi::add(const ValueInput& input) {
     value_ = 0.0;
   } else {
     value_ = 100.0 - 100.0 / (1.0 + *gain / *loss);
+  }
+}
+
+template <typename Value, typename Sink>
+inline void RollingRsi::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  rolling_detail::SeededAverage& gains = gains_.seeded();
+  rolling_detail::SeededAverage& losses = losses_.seeded();
+  std::size_t i = 0;
+  while (i < count) {
+    // Both averages are fed on the same bars, from the bar after the first finite close on; one
+    // whose seed sum overflowed may still be seeding.
+    if (!gains.pastSeed() || !losses.pastSeed()) {
+      add(ValueInput{true, value(i)});
+      sink(i, reading());
+      ++i;
+      continue;
+    }
+    auto gain = gains.lane();
+    auto loss = losses.lane();
+    // A seeded average has had a close before its bars.
+    double previous = lastClose_ ? *lastClose_ : *previousClose_;
+    double before = previous;  // the previous close of the newest bar stepped
+    double rsi = 0.0;
+    bool stepped = false;
+    bool odd = false;
+    double x = 0.0;
+    for (; i < count; ++i) {
+      x = value(i);
+      const double change = x - previous;
+      const double g = gain.step(std::max(0.0, change));
+      const double l = loss.step(std::max(0.0, -change));
+      // A non-finite change (and so close) or average; the sum of finite ones can only overflow,
+      // which `add` then works out exactly.
+      if (!std::isfinite(change + g + l)) [[unlikely]] {
+        odd = true;
+        break;
+      }
+      gain.take(g);
+      loss.take(l);
+      rsi = l == 0.0 ? 100.0 : (g == 0.0 ? 0.0 : 100.0 - 100.0 / (1.0 + g / l));
+      sink(i, RollingReading<double>{rsi, true});
+      before = previous;
+      previous = x;
+      stepped = true;
+    }
+    if (stepped) {
+      gains.endLane(gain);
+      losses.endLane(loss);
+      previousClose_ = before;
+      lastClose_ = previous;
+      barOpen_ = true;
+      value_ = rsi;
+    }
+    if (odd) {
+      add(ValueInput{true, x});
+      sink(i, reading());
+      ++i;
+    }
   }
 }
 

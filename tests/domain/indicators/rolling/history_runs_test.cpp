@@ -277,6 +277,8 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   expectRunsMatchAdds<ReadingSubject<RollingEMA, 20>>("RollingEMA_20");
   expectRunsMatchAdds<ReadingSubject<RollingEMA, 1>>("RollingEMA_1");
   expectRunsMatchAdds<ReadingSubject<RunningMovingAverage, 14>>("RunningMovingAverage_14");
+  expectRunsMatchAdds<ReadingSubject<RollingRsi, 14>>("RollingRsi_14");
+  expectRunsMatchAdds<ReadingSubject<RollingRsi, 1>>("RollingRsi_1");
   expectRunsMatchAdds<SwitcherSubject<SmoothType::rma>>("SmoothingSwitcher_rma");
   expectRunsMatchAdds<SwitcherSubject<SmoothType::ema>>("SmoothingSwitcher_ema");
   expectRunsMatchAdds<SwitcherSubject<SmoothType::sma>>("SmoothingSwitcher_sma");
@@ -288,6 +290,7 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma>>("SmoothingSwitcher_sma_of" + suffix, xs);
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::rma>>("SmoothingSwitcher_rma_of" + suffix, xs);
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::wma>>("SmoothingSwitcher_wma_of" + suffix, xs);
+    expectRunsMatchAdds<ReadingSubject<RollingRsi, 14>>("RollingRsi_14" + suffix, xs);
   }
   expectRunsMatchAdds<SwitcherSubject<SmoothType::vwma>>("SmoothingSwitcher_vwma");
   expectRunsMatchAdds<ReadingSubject<RollingWMA, 20>>("RollingWMA_20");
@@ -321,6 +324,7 @@ TEST(HistoryRuns, MatchOneAddPerBarWhereAveragesOverflow) {
   expectRunsMatchAdds<ReadingSubject<RollingHMA, 20>>("RollingHMA_20", x);
   expectRunsMatchAdds<ReadingSubject<RollingWMA, 9>>("RollingWMA_9", x);
   expectRunsMatchAdds<AdxSubject<14>>("RollingAdx_14", x);
+  expectRunsMatchAdds<ReadingSubject<RollingRsi, 14>>("RollingRsi_14", x);
   expectRunsMatchAdds<MeanStDevSubject<>>("RollingMeanStDev_20", x);
   expectRunsMatchAdds<BollingerSubject>("RollingBollingerBands_20_2", x);
 }
