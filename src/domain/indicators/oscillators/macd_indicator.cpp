@@ -112,7 +112,6 @@ bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) 
   const std::size_t length = feed.length();
   const auto oldest = static_cast<std::int64_t>(length) - 1;
   auto candles = feed.readFromOldest(oldest);
-  auto ahead = feed.readAhead(oldest);
   // The histogram of the candle written last, which `calculateRow` reads back from the history
   // (NaN for none).
   double previous = std::numeric_limits<double>::quiet_NaN();
@@ -125,10 +124,13 @@ bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) 
   const std::array<const std::uint64_t*, 3> cells{block[0].data(), block[1].data(), block[2].data()};
   for (std::size_t start = 0; start < length; start += kBlock) {
     const std::size_t n = std::min(kBlock, length - start);
+    // The block's first candle: the averages' loop asks for the candles ahead of it from there.
+    auto peek = candles;
+    const Candle& first = peek.next();
     calculator_->addNewBars(
         n, [&](std::size_t) { return candles.next().close(); },
         [&](std::size_t k, rolling_detail::Maybe line, rolling_detail::Maybe signal, rolling_detail::Maybe h) {
-          ahead.step();
+          readAheadOf(first, k);
           const double value = *h;
           const bool has = h.has_value();
           block[0][k] = PlotHistory::bitsOf(line.get());
