@@ -116,8 +116,10 @@ bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) 
   // (NaN for none).
   double previous = std::numeric_limits<double>::quiet_NaN();
   // A block at a time: the averages over it with each candle's histogram row, then its rows, whose
-  // histogram colour changes from candle to candle.
-  constexpr std::size_t kBlock = 256;
+  // histogram colour changes from candle to candle. 512 candles: half the row writes of 256 (each
+  // with its checks and its ask for the next block's slots), and the block with the averages' own
+  // still within a first-level cache.
+  constexpr std::size_t kBlock = 512;
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   std::array<std::array<std::uint64_t, kBlock>, 3> block;
   std::array<std::uint8_t, kBlock> rowOf;
