@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -309,15 +310,30 @@ std::string numericDefaults(IndicatorName name) {
   return s;
 }
 
-int run() {
-  const std::vector<Row> table = rows();
+// Arguments, for a closer look at a few: `--rounds=N` (3 by default) and the labels of the rows to
+// run (all when none is given).
+int run(int argc, char** argv) {
+  int rounds = 3;
+  std::vector<std::string> only;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    if (arg.rfind("--rounds=", 0) == 0) {
+      rounds = std::max(1, std::atoi(arg.c_str() + 9));
+    } else {
+      only.push_back(arg);
+    }
+  }
+  std::vector<Row> table = rows();
+  if (!only.empty()) {
+    std::erase_if(table, [&only](const Row& row) { return std::find(only.begin(), only.end(), row.label) == only.end(); });
+  }
   feed();
   columns();
   std::vector<std::unique_ptr<Indicator>> kinds;
   for (const Row& row : table) kinds.push_back(build(row.kind));
   constexpr double kInf = std::numeric_limits<double>::infinity();
   std::vector<double> tulip(table.size(), kInf), calc(table.size(), kInf), kind(table.size(), kInf);
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < table.size(); ++k) {
       tulip[k] = std::min(tulip[k], timed([&] {
                             for (const TulipCall& call : table[k].tulip) runTulip(call);
@@ -326,7 +342,8 @@ int run() {
       kind[k] = std::min(kind[k], timed([&] { kinds[k]->initCurvesData(feed()); }));
     }
   }
-  std::printf("Tulip Indicators %s; 1,000,000 candles; best of 3 interleaved rounds, thread CPU time\n", TI_VERSION);
+  std::printf("Tulip Indicators %s; 1,000,000 candles; best of %d interleaved rounds, thread CPU time\n", TI_VERSION,
+              rounds);
   std::printf("%-18s %9s %9s %9s %9s %9s %9s\n", "indicator", "tulip_ns", "calc_ns", "kind_ns", "calc/tul",
               "kind/tul", "kind/calc");
   for (std::size_t k = 0; k < table.size(); ++k) {
@@ -341,4 +358,4 @@ int run() {
 }  // namespace
 }  // namespace zedevid::bench
 
-int main() { return zedevid::bench::run(); }
+int main(int argc, char** argv) { return zedevid::bench::run(argc, argv); }

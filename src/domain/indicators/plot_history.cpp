@@ -14,6 +14,15 @@ namespace zedevid {
 
 namespace {
 
+// Asks the memory for the lines of the `count` slots from `at` of a column, ahead of a pass's next
+// block: its stores then find their lines in the cache rather than wait for each in turn after the
+// block is worked out. Only a hint.
+template <typename T>
+void askForSlots(const T* at, std::size_t count) {
+  const auto* bytes = reinterpret_cast<const char*>(at);
+  for (std::size_t b = 0; b < count * sizeof(T); b += 64) __builtin_prefetch(bytes + b, 1);
+}
+
 // A per-slot array filled at once: on large pages, which a history of a million candles faults in
 // far faster than ordinary ones.
 template <typename T>
@@ -408,6 +417,11 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
     if (c.cells.size() >= denseFrom_) makeDense(c);
     return;
   }
+  putDenseData(c, slot, bits, style, d, false);
+}
+
+void PlotHistory::putDenseData(Curve& c, std::size_t slot, std::uint64_t bits, std::uint16_t style, const PlotData* d,
+                               bool clearsMissing) {
   putDense(c, slot, bits, style);
   if (hasData(d)) {
     if (c.data.empty()) {
@@ -415,6 +429,8 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
       hasWholeOrData_ = true;
     }
     c.data.set(slot, *d);
+  } else if (clearsMissing && !c.data.empty()) {
+    c.data.reset(slot);
   }
 }
 
@@ -431,16 +447,7 @@ void PlotHistory::putMember(Curve& c, std::size_t slot, std::uint32_t member, st
     return;
   }
   c.memberOf[slot] = member;
-  putDense(c, slot, bits, style);
-  if (hasData(d)) {
-    if (c.data.empty()) {
-      c.data.allocate(capacity_, !isScalar(*d));
-      hasWholeOrData_ = true;
-    }
-    c.data.set(slot, *d);
-  } else if (!c.data.empty()) {
-    c.data.reset(slot);
-  }
+  putDenseData(c, slot, bits, style, d, true);
 }
 
 void PlotHistory::putOwned(Curve& c, std::size_t slot, std::uint64_t bits, std::uint16_t style, PlotData&& d) {
@@ -940,6 +947,13 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
     }
     if (k >= s.columns) std::fill_n(s.styles[k] + slot, count, s.style[k]);
   }
+  // The slots of a next block as long as this one.
+  const std::size_t next = std::min(count, capacity_ - (slot + count));
+  askForSlots(layoutOf_.data() + slot + count, next);
+  for (std::uint32_t k = 0; k < end; ++k) {
+    askForSlots(s.values[k] + slot + count, next);
+    if (k >= s.columns) askForSlots(s.styles[k] + slot + count, next);
+  }
   head_ += static_cast<std::int64_t>(count);
   newestSerial_ += static_cast<std::int64_t>(count);
   length_ += count;
@@ -947,19 +961,47 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
   return true;
 }
 
+namespace {
+
+// Bit r for each row r the candles name, where every one is below `rowCount` (at most 64); false when
+// one is not. A block's rows are mostly a few neighbouring numbers: each is looked for in a loop the
+// compiler widens, rather than one bit set per candle.
+bool rowsUsed(const std::uint8_t* rowOf, std::size_t count, std::size_t rowCount, std::uint64_t& used) {
+  std::uint8_t least = UINT8_MAX;
+  std::uint8_t greatest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    least = std::min(least, rowOf[i]);
+    greatest = std::max(greatest, rowOf[i]);
+  }
+  if (greatest >= rowCount) return false;
+  if (greatest - least >= 8) {
+    used = 0;
+    for (std::size_t i = 0; i < count; ++i) used |= std::uint64_t{1} << rowOf[i];
+    return true;
+  }
+  used = std::uint64_t{1} << least;
+  for (unsigned r = least + 1U; r <= greatest; ++r) {
+    const auto want = static_cast<std::uint8_t>(r);
+    std::uint8_t seen = 0;
+    for (std::size_t i = 0; i < count; ++i) seen |= static_cast<std::uint8_t>(rowOf[i] == want);
+    if (seen != 0) used |= std::uint64_t{1} << r;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCount, const std::uint8_t* rowOf,
                                     std::size_t count, const std::uint64_t* const* cells) {
   if (count == 0) return true;
   if (count > capacity_ - length_ || rowCount > 64) return false;
   std::uint64_t used = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (rowOf[i] >= rowCount) return false;
-    used |= std::uint64_t{1} << rowOf[i];
-  }
+  if (!rowsUsed(rowOf, count, rowCount, used)) return false;
   // Each row the candles use, checked once against the first.
   const RowShortcut& a = rows[rowOf[0]];
   const std::uint32_t end = std::uint32_t{a.columns} + a.styled;
   std::array<std::uint32_t, 64> layouts{};
+  bool oneLayout = true;
   for (std::uint64_t m = used; m != 0; m &= m - 1) {
     const auto r = static_cast<std::size_t>(std::countr_zero(m));
     const RowShortcut& s = rows[r];
@@ -973,14 +1015,21 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
       }
     }
     layouts[r] = s.layout;
+    oneLayout = oneLayout && s.layout == a.layout;
   }
   for (std::uint64_t m = a.absentCells; m != 0; m &= m - 1) {
     const std::uint64_t* v = cells[std::countr_zero(m)];
     if (v != nullptr && std::any_of(v, v + count, [](std::uint64_t b) { return b != kAbsentBits; })) return false;
   }
-  // A history that has never wrapped has its free slots after the newest.
+  // A history that has never wrapped has its free slots after the newest. Rows of one layout (a
+  // kind's rows mostly differ in a colour alone) and a column whose style is the same in all of
+  // them are filled; only what differs is looked up per candle.
   const auto slot = static_cast<std::size_t>(head_ + 1);
-  for (std::size_t i = 0; i < count; ++i) layoutOf_[slot + i] = layouts[rowOf[i]];
+  if (oneLayout) {
+    std::fill_n(layoutOf_.begin() + static_cast<std::ptrdiff_t>(slot), count, a.layout);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) layoutOf_[slot + i] = layouts[rowOf[i]];
+  }
   for (std::uint32_t k = 0; k < end; ++k) {
     const std::uint64_t* v = cells[a.cells[k]];
     std::uint64_t* to = a.values[k] + slot;
@@ -989,15 +1038,26 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
     } else {
       std::copy_n(v, count, to);
     }
-    if (k >= a.columns) {
-      std::array<std::uint16_t, 64> style{};
-      for (std::uint64_t m = used; m != 0; m &= m - 1) {
-        const auto r = static_cast<std::size_t>(std::countr_zero(m));
-        style[r] = rows[r].style[k];
-      }
-      std::uint16_t* styles = a.styles[k] + slot;
+    if (k < a.columns) continue;
+    std::array<std::uint16_t, 64> style{};
+    bool oneStyle = true;
+    for (std::uint64_t m = used; m != 0; m &= m - 1) {
+      const auto r = static_cast<std::size_t>(std::countr_zero(m));
+      style[r] = rows[r].style[k];
+      oneStyle = oneStyle && style[r] == a.style[k];
+    }
+    std::uint16_t* styles = a.styles[k] + slot;
+    if (oneStyle) {
+      std::fill_n(styles, count, a.style[k]);
+    } else {
       for (std::size_t i = 0; i < count; ++i) styles[i] = style[rowOf[i]];
     }
+  }
+  const std::size_t next = std::min(count, capacity_ - (slot + count));
+  askForSlots(layoutOf_.data() + slot + count, next);
+  for (std::uint32_t k = 0; k < end; ++k) {
+    askForSlots(a.values[k] + slot + count, next);
+    if (k >= a.columns) askForSlots(a.styles[k] + slot + count, next);
   }
   head_ += static_cast<std::int64_t>(count);
   newestSerial_ += static_cast<std::int64_t>(count);

@@ -645,6 +645,10 @@ class PlotHistory {
   void put(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style, const PlotData* data);
   // `put`'s write into a dense curve's value and style columns; inline in both writers.
   inline void putDense(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style);
+  // `putDense` with the candle's data, for `put` and `putMember`: a candle without data leaves the
+  // data column's cell as it is or, with `clearsMissing`, empties it.
+  void putDenseData(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style, const PlotData* data,
+                    bool clearsMissing);
   // As `put`, taking the candle's own data (none when it is none).
   void putOwned(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style, PlotData&& data);
   void makeDense(Curve& curve);

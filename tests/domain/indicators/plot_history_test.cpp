@@ -671,6 +671,90 @@ TEST(PlotHistory, RowsAppendedIntoColumnsReadAsTheirLists) {
   }
 }
 
+// Blocks of candles appended in one call (`appendRowsThrough`, as a kind's pass writes them) read as
+// the same candles appended one by one: blocks of one row, of rows that differ in a style or in
+// their layout, of rows far apart in number, and blocks the call must refuse (columns not taken yet,
+// a style not in the plan, a value for a line without columns).
+TEST(PlotHistory, RowsAppendedInBlocksReadAsAppendedOneByOne) {
+  PlotLine main("Main", std::nullopt, colors::red);
+  PlotLine mainGreen("Main", std::nullopt, colors::green);
+  PlotLine band("Band", std::nullopt, colors::white);
+  PlotLine never("Never", std::nullopt, colors::white);
+  PlotLine other("Other", std::nullopt, colors::white);
+  // As a kind numbers them: 1 another style of the main line, 2 another layout (its last line never
+  // drawn either), 9 the list of 0 again.
+  std::vector<PlotList> rows{{main, band, never}, {mainGreen, band, never}, {main, band, other}};
+  while (rows.size() < 10) rows.push_back(rows[0]);
+  constexpr int kPatterns = 6;
+  const auto rowOf = [](int block, std::size_t i) -> std::uint8_t {
+    switch (block % kPatterns) {
+      case 0: return 0;
+      case 1: return i % 3 == 0 ? 1 : 0;
+      case 2: return i % 4 == 1 ? 2 : 0;
+      case 3: return static_cast<std::uint8_t>(i % 3);
+      case 4: return i % 5 == 0 ? 9 : 1;
+      default: return 1;
+    }
+  };
+
+  constexpr std::size_t kCapacity = 4000;
+  PlotHistory one(kCapacity);
+  PlotHistory blocks(kCapacity);
+  std::vector<PlotHistory::RowId> oneIds;
+  std::vector<PlotHistory::RowId> blockIds;
+  for (const PlotList& r : rows) {
+    oneIds.push_back(one.rowFor(r));
+    blockIds.push_back(blocks.rowFor(r));
+  }
+  std::vector<PlotHistory::RowShortcut> shortcuts(rows.size());
+  std::array<int, kPatterns> through{};
+  int refused = 0;
+  int candle = 0;
+  for (int b = 0; b < 48; ++b) {
+    const std::size_t n = 70 - static_cast<std::size_t>(b % 5) * 9;
+    std::array<std::vector<std::uint64_t>, 3> cells;
+    std::vector<std::uint8_t> of;
+    for (std::size_t i = 0; i < n; ++i, ++candle) {
+      of.push_back(b < 2 ? 0 : rowOf(b, i));
+      cells[0].push_back(PlotHistory::bitsOf(candle % 13 == 0 ? std::nullopt : std::optional<double>(candle * 0.25)));
+      cells[1].push_back(PlotHistory::bitsOf(100.0 - candle));
+      // Once, a value for the line that never has one.
+      cells[2].push_back(PlotHistory::bitsOf(b == 31 && i == 17 ? std::optional<double>(1.0) : std::nullopt));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::array<std::uint64_t, 3> values{cells[0][i], cells[1][i], cells[2][i]};
+      one.addRow(oneIds[of[i]], values);
+    }
+    // As `Indicator::RowWriter::addRows` writes a block: through the shortcuts, else candle by candle.
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (!blocks.shortcutTried(shortcuts[r])) blocks.shortcutFor(blockIds[r], shortcuts[r]);
+    }
+    const std::array<const std::uint64_t*, 3> from{cells[0].data(), cells[1].data(), cells[2].data()};
+    if (blocks.appendRowsThrough(shortcuts.data(), shortcuts.size(), of.data(), n, from.data())) {
+      ++through[static_cast<std::size_t>(b % kPatterns)];
+    } else {
+      ++refused;
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::array<std::uint64_t, 3> values{cells[0][i], cells[1][i], cells[2][i]};
+        blocks.addRow(blockIds[of[i]], values);
+      }
+    }
+  }
+  for (int p = 0; p < kPatterns; ++p) EXPECT_GT(through[static_cast<std::size_t>(p)], 2) << "pattern " << p;
+  EXPECT_GE(refused, 3) << "the first blocks, the first of the green style and the stray value";
+
+  ASSERT_EQ(blocks.length(), one.length());
+  for (std::int64_t k = 0; k < static_cast<std::int64_t>(one.length()); ++k) {
+    expectSameList(one[k], blocks[k], "index " + std::to_string(k));
+    for (std::string_view title : {"Main", "Band", "Never", "Other"}) {
+      const PlotHistory::CurveId a = one.curveAt(k, title);
+      const PlotHistory::CurveId c = blocks.curveAt(k, title);
+      ASSERT_EQ(a == PlotHistory::kNoCurve, c == PlotHistory::kNoCurve) << k << " " << title;
+      if (a != PlotHistory::kNoCurve) EXPECT_EQ(one.value(k, a), blocks.value(k, c)) << k << " " << title;
+    }
+  }
+}
+
 // Live ticks rewritten in place (`rewriteLiveRow`) read exactly as ticks written through
 // `replaceLiveRow`: rows switching styles (a per-candle style column) and layouts, a curve that
 // never takes columns, one that takes them late, a row with per-candle data, older candles

@@ -112,23 +112,27 @@ bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) 
   const std::size_t length = feed.length();
   const auto oldest = static_cast<std::int64_t>(length) - 1;
   auto candles = feed.readFromOldest(oldest);
-  auto ahead = feed.readAhead(oldest);
   // The histogram of the candle written last, which `calculateRow` reads back from the history
   // (NaN for none).
   double previous = std::numeric_limits<double>::quiet_NaN();
   // A block at a time: the averages over it with each candle's histogram row, then its rows, whose
-  // histogram colour changes from candle to candle.
-  constexpr std::size_t kBlock = 256;
+  // histogram colour changes from candle to candle. 512 candles: half the row writes of 256 (each
+  // with its checks and its ask for the next block's slots), and the block with the averages' own
+  // still within a first-level cache.
+  constexpr std::size_t kBlock = 512;
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   std::array<std::array<std::uint64_t, kBlock>, 3> block;
   std::array<std::uint8_t, kBlock> rowOf;
   const std::array<const std::uint64_t*, 3> cells{block[0].data(), block[1].data(), block[2].data()};
   for (std::size_t start = 0; start < length; start += kBlock) {
     const std::size_t n = std::min(kBlock, length - start);
+    // The block's first candle: the averages' loop asks for the candles ahead of it from there.
+    auto peek = candles;
+    const Candle& first = peek.next();
     calculator_->addNewBars(
         n, [&](std::size_t) { return candles.next().close(); },
         [&](std::size_t k, rolling_detail::Maybe line, rolling_detail::Maybe signal, rolling_detail::Maybe h) {
-          ahead.step();
+          readAheadOf(first, k);
           const double value = *h;
           const bool has = h.has_value();
           block[0][k] = PlotHistory::bitsOf(line.get());

@@ -191,7 +191,6 @@ void MovingAverageKind<Derived>::pass(Main& main, const CandlesFeed& feed, Indic
     if (feed.isEmpty()) return;
     const auto oldest = static_cast<std::int64_t>(feed.length()) - 1;
     auto candles = feed.readFromOldest(oldest);
-    auto ahead = feed.readAhead(oldest);
     // A block at a time: the average over it, then its rows (the main line's values, the other
     // lines absent), so that the average's loop keeps to the average alone.
     constexpr std::size_t kBlock = 512;
@@ -201,12 +200,24 @@ void MovingAverageKind<Derived>::pass(Main& main, const CandlesFeed& feed, Indic
     for (std::size_t start = 0; start < length; start += kBlock) {
       const std::size_t n = std::min(kBlock, length - start);
       main.addNewBars(
-          n, [&](std::size_t) { return price(candles.next()); },
+          n,
+          [&](std::size_t) {
+            const Candle& c = candles.next();
+            Indicator::readAheadOf(c);
+            return price(c);
+          },
           [&](std::size_t k, RollingReading<double> r) {
-            ahead.step();
             values[k] = PlotHistory::bitsOf(r.value);
             present[k] = r.present;
           });
+      // Past the warm-up and without gaps a block is one run, found without a test per candle.
+      std::uint8_t full = 1;
+      for (std::size_t k = 0; k < n; ++k) full &= static_cast<std::uint8_t>(present[k]);
+      if (full != 0) {
+        const std::array<const std::uint64_t*, 4> cells{values.data(), nullptr, nullptr, nullptr};
+        rows.addRun(1, n, cells);
+        continue;
+      }
       for (std::size_t k = 0; k < n;) {
         const bool has = present[k];
         std::size_t end = k + 1;
