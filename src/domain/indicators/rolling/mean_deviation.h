@@ -276,6 +276,7 @@ RollingMeanStDev::Gaps RollingMeanStDev::fullWindowBarsOf(Block& block, const do
   const auto heldCount = static_cast<double>(static_cast<std::int64_t>(capacity) - 1);
   const double* const oldest = win + kSize - capacity + 1;
   double* const means = block.mean.data();
+  // The variances, whose roots are taken after the bars.
   double* const variances = block.deviation.data();
   const std::size_t n = block.size;
   // The state in locals: the stores into the block could alias it in the caller's frame.
