@@ -1,6 +1,22 @@
 #include "domain/indicators/rolling/mean_deviation.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zedevid {
+
+namespace rolling_detail {
+
+void squareRoots(double* values, std::size_t n) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 2 <= n; k += 2) _mm_storeu_pd(values + k, _mm_sqrt_pd(_mm_loadu_pd(values + k)));
+#endif
+  for (; k < n; ++k) values[k] = std::sqrt(values[k]);
+}
+
+}  // namespace rolling_detail
 
 namespace {
 

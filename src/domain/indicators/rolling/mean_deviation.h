@@ -8,6 +8,8 @@
 // commits or when their rounding bound grows. One owner, one thread; copies are deep.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,12 @@
 #include "domain/indicators/rolling/shifted_squares.h"
 
 namespace zedevid {
+
+namespace rolling_detail {
+// values[k] = sqrt(values[k]) for k < n, two at a time where the machine has them: the compiler
+// keeps a scalar root for errno, which the variances never need.
+void squareRoots(double* values, std::size_t n);
+}  // namespace rolling_detail
 
 // As a `RollingSMA` and a `RollingStDev` of the same length fed the same values give them.
 // The average has a value once the window is full, the deviation from the first bar.
@@ -33,18 +41,40 @@ class RollingMeanStDev {
   rolling_detail::Maybe deviationReading() const { return deviation_; }
   bool isInitialized() const { return bar_.count() == static_cast<std::size_t>(length_); }
   void clear();
-  // `count` new bars in one call, the i-th worth value(i); sink(i, meanReading(),
-  // deviationReading()) after each. Bit for bit the figures of `add`, with the sums in registers
-  // for the whole run (see `RollingSum::addNewBars`).
+  // A block of new bars' readings as arrays, for owners that finish the bars in loops of their
+  // own: each bar's mean and deviation, and which of them it has.
+  struct Block {
+    static constexpr std::size_t kSize = 256;
+    static constexpr std::uint8_t kMean = 1;
+    static constexpr std::uint8_t kDeviation = 2;
+
+    bool hasMean(std::size_t k) const { return dense || (present[k] & kMean) != 0; }
+    bool hasDeviation(std::size_t k) const { return dense || (present[k] & kDeviation) != 0; }
+
+    std::size_t size = 0;
+    // Every bar has both (a full window of numbers throughout), and `present` is not written.
+    bool dense = false;
+    std::array<double, kSize> mean;
+    std::array<double, kSize> deviation;
+    std::array<std::uint8_t, kSize> present;
+  };
+  // `count` new bars in blocks of up to `Block::kSize`, the i-th worth value(i) (each read once,
+  // in order, up to a block ahead of the sinks); sink(start, block) after each block. Bit for bit
+  // the figures of `add`, with the sums in registers for the whole run (see
+  // `RollingSum::addNewBars`).
+  template <typename Value, typename BlockSink>
+  void addNewBlocks(std::size_t count, Value&& value, BlockSink&& sink);
+  // The same bars one by one: sink(i, meanReading(), deviationReading()) after each.
   template <typename Value, typename Sink>
   void addNewBars(std::size_t count, Value&& value, Sink&& sink) {
-    run<false>(count, value, sink);
-  }
-  // The same run with the deviation's square (its root not taken) in the sink, for owners that
-  // take the root in a loop of their own: the run's bars then end before the root's latency.
-  template <typename Value, typename Sink>
-  void addNewBarsOfVariance(std::size_t count, Value&& value, Sink&& sink) {
-    run<true>(count, value, sink);
+    addNewBlocks(count, value, [&sink](std::size_t start, const Block& b) {
+      for (std::size_t k = 0; k < b.size; ++k) {
+        const rolling_detail::Maybe mean = b.hasMean(k) ? rolling_detail::Maybe(b.mean[k]) : rolling_detail::Maybe();
+        const rolling_detail::Maybe deviation =
+            b.hasDeviation(k) ? rolling_detail::Maybe(b.deviation[k]) : rolling_detail::Maybe();
+        sink(start + k, mean, deviation);
+      }
+    });
   }
 
   int length() const { return length_; }
@@ -52,7 +82,7 @@ class RollingMeanStDev {
  private:
   using Bar = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>;
 
-  // What an add changes besides the bar (the run in `addNewBars` does the same on locals).
+  // What an add changes besides the bar (the runs in `addNewBlocks` do the same on locals).
   struct Fields {
     double& sum;
     double& current;
@@ -64,8 +94,25 @@ class RollingMeanStDev {
   template <typename Keep>
   void step(Fields& s, bool isNewCandle, double x, Keep&& keep);
 
-  template <bool kVariance, typename Value, typename Sink>
-  void run(std::size_t count, Value& value, Sink& sink);
+  // A block's bars one by one, from any state; `xs` holds their values.
+  template <typename Run>
+  void barsOf(Block& block, const double* xs, Run& run, double& sum, double& carried,
+              rolling_detail::ShiftedSquares& squares) const;
+  // Whether a block's values hold one that is no number: x * 0 is a zero for a number and a NaN
+  // (all ones in the exponent) otherwise, so one OR per value and a test per block.
+  struct Gaps {
+    std::uint64_t bits = 0;
+    void add(double x) { bits |= std::bit_cast<std::uint64_t>(x * 0.0); }
+    bool any() const { return (bits & 0x7ff0'0000'0000'0000) != 0; }
+  };
+  // A block's bars past the warm-up with no gap among them: the held value and the full ring's
+  // values are in `win` oldest first, the block's values after them. Beside the bars, the next
+  // `aheadCount` values (at most the block's count) from value(nextStart) into `nextXs`, and
+  // their gaps as the result. Out of line: the run's loop then has the registers to itself.
+  template <typename Clock, typename Value>
+  [[gnu::noinline]] Gaps fullWindowBarsOf(Block& block, const double* win, Clock& clock, double& sum, double& carried,
+                                          rolling_detail::ShiftedSquares& squares, Value& value, std::size_t nextStart,
+                                          double* nextXs, std::size_t aheadCount) const;
 
   int length_;
   double divisor_;  // the length
@@ -115,76 +162,79 @@ inline void RollingMeanStDev::add(const ValueInput& input) {
   step(s, input.isNewCandle, input.value, [this](double committed) { sum_ = committed; });
 }
 
-template <bool kVariance, typename Value, typename Sink>
-inline void RollingMeanStDev::run(std::size_t count, Value& value, Sink& sink) {
+// A run's window arrays: the full ring's values oldest first at [kSize - length, kSize), the
+// held value at kSize and the block's values from kSize + 1. Two of them, as each block's values
+// are read while the block before is worked out: a read per bar beside the sums overlaps the
+// wait for memory, where a loop of reads alone would stall on it.
+template <typename Value, typename BlockSink>
+inline void RollingMeanStDev::addNewBlocks(std::size_t count, Value&& value, BlockSink&& sink) {
   if (count == 0) return;
-  // `step` of a new bar with the bar, its ring and both sets of sums in registers: the ring's
-  // positions come in as a cursor, which the shifted sums read as they read the ring. Between bars
-  // only one plain sum is live, the held bar's while a value is held (the next commit takes it) and
-  // the committed one otherwise, so the run carries one.
+  constexpr std::size_t kSize = Block::kSize;
+  // Between bars only one plain sum is live, the held bar's while a value is held (the next commit
+  // takes it) and the committed one otherwise, so the run carries one.
   double carried = bar_.pending() ? current_ : sum_;
   double sum = sum_;
   rolling_detail::ShiftedSquares squares = squares_;
-  rolling_detail::Maybe mean = mean_;
-  rolling_detail::Maybe deviation = deviation_;
   auto run = bar_.beginRun();
-  // Past the warm-up, while a value is held and the ring is full, a bar's counts are constant and
-  // its oldest value is the one the plain sum drops too: that loop takes neither the ring's tests
-  // nor the warm-up's selections. A value that is no number leaves it for the bar by bar loop.
   const std::size_t capacity = run.ring.capacity;
-  std::size_t i = 0;
-  while (i < count) {
-    if (run.pending && run.ring.full()) {
-      // The ring's position, the held value and the re-add clock as locals, and the settings read
-      // once: only a re-add hands the ring out, as a copy made on its own path.
-      double* const slots = run.ring.slots;
-      const int length = length_;
-      const double divisor = divisor_;
-      const double perValue = perValue_;
-      // The sums' count of a full ring.
-      const auto heldCount = static_cast<double>(static_cast<std::int64_t>(capacity) - 1);
-      std::size_t next = run.ring.next;
-      double held = run.held;
-      rolling_detail::ResyncClock clock = run.resync;
-      bool dropped = false;
-      for (; i < count; ++i) {
-        const double x = value(i);
-        const double v = held;
-        slots[next] = v;
-        next = next + 1 == capacity ? 0 : next + 1;
-        auto ring = [slots, capacity, &next] { return rolling_detail::ValueRing::Cursor{slots, capacity, next, capacity}; };
-        sum = carried;
-        if (clock.tick(capacity)) [[unlikely]] sum = ring().sum();
-        const double out = slots[next];
-        squares.commitToFull(heldCount, length, v, out, ring);
-        if (!std::isfinite(x)) [[unlikely]] {
-          // Its bar commits nothing: the bar by bar loop takes the next one.
-          dropped = true;
-          carried = sum;
-          mean.reset();
-          deviation.reset();
-          sink(i, mean, deviation);
-          ++i;
-          break;
-        }
-        carried = x + (sum - out);
-        held = x;
-        mean = carried / divisor;
-        const double variance = squares.varianceOfFull(length, perValue, x, ring);
-        if constexpr (kVariance) {
-          deviation = variance;
-        } else {
-          deviation = std::sqrt(variance);
-        }
-        sink(i, mean, deviation);
-      }
-      run.ring.next = next;
-      run.held = held;
-      run.pending = !dropped;
-      run.resync = clock;
-      continue;
+  std::array<std::array<double, 2 * kSize + 1>, 2> wins;
+  Block block;
+  // The block from `first` into `xs`, with the test of its values for one that is no number.
+  const auto read = [&value](double* xs, std::size_t first, std::size_t n) {
+    Gaps gaps;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double x = value(first + k);
+      xs[k] = x;
+      gaps.add(x);
     }
-    const double x = value(i);
+    return gaps;
+  };
+  std::size_t n = std::min(kSize, count);
+  Gaps gaps = read(wins[0].data() + kSize + 1, 0, n);
+  std::size_t side = 0;
+  for (std::size_t start = 0; start < count; start += kSize) {
+    double* const win = wins[side].data();
+    const std::size_t nextStart = start + n;
+    const std::size_t nextCount = std::min(kSize, count - nextStart);
+    double* const nextXs = wins[side ^ 1].data() + kSize + 1;
+    block.size = n;
+    block.dense = !gaps.any() && run.pending && run.ring.full() && capacity <= kSize;
+    Gaps nextGaps;
+    if (block.dense) {
+      // The ring comes into the array and goes back after the block, its oldest in slot 0.
+      double* const ring = win + kSize - capacity;
+      run.ring.forEachFromOldest([ring](std::size_t i, double v) { ring[i] = v; });
+      win[kSize] = run.held;
+      // The next block's values are read beside the bars (at most as many as this block has).
+      nextGaps = fullWindowBarsOf(block, win, run.resync, sum, carried, squares, value, nextStart, nextXs, nextCount);
+      std::copy(ring + n, ring + n + capacity, run.ring.slots);
+      run.ring.next = 0;
+      run.held = win[kSize + n];
+    } else {
+      barsOf(block, win + kSize + 1, run, sum, carried, squares);
+      nextGaps = read(nextXs, nextStart, nextCount);
+    }
+    sink(start, static_cast<const Block&>(block));
+    n = nextCount;
+    gaps = nextGaps;
+    side ^= 1;
+  }
+  bar_.endRun(run);
+  sum_ = sum;
+  if (run.pending) current_ = carried;
+  squares_ = squares;
+  const std::size_t last = block.size - 1;
+  mean_ = block.hasMean(last) ? rolling_detail::Maybe(block.mean[last]) : rolling_detail::Maybe();
+  deviation_ = block.hasDeviation(last) ? rolling_detail::Maybe(block.deviation[last]) : rolling_detail::Maybe();
+}
+
+template <typename Run>
+inline void RollingMeanStDev::barsOf(Block& block, const double* xs, Run& run, double& sum, double& carried,
+                                     rolling_detail::ShiftedSquares& squares) const {
+  // `step` of a new bar with the bar, its ring and both sets of sums in registers: the ring's
+  // positions come in as a cursor, which the shifted sums read as they read the ring.
+  for (std::size_t k = 0; k < block.size; ++k) {
+    const double x = xs[k];
     bool resyncDue = false;
     sum = carried;
     if (run.commit(resyncDue)) {
@@ -194,37 +244,77 @@ inline void RollingMeanStDev::run(std::size_t count, Value& value, Sink& sink) {
     if (!std::isfinite(x)) [[unlikely]] {
       run.drop();
       carried = sum;
-      mean.reset();
-      deviation.reset();
-      sink(i, mean, deviation);
-      ++i;
+      block.present[k] = 0;
       continue;
     }
     carried = x + (sum - run.ring.nextOut());
     run.holdFinite(x);
+    std::uint8_t present = Block::kDeviation;
     if (run.ring.size + 1 >= run.ring.capacity) {
-      mean = carried / divisor_;
-    } else {
-      mean.reset();
+      block.mean[k] = carried / divisor_;
+      present |= Block::kMean;
     }
-    const double variance = squares.variance(run.ring, length_, perValue_, x);
-    if constexpr (kVariance) {
-      deviation = variance;
-    } else {
-      deviation = std::sqrt(variance);
+    block.deviation[k] = squares.deviation(run.ring, length_, perValue_, x);
+    block.present[k] = present;
+  }
+}
+
+template <typename Clock, typename Value>
+RollingMeanStDev::Gaps RollingMeanStDev::fullWindowBarsOf(Block& block, const double* win, Clock& clock,
+                                                                 double& sum, double& carried,
+                                                                 rolling_detail::ShiftedSquares& squares, Value& value,
+                                                                 std::size_t nextStart, double* nextXs,
+                                                                 std::size_t aheadCount) const {
+  constexpr std::size_t kSize = Block::kSize;
+  // Every bar commits the value held before it and holds its own: bar k commits win[kSize + k],
+  // and the value that leaves the sums (the full ring's oldest once it is pushed) is the one
+  // `length` - 1 commits older. Counts are constant, and the ring is read only by a re-add or a
+  // two-pass bar, as the array of its values.
+  const std::size_t capacity = static_cast<std::size_t>(length_);
+  const int length = length_;
+  const double perValue = perValue_;
+  const auto heldCount = static_cast<double>(static_cast<std::int64_t>(capacity) - 1);
+  const double* const oldest = win + kSize - capacity + 1;
+  double* const means = block.mean.data();
+  // The variances, whose roots are taken after the bars.
+  double* const variances = block.deviation.data();
+  const std::size_t n = block.size;
+  // The state in locals: the stores into the block could alias it in the caller's frame.
+  Clock ticks = clock;
+  double committed = sum;
+  double next = carried;
+  rolling_detail::ShiftedSquares sums = squares;
+  rolling_detail::ShiftedSquares::Offset offset = sums.offsetOf(win[kSize]);
+  Gaps gaps;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k < aheadCount) {
+      const double y = value(nextStart + k);
+      nextXs[k] = y;
+      gaps.add(y);
     }
-    sink(i, mean, deviation);
-    ++i;
+    const double v = win[kSize + k];
+    const double x = win[kSize + k + 1];
+    const double out = oldest[k];
+    const auto ring = [oldest, capacity, k] { return rolling_detail::LinearWindow{oldest + k, capacity}; };
+    committed = next;
+    if (ticks.tick(capacity)) [[unlikely]] {
+      // As `ValueRing::sum`: oldest to newest from 0.0.
+      double total = 0.0;
+      for (std::size_t j = 0; j < capacity; ++j) total += oldest[k + j];
+      committed = total;
+    }
+    next = x + (committed - out);
+    means[k] = next;
+    variances[k] = sums.fullBar(heldCount, length, perValue, v, offset, out, x, ring);
   }
-  bar_.endRun(run);
-  sum_ = sum;
-  if (run.pending) current_ = carried;
-  squares_ = squares;
-  mean_ = mean;
-  deviation_ = deviation;
-  if constexpr (kVariance) {
-    if (deviation_) deviation_ = std::sqrt(*deviation_);
-  }
+  clock = ticks;
+  sum = committed;
+  carried = next;
+  squares = sums;
+  // The averages and the roots after the bars' chain, in loops of their own.
+  for (std::size_t k = 0; k < n; ++k) means[k] = means[k] / divisor_;
+  rolling_detail::squareRoots(variances, n);
+  return gaps;
 }
 
 }  // namespace zedevid

@@ -18,14 +18,28 @@
 
 namespace zedevid::rolling_detail {
 
-// The ring's count of committed values, for either form of the ring.
+// The committed values of a full ring copied oldest first into one array, as a run that takes a
+// block of bars through a plain array hands them to the sums: no wrap between them.
+struct LinearWindow {
+  const double* oldest;
+  std::size_t size;
+
+  // f(value) from the i-th oldest to the newest, as `ValueRing::forEachFromOldest` calls it.
+  template <typename F>
+  void forEachFromOldest(std::size_t i, F&& f) const {
+    for (std::size_t k = i; k < size; ++k) f(oldest[k]);
+  }
+};
+
+// The ring's count of committed values, for any form of the ring.
 inline std::size_t heldIn(const ValueRing& window) { return window.size(); }
 inline std::size_t heldIn(const ValueRing::Cursor& window) { return window.size; }
+inline std::size_t heldIn(const LinearWindow& window) { return window.size; }
 
 class ShiftedSquares {
  public:
-  // Every `window` passed in is the owner's ring, of capacity `length`: the ring itself, or its
-  // `Cursor` in a run of new bars (the same values, so the same sums).
+  // Every `window` passed in is the owner's ring, of capacity `length`: the ring itself, its
+  // `Cursor` or its `LinearWindow` in a run of new bars (the same values, so the same sums).
   // Takes the value the owner's bar just pushed into `window` into the sums.
   template <typename Ring>
   void commit(const Ring& window, int length, double v) {
@@ -36,20 +50,37 @@ class ShiftedSquares {
     auto resyncFrom = [&window, length](double newest, std::size_t summed) {
       return resynced(window, length, newest, summed);
     };
+    const double d = v - shift_;
     if (full) {
-      commitTo<true>(held, length, v, window.oldest(), resyncFrom);
+      commitTo<true>(held, length, v, Offset{d, d * d}, window.oldest(), resyncFrom);
     } else {
-      commitTo<false>(held, length, v, 0.0, resyncFrom);
+      commitTo<false>(held, length, v, Offset{d, d * d}, 0.0, resyncFrom);
     }
   }
-  // `commit` into a full ring of `length` values, which `ringOf()` gives (for the re-adds only),
-  // whose oldest value (the one that has just left the sums) the caller has read already; `held`
-  // is length - 1. A run past its warm-up spares the ring's tests and keeps the ring unbuilt.
+  // A value less the sums' shift, and its square.
+  struct Offset {
+    double d;
+    double dd;
+  };
+  Offset offsetOf(double v) const {
+    const double d = v - shift_;
+    return {d, d * d};
+  }
+  // One bar past the warm-up: `commit` of v into a full ring of `length` values, whose oldest (the
+  // value that has just left the sums) the caller has read already, then `variance` with the
+  // forming value x; `held` is length - 1, and `ringOf()` gives the ring for a re-add or a
+  // two-pass bar only. `offset` comes in as v's (`offsetOf(v)`) and leaves as x's: the bar before
+  // worked it out for the value this bar commits, and the shift moves only in a commit.
   template <typename RingOf>
-  void commitToFull(double held, int length, double v, double oldest, RingOf&& ringOf) {
-    commitTo<true>(held, length, v, oldest, [&ringOf, length](double newest, std::size_t summed) {
+  double fullBar(double held, int length, double perFullWindow, double v, Offset& offset, double oldest, double x,
+                 RingOf&& ringOf) {
+    commitTo<true>(held, length, v, offset, oldest, [&ringOf, length](double newest, std::size_t summed) {
       return resynced(ringOf(), length, newest, summed);
     });
+    offset = offsetOf(x);
+    double centred = 0.0;
+    if (vouchedFor(perFullWindow, offset, centred)) [[likely]] return centred * perFullWindow;
+    return twoPass(ringOf(), length, x);
   }
   // Re-adds the sums exactly from the newest length - 1 committed values. The sums come back by
   // value, so that a run holding them in registers never hands out their address.
@@ -70,15 +101,8 @@ class ShiftedSquares {
     const double perValue =
         held + 1 >= static_cast<std::size_t>(length) ? perFullWindow : 1.0 / static_cast<double>(held + 1);
     double centred = 0.0;
-    if (vouchedFor(perValue, x, centred)) [[likely]] return centred * perValue;
+    if (vouchedFor(perValue, offsetOf(x), centred)) [[likely]] return centred * perValue;
     return twoPass(window, length, x);
-  }
-  // `variance` with a full window, which `ringOf()` gives when the sums cannot vouch for the value.
-  template <typename RingOf>
-  double varianceOfFull(int length, double perFullWindow, double x, RingOf&& ringOf) const {
-    double centred = 0.0;
-    if (vouchedFor(perFullWindow, x, centred)) [[likely]] return centred * perFullWindow;
-    return twoPass(ringOf(), length, x);
   }
   void clear() { *this = ShiftedSquares(); }
 
@@ -92,10 +116,11 @@ class ShiftedSquares {
   // `newest` is the oldest-first sum of the `summed` newest committed values, from 0.0: the first
   // pass, when it covers the values the re-add reads.
   // `resyncFrom(newest, summed)` gives the re-added sums, as `resynced` of the owner's ring.
+  // `offset` is v's.
   template <bool kFull, typename ResyncFrom>
-  void commitTo(double held, int length, double v, double oldest, ResyncFrom&& resyncFrom);
-  // The centred sum with x; false when the sums cannot vouch for it.
-  bool vouchedFor(double perValue, double x, double& centred) const;
+  void commitTo(double held, int length, double v, Offset offset, double oldest, ResyncFrom&& resyncFrom);
+  // The centred sum with the value whose offset is `x`; false when the sums cannot vouch for it.
+  bool vouchedFor(double perValue, Offset x, double& centred) const;
   template <typename Ring>
   static ShiftedSquares resynced(const Ring& window, int length, double newest, std::size_t summed);
   // Two passes over the newest k - 1 committed values and x, oldest first: the variance.
@@ -118,11 +143,11 @@ class ShiftedSquares {
 // ---- Hot path, inline for the owners' per-bar loops ----
 
 template <bool kFull, typename ResyncFrom>
-inline void ShiftedSquares::commitTo(double held, int length, double v, double oldest, ResyncFrom&& resyncFrom) {
-  const double d = v - shift_;
-  sum_ += d;
-  squares_ += d * d;
-  spread_ += d * d;
+inline void ShiftedSquares::commitTo(double held, int length, double v, Offset offset, double oldest,
+                                     ResyncFrom&& resyncFrom) {
+  sum_ += offset.d;
+  squares_ += offset.dd;
+  spread_ += offset.dd;
   if constexpr (kFull) {
     const double o = oldest - shift_;
     sum_ -= o;
@@ -140,12 +165,10 @@ inline void ShiftedSquares::commitTo(double held, int length, double v, double o
   }
 }
 
-inline bool ShiftedSquares::vouchedFor(double perValue, double x, double& centred) const {
-  const double d = x - shift_;
-  const double dd = d * d;
-  const double s = sum_ + d;
-  centred = (squares_ + dd) - s * (s * perValue);
-  const double spread = spread_ + dd;
+inline bool ShiftedSquares::vouchedFor(double perValue, Offset x, double& centred) const {
+  const double s = sum_ + x.d;
+  centred = (squares_ + x.dd) - s * (s * perValue);
+  const double spread = spread_ + x.dd;
   return spread <= kSpreadLimit * centred && centred > 0.0;
 }
 

@@ -276,32 +276,18 @@ inline void RollingBollingerBands::add(const ValueInput& input) {
 template <typename Value, typename Sink>
 inline void RollingBollingerBands::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
   if (count == 0) return;
-  // A block's averages and variances first, then the roots and the bands: the window's run then
-  // ends each bar before the root, and the bands of many bars overlap in a loop of their own.
-  constexpr std::size_t kBlock = 256;
-  // One row per bar behind one address, so that the run keeps a single pointer to it.
-  struct Row {
-    rolling_detail::Maybe basis;
-    rolling_detail::Maybe variance;
-  };
-  std::array<Row, kBlock> rows;
-  BandsReading last;
-  for (std::size_t start = 0; start < count; start += kBlock) {
-    const std::size_t n = std::min(kBlock, count - start);
-    Row* const out = rows.data();
-    window_.addNewBarsOfVariance(
-        n, [&value, start](std::size_t k) { return value(start + k); },
-        [out](std::size_t k, rolling_detail::Maybe b, rolling_detail::Maybe v) {
-          out[k].basis = b;
-          out[k].variance = v;
-        });
-    for (std::size_t k = 0; k < n; ++k) {
-      const rolling_detail::Maybe variance = rows[k].variance;
-      const rolling_detail::Maybe sigma = variance ? rolling_detail::Maybe(std::sqrt(*variance)) : variance;
-      last = bands(rows[k].basis, sigma);
-      sink(start + k, static_cast<const BandsReading&>(last));
+  // A block's averages and deviations first, then the bands: the window's run then ends each bar
+  // before its root, and the bands come out beside the owner's writes, which wait on the memory.
+  using Block = RollingMeanStDev::Block;
+  window_.addNewBlocks(count, value, [this, &sink](std::size_t start, const Block& b) {
+    for (std::size_t k = 0; k < b.size; ++k) {
+      const rolling_detail::Maybe basis = b.hasMean(k) ? rolling_detail::Maybe(b.mean[k]) : rolling_detail::Maybe();
+      const rolling_detail::Maybe sigma =
+          b.hasDeviation(k) ? rolling_detail::Maybe(b.deviation[k]) : rolling_detail::Maybe();
+      sink(start + k, bands(basis, sigma));
     }
-  }
+  });
+  const BandsReading last = bands(window_.meanReading(), window_.deviationReading());
   result_ = BandsResult{last.basis, last.lower, last.upper};
 }
 

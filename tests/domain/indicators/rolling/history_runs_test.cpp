@@ -207,8 +207,9 @@ struct MeanStDevSubject {
   }
 };
 
+template <int kLength = 20>
 struct BollingerSubject {
-  static RollingBollingerBands make() { return RollingBollingerBands(20, 2.0); }
+  static RollingBollingerBands make() { return RollingBollingerBands(kLength, 2.0); }
   static Shown shown(const BandsResult& r) { return {bitsOf(r.basis), bitsOf(r.lower), bitsOf(r.upper)}; }
   static Shown shown(const BandsReading& r) { return {bitsOf(r.basis.get()), bitsOf(r.lower.get()), bitsOf(r.upper.get())}; }
   static Shown add(RollingBollingerBands& c, bool isNew, double x) {
@@ -311,7 +312,7 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   expectRunsMatchAdds<MeanStDevSubject<>>("RollingMeanStDev_20");
   expectRunsMatchAdds<MeanStDevSubject<1>>("RollingMeanStDev_1");
   expectRunsMatchAdds<MeanStDevSubject<1'100>>("RollingMeanStDev_1100");
-  expectRunsMatchAdds<BollingerSubject>("RollingBollingerBands_20_2");
+  expectRunsMatchAdds<BollingerSubject<>>("RollingBollingerBands_20_2");
   expectRunsMatchAdds<ParabolicSarSubject>("RollingParabolicSar");
   expectRunsMatchAdds<AdxSubject<14>>("RollingAdx_14");
   expectRunsMatchAdds<AdxSubject<1>>("RollingAdx_1");
@@ -326,7 +327,31 @@ TEST(HistoryRuns, MatchOneAddPerBarWhereAveragesOverflow) {
   expectRunsMatchAdds<AdxSubject<14>>("RollingAdx_14", x);
   expectRunsMatchAdds<ReadingSubject<RollingRsi, 14>>("RollingRsi_14", x);
   expectRunsMatchAdds<MeanStDevSubject<>>("RollingMeanStDev_20", x);
-  expectRunsMatchAdds<BollingerSubject>("RollingBollingerBands_20_2", x);
+  expectRunsMatchAdds<BollingerSubject<>>("RollingBollingerBands_20_2", x);
+}
+
+// Runs whose blocks hold no gap take a loop of their own past the warm-up: prices with a gap
+// only every 700 bars, so that most blocks of a run are whole, through the spike, the flat
+// stretch and the re-adds, at lengths up to and past that loop's longest window.
+TEST(HistoryRuns, WindowsOfWholeBlocksMatchOneAddPerBar) {
+  std::vector<double> x = prices();
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (std::isnan(x[i])) x[i] = 10'000.0 + static_cast<double>(i % 7);
+    if (i % 700 == 350) x[i] = std::nan("");
+  }
+  std::vector<double> edges = edgePrices();
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (std::isnan(edges[i])) edges[i] = 10'000.0;
+  }
+  for (const std::vector<double>* xs : {&x, &edges}) {
+    expectRunsMatchAdds<MeanStDevSubject<2>>("RollingMeanStDev_2", *xs);
+    expectRunsMatchAdds<MeanStDevSubject<>>("RollingMeanStDev_20", *xs);
+    expectRunsMatchAdds<MeanStDevSubject<256>>("RollingMeanStDev_256", *xs);
+    expectRunsMatchAdds<MeanStDevSubject<257>>("RollingMeanStDev_257", *xs);
+    expectRunsMatchAdds<BollingerSubject<1>>("RollingBollingerBands_1_2", *xs);
+    expectRunsMatchAdds<BollingerSubject<>>("RollingBollingerBands_20_2", *xs);
+    expectRunsMatchAdds<BollingerSubject<255>>("RollingBollingerBands_255_2", *xs);
+  }
 }
 
 // The true range reads its candles from a feed: a run over the candles from the oldest against an
