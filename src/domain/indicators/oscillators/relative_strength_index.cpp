@@ -117,7 +117,7 @@ void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<dou
 
 // The history passes work out the RSI and its average a block of candles at a time and write the
 // block's rows in one call.
-constexpr std::size_t kPassBlock = 256;
+constexpr std::size_t kPassBlock = 512;
 
 struct RsiBlock {
   std::array<std::uint64_t, kPassBlock> rsi;
