@@ -414,7 +414,7 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
     cell.bits = bits;
     cell.style = style;
     cell.data = hasData(d) ? std::make_shared<const PlotData>(*d) : nullptr;
-    if (c.cells.size() >= denseFrom_) makeDense(c);
+    if (c.cells.size() >= denseFrom_ && !c.keepSparse) makeDense(c);
     return;
   }
   putDenseData(c, slot, bits, style, d, false);

@@ -256,6 +256,12 @@ class PlotHistory {
   // The curve titled `title` that comes first in the list of candle `index`, or kNoCurve (also for
   // an index outside the history).
   CurveId curveAt(std::int64_t index, std::string_view title) const;
+  // Keeps the curve's candles in cells however many there are (a column is not made for it): for
+  // marks on a small share of a long history, which a column would hold as absent on every other
+  // candle, paying to fault in and fill it. A curve that already has a column keeps it.
+  void keepSparse(CurveId curve) {
+    if (curve < curves_.size()) curves_[curve].keepSparse = true;
+  }
   // Whether the list of candle `index` holds the curve (false outside the history).
   bool has(std::int64_t index, CurveId curve) const;
   // The value of the curve at candle `index`; nothing when absent there or outside the history.
@@ -473,6 +479,8 @@ class PlotHistory {
       return entries_.insert(it, Entry{slot, Cell{}})->cell;
     }
     void erase(std::uint32_t slot) {
+      // Mostly a live candle newer than every cell.
+      if (entries_.empty() || entries_.back().slot < slot) return;
       const auto it = lowerBound(slot);
       if (it != entries_.end() && it->slot == slot) entries_.erase(it);
     }
@@ -504,6 +512,7 @@ class PlotHistory {
     std::uint16_t lastStyle = 0;
     // Columns once the curve is on enough candles (`dense`), else its candles in `cells`.
     bool dense = false;
+    bool keepSparse = false;  // never made dense (see `keepSparse`)
     ValueColumn values;  // read only where the curve is in the candle's list
     std::vector<std::uint16_t> styleOf;  // empty while one style is enough
     DataColumn data;                     // empty until a plot carries data

@@ -100,6 +100,9 @@ void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<dou
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const PlotHistory::CurveId curve = known ? (*curves)[i] : history.curveAt(slot, marks[i].first);
     if (curves != nullptr) (*curves)[i] = curve;
+    // Marks fall on a few candles in a hundred: cells, not columns the pass would fill with absent
+    // values on every candle.
+    if (!known) history.keepSparse(curve);
     values[i] = {curve, PlotHistory::bitsOf(*marks[i].second)};
     direct = direct && curve != PlotHistory::kNoCurve;
   }
@@ -114,7 +117,7 @@ void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<dou
 
 // The history passes work out the RSI and its average a block of candles at a time and write the
 // block's rows in one call.
-constexpr std::size_t kPassBlock = 256;
+constexpr std::size_t kPassBlock = 512;
 
 struct RsiBlock {
   std::array<std::uint64_t, kPassBlock> rsi;
