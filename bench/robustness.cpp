@@ -12,11 +12,13 @@
 // and the CPU time over the wall time of all its threads ("busy").
 // The optimiser's evaluations are real replays of the example strategy. Monte Carlo also runs as the
 // program runs it, on a job thread of its own per call, and a short loop of fixed turns shows what
-// starting a parallel loop costs.
+// starting a parallel loop costs. The "Interleaved" runs take every thread count within each round,
+// so that their ratios do not depend on how fast the host's cores were a few seconds earlier.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -50,6 +52,14 @@ int threadsOf(benchmark::State& state) {
 void threadCounts(benchmark::internal::Benchmark* b) {
   b->ArgName("threads");
   for (int n : {1, 2, 4, 8, 0}) b->Arg(n);
+}
+
+// User and system time of all the process's threads so far.
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Wall and CPU time of an iteration, and against the one-thread run of the same analysis (run first).
@@ -95,13 +105,6 @@ class ScalingTimer {
   }
 
  private:
-  static double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  }
-
   benchmark::State& state_;
   std::chrono::steady_clock::time_point start_;
   double cpuStart_;
@@ -110,6 +113,71 @@ class ScalingTimer {
   double paused_ = 0.0;
   double pausedCpu_ = 0.0;
 };
+
+// The host's cores change speed by themselves, by up to a third from one second to the next (a
+// fixed loop of arithmetic on one pinned core), so a one-thread run a few seconds before an n-thread
+// run says little about what n threads gained. Here each iteration is a round that runs the same
+// work on 1, 2, 4 and 8 threads (as far as the affinity mask has cores) one after the other, in an
+// order that turns each round, and the ratios to the one-thread run come from the same round. The
+// counters are medians over the rounds: "speedup_n" (one-thread wall time over n threads'),
+// "efficiency_n" (that over n) and "cpu_efficiency_n" (one-thread CPU time over n threads').
+// `run(threads)` does the work once; `finish()`, untimed, drops what it kept. With `warmUp`, each
+// timed run follows an untimed one on the same number of threads: a short analysis after one on
+// another number of threads waits a while for its helpers (the previous arena keeps them a moment).
+template <typename Run, typename Finish>
+void interleavedScaling(benchmark::State& state, bool warmUp, Run run, Finish finish) {
+  std::vector<int> counts;
+  for (int n : {1, 2, 4, 8}) {
+    if (n <= machineCores()) counts.push_back(n);
+  }
+  const std::size_t k = counts.size();
+  std::vector<std::vector<double>> speedups(k);
+  std::vector<std::vector<double>> cpuRatios(k);
+  std::vector<double> oneThreadMs;
+  std::size_t round = 0;
+  for (auto _ : state) {
+    std::vector<double> wall(k);
+    std::vector<double> cpu(k);
+    for (std::size_t i = 0; i < k; ++i) {
+      const std::size_t at = (i + round) % k;
+      if (warmUp) {
+        // Untimed: helpers still with the previous count's arena join this one's.
+        state.PauseTiming();
+        run(counts[at]);
+        finish();
+        state.ResumeTiming();
+      }
+      const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = processCpuSeconds();
+      run(counts[at]);
+      wall[at] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      cpu[at] = processCpuSeconds() - cpuStart;
+      state.PauseTiming();
+      finish();
+      state.ResumeTiming();
+    }
+    oneThreadMs.push_back(wall[0] * 1e3);
+    for (std::size_t i = 1; i < k; ++i) {
+      speedups[i].push_back(wall[0] / wall[i]);
+      cpuRatios[i].push_back(cpu[0] / cpu[i]);
+    }
+    ++round;
+  }
+  const auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2.0;
+  };
+  state.counters["one_thread_ms"] = median(oneThreadMs);
+  for (std::size_t i = 1; i < k; ++i) {
+    const std::string n = std::to_string(counts[i]);
+    const double speedup = median(speedups[i]);
+    state.counters["speedup_" + n] = speedup;
+    state.counters["efficiency_" + n] = speedup / counts[i];
+    state.counters["cpu_efficiency_" + n] = median(cpuRatios[i]);
+  }
+}
 
 std::vector<double> syntheticPnls(std::size_t count) {
   std::vector<double> pnls;
@@ -244,6 +312,44 @@ void BM_OptimiserGrid(benchmark::State& state) {
 }
 // A one-thread iteration takes most of a second: a few seconds a run average over several.
 BENCHMARK(BM_OptimiserGrid)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Monte Carlo as the program runs it (a job thread per call) and the sweep, on every thread count
+// within each round.
+void BM_MonteCarloInterleaved(benchmark::State& state) {
+  const std::vector<double> pnls = syntheticPnls(10'000);
+  MonteCarloResult result;
+  interleavedScaling(
+      state, true,
+      [&](int threads) {
+        MonteCarloConfig config;
+        config.simulations = 1'000;
+        config.concurrency = threads;
+        std::thread job([&] { result = MonteCarloSimulation::runWithPnls(config, pnls, 100'000); });
+        job.join();
+        benchmark::DoNotOptimize(result);
+      },
+      [&] { result = {}; });
+}
+BENCHMARK(BM_MonteCarloInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+void BM_OptimiserGridInterleaved(benchmark::State& state) {
+  const std::vector<Candle> candles = syntheticCandles(50'000);
+  const StrategyReplayEvaluator evaluate(exampleStrategy());
+  const std::vector<ParameterMap> grid = ParameterGrid::generate(
+      {NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
+  OptimizationResult result;
+  interleavedScaling(
+      state, false,
+      [&](int threads) {
+        OptimizeOptions options;
+        options.maxConcurrency = threads;
+        result = StrategyOptimizer::optimize(candles, evaluate, OptimizationObjective::sharpeRatio, grid, options);
+        benchmark::DoNotOptimize(result);
+      },
+      // As in `BM_OptimiserGrid`, the results are freed outside the timed runs.
+      [&] { result = {}; });
+}
+BENCHMARK(BM_OptimiserGridInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 }  // namespace
 }  // namespace zedevid

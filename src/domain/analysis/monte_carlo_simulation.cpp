@@ -113,6 +113,34 @@ void selectRanks(std::span<double> values, std::span<const std::size_t> ranks, s
 // Checkpoints whose equities share a cache line (and whose percentiles one task works out).
 constexpr std::size_t kPathBlock = 64 / sizeof(double);
 
+// One sequence from `capital`: `draw()` gives each of the `n` steps' results in turn, and the
+// equity after step `steps[k]` goes to `row[slots[k]]` (k ≥ 1; the steps ascend and end at n), so
+// a step does not look up whether it is a checkpoint.
+struct Walk {
+  double finalEquity;
+  double maxDrawdown;
+};
+
+template <typename Draw>
+Walk walk(Draw& draw, std::size_t n, double capital, std::span<const std::size_t> steps,
+          std::span<const std::size_t> slots, double* row) {
+  double equity = capital;
+  double peak = capital;
+  double maxDrawdown = 0.0;
+  const auto step = [&] {
+    equity += draw();
+    if (equity > peak) peak = equity;
+    if (peak > 0.0) maxDrawdown = std::max(maxDrawdown, (peak - equity) / peak * 100.0);
+  };
+  std::size_t done = 0;
+  for (std::size_t k = 1; k < steps.size(); ++k) {
+    for (; done < steps[k]; ++done) step();
+    row[slots[k]] = equity;
+  }
+  for (; done < n; ++done) step();
+  return {equity, maxDrawdown};
+}
+
 MonteCarloResult flatResult(double initialCapital) {
   MonteCarloResult r;
   r.finalEquityP5 = initialCapital;
@@ -170,9 +198,9 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
   // sequences write the same line, and the percentiles read each block as one stretch.
   const std::size_t blocks = (points + kPathBlock - 1) / kPathBlock;
   const std::size_t blockStride = sims * kPathBlock;
-  // Step number → slot of its checkpoint in the first sequence + 1 (0: not a checkpoint).
-  std::vector<std::size_t> checkpointAt(n + 1, 0);
-  for (std::size_t k = 0; k < points; ++k) checkpointAt[steps[k]] = (k / kPathBlock) * blockStride + k % kPathBlock + 1;
+  // Checkpoint → its slot in the first sequence's equities.
+  std::vector<std::size_t> slots(points);
+  for (std::size_t k = 0; k < points; ++k) slots[k] = (k / kPathBlock) * blockStride + k % kPathBlock;
   // Left unset (every slot a percentile reads is written by its sequence), so its pages are first
   // touched by the sequences in parallel.
   const auto pathStore = std::make_unique_for_overwrite<double[]>(blocks * blockStride + kPathBlock);
@@ -187,24 +215,24 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
   int done = 0;
   loops.run(sims, [&](std::size_t s) {
     RandomStream random(config.seed, s);
-    std::vector<double> order;
-    if (config.method == MonteCarloMethod::permutation) {
-      order.assign(pnls.begin(), pnls.end());
-      for (std::size_t j = n - 1; j > 0; --j) std::swap(order[j], order[random.below(j + 1)]);
-    }
     double* row = pathEquity + s * kPathBlock;
     row[0] = capital;
-    double equity = capital;
-    double peak = capital;
-    double maxDrawdown = 0.0;
-    for (std::size_t j = 1; j <= n; ++j) {
-      equity += config.method == MonteCarloMethod::permutation ? order[j - 1] : pnls[random.below(n)];
-      if (equity > peak) peak = equity;
-      if (peak > 0.0) maxDrawdown = std::max(maxDrawdown, (peak - equity) / peak * 100.0);
-      if (const std::size_t k = checkpointAt[j]; k != 0) row[k - 1] = equity;
+    const auto walkWith = [&](auto& draw) { return walk(draw, n, capital, steps, slots, row); };
+    Walk w{};
+    if (config.method == MonteCarloMethod::permutation) {
+      // Each thread shuffles in a list of its own, kept from one sequence to the next.
+      thread_local std::vector<double> order;
+      order.assign(pnls.begin(), pnls.end());
+      for (std::size_t j = n - 1; j > 0; --j) std::swap(order[j], order[random.below(j + 1)]);
+      const double* next = order.data();
+      auto draw = [&] { return *next++; };
+      w = walkWith(draw);
+    } else {
+      auto draw = [&] { return pnls[random.below(n)]; };
+      w = walkWith(draw);
     }
-    maxDrawdowns[s] = maxDrawdown;
-    finalEquities[s] = equity;
+    maxDrawdowns[s] = w.maxDrawdown;
+    finalEquities[s] = w.finalEquity;
     if (config.onProgress) {
       std::lock_guard lock(progressMutex);
       config.onProgress(++done);

@@ -147,12 +147,10 @@ BacktestReport StrategyReplayEvaluator::operator()(const ParameterMap& parameter
   }
   if (candles.empty()) return BacktestReport(copy.properties().initialCapital(), {}, range);
 
-  // The feed takes a copy made in one go as its storage (reserved to the feed's capacity, so it is
-  // never moved again), as a backtest's feed does, rather than appending candle by candle.
-  std::vector<Candle> history;
-  history.reserve(candles.size() + 1);
-  history.assign(candles.begin(), candles.end());
-  CandlesFeed feed(std::move(history), candles.size() + 1);
+  // The feed reads the candles where they lie (a replay never changes them): the replays of a sweep
+  // run at once over the same series, and a copy each (5 MB for 50,000 candles) had doubled every
+  // thread's working set, where threads that run side by side wait on memory.
+  CandlesFeed feed(candles, candles.size() + 1);
   IndicatorsHandler handler;
   TradeController controller(&copy);
   if (market_.resolution) controller.setResolution(*market_.resolution);

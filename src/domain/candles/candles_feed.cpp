@@ -48,6 +48,8 @@ CandlesFeed::CandlesFeed(std::size_t capacity) : buffer_(storageFor(capacity), c
 CandlesFeed::CandlesFeed(std::vector<Candle>&& history, std::size_t capacity)
     : buffer_(std::move(history), capacity) {}
 
+CandlesFeed::CandlesFeed(std::span<const Candle> history, std::size_t capacity) : buffer_(history, capacity) {}
+
 SubscriptionId CandlesFeed::addTickHook(std::function<void()> hook) {
   // Growing the list would move the hook that is running.
   if (runningHooks_) throw StateError("Cannot add a tick hook while the tick hooks run");

@@ -46,6 +46,10 @@ class CandlesFeed {
   // A feed that starts with `history` (oldest first), taking its storage rather than copying it:
   // the long histories of a backtest would otherwise be held twice. No listener can have seen it.
   CandlesFeed(std::vector<Candle>&& history, std::size_t capacity);
+  // A feed that reads `history` (oldest first) where it lies until its first change, which copies
+  // it: analyses that replay one series many times at once share it instead of each holding a
+  // copy. The history must outlive the feed or its first change.
+  CandlesFeed(std::span<const Candle> history, std::size_t capacity);
 
   CandlesFeed(const CandlesFeed&) = delete;
   CandlesFeed& operator=(const CandlesFeed&) = delete;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,7 @@ class CircularBuffer {
     using reference = const T&;
 
     const_iterator() = default;
-    reference operator*() const { return buffer_->slots_[buffer_->slotOf(static_cast<std::int64_t>(index_))]; }
+    reference operator*() const { return buffer_->data()[buffer_->slotOf(static_cast<std::int64_t>(index_))]; }
     pointer operator->() const { return &**this; }
     const_iterator& operator++() {
       ++index_;
@@ -50,12 +51,16 @@ class CircularBuffer {
   };
 
   // A capacity of 0 has no slot to write and is rejected.
-  explicit CircularBuffer(std::size_t capacity) : capacity_(checkedCapacity(capacity)) { slots_.reserve(capacity_); }
+  explicit CircularBuffer(std::size_t capacity) : capacity_(checkedCapacity(capacity)) {
+    slots_.reserve(capacity_);
+    data_ = slots_.data();
+  }
 
   // A copy reserves the whole capacity too, so that appending to it never reallocates.
   CircularBuffer(const CircularBuffer& other) : capacity_(other.capacity_), head_(other.head_), length_(other.length_) {
     slots_.reserve(capacity_);
-    slots_.insert(slots_.end(), other.slots_.begin(), other.slots_.end());
+    slots_.insert(slots_.end(), other.data(), other.data() + other.stored());
+    data_ = slots_.data();
   }
   CircularBuffer& operator=(const CircularBuffer& other) {
     if (this != &other) *this = CircularBuffer(other);
@@ -75,6 +80,23 @@ class CircularBuffer {
     head_ = static_cast<std::int64_t>(length_) - 1;
     slots_ = std::move(oldestFirst);
     slots_.reserve(capacity);
+    data_ = slots_.data();
+  }
+
+  // Reads a history given oldest first where it lies, as if each element had been appended in
+  // turn (only the newest `capacity` remain), and copies it only when the ring first changes: the
+  // history must outlive the ring or that change.
+  CircularBuffer(std::span<const T> oldestFirst, std::size_t capacity) : capacity_(checkedCapacity(capacity)) {
+    if (oldestFirst.empty()) {
+      slots_.reserve(capacity_);
+      data_ = slots_.data();
+      return;
+    }
+    if (oldestFirst.size() > capacity) oldestFirst = oldestFirst.last(capacity);
+    length_ = oldestFirst.size();
+    head_ = static_cast<std::int64_t>(length_) - 1;
+    data_ = oldestFirst.data();
+    borrowed_ = true;
   }
 
   std::size_t capacity() const { return capacity_; }
@@ -88,17 +110,25 @@ class CircularBuffer {
     throw UnsupportedError("Cannot manually resize a CircularBuffer. Use capacity limit.");
   }
 
-  const T& operator[](std::int64_t index) const { return slots_[checkedSlot(index)]; }
-  T& operator[](std::int64_t index) { return slots_[checkedSlot(index)]; }
+  const T& operator[](std::int64_t index) const { return data()[checkedSlot(index)]; }
+  T& operator[](std::int64_t index) {
+    own();
+    return slots_[checkedSlot(index)];
+  }
   // Overwrites the element at a newest-first index in place.
-  void set(std::int64_t index, T value) { slots_[checkedSlot(index)] = std::move(value); }
+  void set(std::int64_t index, T value) {
+    own();
+    slots_[checkedSlot(index)] = std::move(value);
+  }
 
   void addFast(T element) {
+    own();
     head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
     const auto slot = static_cast<std::size_t>(head_);
     // Until the ring first wraps, the head moves onto the first slot not yet constructed.
     if (slot == slots_.size()) {
       slots_.push_back(std::move(element));
+      data_ = slots_.data();
     } else {
       slots_[slot] = std::move(element);
     }
@@ -108,6 +138,7 @@ class CircularBuffer {
 
   void replaceLive(T element) {
     if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
+    own();
     // After insertOldest into an empty ring head is still -1, which is slot capacity - 1.
     slots_[slotOf(0)] = std::move(element);
   }
@@ -116,12 +147,16 @@ class CircularBuffer {
   // ring is full; returns how many were stored. Older history is therefore passed newest first.
   template <typename Range>
   std::size_t insertOldest(const Range& elements) {
+    own();
     std::size_t inserted = 0;
     for (const auto& element : elements) {
       if (length_ >= capacity_) break;
       const std::size_t slot = slotOf(static_cast<std::int64_t>(length_));
       // Older elements go behind the oldest, which can be a slot far beyond the constructed ones.
-      if (slot >= slots_.size()) slots_.resize(slot + 1);
+      if (slot >= slots_.size()) {
+        slots_.resize(slot + 1);
+        data_ = slots_.data();
+      }
       slots_[slot] = element;
       ++length_;
       ++inserted;
@@ -133,17 +168,22 @@ class CircularBuffer {
   void clear() {
     head_ = -1;
     length_ = 0;
+    if (borrowed_) {
+      borrowed_ = false;
+      slots_.reserve(capacity_);
+    }
     slots_.clear();
+    data_ = slots_.data();
   }
 
   // The newest element (the list's first) and the oldest (its last).
   const T& first() const {
     if (length_ == 0) throw StateError("No element");
-    return slots_[slotOf(0)];
+    return data()[slotOf(0)];
   }
   const T& last() const {
     if (length_ == 0) throw StateError("No element");
-    return slots_[slotOf(static_cast<std::int64_t>(length_) - 1)];
+    return data()[slotOf(static_cast<std::int64_t>(length_) - 1)];
   }
 
   bool contains(const T& value) const {
@@ -175,8 +215,8 @@ class CircularBuffer {
     const T* at_;
   };
   OldestFirstReader readFromOldest(std::int64_t from) const {
-    const T* begin = slots_.data();
-    return OldestFirstReader(begin, begin + slots_.size(), begin + checkedSlot(from));
+    const T* begin = data();
+    return OldestFirstReader(begin, begin + stored(), begin + checkedSlot(from));
   }
 
  private:
@@ -202,7 +242,23 @@ class CircularBuffer {
     throw IndexError("Reverse relative index out of bounds", "index", index, static_cast<std::int64_t>(length_));
   }
 
+  // The storage read: the borrowed history until the first change, then the ring's own slots.
+  const T* data() const { return data_; }
+  // Slots constructed (a borrowed history fills exactly its length).
+  std::size_t stored() const { return borrowed_ ? length_ : slots_.size(); }
+  // Before a change: a borrowed history becomes the ring's own, the whole capacity reserved.
+  void own() {
+    if (!borrowed_) return;
+    slots_.reserve(capacity_);
+    slots_.assign(data_, data_ + length_);
+    data_ = slots_.data();
+    borrowed_ = false;
+  }
+
   std::vector<T> slots_;
+  // Where the slots are read: `slots_.data()`, or the borrowed history.
+  const T* data_ = nullptr;
+  bool borrowed_ = false;
   std::size_t capacity_;
   std::int64_t head_ = -1;
   std::size_t length_ = 0;

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "analysis_fixtures.h"
+#include "domain/analysis/random_stream.h"
 
 namespace zedevid {
 namespace {
@@ -229,6 +231,106 @@ TEST(MonteCarloSimulation, TheSeedAloneDecidesTheResultWhateverTheThreads) {
     MonteCarloConfig other = config(method);
     other.seed = 7;
     EXPECT_FALSE(sameResult(one, MonteCarloSimulation::runWithPnls(other, pnls, kMonteCarloSimulationCapital)));
+  }
+}
+
+// Each sequence stepped one trade at a time, a checkpoint looked up at every step, a fresh list for
+// every shuffle, and the percentiles read from sorted copies: the simulation gives the same bits
+// (a capital at or below zero, a tiny one whose drawdowns overflow, ties, lists shorter than the
+// checkpoints, a NaN, sums that overflow).
+MonteCarloResult steppedOneByOne(const MonteCarloConfig& c, const std::vector<double>& pnls, double capital) {
+  const std::size_t n = pnls.size();
+  const auto sims = static_cast<std::size_t>(c.simulations);
+  std::vector<std::size_t> steps{0};
+  const auto k = static_cast<std::size_t>(c.maxCheckpoints);
+  for (std::size_t i = 1; i <= (n > k ? k : n); ++i) {
+    const std::size_t step = n > k ? static_cast<std::size_t>(std::round(static_cast<double>(n * i) / static_cast<double>(k))) : i;
+    if (step != steps.back()) steps.push_back(step);
+  }
+  std::vector<double> drawdowns;
+  std::vector<double> finals;
+  std::vector<std::vector<double>> columns(steps.size());
+  for (std::size_t s = 0; s < sims; ++s) {
+    RandomStream random(c.seed, s);
+    std::vector<double> order = pnls;
+    if (c.method == MonteCarloMethod::permutation) {
+      for (std::size_t j = n - 1; j > 0; --j) std::swap(order[j], order[random.below(j + 1)]);
+    }
+    double equity = capital;
+    double peak = capital;
+    double drawdown = 0.0;
+    std::size_t next = 1;
+    columns[0].push_back(capital);
+    for (std::size_t j = 1; j <= n; ++j) {
+      equity += c.method == MonteCarloMethod::permutation ? order[j - 1] : pnls[random.below(n)];
+      if (equity > peak) peak = equity;
+      if (peak > 0.0) drawdown = std::max(drawdown, (peak - equity) / peak * 100.0);
+      if (next < steps.size() && steps[next] == j) columns[next++].push_back(equity);
+    }
+    drawdowns.push_back(drawdown);
+    finals.push_back(equity);
+  }
+  MonteCarloResult r;
+  r.simulations = c.simulations;
+  r.ruinProbability = static_cast<double>(std::count_if(drawdowns.begin(), drawdowns.end(), [&](double d) { return d >= c.ruinDrawdownPercent; })) / static_cast<double>(sims);
+  r.profitProbability = static_cast<double>(std::count_if(finals.begin(), finals.end(), [&](double e) { return e > capital; })) / static_cast<double>(sims);
+  std::sort(drawdowns.begin(), drawdowns.end());
+  std::sort(finals.begin(), finals.end());
+  r.drawdown95Percent = MonteCarloSimulation::getPercentile(drawdowns, 0.95);
+  r.finalEquityP5 = MonteCarloSimulation::getPercentile(finals, 0.05);
+  r.finalEquityMedian = MonteCarloSimulation::getPercentile(finals, 0.5);
+  for (std::vector<double>& column : columns) {
+    std::sort(column.begin(), column.end());
+    r.equityPathP5.push_back(MonteCarloSimulation::getPercentile(column, 0.05));
+    r.equityPathMedian.push_back(MonteCarloSimulation::getPercentile(column, 0.5));
+    r.equityPathP95.push_back(MonteCarloSimulation::getPercentile(column, 0.95));
+  }
+  return r;
+}
+
+TEST(MonteCarloSimulation, EverySequenceWalksAsIfSteppedOneTradeAtATime) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double huge = std::numeric_limits<double>::max() / 3;
+  std::vector<double> flatThenDown(150, 0.0);
+  for (std::size_t i = 0; i < flatThenDown.size(); i += 4) flatThenDown[i] = i % 8 == 0 ? 25.0 : -25.0;
+  const struct Case {
+    std::vector<double> pnls;
+    double capital;
+  } cases[] = {
+      {mixedPnls(1500), kMonteCarloSimulationCapital},
+      {mixedPnls(1500), 900.0},
+      {mixedPnls(400), 0.0},
+      {mixedPnls(400), -500.0},
+      {mixedPnls(37), 150.0},
+      {{-1.0, 2.0, -3.0, 0.5}, 5e-324},
+      {flatThenDown, 100.0},
+      {{10.0, nan, -5.0, 3.0}, 100.0},
+      {{huge, huge, -huge, 1.0, -2.0}, 100.0},
+  };
+  const auto bits = [](const std::vector<double>& v) {
+    std::vector<std::uint64_t> b;
+    for (const double x : v) b.push_back(std::bit_cast<std::uint64_t>(x));
+    return b;
+  };
+  const auto one = [](double x) { return std::vector<double>{x}; };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    for (const MonteCarloMethod method : {MonteCarloMethod::bootstrap, MonteCarloMethod::permutation}) {
+      for (const int threads : {1, 3}) {
+        MonteCarloConfig c = config(method, threads);
+        c.simulations = 100;
+        const MonteCarloResult got = MonteCarloSimulation::runWithPnls(c, cases[i].pnls, cases[i].capital);
+        const MonteCarloResult want = steppedOneByOne(c, cases[i].pnls, cases[i].capital);
+        const std::string where = "case " + std::to_string(i) + (method == MonteCarloMethod::bootstrap ? " bootstrap " : " permutation ") + std::to_string(threads);
+        EXPECT_EQ(bits(one(got.drawdown95Percent)), bits(one(want.drawdown95Percent))) << where;
+        EXPECT_EQ(got.ruinProbability, want.ruinProbability) << where;
+        EXPECT_EQ(got.profitProbability, want.profitProbability) << where;
+        EXPECT_EQ(bits(one(got.finalEquityP5)), bits(one(want.finalEquityP5))) << where;
+        EXPECT_EQ(bits(one(got.finalEquityMedian)), bits(one(want.finalEquityMedian))) << where;
+        EXPECT_EQ(bits(got.equityPathP5), bits(want.equityPathP5)) << where;
+        EXPECT_EQ(bits(got.equityPathMedian), bits(want.equityPathMedian)) << where;
+        EXPECT_EQ(bits(got.equityPathP95), bits(want.equityPathP95)) << where;
+      }
+    }
   }
 }
 

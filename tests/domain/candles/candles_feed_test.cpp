@@ -289,13 +289,21 @@ TEST(CandlesFeed, StartingFromAHistoryEqualsAppendingIt) {
   CandlesFeed appended(3);
   appended.addAll(hourly({1, 2, 3, 4}));
   CandlesFeed started(hourly({1, 2, 3, 4}), 3);
+  // One that reads the history where it lies, until a tick changes it (the history stays as it was).
+  const std::vector<Candle> lying = hourly({1, 2, 3, 4});
+  CandlesFeed reading(std::span<const Candle>(lying), 3);
   EXPECT_EQ(started.length(), 3u);
+  EXPECT_EQ(reading.length(), 3u);
   EXPECT_EQ(openTimes(started.candles()), openTimes(appended.candles()));
-  for (CandlesFeed* feed : {&appended, &started}) {
+  EXPECT_EQ(reading.candles(), appended.candles());
+  EXPECT_EQ(&reading[0], &lying.back());
+  for (CandlesFeed* feed : {&appended, &started, &reading}) {
     feed->onNewCandle(tick(candlesFeedAt(5, 10), 1, 2, 0.5, 1.5, 7), Resolution::HOUR);
     feed->onNewCandle(tick(candlesFeedAt(5, 20), 1, 3, 0.5, 2.5, 9), Resolution::HOUR);
   }
   EXPECT_EQ(started.candles(), appended.candles());
+  EXPECT_EQ(reading.candles(), appended.candles());
+  EXPECT_EQ(lying, hourly({1, 2, 3, 4}));
 }
 
 TEST_F(FeedTest, DefaultCapacityKeepsFiftyThousandCandles) {

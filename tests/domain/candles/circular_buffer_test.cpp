@@ -5,7 +5,9 @@
 #include <deque>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "domain/core/errors.h"
@@ -178,29 +180,62 @@ TEST(CircularBuffer, TakingAHistoryEqualsAppendingIt) {
     if (c.history > 0 && c.history <= c.capacity) {
       EXPECT_EQ(&taken[static_cast<std::int64_t>(taken.length()) - 1], storage) << "copied";
     }
+    // A ring that reads the history where it lies holds the same, in place, until it changes.
+    CircularBuffer<std::string> borrowed(std::span<const std::string>(history), c.capacity);
+    EXPECT_EQ(borrowed.length(), appended.length());
+    EXPECT_EQ(contents(borrowed), contents(appended));
+    if (c.history > 0) {
+      EXPECT_EQ(&std::as_const(borrowed)[0], &history.back()) << "copied";
+      auto reader = borrowed.readFromOldest(static_cast<std::int64_t>(borrowed.length()) - 1);
+      for (std::int64_t i = static_cast<std::int64_t>(borrowed.length()) - 1; i >= 0; --i) EXPECT_EQ(reader.next(), appended[i]);
+    }
+    CircularBuffer<std::string> copyOfBorrowed = borrowed;
+    EXPECT_EQ(contents(copyOfBorrowed), contents(appended));
+    const Strings before = history;
     // Later appends, replacements and older inserts behave as on the appended ring.
-    for (auto* b : {&taken, &appended}) {
+    for (auto* b : {&taken, &appended, &borrowed, &copyOfBorrowed}) {
       b->add("n1");
       b->replaceLive("n1'");
       b->add("n2");
       b->insertOldest(Strings{"o1", "o2"});
     }
     EXPECT_EQ(contents(taken), contents(appended));
+    EXPECT_EQ(contents(borrowed), contents(appended));
+    EXPECT_EQ(contents(copyOfBorrowed), contents(appended));
+    EXPECT_EQ(history, before) << "a change of the ring copies the history first";
+    // Each change copies a ring that still reads where the history lies, and clearing lets it go.
+    const auto fresh = [&] { return CircularBuffer<std::string>(std::span<const std::string>(history), c.capacity); };
+    if (c.history > 0) {
+      auto set = fresh();
+      set.set(0, "s");
+      auto indexed = fresh();
+      indexed[0] = "i";
+      auto cleared = fresh();
+      cleared.clear();
+      cleared.add("x");
+      EXPECT_EQ(set[0], "s");
+      EXPECT_EQ(indexed[0], "i");
+      EXPECT_EQ(contents(cleared), Strings{"x"});
+      EXPECT_EQ(history, before);
+    }
   }
   EXPECT_THROW(CircularBuffer<int>(std::vector<int>{1}, 0), ArgumentError);
 }
 
 TEST(CircularBuffer, BehavesLikeABoundedDequeUnderRandomOperations) {
   std::mt19937_64 rng(20240710);
-  for (std::size_t capacity : {1u, 2u, 3u, 7u, 64u}) {
+  for (std::size_t capacity : {1u, 2u, 3u, 7u, 64u, 5u, 9u}) {
     SCOPED_TRACE(capacity);
-    // Half the rings start from a taken history.
+    // Half the rings start from a history.
     std::vector<int> history(capacity % 2 == 1 ? rng() % (capacity + 3) : 0);
     int next = 0;
     for (int& v : history) v = ++next;
     std::deque<int> model(history.rbegin(), history.rend());
     if (model.size() > capacity) model.resize(capacity);
-    CircularBuffer<int> buffer(std::move(history), capacity);
+    // The last two read their history where it lies.
+    const std::vector<int> lying = history;
+    CircularBuffer<int> buffer = capacity == 5 || capacity == 9 ? CircularBuffer<int>(std::span<const int>(lying), capacity)
+                                                   : CircularBuffer<int>(std::move(history), capacity);
     for (int step = 0; step < 6000; ++step) {
       const auto op = rng() % 100;
       if (op < 40) {
