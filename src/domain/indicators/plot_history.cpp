@@ -23,6 +23,20 @@ void askForSlots(const T* at, std::size_t count) {
   for (std::size_t b = 0; b < count * sizeof(T); b += 64) __builtin_prefetch(bytes + b, 1);
 }
 
+// After a block written through `s` at `slot`, asks for the slots of a next block as long as this
+// one, in the layouts and in each of the row's columns.
+void askForNextBlock(const PlotHistory::RowShortcut& s, const std::uint32_t* layouts, std::size_t slot,
+                     std::size_t count, std::size_t capacity) {
+  const std::size_t from = slot + count;
+  const std::size_t next = std::min(count, capacity - from);
+  askForSlots(layouts + from, next);
+  const std::uint32_t end = std::uint32_t{s.columns} + s.styled;
+  for (std::uint32_t k = 0; k < end; ++k) {
+    askForSlots(s.values[k] + from, next);
+    if (k >= s.columns) askForSlots(s.styles[k] + from, next);
+  }
+}
+
 // A per-slot array filled at once: on large pages, which a history of a million candles faults in
 // far faster than ordinary ones.
 template <typename T>
@@ -947,13 +961,7 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
     }
     if (k >= s.columns) std::fill_n(s.styles[k] + slot, count, s.style[k]);
   }
-  // The slots of a next block as long as this one.
-  const std::size_t next = std::min(count, capacity_ - (slot + count));
-  askForSlots(layoutOf_.data() + slot + count, next);
-  for (std::uint32_t k = 0; k < end; ++k) {
-    askForSlots(s.values[k] + slot + count, next);
-    if (k >= s.columns) askForSlots(s.styles[k] + slot + count, next);
-  }
+  askForNextBlock(s, layoutOf_.data(), slot, count, capacity_);
   head_ += static_cast<std::int64_t>(count);
   newestSerial_ += static_cast<std::int64_t>(count);
   length_ += count;
@@ -1053,12 +1061,7 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
       for (std::size_t i = 0; i < count; ++i) styles[i] = style[rowOf[i]];
     }
   }
-  const std::size_t next = std::min(count, capacity_ - (slot + count));
-  askForSlots(layoutOf_.data() + slot + count, next);
-  for (std::uint32_t k = 0; k < end; ++k) {
-    askForSlots(a.values[k] + slot + count, next);
-    if (k >= a.columns) askForSlots(a.styles[k] + slot + count, next);
-  }
+  askForNextBlock(a, layoutOf_.data(), slot, count, capacity_);
   head_ += static_cast<std::int64_t>(count);
   newestSerial_ += static_cast<std::int64_t>(count);
   length_ += count;
