@@ -473,14 +473,18 @@ BENCHMARK_CAPTURE(
     BM_Run, Run_ATR_14_1M_feed, [] { return AverageTrueRange(14); },
     [](AverageTrueRange& atr, std::vector<double>& out) { runAtr(atr, out, largeFeed()); })
     ->Unit(benchmark::kMillisecond);
+void runBollinger(RollingBollingerBands& bands, std::vector<double>& out) {
+  const double* close = bars().close.data();
+  bands.addNewBars(
+      kBars, [close](std::size_t i) { return close[i]; },
+      [&out](std::size_t i, const BandsReading& r) { out[i] = r.lower.value_or(kNaN); });
+}
 BENCHMARK_CAPTURE(
-    BM_Run, Run_Bollinger_20_2, [] { return RollingBollingerBands(20, 2.0); },
-    [](RollingBollingerBands& bands, std::vector<double>& out) {
-      const double* close = bars().close.data();
-      bands.addNewBars(
-          kBars, [close](std::size_t i) { return close[i]; },
-          [&out](std::size_t i, const BandsReading& r) { out[i] = r.lower.value_or(kNaN); });
-    })
+    BM_Run, Run_Bollinger_20_2, [] { return RollingBollingerBands(20, 2.0); }, runBollinger)
+    ->Unit(benchmark::kMillisecond);
+// A window longer than the run's blocks of 256 bars.
+BENCHMARK_CAPTURE(
+    BM_Run, Run_Bollinger_500_2, [] { return RollingBollingerBands(500, 2.0); }, runBollinger)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
@@ -22,9 +23,11 @@
 namespace zedevid {
 
 namespace rolling_detail {
-// values[k] = sqrt(values[k]) for k < n, two at a time where the machine has them: the compiler
-// keeps a scalar root for errno, which the variances never need.
+// values[k] = sqrt(values[k]) for k < n, eight or two at a time where the machine has them: the
+// compiler keeps a scalar root for errno, which the variances never need.
 void squareRoots(double* values, std::size_t n);
+// Whether this machine runs the wide form of the full-window run (32 vector registers, 8 lanes).
+bool wideVectors();
 }  // namespace rolling_detail
 
 // As a `RollingSMA` and a `RollingStDev` of the same length fed the same values give them.
@@ -112,7 +115,29 @@ class RollingMeanStDev {
   template <typename Clock, typename Value>
   [[gnu::noinline]] Gaps fullWindowBarsOf(Block& block, const double* win, Clock& clock, double& sum, double& carried,
                                           rolling_detail::ShiftedSquares& squares, Value& value, std::size_t nextStart,
-                                          double* nextXs, std::size_t aheadCount) const;
+                                          double* nextXs, std::size_t aheadCount) const {
+    return fullWindowBarsIn(block, win, clock, sum, carried, squares, value, nextStart, nextXs, aheadCount);
+  }
+#if defined(__x86_64__)
+  // The same compiled for the wider vector unit where the machine has one: with twice the
+  // registers the run's sums and constants stay in them, and the finishing loop takes 8 lanes.
+  // Lanes round as scalars do, so the figures are the same.
+  template <typename Clock, typename Value>
+  [[gnu::noinline, gnu::target("avx512f")]] Gaps fullWindowBarsWide(Block& block, const double* win, Clock& clock,
+                                                                    double& sum, double& carried,
+                                                                    rolling_detail::ShiftedSquares& squares,
+                                                                    Value& value, std::size_t nextStart,
+                                                                    double* nextXs, std::size_t aheadCount) const {
+    return fullWindowBarsIn(block, win, clock, sum, carried, squares, value, nextStart, nextXs, aheadCount);
+  }
+#endif
+  template <typename Clock, typename Value>
+  [[gnu::always_inline]] Gaps fullWindowBarsIn(Block& block, const double* win, Clock& clock, double& sum,
+                                               double& carried, rolling_detail::ShiftedSquares& squares, Value& value,
+                                               std::size_t nextStart, double* nextXs, std::size_t aheadCount) const;
+  // A full block's averages and variances from its sums, then the roots.
+  [[gnu::always_inline]] void finishFullBars(Block& block, const double* win, const double* sumsWith,
+                                             const double* squaresWith, const double* spreadsWith) const;
 
   int length_;
   double divisor_;  // the length
@@ -178,6 +203,15 @@ inline void RollingMeanStDev::addNewBlocks(std::size_t count, Value&& value, Blo
   auto run = bar_.beginRun();
   const std::size_t capacity = run.ring.capacity;
   std::array<std::array<double, 2 * kSize + 1>, 2> wins;
+  std::array<double*, 2> bases{wins[0].data(), wins[1].data()};
+  // A window longer than a block takes its arrays from the heap, laid out the same from the
+  // ring's oldest slot.
+  std::vector<double> longWins;
+  if (capacity > kSize) {
+    const std::size_t span = capacity + kSize + 1;
+    longWins.assign(2 * span, 0.0);
+    bases = {longWins.data() + (capacity - kSize), longWins.data() + span + (capacity - kSize)};
+  }
   Block block;
   // The block from `first` into `xs`, with the test of its values for one that is no number.
   const auto read = [&value](double* xs, std::size_t first, std::size_t n) {
@@ -190,15 +224,15 @@ inline void RollingMeanStDev::addNewBlocks(std::size_t count, Value&& value, Blo
     return gaps;
   };
   std::size_t n = std::min(kSize, count);
-  Gaps gaps = read(wins[0].data() + kSize + 1, 0, n);
+  Gaps gaps = read(bases[0] + kSize + 1, 0, n);
   std::size_t side = 0;
   for (std::size_t start = 0; start < count; start += kSize) {
-    double* const win = wins[side].data();
+    double* const win = bases[side];
     const std::size_t nextStart = start + n;
     const std::size_t nextCount = std::min(kSize, count - nextStart);
-    double* const nextXs = wins[side ^ 1].data() + kSize + 1;
+    double* const nextXs = bases[side ^ 1] + kSize + 1;
     block.size = n;
-    block.dense = !gaps.any() && run.pending && run.ring.full() && capacity <= kSize;
+    block.dense = !gaps.any() && run.pending && run.ring.full();
     Gaps nextGaps;
     if (block.dense) {
       // The ring comes into the array and goes back after the block, its oldest in slot 0.
@@ -206,7 +240,14 @@ inline void RollingMeanStDev::addNewBlocks(std::size_t count, Value&& value, Blo
       run.ring.forEachFromOldest([ring](std::size_t i, double v) { ring[i] = v; });
       win[kSize] = run.held;
       // The next block's values are read beside the bars (at most as many as this block has).
-      nextGaps = fullWindowBarsOf(block, win, run.resync, sum, carried, squares, value, nextStart, nextXs, nextCount);
+#if defined(__x86_64__)
+      if (rolling_detail::wideVectors()) {
+        nextGaps = fullWindowBarsWide(block, win, run.resync, sum, carried, squares, value, nextStart, nextXs, nextCount);
+      } else
+#endif
+      {
+        nextGaps = fullWindowBarsOf(block, win, run.resync, sum, carried, squares, value, nextStart, nextXs, nextCount);
+      }
       std::copy(ring + n, ring + n + capacity, run.ring.slots);
       run.ring.next = 0;
       run.held = win[kSize + n];
@@ -260,31 +301,35 @@ inline void RollingMeanStDev::barsOf(Block& block, const double* xs, Run& run, d
 }
 
 template <typename Clock, typename Value>
-RollingMeanStDev::Gaps RollingMeanStDev::fullWindowBarsOf(Block& block, const double* win, Clock& clock,
+inline RollingMeanStDev::Gaps RollingMeanStDev::fullWindowBarsIn(Block& block, const double* win, Clock& clock,
                                                                  double& sum, double& carried,
                                                                  rolling_detail::ShiftedSquares& squares, Value& value,
                                                                  std::size_t nextStart, double* nextXs,
                                                                  std::size_t aheadCount) const {
   constexpr std::size_t kSize = Block::kSize;
+  using Squares = rolling_detail::ShiftedSquares;
   // Every bar commits the value held before it and holds its own: bar k commits win[kSize + k],
   // and the value that leaves the sums (the full ring's oldest once it is pushed) is the one
   // `length` - 1 commits older. Counts are constant, and the ring is read only by a re-add or a
   // two-pass bar, as the array of its values.
   const std::size_t capacity = static_cast<std::size_t>(length_);
   const int length = length_;
-  const double perValue = perValue_;
   const auto heldCount = static_cast<double>(static_cast<std::int64_t>(capacity) - 1);
   const double* const oldest = win + kSize - capacity + 1;
   double* const means = block.mean.data();
-  // The variances, whose roots are taken after the bars.
-  double* const variances = block.deviation.data();
   const std::size_t n = block.size;
+  // The chain of sums runs first, bar after bar, and leaves each bar's sums with its forming value
+  // in; the centred sums, variances and averages come after, in a loop with nothing carried from
+  // one bar to the next.
+  std::array<double, kSize> sumsWith;
+  std::array<double, kSize> squaresWith;
+  std::array<double, kSize> spreadsWith;
   // The state in locals: the stores into the block could alias it in the caller's frame.
   Clock ticks = clock;
   double committed = sum;
   double next = carried;
-  rolling_detail::ShiftedSquares sums = squares;
-  rolling_detail::ShiftedSquares::Offset offset = sums.offsetOf(win[kSize]);
+  Squares sums = squares;
+  Squares::Offset offset = sums.offsetOf(win[kSize]);
   Gaps gaps;
   for (std::size_t k = 0; k < n; ++k) {
     if (k < aheadCount) {
@@ -305,16 +350,47 @@ RollingMeanStDev::Gaps RollingMeanStDev::fullWindowBarsOf(Block& block, const do
     }
     next = x + (committed - out);
     means[k] = next;
-    variances[k] = sums.fullBar(heldCount, length, perValue, v, offset, out, x, ring);
+    const Squares::WithForming w = sums.fullBarSums(heldCount, length, v, offset, out, x, ring);
+    sumsWith[k] = w.sum;
+    squaresWith[k] = w.squares;
+    spreadsWith[k] = w.spread;
   }
   clock = ticks;
   sum = committed;
   carried = next;
   squares = sums;
-  // The averages and the roots after the bars' chain, in loops of their own.
-  for (std::size_t k = 0; k < n; ++k) means[k] = means[k] / divisor_;
-  rolling_detail::squareRoots(variances, n);
+  finishFullBars(block, win, sumsWith.data(), squaresWith.data(), spreadsWith.data());
   return gaps;
+}
+
+inline void RollingMeanStDev::finishFullBars(Block& block, const double* win, const double* sumsWith,
+                                             const double* squaresWith, const double* spreadsWith) const {
+  using Squares = rolling_detail::ShiftedSquares;
+  const std::size_t n = block.size;
+  double* const means = block.mean.data();
+  // The variances, whose roots are taken last.
+  double* const variances = block.deviation.data();
+  const double perValue = perValue_;
+  const double divisor = divisor_;
+  std::uint32_t unvouched = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    means[k] = means[k] / divisor;
+    double variance = 0.0;
+    const bool vouched = Squares::fullVariance(sumsWith[k], squaresWith[k], spreadsWith[k], perValue, variance);
+    variances[k] = variance;
+    unvouched += vouched ? 0 : 1;
+  }
+  if (unvouched != 0) [[unlikely]] {
+    const std::size_t capacity = static_cast<std::size_t>(length_);
+    const double* const oldest = win + Block::kSize - capacity + 1;
+    for (std::size_t k = 0; k < n; ++k) {
+      double variance = 0.0;
+      if (Squares::fullVariance(sumsWith[k], squaresWith[k], spreadsWith[k], perValue, variance)) continue;
+      variances[k] =
+          Squares::twoPassVariance(rolling_detail::LinearWindow{oldest + k, capacity}, length_, win[Block::kSize + k + 1]);
+    }
+  }
+  rolling_detail::squareRoots(variances, n);
 }
 
 }  // namespace zedevid

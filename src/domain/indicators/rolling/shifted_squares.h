@@ -82,6 +82,33 @@ class ShiftedSquares {
     if (vouchedFor(perFullWindow, offset, centred)) [[likely]] return centred * perFullWindow;
     return twoPass(ringOf(), length, x);
   }
+  // `fullBar` in two parts, for runs that take a block's variances in a loop of their own, with no
+  // chain between bars: `fullBarSums` commits v as `fullBar` does and gives the sums with the
+  // forming value x in, and `fullVariance` finishes the bar from them (false where the sums cannot
+  // vouch for it, and `twoPassVariance` gives the bar's value).
+  struct WithForming {
+    double sum;
+    double squares;
+    double spread;
+  };
+  template <typename RingOf>
+  WithForming fullBarSums(double held, int length, double v, Offset& offset, double oldest, double x,
+                          RingOf&& ringOf) {
+    commitTo<true>(held, length, v, offset, oldest, [&ringOf, length](double newest, std::size_t summed) {
+      return resynced(ringOf(), length, newest, summed);
+    });
+    offset = offsetOf(x);
+    return {sum_ + offset.d, squares_ + offset.dd, spread_ + offset.dd};
+  }
+  static bool fullVariance(double sum, double squares, double spread, double perFullWindow, double& variance) {
+    const double centred = squares - sum * (sum * perFullWindow);
+    variance = centred * perFullWindow;
+    return spread <= kSpreadLimit * centred && centred > 0.0;
+  }
+  template <typename Ring>
+  static double twoPassVariance(const Ring& window, int length, double x) {
+    return twoPass(window, length, x);
+  }
   // Re-adds the sums exactly from the newest length - 1 committed values. The sums come back by
   // value, so that a run holding them in registers never hands out their address.
   template <typename Ring>

@@ -1,5 +1,6 @@
 #include "domain/indicators/volatility/channel_indicators.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -96,13 +97,28 @@ bool BollingerBandsIndicator::calculateRow(std::int64_t index, bool isNewCandle,
 bool BollingerBandsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   if (feed.isEmpty()) return true;
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
-  calculator_->addNewBars(
-      feed.length(), [&candles](std::size_t) { return candles.next().close(); },
-      [&rows](std::size_t, const BandsReading& r) {
-        const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(r.upper.get()), PlotHistory::bitsOf(r.basis.get()),
-                                                  PlotHistory::bitsOf(r.lower.get())};
-        rows.add(0, values);
-      });
+  // A block of candles at a time: the bands over it, then its rows in one run, where a row at a
+  // time left the bands' loop waiting on the row writes' memory.
+  constexpr std::size_t kBlock = 1024;
+  std::array<std::array<std::uint64_t, kBlock>, 3> block;
+  const std::array<const std::uint64_t*, 3> cells{block[0].data(), block[1].data(), block[2].data()};
+  const std::size_t length = feed.length();
+  for (std::size_t start = 0; start < length; start += kBlock) {
+    const std::size_t n = std::min(kBlock, length - start);
+    calculator_->addNewBars(
+        n,
+        [&candles](std::size_t) {
+          const Candle& c = candles.next();
+          readAheadOf(c);
+          return c.close();
+        },
+        [&block](std::size_t k, const BandsReading& r) {
+          block[0][k] = PlotHistory::bitsOf(r.upper.get());
+          block[1][k] = PlotHistory::bitsOf(r.basis.get());
+          block[2][k] = PlotHistory::bitsOf(r.lower.get());
+        });
+    rows.addRun(0, n, cells);
+  }
   return true;
 }
 

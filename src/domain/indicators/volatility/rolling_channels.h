@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -280,6 +281,30 @@ inline void RollingBollingerBands::addNewBars(std::size_t count, Value&& value, 
   // before its root, and the bands come out beside the owner's writes, which wait on the memory.
   using Block = RollingMeanStDev::Block;
   window_.addNewBlocks(count, value, [this, &sink](std::size_t start, const Block& b) {
+    if (b.dense) {
+      // Every bar has both: the bands as arrays in a loop the compiler widens, with one test of
+      // the block for a band that is no number (x * 0 is a zero for a finite x), then the sink.
+      std::array<double, Block::kSize> upper;
+      std::array<double, Block::kSize> lower;
+      const double stdDev = stdDev_;
+      std::uint64_t nonFinite = 0;
+      for (std::size_t k = 0; k < b.size; ++k) {
+        const double width = b.deviation[k] * stdDev;
+        upper[k] = b.mean[k] + width;
+        lower[k] = b.mean[k] - width;
+        nonFinite |= std::bit_cast<std::uint64_t>(upper[k] * 0.0) | std::bit_cast<std::uint64_t>(lower[k] * 0.0);
+      }
+      if ((nonFinite & 0x7ff0'0000'0000'0000) == 0) [[likely]] {
+        for (std::size_t k = 0; k < b.size; ++k) {
+          BandsReading r;
+          r.basis = b.mean[k];
+          r.upper = upper[k];
+          r.lower = lower[k];
+          sink(start + k, static_cast<const BandsReading&>(r));
+        }
+        return;
+      }
+    }
     for (std::size_t k = 0; k < b.size; ++k) {
       const rolling_detail::Maybe basis = b.hasMean(k) ? rolling_detail::Maybe(b.mean[k]) : rolling_detail::Maybe();
       const rolling_detail::Maybe sigma =
