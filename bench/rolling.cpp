@@ -482,7 +482,7 @@ void runBollinger(RollingBollingerBands& bands, std::vector<double>& out) {
 BENCHMARK_CAPTURE(
     BM_Run, Run_Bollinger_20_2, [] { return RollingBollingerBands(20, 2.0); }, runBollinger)
     ->Unit(benchmark::kMillisecond);
-// A window longer than the run's blocks of 256 bars.
+// A window longer than the run's blocks of bars.
 BENCHMARK_CAPTURE(
     BM_Run, Run_Bollinger_500_2, [] { return RollingBollingerBands(500, 2.0); }, runBollinger)
     ->Unit(benchmark::kMillisecond);

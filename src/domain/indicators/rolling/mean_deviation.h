@@ -47,7 +47,9 @@ class RollingMeanStDev {
   // A block of new bars' readings as arrays, for owners that finish the bars in loops of their
   // own: each bar's mean and deviation, and which of them it has.
   struct Block {
-    static constexpr std::size_t kSize = 256;
+    // 128 bars: a block's arrays (about 12 KB with its window and sums) stay within a first-level
+    // cache beside the values read and written.
+    static constexpr std::size_t kSize = 128;
     static constexpr std::uint8_t kMean = 1;
     static constexpr std::uint8_t kDeviation = 2;
 

@@ -332,8 +332,8 @@ TEST(HistoryRuns, MatchOneAddPerBarWhereAveragesOverflow) {
 
 // Runs whose blocks hold no gap take a loop of their own past the warm-up: prices with a gap
 // only every 700 bars, so that most blocks of a run are whole, through the spike, the flat
-// stretch and the re-adds, at lengths up to and past one block of the run (256 bars), where the
-// window's arrays come from the heap.
+// stretch and the re-adds, at lengths up to and past one block of the run, where the window's
+// arrays come from the heap.
 TEST(HistoryRuns, WindowsOfWholeBlocksMatchOneAddPerBar) {
   std::vector<double> x = prices();
   for (std::size_t i = 0; i < x.size(); ++i) {
@@ -349,6 +349,9 @@ TEST(HistoryRuns, WindowsOfWholeBlocksMatchOneAddPerBar) {
     expectRunsMatchAdds<MeanStDevSubject<>>("RollingMeanStDev_20", *xs);
     expectRunsMatchAdds<MeanStDevSubject<256>>("RollingMeanStDev_256", *xs);
     expectRunsMatchAdds<MeanStDevSubject<257>>("RollingMeanStDev_257", *xs);
+    constexpr int kBlock = static_cast<int>(RollingMeanStDev::Block::kSize);
+    expectRunsMatchAdds<MeanStDevSubject<kBlock>>("RollingMeanStDev_block", *xs);
+    expectRunsMatchAdds<MeanStDevSubject<kBlock + 1>>("RollingMeanStDev_block_plus_one", *xs);
     expectRunsMatchAdds<MeanStDevSubject<600>>("RollingMeanStDev_600", *xs);
     expectRunsMatchAdds<BollingerSubject<1>>("RollingBollingerBands_1_2", *xs);
     expectRunsMatchAdds<BollingerSubject<>>("RollingBollingerBands_20_2", *xs);
