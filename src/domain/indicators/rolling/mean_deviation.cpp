@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <atomic>
+
 namespace zedevid {
 
 namespace rolling_detail {
@@ -26,17 +28,23 @@ namespace {
 }  // namespace
 #endif
 
+namespace {
+std::atomic<bool> plainOnly{false};
+}  // namespace
+
 bool wideVectors() {
 #if defined(__x86_64__)
   static const bool wide = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") != 0;
   }();
-  return wide;
+  return wide && !plainOnly.load(std::memory_order_relaxed);
 #else
   return false;
 #endif
 }
+
+void keepToPlainVectors(bool plain) { plainOnly.store(plain, std::memory_order_relaxed); }
 
 void squareRoots(double* values, std::size_t n) {
   std::size_t k = 0;

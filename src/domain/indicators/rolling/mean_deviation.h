@@ -28,6 +28,9 @@ namespace rolling_detail {
 void squareRoots(double* values, std::size_t n);
 // Whether this machine runs the wide form of the full-window run (32 vector registers, 8 lanes).
 bool wideVectors();
+// Makes `wideVectors()` answer no while `plain` is set, so a machine with the wide unit checks the
+// plain form too.
+void keepToPlainVectors(bool plain);
 }  // namespace rolling_detail
 
 // As a `RollingSMA` and a `RollingStDev` of the same length fed the same values give them.

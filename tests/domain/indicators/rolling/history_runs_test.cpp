@@ -344,20 +344,25 @@ TEST(HistoryRuns, WindowsOfWholeBlocksMatchOneAddPerBar) {
   for (std::size_t i = 0; i < edges.size(); ++i) {
     if (std::isnan(edges[i])) edges[i] = 10'000.0;
   }
-  for (const std::vector<double>* xs : {&x, &edges}) {
-    expectRunsMatchAdds<MeanStDevSubject<2>>("RollingMeanStDev_2", *xs);
-    expectRunsMatchAdds<MeanStDevSubject<>>("RollingMeanStDev_20", *xs);
-    expectRunsMatchAdds<MeanStDevSubject<256>>("RollingMeanStDev_256", *xs);
-    expectRunsMatchAdds<MeanStDevSubject<257>>("RollingMeanStDev_257", *xs);
-    constexpr int kBlock = static_cast<int>(RollingMeanStDev::Block::kSize);
-    expectRunsMatchAdds<MeanStDevSubject<kBlock>>("RollingMeanStDev_block", *xs);
-    expectRunsMatchAdds<MeanStDevSubject<kBlock + 1>>("RollingMeanStDev_block_plus_one", *xs);
-    expectRunsMatchAdds<MeanStDevSubject<600>>("RollingMeanStDev_600", *xs);
-    expectRunsMatchAdds<BollingerSubject<1>>("RollingBollingerBands_1_2", *xs);
-    expectRunsMatchAdds<BollingerSubject<>>("RollingBollingerBands_20_2", *xs);
-    expectRunsMatchAdds<BollingerSubject<255>>("RollingBollingerBands_255_2", *xs);
-    expectRunsMatchAdds<BollingerSubject<600>>("RollingBollingerBands_600_2", *xs);
+  // Both forms of the full-window run, where the machine has the wide one.
+  for (const bool plain : {false, true}) {
+    rolling_detail::keepToPlainVectors(plain);
+    for (const std::vector<double>* xs : {&x, &edges}) {
+      expectRunsMatchAdds<MeanStDevSubject<2>>("RollingMeanStDev_2", *xs);
+      expectRunsMatchAdds<MeanStDevSubject<>>("RollingMeanStDev_20", *xs);
+      expectRunsMatchAdds<MeanStDevSubject<256>>("RollingMeanStDev_256", *xs);
+      expectRunsMatchAdds<MeanStDevSubject<257>>("RollingMeanStDev_257", *xs);
+      constexpr int kBlock = static_cast<int>(RollingMeanStDev::Block::kSize);
+      expectRunsMatchAdds<MeanStDevSubject<kBlock>>("RollingMeanStDev_block", *xs);
+      expectRunsMatchAdds<MeanStDevSubject<kBlock + 1>>("RollingMeanStDev_block_plus_one", *xs);
+      expectRunsMatchAdds<MeanStDevSubject<600>>("RollingMeanStDev_600", *xs);
+      expectRunsMatchAdds<BollingerSubject<1>>("RollingBollingerBands_1_2", *xs);
+      expectRunsMatchAdds<BollingerSubject<>>("RollingBollingerBands_20_2", *xs);
+      expectRunsMatchAdds<BollingerSubject<255>>("RollingBollingerBands_255_2", *xs);
+      expectRunsMatchAdds<BollingerSubject<600>>("RollingBollingerBands_600_2", *xs);
+    }
   }
+  rolling_detail::keepToPlainVectors(false);
 }
 
 // The true range reads its candles from a feed: a run over the candles from the oldest against an
