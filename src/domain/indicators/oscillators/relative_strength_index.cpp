@@ -807,6 +807,14 @@ void setSerialBits(std::vector<std::uint64_t>& words, std::int64_t first, std::u
 std::int64_t newestSetBit(const std::uint64_t* words, std::int64_t oldest, std::int64_t newer) {
   auto word = newer >> 6;
   std::uint64_t bits = words[word] & (~std::uint64_t{0} >> (63 - (newer & 63)));
+  if (newer - oldest < 64 && word > 0) {
+    // In this word or the one below: taken without a branch on which (pivots fall at random).
+    const std::uint64_t below = words[word - 1];
+    const std::int64_t inWord = word * 64 + 63 - std::countl_zero(bits);
+    const std::int64_t inBelow = word * 64 - 1 - std::countl_zero(below);
+    const std::int64_t serial = bits != 0 ? inWord : inBelow;
+    return serial >= oldest ? serial : -1;
+  }
   const std::int64_t oldestWord = oldest >> 6;
   while (bits == 0) {
     if (--word < oldestWord) return -1;
@@ -1070,7 +1078,8 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
           const std::int64_t newer = candidate - rangeLower - 1;
           const std::int64_t oldest = std::max<std::int64_t>(candidate - rangeUpper - 1, 0);
           if (newer < oldest) continue;
-          const std::int64_t previous = newestSetBit(isLow ? lowBits : highBits, oldest, newer);
+          const std::uint64_t* kindBits = isLow ? lowBits : highBits;
+          const std::int64_t previous = newestSetBit(kindBits, oldest, newer);
           if (previous < 0) continue;
           const auto at = static_cast<std::size_t>(candidate - base);
           const auto before = static_cast<std::size_t>(previous - base);
@@ -1078,9 +1087,11 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
           const double was = std::bit_cast<double>(ring[before]);
           // The candidate's RSI is there (it is a pivot).
           const double h = std::bit_cast<double>(ring[at]);
-          // A higher RSI low with a lower price low, or a lower RSI high with a higher price high.
-          const bool found = isLow ? h > was && lowOf[at] < lowOf[before] : h < was && highOf[at] > highOf[before];
-          if (!found) [[likely]] continue;
+          // A higher RSI low with a lower price low, or a lower RSI high with a higher price high;
+          // both worked out, without a branch on which (pivots of either kind come at random).
+          const int lowFound = static_cast<int>(h > was) & static_cast<int>(lowOf[at] < lowOf[before]);
+          const int highFound = static_cast<int>(h < was) & static_cast<int>(highOf[at] > highOf[before]);
+          if ((isLow ? lowFound : highFound) == 0) [[likely]] continue;
           newestSerial_ = serial;
           divergenceFound(feed, first - static_cast<std::int64_t>(j), serial, previous, was, h, isLow, known);
         }
@@ -1269,7 +1280,8 @@ void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, st
     const bool sameIndexes = it->startSerial == startSerial && it->endSerial == endSerial;
     if (sameTimes || sameIndexes) return;
   }
-  Segment s;
+  // Built where it stays: a segment is 208 bytes.
+  Segment& s = segments_.emplace_back();
   s.plot.title = title;
   s.plot.startPrice = fromRsi;
   s.plot.endPrice = toRsi;
@@ -1280,7 +1292,6 @@ void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, st
   s.plot.labelAbove = true;
   s.startSerial = startSerial;
   s.endSerial = endSerial;
-  segments_.push_back(std::move(s));
   // Segments come candles apart, each to lines not in the cache: the next one's are asked for now.
   const auto* next = reinterpret_cast<const char*>(segments_.data() + segments_.size());
   for (std::size_t at = 0; at < sizeof(Segment); at += 64) __builtin_prefetch(next + at, 1);
