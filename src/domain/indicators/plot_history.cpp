@@ -609,6 +609,10 @@ void PlotHistory::CandleVersions::record(std::int64_t serial, std::int64_t write
     if (begin_ == entries_.size() || entries_.back().serial < serial) {
       entries_.push_back(fresh);
       at = entries_.size() - 1;
+      // Appends come candles apart, each to a line not in the cache: the next one is asked for now.
+      const auto* next = reinterpret_cast<const char*>(entries_.data() + entries_.size());
+      __builtin_prefetch(next, 1);
+      __builtin_prefetch(next + sizeof(Entry) - 1, 1);
     } else {
       const auto it = std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(begin_), entries_.end(), serial,
                                        [](const Entry& e, std::int64_t s) { return e.serial < s; });

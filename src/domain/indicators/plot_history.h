@@ -472,7 +472,12 @@ class PlotHistory {
     Cell& operator[](std::uint32_t slot) {
       if (entries_.empty() || entries_.back().slot < slot) {
         if (entries_.capacity() == 0) entries_.reserve(8);
-        return entries_.emplace_back(Entry{slot, Cell{}}).cell;
+        Cell& cell = entries_.emplace_back(Entry{slot, Cell{}}).cell;
+        // Appends come candles apart, each to a line not in the cache: the next one is asked for now.
+        const auto* next = reinterpret_cast<const char*>(entries_.data() + entries_.size());
+        __builtin_prefetch(next, 1);
+        __builtin_prefetch(next + sizeof(Entry) - 1, 1);
+        return cell;
       }
       const auto it = lowerBound(slot);
       if (it != entries_.end() && it->slot == slot) return it->cell;

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -85,7 +86,8 @@ bool setMark(PlotList& list, std::size_t position, std::string_view title, const
 
 // The marks of a candidate, set in one copy of its stored list; straight into their curves where
 // the list holds them as values.
-// `curves`, where given, keeps the mark curves found for a pass whose candles all have one list.
+// `curves`, where given, keeps the mark curves found for a pass whose candles all have one list
+// and whose marks are all absent before they are written.
 void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<double>& bullish,
                 const std::optional<double>& bearish, std::array<PlotHistory::CurveId, 4>* curves = nullptr) {
   const std::array<std::pair<std::string_view, const std::optional<double>*>, 4> marks{{
@@ -95,6 +97,7 @@ void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<dou
       {"Regular Bearish Label", &bearish},
   }};
   std::array<std::pair<PlotHistory::CurveId, std::uint64_t>, 4> values;
+  std::size_t changed = 0;
   bool direct = true;
   const bool known = curves != nullptr && (*curves)[0] != PlotHistory::kNoCurve;
   for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -103,10 +106,12 @@ void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<dou
     // Marks fall on a few candles in a hundred: cells, not columns the pass would fill with absent
     // values on every candle.
     if (!known) history.keepSparse(curve);
-    values[i] = {curve, PlotHistory::bitsOf(*marks[i].second)};
     direct = direct && curve != PlotHistory::kNoCurve;
+    // A pass writes each candidate's marks once, onto absent ones: only the present ones change.
+    if (curves != nullptr && !marks[i].second->has_value()) continue;
+    values[changed++] = {curve, PlotHistory::bitsOf(*marks[i].second)};
   }
-  if (direct && history.setValues(slot, values)) return;
+  if (direct && history.setValues(slot, std::span(values.data(), changed))) return;
   PlotList marked = history[slot];
   setMark(marked, kBullishSlot, "Regular Bullish", bullish);
   setMark(marked, kBullishLabelSlot, "Regular Bullish Label", bullish);
@@ -452,19 +457,17 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
 
 // The pass's newest candles by serial, in arrays that keep the `reach` candles before each block
 // beside it (moved to the front when a block would not fit), so that a candidate's neighbours lie
-// side by side.
+// side by side; and the pivots of every candidate of the pass, a bit per serial.
 struct RelativeStrengthIndex::PassPivots {
-  PassPivots(std::size_t reachBack, std::size_t size)
+  PassPivots(std::size_t reachBack, std::size_t size, std::size_t serials)
       : reach(reachBack),
         base(-static_cast<std::int64_t>(reachBack)),
         rsiBits(size, PlotHistory::bitsOf(std::nullopt)),
-        lastAbsent(size, -1),
-        lastNaN(size, -1),
         lows(size, 0.0),
         highs(size, 0.0),
-        newestLow(size, -1),
-        newestHigh(size, -1),
-        answers(size, 0) {}
+        answers(size, 0),
+        lowBits(serials / 64 + 2, 0),
+        highBits(serials / 64 + 2, 0) {}
 
   std::size_t at(std::int64_t serial) const { return static_cast<std::size_t>(serial - base); }
   // Makes room for serials `first` .. `first + count - 1`, keeping the `reach` before them.
@@ -476,32 +479,30 @@ struct RelativeStrengthIndex::PassPivots {
                 column.begin() + static_cast<std::ptrdiff_t>(from + reach), column.begin());
     };
     keep(rsiBits);
-    keep(lastAbsent);
-    keep(lastNaN);
     keep(lows);
     keep(highs);
-    keep(newestLow);
-    keep(newestHigh);
     keep(answers);
     base = first - static_cast<std::int64_t>(reach);
   }
 
   std::size_t reach;
   std::int64_t base;  // the serial at position 0
-  // The RSI as the pass keeps it, and the newest serial at or before each whose RSI is absent, and
-  // whose RSI is NaN (-1 for none), so that a window with either is found in one look.
+  // The RSI as the pass keeps it.
   std::vector<std::uint64_t> rsiBits;
-  std::vector<std::int64_t> lastAbsent;
-  std::vector<std::int64_t> lastNaN;
   // Each candle's low and high, read with its open time, so that a test does not go back to the feed.
   std::vector<double> lows;
   std::vector<double> highs;
-  // Per candidate: the newest pivot at or before it, -1 for none.
-  std::vector<std::int64_t> newestLow;
-  std::vector<std::int64_t> newestHigh;
   // For a range that starts at or after the candidate only: bits 1/2 low known/pivot, 4/8 high
   // known/pivot.
   std::vector<std::uint8_t> answers;
+  // Bit s: the candidate of serial s is a pivot low (high). A test finds the newest pivot of a
+  // range in a word or two.
+  std::vector<std::uint64_t> lowBits;
+  std::vector<std::uint64_t> highBits;
+  // The newest serials so far whose RSI is absent, and NaN (-1 for none), so that a window with
+  // either is found in one look.
+  std::int64_t newestAbsent = -1;
+  std::int64_t newestNaN = -1;
   // The marks the block's candles found, written once the block's rows are in: candidate and
   // finder by serial.
   struct Mark {
@@ -558,26 +559,36 @@ bool anyNaN(const double* v, std::size_t count) {
   return nan != 0;
 }
 
+// A double held at `p`, which may be the bits of one.
+double loadValue(const double* p) {
+  double v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // The least and greatest of runs of consecutive values without NaN: level l holds those of the 2^l
-// values from each position on, so that two entries of one level cover any run.
+// values from each position on (level 0 is the values themselves), so that two entries of one
+// level cover any run.
 class RunExtremes {
  public:
-  // Levels for runs of up to `longest` values, over the `n` values from `values` on.
+  // Levels for runs of up to `longest` values, over the `n` values (as bits) from `values` on, which
+  // stay where they are while the levels are read.
   void build(const std::uint64_t* values, std::size_t n, std::int64_t longest) {
     const auto levels = static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(std::max<std::int64_t>(longest, 1))));
     if (mins_.size() < levels) {
       mins_.resize(levels);
       maxs_.resize(levels);
+      lows_.resize(levels);
+      highs_.resize(levels);
     }
-    mins_[0].resize(n);
-    maxs_[0].resize(n);
-    for (std::size_t i = 0; i < n; ++i) mins_[0][i] = maxs_[0][i] = std::bit_cast<double>(values[i]);
+    // Read through loads that may alias the bits.
+    lows_[0] = highs_[0] = reinterpret_cast<const double*>(values);
     for (std::size_t l = 1, step = 1; l < levels && 2 * step <= n; ++l, step *= 2) {
       const std::size_t m = n - 2 * step + 1;
       mins_[l].resize(m);
       maxs_[l].resize(m);
-      const double* lo = mins_[l - 1].data();
-      const double* hi = maxs_[l - 1].data();
+      const double* lo = lows_[l - 1];
+      const double* hi = highs_[l - 1];
       double* toLo = mins_[l].data();
       double* toHi = maxs_[l].data();
       std::size_t i = 0;
@@ -588,15 +599,18 @@ class RunExtremes {
       }
 #endif
       for (; i < m; ++i) {
-        toLo[i] = std::min(lo[i], lo[i + step]);
-        toHi[i] = std::max(hi[i], hi[i + step]);
+        toLo[i] = std::min(loadValue(lo + i), loadValue(lo + i + step));
+        toHi[i] = std::max(loadValue(hi + i), loadValue(hi + i + step));
       }
+      lows_[l] = toLo;
+      highs_[l] = toHi;
     }
   }
   // For `count` candidates, candidate j at position j + left with its older `left` values before it
-  // and its newer `right` values after it: bit 1 of `out[j]` where it is below every one of them,
-  // bit 2 where it is above every one. Two candidates at a time.
-  void pivots(std::size_t left, std::size_t right, std::size_t count, std::uint8_t* out) const {
+  // and its newer `right` values after it: bit j of `below` (of `above`, words of 64 from bit 0) where
+  // it is below (above) every one of them. Two candidates at a time.
+  void pivots(std::size_t left, std::size_t right, std::size_t count, std::uint64_t* below,
+              std::uint64_t* above) const {
     // A run of w values from position a is covered by entries a and a + w - 2^l of level l.
     struct Side {
       const double* lowA = nullptr;
@@ -609,55 +623,276 @@ class RunExtremes {
       if (w == 0) return s;
       const auto l = static_cast<std::size_t>(std::bit_width(w)) - 1;
       const std::size_t shift = w - (std::size_t{1} << l);
-      s.lowA = mins_[l].data() + from;
+      s.lowA = lows_[l] + from;
       s.lowB = s.lowA + shift;
-      s.highA = maxs_[l].data() + from;
+      s.highA = highs_[l] + from;
       s.highB = s.highA + shift;
       return s;
     };
     const Side older = side(0, left);
     const Side newer = side(left + 1, right);
-    const double* values = mins_[0].data() + left;
+    const double* values = lows_[0] + left;
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    std::size_t j = 0;
+    for (std::size_t word = 0; word * 64 < count; ++word) {
+      const std::size_t end = std::min(count, word * 64 + 64);
+      std::uint64_t lowBits = 0;
+      std::uint64_t highBits = 0;
+      std::size_t j = word * 64;
 #if defined(__SSE2__)
-    for (; j + 2 <= count; j += 2) {
-      __m128d low = _mm_set1_pd(kInf);
-      __m128d high = _mm_set1_pd(-kInf);
-      if (older.lowA != nullptr) {
-        low = _mm_min_pd(_mm_loadu_pd(older.lowA + j), _mm_loadu_pd(older.lowB + j));
-        high = _mm_max_pd(_mm_loadu_pd(older.highA + j), _mm_loadu_pd(older.highB + j));
+      if (older.lowA != nullptr && newer.lowA != nullptr) {
+        // Both sides (the usual windows): no test in the loop.
+        for (; j + 2 <= end; j += 2) {
+          const __m128d low = _mm_min_pd(_mm_min_pd(_mm_loadu_pd(older.lowA + j), _mm_loadu_pd(older.lowB + j)),
+                                         _mm_min_pd(_mm_loadu_pd(newer.lowA + j), _mm_loadu_pd(newer.lowB + j)));
+          const __m128d high = _mm_max_pd(_mm_max_pd(_mm_loadu_pd(older.highA + j), _mm_loadu_pd(older.highB + j)),
+                                          _mm_max_pd(_mm_loadu_pd(newer.highA + j), _mm_loadu_pd(newer.highB + j)));
+          const __m128d v = _mm_loadu_pd(values + j);
+          const auto shift = static_cast<unsigned>(j & 63);
+          lowBits |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmplt_pd(v, low))) << shift;
+          highBits |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmpgt_pd(v, high))) << shift;
+        }
       }
-      if (newer.lowA != nullptr) {
-        low = _mm_min_pd(low, _mm_min_pd(_mm_loadu_pd(newer.lowA + j), _mm_loadu_pd(newer.lowB + j)));
-        high = _mm_max_pd(high, _mm_max_pd(_mm_loadu_pd(newer.highA + j), _mm_loadu_pd(newer.highB + j)));
-      }
-      const __m128d v = _mm_loadu_pd(values + j);
-      const int below = _mm_movemask_pd(_mm_cmplt_pd(v, low));
-      const int above = _mm_movemask_pd(_mm_cmpgt_pd(v, high));
-      out[j] = static_cast<std::uint8_t>((below & 1) | ((above & 1) << 1));
-      out[j + 1] = static_cast<std::uint8_t>(((below >> 1) & 1) | (above & 2));
-    }
 #endif
-    for (; j < count; ++j) {
-      double low = kInf;
-      double high = -kInf;
-      if (older.lowA != nullptr) {
-        low = std::min(older.lowA[j], older.lowB[j]);
-        high = std::max(older.highA[j], older.highB[j]);
+      for (; j < end; ++j) {
+        double low = kInf;
+        double high = -kInf;
+        if (older.lowA != nullptr) {
+          low = std::min(loadValue(older.lowA + j), loadValue(older.lowB + j));
+          high = std::max(loadValue(older.highA + j), loadValue(older.highB + j));
+        }
+        if (newer.lowA != nullptr) {
+          low = std::min(low, std::min(loadValue(newer.lowA + j), loadValue(newer.lowB + j)));
+          high = std::max(high, std::max(loadValue(newer.highA + j), loadValue(newer.highB + j)));
+        }
+        const double v = loadValue(values + j);
+        const auto bit = std::uint64_t{1} << (j & 63);
+        lowBits |= v < low ? bit : 0;
+        highBits |= v > high ? bit : 0;
       }
-      if (newer.lowA != nullptr) {
-        low = std::min(low, std::min(newer.lowA[j], newer.lowB[j]));
-        high = std::max(high, std::max(newer.highA[j], newer.highB[j]));
-      }
-      out[j] = static_cast<std::uint8_t>((values[j] < low ? 1 : 0) | (values[j] > high ? 2 : 0));
+      below[word] = lowBits;
+      above[word] = highBits;
     }
   }
 
  private:
   std::vector<std::vector<double>> mins_;
   std::vector<std::vector<double>> maxs_;
+  // Each level's least and greatest values; level 0 points at the values.
+  std::vector<const double*> lows_;
+  std::vector<const double*> highs_;
 };
+
+// The least and greatest of each run of `W` consecutive values (bits of doubles, none NaN) from
+// positions 0 .. count - 1 of `values` on, two runs at a time.
+template <std::size_t W>
+void windowExtremes(const std::uint64_t* values, std::size_t count, double* lows, double* highs) {
+  // Read through loads that may alias the bits.
+  const auto* v = reinterpret_cast<const double*>(values);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 2 <= count; i += 2) {
+    __m128d lo = _mm_loadu_pd(v + i);
+    __m128d hi = lo;
+    for (std::size_t k = 1; k < W; ++k) {
+      const __m128d x = _mm_loadu_pd(v + i + k);
+      lo = _mm_min_pd(lo, x);
+      hi = _mm_max_pd(hi, x);
+    }
+    _mm_storeu_pd(lows + i, lo);
+    _mm_storeu_pd(highs + i, hi);
+  }
+#endif
+  for (; i < count; ++i) {
+    double lo = loadValue(v + i);
+    double hi = lo;
+    for (std::size_t k = 1; k < W; ++k) {
+      lo = std::min(lo, loadValue(v + i + k));
+      hi = std::max(hi, loadValue(v + i + k));
+    }
+    lows[i] = lo;
+    highs[i] = hi;
+  }
+}
+
+// Pivot tests of windows of up to eight values a side, which take the least and greatest of each
+// side straight from the values: fewer passes over the block than the levels of `RunExtremes`.
+class ShortWindowPivots {
+ public:
+  static constexpr std::int64_t kLongest = 8;
+  static bool fits(std::int64_t left, std::int64_t right) {
+    return left >= 1 && right >= 1 && left <= kLongest && right <= kLongest;
+  }
+  // As `RunExtremes::pivots` over the `count` + left + right values (bits) from `values` on.
+  void pivots(const std::uint64_t* values, std::size_t left, std::size_t right, std::size_t count,
+              std::uint64_t* below, std::uint64_t* above) {
+    // Runs of the older side from position 0 on, of the newer side from left + 1 on: one set of
+    // runs when both sides are as long.
+    const std::size_t olderRuns = left == right ? count + left + 1 : count;
+    olderLow_.resize(olderRuns);
+    olderHigh_.resize(olderRuns);
+    extremes(values, left, olderRuns, olderLow_.data(), olderHigh_.data());
+    const double* newerLow = olderLow_.data() + left + 1;
+    const double* newerHigh = olderHigh_.data() + left + 1;
+    if (left != right) {
+      newerLow_.resize(count);
+      newerHigh_.resize(count);
+      extremes(values + left + 1, right, count, newerLow_.data(), newerHigh_.data());
+      newerLow = newerLow_.data();
+      newerHigh = newerHigh_.data();
+    }
+    const auto* v = reinterpret_cast<const double*>(values + left);
+    const double* olderLow = olderLow_.data();
+    const double* olderHigh = olderHigh_.data();
+    for (std::size_t word = 0; word * 64 < count; ++word) {
+      const std::size_t end = std::min(count, word * 64 + 64);
+      std::uint64_t lowBits = 0;
+      std::uint64_t highBits = 0;
+      std::size_t j = word * 64;
+#if defined(__SSE2__)
+      for (; j + 2 <= end; j += 2) {
+        const __m128d low = _mm_min_pd(_mm_loadu_pd(olderLow + j), _mm_loadu_pd(newerLow + j));
+        const __m128d high = _mm_max_pd(_mm_loadu_pd(olderHigh + j), _mm_loadu_pd(newerHigh + j));
+        const __m128d x = _mm_loadu_pd(v + j);
+        const auto shift = static_cast<unsigned>(j & 63);
+        lowBits |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmplt_pd(x, low))) << shift;
+        highBits |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmpgt_pd(x, high))) << shift;
+      }
+#endif
+      for (; j < end; ++j) {
+        const double x = loadValue(v + j);
+        const auto bit = std::uint64_t{1} << (j & 63);
+        lowBits |= x < std::min(olderLow[j], newerLow[j]) ? bit : 0;
+        highBits |= x > std::max(olderHigh[j], newerHigh[j]) ? bit : 0;
+      }
+      below[word] = lowBits;
+      above[word] = highBits;
+    }
+  }
+
+ private:
+  static void extremes(const std::uint64_t* values, std::size_t w, std::size_t count, double* lows, double* highs) {
+    switch (w) {
+      case 1: windowExtremes<1>(values, count, lows, highs); break;
+      case 2: windowExtremes<2>(values, count, lows, highs); break;
+      case 3: windowExtremes<3>(values, count, lows, highs); break;
+      case 4: windowExtremes<4>(values, count, lows, highs); break;
+      case 5: windowExtremes<5>(values, count, lows, highs); break;
+      case 6: windowExtremes<6>(values, count, lows, highs); break;
+      case 7: windowExtremes<7>(values, count, lows, highs); break;
+      default: windowExtremes<8>(values, count, lows, highs); break;
+    }
+  }
+
+  std::vector<double> olderLow_;
+  std::vector<double> olderHigh_;
+  std::vector<double> newerLow_;
+  std::vector<double> newerHigh_;
+};
+
+// Sets the bits of `chunk` in `words`, bit i for serial `first` + i; serials below 0 have none.
+void setSerialBits(std::vector<std::uint64_t>& words, std::int64_t first, std::uint64_t chunk) {
+  if (chunk == 0) return;
+  if (first < 0) {
+    if (first <= -64) return;
+    chunk >>= -first;
+    first = 0;
+  }
+  const auto word = static_cast<std::size_t>(first >> 6);
+  const auto shift = static_cast<unsigned>(first & 63);
+  words[word] |= chunk << shift;
+  if (shift != 0) words[word + 1] |= chunk >> (64 - shift);
+}
+
+// The newest serial from `oldest` to `newer` (0 <= oldest <= newer) whose bit is set, or -1.
+std::int64_t newestSetBit(const std::uint64_t* words, std::int64_t oldest, std::int64_t newer) {
+  auto word = newer >> 6;
+  std::uint64_t bits = words[word] & (~std::uint64_t{0} >> (63 - (newer & 63)));
+  if (newer - oldest < 64 && word > 0) {
+    // In this word or the one below: taken without a branch on which (pivots fall at random).
+    const std::uint64_t below = words[word - 1];
+    const std::int64_t inWord = word * 64 + 63 - std::countl_zero(bits);
+    const std::int64_t inBelow = word * 64 - 1 - std::countl_zero(below);
+    const std::int64_t serial = bits != 0 ? inWord : inBelow;
+    return serial >= oldest ? serial : -1;
+  }
+  const std::int64_t oldestWord = oldest >> 6;
+  while (bits == 0) {
+    if (--word < oldestWord) return -1;
+    bits = words[word];
+  }
+  const std::int64_t serial = word * 64 + 63 - std::countl_zero(bits);
+  return serial >= oldest ? serial : -1;
+}
+
+// What the history pass with divergence detection reads and works out of a block of candles.
+struct RsiPassBlock {
+  // The RSI (NaN where it is absent) and its average.
+  std::array<double, kPassBlock> value;
+  std::array<std::uint64_t, kPassBlock> sma;
+  // Bit j: the candidate of candle j is a pivot low (high).
+  std::array<std::uint64_t, kPassBlock / 64> lowPivots;
+  std::array<std::uint64_t, kPassBlock / 64> highPivots;
+};
+
+// The next `count` candles of a pass, as the per-candle calculation gives them: the RSI of each
+// into `bits` and `block.value`, then the average of those that have one. The RSI's run reads each
+// candle (its low and high too) before it works out the candle's RSI, so that the reads wait on
+// memory beside its arithmetic. `ahead`: how far on from each candle the memory is asked for the
+// candle the pass reads then.
+struct BlockRead {
+  // Every candle of the block has an RSI.
+  bool all;
+  // A candle opens less than a millisecond after the one before it (`older`, the candle before the
+  // block, where there is one).
+  bool near;
+};
+BlockRead calculateBlockOf(RsiCalculators& c, CircularBuffer<Candle>::OldestFirstReader& reader, std::size_t count,
+                           CandleSource source, const Candle* older, std::uintptr_t ahead, double* lows,
+                           double* highs, std::uint64_t* bits, RsiPassBlock& block) {
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+  // A copy in registers: the caller's reader lives in memory.
+  auto candles = reader;
+  std::int64_t previous = older != nullptr ? older->openTime().microsecondsSinceEpoch() : 0;
+  bool near = false;
+  bool all = true;
+  double* value = block.value.data();
+  c.rsi.addNewBars(
+      count,
+      [&](std::size_t j) {
+        const Candle& candle = candles.next();
+        // Only a hint: an address past the storage is never read. Both lines a candle may start in.
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&candle) + ahead));
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&candle) + ahead + 64));
+        const std::int64_t us = candle.openTime().microsecondsSinceEpoch();
+        if ((us <= previous || static_cast<std::uint64_t>(us) - static_cast<std::uint64_t>(previous) < 1000) &&
+            (j > 0 || older != nullptr)) [[unlikely]] {
+          near = true;
+        }
+        previous = us;
+        lows[j] = candle.low();
+        highs[j] = candle.high();
+        return source == CandleSource::close ? candle.close() : candle.getSourceValue(source);
+      },
+      [&all, bits, value](std::size_t j, RollingReading<double> r) {
+        bits[j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
+        value[j] = r.present ? r.value : kNaN;
+        all = all && r.present;
+      });
+  reader = candles;
+  std::uint64_t* sma = block.sma.data();
+  if (all) {
+    // Every candle feeds the average: one run of it.
+    c.smoothing.addNewBarsOf(value, count, [sma](std::size_t j, RollingReading<double> r) {
+      sma[j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
+    });
+  } else {
+    for (std::size_t j = 0; j < count; ++j) {
+      sma[j] = bits[j] == absent ? absent : PlotHistory::bitsOf(c.smoothing.addValue(true, value[j]));
+    }
+  }
+  c.smoothingOpened = bits[count - 1] != absent;
+  return BlockRead{all, near};
+}
 
 }  // namespace
 
@@ -685,16 +920,12 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   const std::int64_t left = pivots.leftBars();
   const std::int64_t right = pivots.rightBars();
   const auto reach = static_cast<std::size_t>(upTo(right) + upTo(left) + upTo(p.rangeUpper) + 2);
-  PassPivots known(reach, 2 * reach + 4 * kPassBlock);
   if (length == 0) return true;
+  PassPivots known(reach, 2 * reach + 4 * kPassBlock, static_cast<std::size_t>(length));
   auto candles = feed.readFromOldest(length - 1);
-  auto ahead = feed.readAhead(length - 1);
-  // The oldest candle has no older one to follow.
-  std::int64_t older = std::numeric_limits<std::int64_t>::min();
-  RsiBlock block;
-  std::array<std::int64_t, kPassBlock> openKeys{};
+  RsiPassBlock block;
   RunExtremes extremes;
-  std::array<std::uint8_t, kPassBlock> pivotFlags{};
+  ShortWindowPivots shortWindows;
   const bool memoized = p.rangeLower < 0;
   const bool canPivot = upTo(left) + upTo(right) < length;
   for (std::int64_t first = length - 1; first >= 0;) {
@@ -702,35 +933,45 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
     const std::int64_t firstSerial = newestSerial_ + 1;
     known.prepare(firstSerial, count);
     const std::size_t from = known.at(firstSerial);
-    double* lows = known.lows.data() + from;
-    double* highs = known.highs.data() + from;
-    std::int64_t* keys = openKeys.data();
-    calculateBlock(c, candles, ahead, p.candleSource, first, count, right, block,
-                   [lows, highs, keys](std::size_t j, const Candle& candle) {
-                     keys[j] = openTimeKey(candle);
-                     lows[j] = candle.low();
-                     highs[j] = candle.high();
-                   });
-    unsigned repeated = static_cast<unsigned>(keys[0] <= older);
-    for (std::size_t j = 1; j < count; ++j) repeated |= static_cast<unsigned>(keys[j] <= keys[j - 1]);
-    older = keys[count - 1];
-    if (repeated != 0) {
-      // The calculators have taken the block: with no row written yet, nothing else would reset them.
-      if (history.isEmpty()) resetState();
-      return false;
+
+    // The block's candles, their RSI and its average. Candles at least a millisecond apart open at
+    // distinct milliseconds; closer ones are compared by millisecond.
+    // The distance `readAheadOf` keeps.
+    constexpr std::uintptr_t ahead = kReadAhead * sizeof(Candle);
+    std::uint64_t* bits = known.rsiBits.data() + from;
+    const BlockRead read = calculateBlockOf(c, candles, count, p.candleSource,
+                                            first + 1 < length ? &feed[first + 1] : nullptr, ahead,
+                                            known.lows.data() + from, known.highs.data() + from, bits, block);
+    const bool all = read.all;
+    if (read.near) {
+      bool repeated = false;
+      const std::int64_t oldest = first + 1 < length ? first + 1 : first;
+      for (std::int64_t i = oldest; i > first - static_cast<std::int64_t>(count) + 1; --i) {
+        repeated = repeated || openTimeKey(feed[i - 1]) <= openTimeKey(feed[i]);
+      }
+      if (repeated) {
+        // The calculators have taken the block: with no row written yet, nothing else would reset them.
+        if (history.isEmpty()) resetState();
+        return false;
+      }
     }
-    std::copy_n(block.rsi.begin(), count, known.rsiBits.begin() + static_cast<std::ptrdiff_t>(from));
-    // A block where every candle has an RSI and none is NaN (nearly all) carries both on.
-    if (block.all && !anyNaN(block.value.data(), count)) {
-      std::fill_n(known.lastAbsent.begin() + static_cast<std::ptrdiff_t>(from), count, known.lastAbsent[from - 1]);
-      std::fill_n(known.lastNaN.begin() + static_cast<std::ptrdiff_t>(from), count, known.lastNaN[from - 1]);
-    } else {
+    // The pivot test's ring of the newest open times takes the candles from `right` on.
+    for (auto j = static_cast<std::size_t>(std::clamp<std::int64_t>(first - right, 0, static_cast<std::int64_t>(count)));
+         j < count; ++j) {
+      c.pivots.add(true, openTimeKey(feed[first - static_cast<std::int64_t>(j)]), block.value[j]);
+    }
+    // The newest absent and NaN serials; a block where every candle has an RSI and none is NaN
+    // (nearly all) has neither.
+    const std::int64_t absentBefore = known.newestAbsent;
+    const std::int64_t nanBefore = known.newestNaN;
+    if (!all || anyNaN(block.value.data(), count)) {
       for (std::size_t j = 0; j < count; ++j) {
-        const std::uint64_t bits = block.rsi[j];
         const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
-        known.lastAbsent[from + j] = bits == absent ? serial : known.lastAbsent[from + j - 1];
-        const double v = std::bit_cast<double>(bits);
-        known.lastNaN[from + j] = bits != absent && std::isnan(v) ? serial : known.lastNaN[from + j - 1];
+        if (bits[j] == absent) {
+          known.newestAbsent = serial;
+        } else if (std::isnan(block.value[j])) {
+          known.newestNaN = serial;
+        }
       }
     }
     // Each candle is the candidate once, `right` candles later, oldest first. Both tests in one look
@@ -741,22 +982,35 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
     // first candidate on (the candidate of candle j has its older side from position j on).
     // A feed no longer than both sides together has no candidate with both.
     const std::int64_t oldestNeighbour = firstSerial - right - left;
-    const std::size_t newestAt = from + count - 1;
-    if (!canPivot) {
-      pivotFlags.fill(0);
-    } else {
-      extremes.build(known.rsiBits.data() + known.at(oldestNeighbour), count + static_cast<std::size_t>(left + right),
-                     std::max(left, right));
-      extremes.pivots(static_cast<std::size_t>(left), static_cast<std::size_t>(right), count, pivotFlags.data());
-      if (oldestNeighbour < 0 || known.lastAbsent[newestAt] >= oldestNeighbour ||
-          known.lastNaN[newestAt] >= oldestNeighbour) {
+    block.lowPivots.fill(0);
+    block.highPivots.fill(0);
+    if (canPivot) {
+      const std::uint64_t* window = known.rsiBits.data() + known.at(oldestNeighbour);
+      if (ShortWindowPivots::fits(left, right)) {
+        shortWindows.pivots(window, static_cast<std::size_t>(left), static_cast<std::size_t>(right), count,
+                            block.lowPivots.data(), block.highPivots.data());
+      } else {
+        extremes.build(window, count + static_cast<std::size_t>(left + right), std::max(left, right));
+        extremes.pivots(static_cast<std::size_t>(left), static_cast<std::size_t>(right), count, block.lowPivots.data(),
+                        block.highPivots.data());
+      }
+      if (oldestNeighbour < 0 || known.newestAbsent >= oldestNeighbour || known.newestNaN >= oldestNeighbour) {
         // Candidates without their older side in the feed, with a missing neighbour, or with a NaN
         // among them (as the per-candle test compares them).
+        std::int64_t absentUpTo = absentBefore;
+        std::int64_t nanUpTo = nanBefore;
         for (std::size_t j = 0; j < count; ++j) {
-          const std::int64_t candidate = firstSerial + static_cast<std::int64_t>(j) - right;
-          if (candidate < left || known.lastAbsent[from + j] >= candidate - left) {
-            pivotFlags[j] = 0;
-          } else if (known.lastNaN[from + j] >= candidate - left) {
+          const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
+          if (bits[j] == absent) {
+            absentUpTo = serial;
+          } else if (std::isnan(block.value[j])) {
+            nanUpTo = serial;
+          }
+          const std::int64_t candidate = serial - right;
+          int pivot = 0;
+          if (candidate < left || absentUpTo >= candidate - left) {
+            pivot = 0;
+          } else if (nanUpTo >= candidate - left) {
             const std::uint64_t* ring = known.rsiBits.data();
             const std::size_t at = known.at(candidate);
             const double v = std::bit_cast<double>(ring[at]);
@@ -764,14 +1018,24 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
             int higher = 0;
             rsiNeighbours(ring + at - static_cast<std::size_t>(left), left, v, lower, higher);
             rsiNeighbours(ring + at + 1, right, v, lower, higher);
-            pivotFlags[j] = static_cast<std::uint8_t>((lower == 0 ? 1 : 0) | (higher == 0 ? 2 : 0));
+            pivot = (lower == 0 ? 1 : 0) | (higher == 0 ? 2 : 0);
+          } else {
+            continue;
           }
+          const std::uint64_t bit = std::uint64_t{1} << (j & 63);
+          block.lowPivots[j / 64] = (block.lowPivots[j / 64] & ~bit) | ((pivot & 1) != 0 ? bit : 0);
+          block.highPivots[j / 64] = (block.highPivots[j / 64] & ~bit) | ((pivot & 2) != 0 ? bit : 0);
         }
       }
     }
-    // The newest pivot at or before each candidate follows from the one before. An answer does not
-    // depend on when it is asked (the values stay), so asking early changes none. Candle j has a
-    // candidate once `right` candles are older than it.
+    // The pivots by the candidate's serial. An answer does not depend on when it is asked (the
+    // values stay), so asking early changes none.
+    for (std::size_t w = 0; w * 64 < count; ++w) {
+      const std::int64_t candidate = firstSerial + static_cast<std::int64_t>(w * 64) - right;
+      setSerialBits(known.lowBits, candidate, block.lowPivots[w]);
+      setSerialBits(known.highBits, candidate, block.highPivots[w]);
+    }
+    // Candle j has a candidate once `right` candles are older than it.
     const std::size_t firstTested =
         static_cast<std::size_t>(std::clamp<std::int64_t>(right - firstSerial, 0, static_cast<std::int64_t>(count)));
     if (memoized) {
@@ -780,44 +1044,62 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
         const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
         const std::int64_t candidate = serial - right;
         const std::size_t at = known.at(candidate);
-        const std::uint8_t pivot = pivotFlags[j];
-        known.newestLow[at] = (pivot & 1) != 0 ? candidate : known.newestLow[at - 1];
-        known.newestHigh[at] = (pivot & 2) != 0 ? candidate : known.newestHigh[at - 1];
+        const bool low = ((block.lowPivots[j / 64] >> (j & 63)) & 1) != 0;
+        const bool high = ((block.highPivots[j / 64] >> (j & 63)) & 1) != 0;
         known.answers[from + j] = 0;
-        known.answers[at] = static_cast<std::uint8_t>(1 | 4 | ((pivot & 1) != 0 ? 2 : 0) | ((pivot & 2) != 0 ? 8 : 0));
-        if (pivot == 0 || block.rsi[j] == absent) continue;
+        known.answers[at] = static_cast<std::uint8_t>(1 | 4 | (low ? 2 : 0) | (high ? 8 : 0));
+        if ((!low && !high) || bits[j] == absent) continue;
         // The pass follows `resetState`: the oldest candle has serial 0 and no segment is dropped.
         newestSerial_ = serial;
-        divergenceInPass(feed, first - static_cast<std::int64_t>(j), serial, known, (pivot & 1) != 0);
+        divergenceInPass(feed, first - static_cast<std::int64_t>(j), serial, known, low);
       }
-    } else if (firstTested < count) {
-      // The range ends before the candidate, so a test reads the newest pivots of older candidates
-      // only: those of the whole block first, in registers, then the tests of its pivots.
-      std::int64_t candidate = firstSerial + static_cast<std::int64_t>(firstTested) - right;
-      const std::size_t at = known.at(candidate);
-      std::int64_t low = known.newestLow[at - 1];
-      std::int64_t high = known.newestHigh[at - 1];
-      std::int64_t* lowAt = known.newestLow.data() + at;
-      std::int64_t* highAt = known.newestHigh.data() + at;
-      for (std::size_t j = firstTested; j < count; ++j, ++candidate, ++lowAt, ++highAt) {
-        const std::uint8_t pivot = pivotFlags[j];
-        low = (pivot & 1) != 0 ? candidate : low;
-        high = (pivot & 2) != 0 ? candidate : high;
-        *lowAt = low;
-        *highAt = high;
-      }
-      for (std::size_t j = firstTested; j < count; ++j) {
-        const std::uint8_t pivot = pivotFlags[j];
-        if (pivot == 0 || block.rsi[j] == absent) continue;
-        const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
-        newestSerial_ = serial;
-        divergenceInPass(feed, first - static_cast<std::int64_t>(j), serial, known, (pivot & 1) != 0);
+    } else {
+      // The range ends before the candidate: only the pivots are tested, each against the newest
+      // pivot of its kind in its range, found in the bits of older candidates. Positions by serial
+      // from `base` on.
+      const std::int64_t base = known.base;
+      const std::uint64_t* ring = known.rsiBits.data();
+      const double* lowOf = known.lows.data();
+      const double* highOf = known.highs.data();
+      const std::uint64_t* lowBits = known.lowBits.data();
+      const std::uint64_t* highBits = known.highBits.data();
+      const std::int64_t rangeLower = p.rangeLower;
+      const std::int64_t rangeUpper = p.rangeUpper;
+      for (std::size_t w = firstTested / 64; w * 64 < count; ++w) {
+        std::uint64_t any = block.lowPivots[w] | block.highPivots[w];
+        if (w == firstTested / 64) any &= ~std::uint64_t{0} << (firstTested & 63);
+        for (; any != 0; any &= any - 1) {
+          const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(any));
+          if (bits[j] == absent) continue;
+          const bool isLow = ((block.lowPivots[w] >> (j & 63)) & 1) != 0;
+          const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
+          const std::int64_t candidate = serial - right;
+          // The newest pivot among candidate - rangeUpper - 1 .. candidate - rangeLower - 1.
+          const std::int64_t newer = candidate - rangeLower - 1;
+          const std::int64_t oldest = std::max<std::int64_t>(candidate - rangeUpper - 1, 0);
+          if (newer < oldest) continue;
+          const std::uint64_t* kindBits = isLow ? lowBits : highBits;
+          const std::int64_t previous = newestSetBit(kindBits, oldest, newer);
+          if (previous < 0) continue;
+          const auto at = static_cast<std::size_t>(candidate - base);
+          const auto before = static_cast<std::size_t>(previous - base);
+          if (ring[before] == absent) continue;
+          const double was = std::bit_cast<double>(ring[before]);
+          // The candidate's RSI is there (it is a pivot).
+          const double h = std::bit_cast<double>(ring[at]);
+          // A higher RSI low with a lower price low, or a lower RSI high with a higher price high;
+          // both worked out, without a branch on which (pivots of either kind come at random).
+          const int lowFound = static_cast<int>(h > was) & static_cast<int>(lowOf[at] < lowOf[before]);
+          const int highFound = static_cast<int>(h < was) & static_cast<int>(highOf[at] > highOf[before]);
+          if ((isLow ? lowFound : highFound) == 0) [[likely]] continue;
+          newestSerial_ = serial;
+          divergenceFound(feed, first - static_cast<std::int64_t>(j), serial, previous, was, h, isLow, known);
+        }
       }
     }
     newestSerial_ = firstSerial + static_cast<std::int64_t>(count) - 1;
     // The block's rows in one run, then its marks: each in the scope of the candle that found it.
-    const std::array<const std::uint64_t*, 6> cells{block.rsi.data(), block.sma.data(), nullptr, nullptr, nullptr,
-                                                    nullptr};
+    const std::array<const std::uint64_t*, 6> cells{bits, block.sma.data(), nullptr, nullptr, nullptr, nullptr};
     rows.addRun(1, count, cells);
     const std::int64_t newest = firstSerial + static_cast<std::int64_t>(count) - 1;
     for (const PassPivots::Mark& m : known.marks) {
@@ -863,23 +1145,13 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, std::int64
     return (memo & yes) != 0;
   };
   // The newest pivot among candidate + rangeLower + 1 .. candidate + rangeUpper + 1 (in the feed),
-  // as a serial, or -1: with a range that starts behind the candidate, the newest at or before its
-  // newer end.
+  // as a serial, or -1, for a range that starts behind the candidate.
   const bool high = !isLow;
   std::int64_t previous = -1;
-  if (p.rangeLower >= 0) {
-    const std::int64_t newer = candidateSerial - p.rangeLower - 1;
-    const std::int64_t oldest = std::max<std::int64_t>(candidateSerial - p.rangeUpper - 1, 0);
-    if (newer >= oldest) {
-      const std::int64_t s = (high ? known.newestHigh : known.newestLow)[known.at(newer)];
-      if (s >= oldest) previous = s;
-    }
-  } else {
-    for (std::int64_t i = candidate + p.rangeLower + 1; i <= candidate + p.rangeUpper + 1 && i < length; ++i) {
-      if (pivotAt(i, high)) {
-        previous = stored - (i - index);
-        break;
-      }
+  for (std::int64_t i = candidate + p.rangeLower + 1; i <= candidate + p.rangeUpper + 1 && i < length; ++i) {
+    if (pivotAt(i, high)) {
+      previous = stored - (i - index);
+      break;
     }
   }
   // A newer candle's RSI is read as of this candle: none.
@@ -888,23 +1160,27 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, std::int64
   if (!before) return;
   // The candidate's RSI is there (it is a pivot).
   const double h = std::bit_cast<double>(ring[known.at(candidateSerial)]);
-  std::optional<double> bullish;
-  std::optional<double> bearish;
   if (isLow) {
     // Higher RSI low with a lower price low.
     if (!(h > *before && known.lows[known.at(candidateSerial)] < known.lows[known.at(previous)])) return;
-    bullish = h;
   } else {
     // Lower RSI high with a higher price high.
     if (!(h < *before && known.highs[known.at(candidateSerial)] > known.highs[known.at(previous)])) return;
-    bearish = h;
   }
-  addSegment(isLow, feed, index + (stored - previous), candidate, *before, h, index);
+  divergenceFound(feed, index, stored, previous, *before, h, isLow, known);
+}
+
+void RelativeStrengthIndex::divergenceFound(const CandlesFeed& feed, std::int64_t index, std::int64_t stored,
+                                            std::int64_t previous, double before, double h, bool isLow,
+                                            PassPivots& known) {
+  const std::int64_t candidate = index + settings_.lookbackRight;
+  addSegment(isLow, feed, index + (stored - previous), candidate, before, h, index);
   // Every candidate is tested once in a pass, so its stored marks are all absent yet. One that the
   // history does not hold yet when it is found (no newer candle to test it on) takes none.
   const std::int64_t slot = candidate - (index + 1);
   if (slot < 0 || slot >= stored) return;
-  known.marks.push_back(PassPivots::Mark{candidateSerial, stored, bullish, bearish});
+  known.marks.push_back(PassPivots::Mark{stored - settings_.lookbackRight, stored, isLow ? std::optional<double>(h) : std::nullopt,
+                                         isLow ? std::nullopt : std::optional<double>(h)});
 }
 
 PlotList RelativeStrengthIndex::rowPlots(std::uint32_t row) const {
@@ -1004,7 +1280,8 @@ void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, st
     const bool sameIndexes = it->startSerial == startSerial && it->endSerial == endSerial;
     if (sameTimes || sameIndexes) return;
   }
-  Segment s;
+  // Built where it stays: a segment is 208 bytes.
+  Segment& s = segments_.emplace_back();
   s.plot.title = title;
   s.plot.startPrice = fromRsi;
   s.plot.endPrice = toRsi;
@@ -1015,7 +1292,10 @@ void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, st
   s.plot.labelAbove = true;
   s.startSerial = startSerial;
   s.endSerial = endSerial;
-  segments_.push_back(std::move(s));
+  // Segments come candles apart, each to lines not in the cache: the next one's are asked for now.
+  const auto* next = reinterpret_cast<const char*>(segments_.data() + segments_.size());
+  for (std::size_t at = 0; at < sizeof(Segment); at += 64) __builtin_prefetch(next + at, 1);
+  __builtin_prefetch(next + sizeof(Segment) - 1, 1);
 }
 
 // ---- Queries ----

@@ -191,10 +191,13 @@ class RelativeStrengthIndex final
   // The pivot answers of the pass's newest candles, by serial.
   struct PassPivots;
   // The test of one candle of that pass (serial `stored`, with an RSI) whose candidate is a pivot
-  // low (`isLow`) or else a pivot high: its segment, and its marks kept for when the block's rows
-  // are in.
+  // low (`isLow`) or else a pivot high, for a range that starts behind the candidate.
   void divergenceInPass(const CandlesFeed& feed, std::int64_t index, std::int64_t stored, PassPivots& known,
                         bool isLow);
+  // A divergence of that pass against the pivot of serial `previous`: its segment, and its marks
+  // kept for when the block's rows are in.
+  void divergenceFound(const CandlesFeed& feed, std::int64_t index, std::int64_t stored, std::int64_t previous,
+                       double before, double h, bool isLow, PassPivots& known);
   bool isProbablePivot(std::int64_t index, const CandlesFeed& feed, bool low) const;
   bool probableDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
   bool regularDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;

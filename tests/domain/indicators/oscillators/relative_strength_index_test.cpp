@@ -453,6 +453,7 @@ TEST_P(RsiPassAgainstCandleByCandle, GivesTheSameHistoryVersionsAndSegments) {
 INSTANTIATE_TEST_SUITE_P(Windows, RsiPassAgainstCandleByCandle,
                          ::testing::Values(PassCase{"Defaults", 5, 5, 5, 60}, PassCase{"LongLeftShortRight", 10, 3, 5, 60},
                                            PassCase{"Tight", 2, 2, 1, 30}, PassCase{"OneNewerCandle", 4, 1, 2, 40},
+                                           PassCase{"EightASide", 8, 8, 5, 60}, PassCase{"NineOlderEightNewer", 9, 8, 5, 60},
                                            PassCase{"ShortRangeFromTheNextCandle", 3, 3, 0, 8},
                                            PassCase{"RangeBeyondTheFeed", 5, 5, 5, 5000},
                                            PassCase{"Gaps", 5, 5, 5, 60, true},
