@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "domain/engine/indicators_handler.h"
 #include "indicator_kinds_bench.h"
 
 namespace {
@@ -107,33 +108,63 @@ void tickOf(benchmark::State& state, IndicatorName name) {
   state.counters["tick_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 
+// Ticks of the forming newest candle, built before the timed loop: what a feed-only tick measures
+// is the feed's share, not the building of the tick.
+std::vector<Candle> formingTicks() {
+  const Candle newest = million().back();
+  double price = newest.close();
+  double step = newest.close() * 1e-5;
+  std::vector<Candle> ticks;
+  ticks.reserve(256);
+  for (std::size_t i = 0; i < 256; ++i) {
+    price += step;
+    if (price > newest.high() || price < newest.low()) step = -step;
+    CandleChanges changes;
+    changes.close = price;
+    ticks.push_back(newest.copyWith(changes));
+  }
+  return ticks;
+}
+
+void feedTicks(benchmark::State& state, CandlesFeed& feed) {
+  const std::vector<Candle> ticks = formingTicks();
+  std::size_t next = 0;
+  std::uint64_t bytes = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = allocatedBytes.load(std::memory_order_relaxed);
+    feed.onNewCandle(ticks[next], Resolution::MINUTE);
+    bytes += allocatedBytes.load(std::memory_order_relaxed) - before;
+    next = (next + 1) % ticks.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["tick_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+
 // The feed's own share of a tick: the merge into the newest candle and the broadcast, no indicator.
 void feedTick(benchmark::State& state) {
   CandlesFeed feed(kMillion + 10);
   feed.addAll(million());
   std::uint64_t heard = 0;
   feed.onInfoChanged().subscribe([&heard](const FeedChangeType&) { ++heard; });
-  const Candle newest = million().back();
-  double price = newest.close();
-  double step = newest.close() * 1e-5;
-  std::uint64_t bytes = 0;
-  for (auto _ : state) {
-    price += step;
-    if (price > newest.high() || price < newest.low()) step = -step;
-    CandleChanges changes;
-    changes.close = price;
-    const Candle tick = newest.copyWith(changes);
-    const std::uint64_t before = allocatedBytes.load(std::memory_order_relaxed);
-    feed.onNewCandle(tick, Resolution::MINUTE);
-    bytes += allocatedBytes.load(std::memory_order_relaxed) - before;
-  }
+  feedTicks(state, feed);
   benchmark::DoNotOptimize(heard);
-  state.SetItemsProcessed(state.iterations());
-  state.counters["tick_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+
+// A tick's fixed cost on a chart: the feed and the indicators' handler on it, no indicator.
+void feedAndHandlerTick(benchmark::State& state) {
+  CandlesFeed feed(kMillion + 10);
+  feed.addAll(million());
+  IndicatorsHandler handler;
+  handler.init(feed, {});
+  std::uint64_t heard = 0;
+  handler.onFeedUpdatedWithIndicators().subscribe([&heard](const FeedChangeType&) { ++heard; });
+  feedTicks(state, feed);
+  benchmark::DoNotOptimize(heard);
 }
 
 const bool registered = [] {
   benchmark::RegisterBenchmark("Tick/feedOnly", feedTick)->Unit(benchmark::kNanosecond)->MinTime(0.05);
+  benchmark::RegisterBenchmark("Tick/feedAndHandler", feedAndHandlerTick)->Unit(benchmark::kNanosecond)->MinTime(0.05);
   for (IndicatorName name : enumValues<IndicatorName>()) {
     if (!canCreateIndicator(name)) continue;
     const std::string kind(enumName(name));

@@ -149,8 +149,26 @@ Candle CandlesFeed::mergedIntoNewest(const Candle& newest, const Candle& tick) c
   return newest.copyWith(changes);
 }
 
+std::int64_t CandlesFeed::bucketOf(const DateTime& time, Resolution resolution) {
+  const std::int64_t t = time.microsecondsSinceEpoch();
+  // Unsigned once t is known to be at or after the start: the difference cannot overflow.
+  if (resolution == bucketResolution_ && t >= bucketStart_ &&
+      static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(bucketStart_) <
+          static_cast<std::uint64_t>(bucketLength_)) {
+    return bucketStart_;
+  }
+  const std::int64_t bucket = toScaleBucket(time, resolution).microsecondsSinceEpoch();
+  // Months and weeks follow the calendar of the time's own zone, not a fixed length.
+  if (resolution != Resolution::MONTH && resolution != Resolution::WEEK) {
+    bucketResolution_ = resolution;
+    bucketStart_ = bucket;
+    bucketLength_ = resolutionDuration(resolution).count();
+  }
+  return bucket;
+}
+
 void CandlesFeed::onNewCandle(const Candle& candle, Resolution resolution) {
-  runTickHooks();
+  if (!tickHooks_.empty()) runTickHooks();
   ++version_;
 
   FeedChangeType change = FeedChangeType::none;
@@ -158,12 +176,17 @@ void CandlesFeed::onNewCandle(const Candle& candle, Resolution resolution) {
     buffer_.addFast(anchoredCopy(candle, resolution));
     change = FeedChangeType::appendedOne;
   } else {
+    const std::int64_t bucket = bucketOf(candle.openTime(), resolution);
     const Candle& newest = buffer_[0];
-    const DateTime bucket = toScaleBucket(candle.openTime(), resolution);
-    if (bucket.isAtSameMomentAs(newest.openTime())) {
-      buffer_.replaceLive(resolution == Resolution::MINUTE ? candle : mergedIntoNewest(newest, candle));
+    const std::int64_t newestOpen = newest.openTime().microsecondsSinceEpoch();
+    if (bucket == newestOpen) {
+      if (resolution == Resolution::MINUTE) {
+        buffer_.replaceLive(candle);
+      } else {
+        buffer_.replaceLive(mergedIntoNewest(newest, candle));
+      }
       change = FeedChangeType::onlyLastReplaced;
-    } else if (bucket.isAfter(newest.openTime())) {
+    } else if (bucket > newestOpen) {
       // Missing buckets in between stay missing.
       buffer_.addFast(anchoredCopy(candle, resolution));
       change = FeedChangeType::appendedOne;

@@ -126,6 +126,7 @@ class CandlesFeed {
   void announce(FeedChangeType change) { changes_.emit(change); }
   Candle anchoredCopy(const Candle& tick, Resolution resolution) const;
   Candle mergedIntoNewest(const Candle& newest, const Candle& tick) const;
+  std::int64_t bucketOf(const DateTime& time, Resolution resolution);
 
   CircularBuffer<Candle> buffer_;
   Broadcast<FeedChangeType> changes_;
@@ -133,6 +134,11 @@ class CandlesFeed {
   std::int64_t version_ = 0;
   std::optional<DateTime> lastSourceOpenTime_;
   double lastSourceVolume_ = 0.0;
+  // The last fixed-length bucket worked out: the times from its start up to its length later fall
+  // in it, so the ticks of a forming candle skip the division. A length of 0 holds nothing.
+  std::int64_t bucketStart_ = 0;
+  std::int64_t bucketLength_ = 0;
+  Resolution bucketResolution_ = Resolution::MINUTE;
 
   std::vector<std::pair<SubscriptionId, std::function<void()>>> tickHooks_;
   SubscriptionId lastHookId_ = 0;

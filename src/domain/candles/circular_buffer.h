@@ -136,12 +136,10 @@ class CircularBuffer {
   }
   void add(T element) { addFast(std::move(element)); }
 
-  void replaceLive(T element) {
-    if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
-    own();
-    // After insertOldest into an empty ring head is still -1, which is slot capacity - 1.
-    slots_[slotOf(0)] = std::move(element);
-  }
+  // Taken by reference: a live tick writes its candle straight into the newest slot, without a copy
+  // on the way.
+  void replaceLive(const T& element) { slots_[liveSlot()] = element; }
+  void replaceLive(T&& element) { slots_[liveSlot()] = std::move(element); }
 
   // Stores the elements, in order, as successively older ones behind the current oldest, until the
   // ring is full; returns how many were stored. Older history is therefore passed newest first.
@@ -246,9 +244,20 @@ class CircularBuffer {
   const T* data() const { return data_; }
   // Slots constructed (a borrowed history fills exactly its length).
   std::size_t stored() const { return borrowed_ ? length_ : slots_.size(); }
-  // Before a change: a borrowed history becomes the ring's own, the whole capacity reserved.
+  // The newest slot, owned, for a replacement.
+  std::size_t liveSlot() {
+    if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
+    own();
+    // After insertOldest into an empty ring head is still -1, which is slot capacity - 1.
+    return slotOf(0);
+  }
+  // Before a change: a borrowed history becomes the ring's own, the whole capacity reserved. Only
+  // the first change copies, so the copy stays out of the writers' inlined code.
   void own() {
-    if (!borrowed_) return;
+    if (borrowed_) [[unlikely]]
+      copyBorrowed();
+  }
+  [[gnu::cold]] [[gnu::noinline]] void copyBorrowed() {
     slots_.reserve(capacity_);
     slots_.assign(data_, data_ + length_);
     data_ = slots_.data();

@@ -33,7 +33,11 @@ class Broadcast {
   // Listeners and subscriptions refer to this stream; a copy would not be theirs.
   Broadcast(const Broadcast&) = delete;
   Broadcast& operator=(const Broadcast&) = delete;
-  ~Broadcast() { close(); }
+  ~Broadcast() {
+    close();
+    // Destroyed by one of its listeners: the running delivery still walks the state.
+    if (state_->depth != 0) state_->self = state_;
+  }
 
   // A listener added to a closed stream is dropped: it could never be called.
   SubscriptionId subscribe(Listener listener) {
@@ -53,24 +57,23 @@ class Broadcast {
 
   void cancel(SubscriptionId id) { state_->cancel(id); }
 
-  // Delivers to every current listener; nothing happens once closed.
+  // Delivers to every current listener; nothing happens once closed. Takes no reference count:
+  // what a listener may end while it runs (itself, the stream) is kept until the delivery ends.
   void emit(const T& value) {
-    // Held for the delivery, so that a listener may destroy the stream's owner.
-    const std::shared_ptr<State> state = state_;
-    if (state->closed) return;
-    const Delivery delivery(*state);
-    const std::size_t count = state->listeners.size();
+    State& state = *state_;
+    if (state.closed) return;
+    const Delivery delivery(state);
+    const std::size_t count = state.listeners.size();
     for (std::size_t i = 0; i < count; ++i) {
-      // Hold the listener while it runs: it may subscribe (growing the vector) or cancel itself.
-      const std::shared_ptr<Listener> listener = state->listeners[i].listener;
-      if (listener) (*listener)(value);
+      // Indexed each time: a listener may subscribe, growing the vector.
+      if (Listener* listener = state.listeners[i].listener.get()) (*listener)(value);
     }
   }
 
   void close() {
     State& state = *state_;
     state.closed = true;
-    for (auto& e : state.listeners) e.listener.reset();
+    for (auto& e : state.listeners) state.drop(e);
     state.needsCompaction = true;
     state.compactIfIdle();
   }
@@ -89,10 +92,14 @@ class Broadcast {
     std::shared_ptr<Listener> listener;
   };
 
-  // Shared with the subscriptions (weakly) and with a running delivery, so either may outlive
-  // the stream.
-  struct State {
+  // Shared with the subscriptions (weakly), which may outlive the stream; a delivery keeps it
+  // through `self` when the stream is destroyed under it.
+  struct State : std::enable_shared_from_this<State> {
     std::vector<Entry> listeners;
+    // Listeners ended during a delivery, one of which may be running; destroyed after it.
+    std::vector<std::shared_ptr<Listener>> retired;
+    // Set when the stream is destroyed during a delivery, which then ends the state.
+    std::shared_ptr<State> self;
     SubscriptionId lastId = 0;
     int depth = 0;
     bool closed = false;
@@ -101,11 +108,18 @@ class Broadcast {
     void cancel(SubscriptionId id) {
       for (auto& e : listeners) {
         if (e.id != id) continue;
-        e.listener.reset();
+        drop(e);
         needsCompaction = true;
         break;
       }
       compactIfIdle();
+    }
+    void drop(Entry& e) {
+      if (depth != 0 && e.listener) {
+        retired.push_back(std::move(e.listener));
+      } else {
+        e.listener.reset();
+      }
     }
     // Entries are removed only outside delivery: a running delivery walks them by index.
     void compactIfIdle() {
@@ -120,13 +134,27 @@ class Broadcast {
    public:
     explicit Delivery(State& state) : state_(state) { ++state_.depth; }
     ~Delivery() {
-      --state_.depth;
-      state_.compactIfIdle();
+      if (--state_.depth != 0) return;
+      if (state_.retired.empty() && !state_.self) {
+        state_.compactIfIdle();
+        return;
+      }
+      ended();
     }
     Delivery(const Delivery&) = delete;
     Delivery& operator=(const Delivery&) = delete;
 
    private:
+    // Out of line: a delivery rarely ends a listener or the stream.
+    [[gnu::noinline]] void ended() {
+      // Held to the end: the retired listeners' destructors may reach the stream, or destroy it.
+      const std::shared_ptr<State> keep = state_.self ? std::move(state_.self) : state_.shared_from_this();
+      std::vector<std::shared_ptr<Listener>> retired = std::move(state_.retired);
+      state_.retired.clear();
+      retired.clear();
+      state_.compactIfIdle();
+    }
+
     State& state_;
   };
 

@@ -8,6 +8,7 @@
 // sums on the bar's clock, so their bars count no commits.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -329,20 +330,46 @@ inline void AverageTrueRange::addNewCandles(const CandlesFeed& feed, std::int64_
   double previousClose = hasPrevious ? feed[from + 1].close() : kNaN;
   auto candles = feed.readFromOldest(from);
   static_cast<void>(feed[to]);  // the newest candle of the run is held
-  const Candle* candle = nullptr;
-  smoother_.addNewBars(
-      static_cast<std::size_t>(from - to + 1),
-      [&](std::size_t) {
-        candle = &candles.next();
-        const double tr = trueRange(candle->high(), candle->low(), hasPrevious, previousClose);
-        hasPrevious = true;
-        previousClose = candle->close();
-        return tr;
-      },
-      [&](std::size_t i, RollingReading<double> r) {
-        last = r;
-        sink(from - static_cast<std::int64_t>(i), *candle, r);
-      });
+  // A block's true ranges first, then the average over them: the switcher then keeps only the
+  // inputs a rebuild needs once a block, instead of pushing each one into its ring. The next
+  // block's true ranges are worked out beside each bar of the average, so that the candles' loads
+  // and that arithmetic overlap the average's recursion rather than wait for it.
+  constexpr std::size_t kBlock = 256;
+  constexpr std::uintptr_t kAhead = 320 * sizeof(Candle);
+  std::array<std::array<double, kBlock>, 2> ranges;
+  std::array<std::array<const Candle*, kBlock>, 2> read;
+  std::size_t filled = 0;
+  // The next candle's true range, into block `b`.
+  const auto fill = [&](std::size_t b) __attribute__((always_inline)) {
+    const Candle& candle = candles.next();
+    // Only a hint, as `CandlesFeed::ReadAhead` gives: an address past the storage is never read.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&candle) + kAhead));
+    read[b][filled] = &candle;
+    ranges[b][filled] = trueRange(candle.high(), candle.low(), hasPrevious, previousClose);
+    hasPrevious = true;
+    previousClose = candle.close();
+    ++filled;
+  };
+  const auto count = static_cast<std::size_t>(from - to + 1);
+  std::size_t n = std::min(kBlock, count);
+  while (filled < n) fill(0);
+  std::size_t b = 0;
+  for (std::size_t start = 0; n > 0; b ^= 1) {
+    const std::size_t next = std::min(kBlock, count - start - n);
+    filled = 0;
+    const std::int64_t newestFirst = from - static_cast<std::int64_t>(start);
+    // Inlined wherever the average calls it: out of line, its captures would live in memory.
+    const auto bar = [&](std::size_t k, RollingReading<double> r) __attribute__((always_inline)) {
+      if (filled < next) fill(b ^ 1);
+      last = r;
+      sink(newestFirst - static_cast<std::int64_t>(k), *read[b][k], r);
+    };
+    smoother_.addNewBarsOf(ranges[b].data(), n, bar);
+    // The average calls `bar` once a bar, so this is only for safety.
+    while (filled < next) fill(b ^ 1);
+    start += n;
+    n = next;
+  }
   value_ = last;
 }
 

@@ -366,7 +366,9 @@ TEST(HistoryRuns, WindowsOfWholeBlocksMatchOneAddPerBar) {
 }
 
 // The true range reads its candles from a feed: a run over the candles from the oldest against an
-// add per candle, split where live replacements of the newest candle come in between.
+// add per candle, split where live replacements of the newest candle come in between. The run
+// works in blocks of 256 candles over a ring that has wrapped; after the runs, a change of the
+// average rebuilds it from the inputs the runs kept.
 TEST(HistoryRuns, AverageTrueRangeOverAFeedMatchesAnAddPerCandle) {
   const std::vector<double> x = prices();
   std::vector<Candle> candles;
@@ -378,13 +380,15 @@ TEST(HistoryRuns, AverageTrueRangeOverAFeedMatchesAnAddPerCandle) {
     const double high = i % 211 == 5 ? std::nan("") : c + 2.0 + static_cast<double>(i % 7);
     candles.emplace_back(open, open.add(minutes(1)), c, high, c - 1.5 - static_cast<double>(i % 5), c, 100.0);
   }
-  CandlesFeed feed(candles.size());
+  CandlesFeed feed(candles.size() - 333);
   feed.addAll(candles);
   const auto last = static_cast<std::int64_t>(feed.length()) - 1;
   for (SmoothType kind : {SmoothType::rma, SmoothType::ema, SmoothType::sma, SmoothType::tema}) {
     AverageTrueRange byAdds(14, kind);
     AverageTrueRange byRuns(14, kind);
-    const std::vector<std::int64_t> splits{last, last - 3, last - 200, 1'000, 0, -1};
+    // Runs of 3, 197, 256, 257 and 512 candles, and longer ones.
+    const std::vector<std::int64_t> splits{last,   last - 3,   last - 200, last - 456, last - 713,
+                                           last - 1'225, 1'000, 0, -1};
     for (std::size_t k = 0; k + 1 < splits.size(); ++k) {
       const std::int64_t from = splits[k];
       const std::int64_t to = splits[k + 1] + 1;
@@ -403,6 +407,13 @@ TEST(HistoryRuns, AverageTrueRangeOverAFeedMatchesAnAddPerCandle) {
       byRuns.add(FeedIndexInput{feed, to, false});
       byAdds.add(FeedIndexInput{feed, to, false});
       ASSERT_EQ(bitsOf(byRuns.currentValue()), bitsOf(byAdds.currentValue()));
+    }
+    for (const AtrConfig config : {AtrConfig{14, SmoothType::wma}, AtrConfig{9, SmoothType::rma}}) {
+      byRuns.reconfigure(config);
+      byAdds.reconfigure(config);
+      byRuns.add(FeedIndexInput{feed, 0, false});
+      byAdds.add(FeedIndexInput{feed, 0, false});
+      ASSERT_EQ(bitsOf(byRuns.currentValue()), bitsOf(byAdds.currentValue())) << enumName(kind);
     }
   }
 }
