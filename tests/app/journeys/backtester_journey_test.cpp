@@ -12,8 +12,11 @@
 #include <QTableWidget>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <QDateEdit>
 
@@ -381,6 +384,46 @@ double printedFigure(const std::string& printed, const std::string& name) {
   return 0;
 }
 
+std::vector<std::string> splitOn(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
+  return parts;
+}
+
+// The journals row for row. A trade closed on the period's last bar closes when that bar does:
+// a downloaded bar a millisecond before the next one's open (`appEnd`), a bar read from a candle
+// file at it (`cliEnd`); its close time and whole minutes differ by that, and nothing else may.
+void expectSameJournals(const std::string& app, const std::string& cli, DateTime appEnd, DateTime cliEnd) {
+  const std::vector<std::string> appRows = splitOn(app, '\n');
+  const std::vector<std::string> cliRows = splitOn(cli, '\n');
+  ASSERT_EQ(appRows.size(), cliRows.size());
+  ASSERT_FALSE(appRows.empty());
+  ASSERT_EQ(appRows.front(), cliRows.front());
+  const std::vector<std::string> header = splitOn(appRows.front(), ',');
+  const auto column = [&](const char* name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  const std::size_t openColumn = column("openTime");
+  const std::size_t closeColumn = column("closeTime");
+  const std::size_t minutesColumn = column("durationMinutes");
+  ASSERT_LT(std::max({openColumn, closeColumn, minutesColumn}), header.size());
+  for (std::size_t row = 1; row < appRows.size(); ++row) {
+    if (appRows[row] == cliRows[row]) continue;
+    std::vector<std::string> fields = splitOn(cliRows[row], ',');
+    ASSERT_EQ(fields.size(), header.size()) << cliRows[row];
+    ASSERT_EQ(DateTime::parse(fields[closeColumn]), cliEnd) << "row " << row << ": " << appRows[row] << " / " << cliRows[row];
+    const DateTime open = DateTime::parse(fields[openColumn]);
+    fields[closeColumn] = splitOn(appRows[row], ',').at(closeColumn);
+    EXPECT_EQ(DateTime::parse(fields[closeColumn]), appEnd) << appRows[row];
+    fields[minutesColumn] =
+        std::to_string((appEnd.millisecondsSinceEpoch() - open.millisecondsSinceEpoch()) / 60'000);
+    std::string expected;
+    for (std::size_t i = 0; i < fields.size(); ++i) expected += (i == 0 ? "" : ",") + fields[i];
+    EXPECT_EQ(appRows[row], expected);
+  }
+}
+
 TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
@@ -592,11 +635,12 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   std::stringstream cliJournalText;
   cliJournalText << cliJournalIn.rdbuf();
   EXPECT_GT(std::count(journal.begin(), journal.end(), '\n'), 2);
-  EXPECT_EQ(journal, cliJournalText.str());
   std::ifstream cliAuditIn(cliAudit);
   std::stringstream cliAuditText;
   cliAuditText << cliAuditIn.rdbuf();
   const Json cliMeta = decodeJson(cliAuditText.str())["provenance"];
+  expectSameJournals(journal, cliJournalText.str(), DateTime::parse(meta["endDate"].get<std::string>()),
+                     DateTime::parse(cliMeta["endDate"].get<std::string>()));
   for (const char* key : {"startDate", "resolution", "epic", "broker", "slippagePips", "pyramiding", "commissionPerTrade",
                           "intraBarCollisionPolicy"}) {
     EXPECT_EQ(meta[key], cliMeta[key]) << key;
