@@ -35,6 +35,7 @@
 #include "domain/analysis/strategy_replay_evaluator.h"
 #include "domain/candles/candle.h"
 #include "domain/core/json.h"
+#include "domain/engine/simulation/backtest_run.h"
 #include "domain/models/strategy/strategy_by_market.h"
 
 namespace zedevid {
@@ -350,6 +351,60 @@ void BM_OptimiserGridInterleaved(benchmark::State& state) {
       [&] { result = {}; });
 }
 BENCHMARK(BM_OptimiserGridInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// The sweep as the program runs it: every combination replays the backtest run's input cut to the
+// candles (`StrategyReplayEvaluator` of a run), where the grids above replay a bare feed.
+StrategyReplayEvaluator evaluatorOfARun(const std::vector<Candle>& candles) {
+  auto input = std::make_shared<BacktestRunInput>(exampleStrategy());
+  input->resolution = Resolution::DAY;
+  input->startDate = candles.front().openTime();
+  input->endDate = candles.back().openTime();
+  input->series[Resolution::DAY] = candles;
+  return StrategyReplayEvaluator(std::shared_ptr<const BacktestRunInput>(std::move(input)));
+}
+
+// One thread count a run (for profiles and counters of that many threads).
+void BM_OptimiserGridOfARun(benchmark::State& state) {
+  const std::vector<Candle> candles = syntheticCandles(50'000);
+  const StrategyReplayEvaluator evaluate = evaluatorOfARun(candles);
+  const std::vector<ParameterMap> grid = ParameterGrid::generate(
+      {NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
+  OptimizeOptions options;
+  options.maxConcurrency = threadsOf(state);
+  static ScalingTimer::OneThread oneThread;
+  ScalingTimer timer(state);
+  for (auto _ : state) {
+    OptimizationResult result =
+        StrategyOptimizer::optimize(candles, evaluate, OptimizationObjective::sharpeRatio, grid, options);
+    benchmark::DoNotOptimize(result);
+    state.PauseTiming();
+    timer.pause();
+    { const OptimizationResult freed = std::move(result); }
+    timer.resume();
+    state.ResumeTiming();
+  }
+  timer.report(oneThread, *options.maxConcurrency);
+  state.counters["threads"] = *options.maxConcurrency;
+}
+BENCHMARK(BM_OptimiserGridOfARun)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OptimiserGridOfARunInterleaved(benchmark::State& state) {
+  const std::vector<Candle> candles = syntheticCandles(50'000);
+  const StrategyReplayEvaluator evaluate = evaluatorOfARun(candles);
+  const std::vector<ParameterMap> grid = ParameterGrid::generate(
+      {NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
+  OptimizationResult result;
+  interleavedScaling(
+      state, false,
+      [&](int threads) {
+        OptimizeOptions options;
+        options.maxConcurrency = threads;
+        result = StrategyOptimizer::optimize(candles, evaluate, OptimizationObjective::sharpeRatio, grid, options);
+        benchmark::DoNotOptimize(result);
+      },
+      [&] { result = {}; });
+}
+BENCHMARK(BM_OptimiserGridOfARunInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 }  // namespace
 }  // namespace zedevid

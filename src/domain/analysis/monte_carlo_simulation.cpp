@@ -195,7 +195,7 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
   const std::size_t points = steps.size();
   // The checkpoints come in blocks of `kPathBlock`; a sequence keeps a block's equities in one
   // cache line of its own, and a block's lines of all sequences follow each other. So no two
-  // sequences write the same line, and the percentiles read each block as one stretch.
+  // sequences write the same line.
   const std::size_t blocks = (points + kPathBlock - 1) / kPathBlock;
   const std::size_t blockStride = sims * kPathBlock;
   // Checkpoint → its slot in the first sequence's equities.
@@ -261,22 +261,19 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
   result.equityPathP5.resize(points);
   result.equityPathMedian.resize(points);
   result.equityPathP95.resize(points);
-  loops.run(blocks, [&](std::size_t b) {
-    const std::size_t from = b * kPathBlock;
-    const std::size_t width = std::min(kPathBlock, points - from);
-    std::vector<double> columns(width * sims);
-    const double* block = pathEquity + b * blockStride;
-    for (std::size_t s = 0; s < sims; ++s) {
-      for (std::size_t c = 0; c < width; ++c) columns[c * sims + s] = block[s * kPathBlock + c];
-    }
+  // One checkpoint a task: 13 blocks of 8 on 8 threads ran as two uneven rounds.
+  loops.run(points, [&](std::size_t k) {
+    // Each thread gathers a checkpoint's equities into a list of its own, kept from one to the next.
+    thread_local std::vector<double> column;
+    column.resize(sims);
+    const double* at = pathEquity + slots[k];
+    for (std::size_t s = 0; s < sims; ++s) column[s] = at[s * kPathBlock];
     constexpr double kPathQ[] = {0.05, 0.5, 0.95};
-    for (std::size_t c = 0; c < width; ++c) {
-      double percentiles[3];
-      percentilesOf(std::span<double>(columns).subspan(c * sims, sims), kPathQ, percentiles);
-      result.equityPathP5[from + c] = percentiles[0];
-      result.equityPathMedian[from + c] = percentiles[1];
-      result.equityPathP95[from + c] = percentiles[2];
-    }
+    double percentiles[3];
+    percentilesOf(column, kPathQ, percentiles);
+    result.equityPathP5[k] = percentiles[0];
+    result.equityPathMedian[k] = percentiles[1];
+    result.equityPathP95[k] = percentiles[2];
   });
   return result;
 }

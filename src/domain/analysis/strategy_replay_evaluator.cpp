@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "domain/candles/candles_feed.h"
@@ -29,23 +32,34 @@ std::string storedKey(const std::string& name) {
   return key;
 }
 
-// `cutToBacktestRange` of a series, copying only the part it keeps when the series is in open-time
-// order (an unordered one is cut whole, as it must be sorted first). The copy has room for the
-// spare candles its feed reserves, so it is not copied again there; one evaluation of a sweep or a
-// walk-forward window had copied the whole series, then moved the slice down, then into its feed.
-std::vector<Candle> sliceOf(const std::vector<Candle>& series, DateTime first, DateTime last) {
-  const auto opensBefore = [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); };
-  if (!std::is_sorted(series.begin(), series.end(), opensBefore)) return cutToBacktestRange(series, first, last);
+bool opensBefore(const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); }
+
+// `cutToBacktestRange` of a series in open-time order, as a stretch of it: the replays of a sweep
+// or a walk-forward window read the series where it lies, where a copy each (5 MB for 50,000
+// candles) had doubled every thread's working set.
+std::span<const Candle> sliceOf(std::span<const Candle> series, DateTime first, DateTime last) {
   const auto from = std::lower_bound(series.begin(), series.end(), first,
                                      [](const Candle& c, const DateTime& t) { return c.openTime().isBefore(t); });
   const auto to = std::upper_bound(from, series.end(), last,
                                    [](const DateTime& t, const Candle& c) { return c.openTime().isAfter(t); });
   const auto begin = from - std::min<std::ptrdiff_t>(kBacktestWarmUpBars, from - series.begin());
-  constexpr std::size_t kFeedSpare = 100;
-  std::vector<Candle> slice;
-  slice.reserve(static_cast<std::size_t>(to - begin) + kFeedSpare);
-  slice.assign(begin, to);
-  return cutToBacktestRange(std::move(slice), first, last);
+  return {begin, to};
+}
+
+// A series as the replays read it: the run's own when it is in open-time order, else a copy sorted
+// once as `cutToBacktestRange` sorts it.
+template <typename Key>
+void keepInOrder(const std::map<Key, std::vector<Candle>>& all, std::map<Key, std::vector<Candle>>& copies,
+                 std::map<Key, std::span<const Candle>>& inOrder) {
+  for (const auto& [key, series] : all) {
+    if (std::is_sorted(series.begin(), series.end(), opensBefore)) {
+      inOrder[key] = series;
+      continue;
+    }
+    std::vector<Candle>& copy = copies[key] = series;
+    std::stable_sort(copy.begin(), copy.end(), opensBefore);
+    inOrder[key] = copy;
+  }
 }
 
 }  // namespace
@@ -53,8 +67,22 @@ std::vector<Candle> sliceOf(const std::vector<Candle>& series, DateTime first, D
 StrategyReplayEvaluator::StrategyReplayEvaluator(StrategyByMarket strategy, ReplayMarket market)
     : strategy_(std::move(strategy)), market_(market) {}
 
+// The run's series in open-time order, shared by the copies of the evaluator (a copy of a series
+// only where the run's is out of order).
+struct StrategyReplayEvaluator::RunSeries {
+  std::map<Resolution, std::vector<Candle>> sortedCopies;
+  std::map<std::string, std::vector<Candle>> sortedAssetCopies;
+  std::map<Resolution, std::span<const Candle>> series;
+  std::map<std::string, std::span<const Candle>> crossAssetSeries;
+};
+
 StrategyReplayEvaluator::StrategyReplayEvaluator(std::shared_ptr<const BacktestRunInput> run)
-    : strategy_(run->strategy), run_(std::move(run)) {}
+    : strategy_(run->strategy), run_(std::move(run)) {
+  auto series = std::make_shared<RunSeries>();
+  keepInOrder(run_->series, series->sortedCopies, series->series);
+  keepInOrder(run_->crossAssetSeries, series->sortedAssetCopies, series->crossAssetSeries);
+  runSeries_ = std::move(series);
+}
 
 const DealTicketSettings* defaultDealTicketOf(const StrategyProperties& properties) {
   const std::vector<DealTicketSettings>& tickets = properties.dealTickets();
@@ -123,8 +151,12 @@ BacktestReport StrategyReplayEvaluator::operator()(const ParameterMap& parameter
     const DateTime sliceEnd = candles.back().closeTime();
     BacktestRunInput input(copy);
     input.resolution = run_->resolution;
-    for (const auto& [resolution, series] : run_->series) input.series[resolution] = sliceOf(series, first, last);
-    for (const auto& [symbol, series] : run_->crossAssetSeries) input.crossAssetSeries[symbol] = sliceOf(series, first, last);
+    for (const auto& [resolution, series] : runSeries_->series) {
+      input.borrowedSeries[resolution] = sliceOf(series, first, last);
+    }
+    for (const auto& [symbol, series] : runSeries_->crossAssetSeries) {
+      input.borrowedCrossAssetSeries[symbol] = sliceOf(series, first, last);
+    }
     input.fromFile = run_->fromFile;
     input.sourceLabel = run_->sourceLabel;
     input.fileResolution = run_->fileResolution;
@@ -139,8 +171,16 @@ BacktestReport StrategyReplayEvaluator::operator()(const ParameterMap& parameter
     double capital = copy.properties().initialCapital();
     if (const BacktestReport* report = replay->report()) {
       capital = report->initialCapital();
-      for (const Trade& t : report->trades()) {
-        if (!t.openTime.isBefore(first) && t.closeTime && !t.closeTime->isAfter(sliceEnd)) inside.push_back(t);
+      const auto counts = [&](const Trade& t) {
+        return !t.openTime.isBefore(first) && t.closeTime && !t.closeTime->isAfter(sliceEnd);
+      };
+      const std::span<const Trade> trades = report->trades();
+      // Most replays keep every trade: the report then shares them rather than copying each.
+      if (std::all_of(trades.begin(), trades.end(), counts)) {
+        return BacktestReport::sharing(capital, report->sharedTrades(), range);
+      }
+      for (const Trade& t : trades) {
+        if (counts(t)) inside.push_back(t);
       }
     }
     return BacktestReport(capital, std::move(inside), range);

@@ -46,9 +46,11 @@ class StrategyReplayEvaluator {
   static StrategyByMarket withParameters(const StrategyByMarket& strategy, const ParameterMap& parameters);
 
  private:
+  struct RunSeries;
   StrategyByMarket strategy_;
   ReplayMarket market_;
   std::shared_ptr<const BacktestRunInput> run_;
+  std::shared_ptr<const RunSeries> runSeries_;
 };
 
 // The deal ticket a strategy opens with when its reason names none; null without tickets.

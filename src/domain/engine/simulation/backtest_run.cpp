@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <optional>
+#include <span>
 
 #include "domain/engine/simulation/controller_replay.h"
 #include "domain/models/broker/currency_inference.h"
@@ -33,9 +36,60 @@ void sortByOpenTime(std::vector<Candle>& candles) {
                    [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); });
 }
 
-std::unique_ptr<CandlesFeed> feedOf(std::vector<Candle> candles) {
-  const std::size_t capacity = candles.size() + kSpareFeedCapacity;
-  return std::make_unique<CandlesFeed>(std::move(candles), capacity);
+// The first candle of a series in open-time order that opens after `end`.
+std::span<const Candle>::iterator firstAfter(std::span<const Candle> candles, DateTime end) {
+  return std::upper_bound(candles.begin(), candles.end(), end,
+                          [](const DateTime& t, const Candle& c) { return c.openTime().isAfter(t); });
+}
+
+// A series of the run: candles of its own, or a borrowed stretch in open-time order (read where it
+// lies, so cut by narrowing it).
+struct RunSeries {
+  std::vector<Candle> owned;
+  std::optional<std::span<const Candle>> borrowed;
+
+  std::span<const Candle> view() const { return borrowed ? *borrowed : std::span<const Candle>(owned); }
+  bool empty() const { return view().empty(); }
+
+  void dropAfter(DateTime end) {
+    if (borrowed) {
+      *borrowed = borrowed->first(static_cast<std::size_t>(firstAfter(*borrowed, end) - borrowed->begin()));
+      return;
+    }
+    const auto past = std::find_if(owned.begin(), owned.end(), [&](const Candle& c) { return c.openTime().isAfter(end); });
+    owned.erase(past, owned.end());
+  }
+
+  // `cutToBacktestRange`.
+  void cut(DateTime start, DateTime end) {
+    if (!borrowed) {
+      owned = cutToBacktestRange(std::move(owned), start, end);
+      return;
+    }
+    dropAfter(end);
+    const auto first = std::lower_bound(borrowed->begin(), borrowed->end(), start,
+                                        [](const Candle& c, const DateTime& t) { return c.openTime().isBefore(t); });
+    const std::int64_t before = first - borrowed->begin();
+    if (before > kBacktestWarmUpBars) *borrowed = borrowed->subspan(static_cast<std::size_t>(before - kBacktestWarmUpBars));
+  }
+};
+
+// The series of each key: its own where it has one, else the borrowed one.
+template <typename Key>
+std::map<Key, RunSeries> seriesByKey(std::map<Key, std::vector<Candle>>& owned,
+                                     const std::map<Key, std::span<const Candle>>& borrowed) {
+  std::map<Key, RunSeries> all;
+  for (auto& [key, candles] : owned) all[key].owned = std::move(candles);
+  for (const auto& [key, candles] : borrowed) {
+    if (!all.contains(key)) all[key].borrowed = candles;
+  }
+  return all;
+}
+
+std::unique_ptr<CandlesFeed> feedOf(RunSeries series) {
+  const std::size_t capacity = series.view().size() + kSpareFeedCapacity;
+  if (series.borrowed) return std::make_unique<CandlesFeed>(*series.borrowed, capacity);
+  return std::make_unique<CandlesFeed>(std::move(series.owned), capacity);
 }
 
 }  // namespace
@@ -82,12 +136,15 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
                                        input.endDate.toIso8601String());
   }
   const Resolution primary = input.resolution;
-  std::vector<Candle> primarySeries;
+  RunSeries primarySeries;
   if (auto it = input.series.find(primary); it != input.series.end()) {
-    primarySeries = std::move(it->second);
+    primarySeries.owned = std::move(it->second);
     input.series.erase(it);
+  } else if (auto at = input.borrowedSeries.find(primary); at != input.borrowedSeries.end()) {
+    primarySeries.borrowed = at->second;
   }
-  sortByOpenTime(primarySeries);
+  input.borrowedSeries.erase(primary);
+  if (!primarySeries.borrowed) sortByOpenTime(primarySeries.owned);
   if (input.fileResolution && *input.fileResolution != primary) {
     const auto file = resolutionDuration(*input.fileResolution);
     const auto run = resolutionDuration(primary);
@@ -98,34 +155,34 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
                                          input.sourceLabel + " cannot make " + std::string(enumName(primary)) +
                                          " bars");
     }
-    primarySeries = resampledTimeframe(primarySeries, primary, false);
+    primarySeries = RunSeries{resampledTimeframe(primarySeries.view(), primary, false), std::nullopt};
   }
-  const auto past = std::find_if(primarySeries.begin(), primarySeries.end(),
-                                 [&](const Candle& c) { return c.openTime().isAfter(input.endDate); });
-  primarySeries.erase(past, primarySeries.end());
+  primarySeries.dropAfter(input.endDate);
+  std::map<Resolution, RunSeries> otherSeries = seriesByKey(input.series, input.borrowedSeries);
 
   // A file's coarser timeframes come from its own candles, warm-up included; a finer one it cannot give.
   if (input.fromFile) {
     for (const Resolution timeframe : otherTimeframesRead(input.strategy, primary)) {
-      const auto it = input.series.find(timeframe);
-      if (it != input.series.end() && !it->second.empty()) continue;
+      const auto it = otherSeries.find(timeframe);
+      if (it != otherSeries.end() && !it->second.empty()) continue;
       if (resolutionDuration(timeframe) < resolutionDuration(primary)) {
         const std::string name(enumName(timeframe));
         throw BacktestRefusedException(BacktestRefusal::finerTimeframeMissing, name,
                                        "The strategy reads " + name + " candles, finer than the " +
                                            std::string(enumName(primary)) + " candles of " + input.sourceLabel);
       }
-      std::vector<Candle> resampled = resampledTimeframe(primarySeries, timeframe, false);
-      if (!resampled.empty()) input.series[timeframe] = std::move(resampled);
+      std::vector<Candle> resampled = resampledTimeframe(primarySeries.view(), timeframe, false);
+      if (!resampled.empty()) otherSeries[timeframe] = RunSeries{std::move(resampled), std::nullopt};
     }
   }
 
-  primarySeries = cutToBacktestRange(std::move(primarySeries), input.startDate, input.endDate);
-  const auto firstTested = std::find_if(primarySeries.begin(), primarySeries.end(),
+  primarySeries.cut(input.startDate, input.endDate);
+  const std::span<const Candle> primaryCandles = primarySeries.view();
+  const auto firstTested = std::find_if(primaryCandles.begin(), primaryCandles.end(),
                                         [&](const Candle& c) { return !c.openTime().isBefore(input.startDate); });
-  const std::size_t warmUp = static_cast<std::size_t>(firstTested - primarySeries.begin());
-  const std::size_t tested = primarySeries.size() - warmUp;
-  if (tested == 0 && input.fromFile && !primarySeries.empty()) {
+  const std::size_t warmUp = static_cast<std::size_t>(firstTested - primaryCandles.begin());
+  const std::size_t tested = primaryCandles.size() - warmUp;
+  if (tested == 0 && input.fromFile && !primaryCandles.empty()) {
     throw BacktestRefusedException(BacktestRefusal::noCandleInRange, input.sourceLabel,
                                    "No candle of " + input.sourceLabel + " opens between " +
                                        input.startDate.toIso8601String() + " and " + input.endDate.toIso8601String());
@@ -136,17 +193,17 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
   run->generation_ = input.generation;
   run->warmUpCandles_ = warmUp;
   run->testedCandles_ = tested;
-  run->testedRange_ = *BacktestRange::ofCandles(std::span<const Candle>(primarySeries).subspan(warmUp));
+  run->testedRange_ = *BacktestRange::ofCandles(primaryCandles.subspan(warmUp));
   run->capped_ = backtestRangeCapped(input.startDate, input.endDate, primary);
 
   run->feeds_.push_back(feedOf(std::move(primarySeries)));
   CandlesFeed& feed = *run->feeds_.front();
   IndicatorsHandler::ResolutionFeeds resolutionFeeds;
-  for (auto& [resolution, candles] : input.series) {
-    if (resolution == primary || candles.empty()) continue;
-    std::vector<Candle> cut = cutToBacktestRange(std::move(candles), input.startDate, input.endDate);
-    if (cut.empty()) continue;
-    run->feeds_.push_back(feedOf(std::move(cut)));
+  for (auto& [resolution, series] : otherSeries) {
+    if (resolution == primary || series.empty()) continue;
+    series.cut(input.startDate, input.endDate);
+    if (series.empty()) continue;
+    run->feeds_.push_back(feedOf(std::move(series)));
     resolutionFeeds[resolution] = run->feeds_.back().get();
   }
 
@@ -162,11 +219,11 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
   controller.setResolution(primary);
   controller.setExpiry(input.expiry);
   controller.setTradingStart(input.startDate);
-  for (auto& [symbol, candles] : input.crossAssetSeries) {
-    if (candles.empty()) continue;
-    std::vector<Candle> cut = cutToBacktestRange(std::move(candles), input.startDate, input.endDate);
-    if (cut.empty()) continue;
-    run->feeds_.push_back(feedOf(std::move(cut)));
+  for (auto& [symbol, series] : seriesByKey(input.crossAssetSeries, input.borrowedCrossAssetSeries)) {
+    if (series.empty()) continue;
+    series.cut(input.startDate, input.endDate);
+    if (series.empty()) continue;
+    run->feeds_.push_back(feedOf(std::move(series)));
     CandlesFeed& asset = *run->feeds_.back();
     controller.addAssetFeed(symbol, asset);
     controller.addAssetFeed(symbol + "_" + std::string(enumName(primary)), asset);

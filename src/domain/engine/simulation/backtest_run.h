@@ -4,8 +4,8 @@
 // a CSV file or taken from a downloaded bundle) go in by value, and the run comes out holding its
 // own feeds, indicators handler and trade controller, replayed. The workbench calls it on a worker
 // thread and hands the finished run to the window's thread; the command-line tool calls it in
-// place. Nothing in a run refers to anything outside it, so a run built on one thread is read on
-// another once it has been handed over (never by two threads at once).
+// place. Nothing in a run refers to anything outside it but the series its input lends it, so a run
+// built on one thread is read on another once it has been handed over (never by two threads at once).
 //
 // Warm-up: every series keeps at most 250 bars of its own resolution before the start, and nothing
 // that opens after the end. The engine trades from the start on: bars before it only warm the
@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,11 @@ struct BacktestRunInput {
   std::map<Resolution, std::vector<Candle>> series;
   // Series of other symbols on the primary resolution, by symbol.
   std::map<std::string, std::vector<Candle>> crossAssetSeries;
+  // Series read where they lie, as `series` and `crossAssetSeries` hold them but not copied: the
+  // replays of a sweep share one run's series. Each in open-time order, unchanged and alive until
+  // the run is freed. A resolution or symbol that also has a series above takes that one.
+  std::map<Resolution, std::span<const Candle>> borrowedSeries;
+  std::map<std::string, std::span<const Candle>> borrowedCrossAssetSeries;
   // A CSV file or a downloaded bundle: the coarser timeframes the strategy reads that the input
   // lacks are resampled from the primary series, a finer one refuses the run.
   bool fromFile = false;

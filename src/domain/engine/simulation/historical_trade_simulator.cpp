@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -33,6 +34,12 @@ std::string entryId(DealDirection direction, const DateTime& time, std::size_t s
   end = std::to_chars(end, text.data() + text.size(), sameSideOpen).ptr;
   return std::string(text.data(), end);
 }
+
+// Trades closed by the last replay this thread finished. A replay reserves its store for as many:
+// the replays of a sweep close about as many trades each, and a store grown from empty moved its
+// trades at every doubling and touched about three times the memory, which threads that run side
+// by side wait on.
+thread_local std::size_t lastReplayClosed = 0;
 
 }  // namespace
 
@@ -451,6 +458,15 @@ std::optional<BacktestReport> HistoricalTradeSimulator::finish(State& st, const 
   st.savedRunning = st.running;
   step(st, candles, candles.size() - 1, decisions);
 
+  // A store reserved for far more trades than it holds gives the room back, as the report keeps it.
+  std::vector<Trade>& store = *st.store;
+  if (store.capacity() > 2 * store.size() + 16) {
+    std::vector<Trade> fitted(std::make_move_iterator(store.begin()), std::make_move_iterator(store.end()));
+    store = std::move(fitted);
+    for (std::size_t i = 0; i < store.size(); ++i) (*st.lists.closed)[i] = storedTrade(st.store, i);
+  }
+  lastReplayClosed = store.size();
+
   // The report shares the store with the closed list; a later replay starts a store of its own.
   std::shared_ptr<const std::vector<Trade>> closed = std::move(st.store);
   // The tested candles begin at the trading start; the warm-up before it is not part of the test.
@@ -521,6 +537,10 @@ std::optional<BacktestReport> HistoricalTradeSimulator::runBars(const Bars& cand
   State& st = *state_;
   st.lists = lists;
   st.store = std::make_shared<std::vector<Trade>>();
+  if (lastReplayClosed > 0) {
+    st.store->reserve(lastReplayClosed);
+    adviseHugePages(st.store->data(), st.store->capacity() * sizeof(Trade));
+  }
   st.running.capital = initialCapital();
   st.firstOpenTime = candles[0].openTime();
   decisions.beginReplay();

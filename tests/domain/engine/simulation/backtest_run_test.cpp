@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,6 +229,85 @@ TEST(BacktestRun, CrossAssetSeriesAreFoundUnderBothKeysAndEmptyOnesNowhere) {
   EXPECT_FALSE(feeds.contains("SOLUSDT_DAY"));
   EXPECT_EQ(run->controller().epic(), "BTCUSDT");
   EXPECT_EQ(run->controller().quoteCurrency(), "USDT");
+}
+
+// The replays of a sweep read the run's series where they lie: a run built from borrowed series
+// must be the run built from the same series handed over (other timeframes, resampled file
+// timeframes, a finer file's bars, other symbols, and the warm-up cut of each).
+TEST(BacktestRun, BorrowedSeriesBuildTheRunTheirCopiesBuild) {
+  const std::vector<Candle> daily = testing::loadDailyComposite();
+  std::vector<Candle> fiveMinutes;
+  const DateTime t0 = DateTime::utc(2024, 3, 4);
+  for (std::size_t i = 0; i < 3'000; ++i) {
+    const double c = daily[i].close();
+    const DateTime open = t0.add(minutes(5 * static_cast<std::int64_t>(i)));
+    fiveMinutes.emplace_back(open, open.add(minutes(5)), c, c * 1.001, c * 0.999, c, 10.0);
+  }
+  const auto weeklyFile = [&] { return fileInput(example("WEEK"), daily, daily[1'500].openTime(), daily[3'000].openTime()); };
+  const auto liveWithOthers = [&] {
+    BacktestRunInput in = fileInput(example("WEEK"), daily, daily[400].openTime(), daily[2'200].openTime());
+    in.fromFile = false;
+    in.epic = "BTCUSDT";
+    in.broker = SupportedBroker::binance;
+    in.series[Resolution::WEEK] = CandleResampler::resample(daily, Resolution::WEEK);
+    in.crossAssetSeries["ETHUSDT"] = daily;
+    in.crossAssetSeries["SOLUSDT"] = {};
+    return in;
+  };
+  const auto finerFile = [&] {
+    BacktestRunInput in = fileInput(example(), fiveMinutes, fiveMinutes[900].openTime(), fiveMinutes[2'999].openTime());
+    in.resolution = Resolution::MINUTE_15;
+    in.series = {{Resolution::MINUTE_15, fiveMinutes}};
+    in.fileResolution = Resolution::MINUTE_5;
+    return in;
+  };
+  const auto sameCandles = [](const CandlesFeed& a, const CandlesFeed& b, const std::string& what) {
+    ASSERT_EQ(a.length(), b.length()) << what;
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(a.length()); ++i) {
+      ASSERT_EQ(a[i].openTime(), b[i].openTime()) << what << " " << i;
+      ASSERT_EQ(a[i].close(), b[i].close()) << what << " " << i;
+    }
+  };
+  const std::pair<const char*, std::function<BacktestRunInput()>> cases[] = {
+      {"weekly file", weeklyFile}, {"live with others", liveWithOthers}, {"finer file", finerFile}};
+  for (const auto& [name, inputOf] : cases) {
+    SCOPED_TRACE(name);
+    const auto owned = buildBacktestRun(inputOf());
+    BacktestRunInput input = inputOf();
+    // The series stay here, outside the run, which only reads them.
+    const std::map<Resolution, std::vector<Candle>> series = std::move(input.series);
+    const std::map<std::string, std::vector<Candle>> assets = std::move(input.crossAssetSeries);
+    input.series.clear();
+    input.crossAssetSeries.clear();
+    for (const auto& [resolution, candles] : series) input.borrowedSeries[resolution] = candles;
+    for (const auto& [symbol, candles] : assets) input.borrowedCrossAssetSeries[symbol] = candles;
+    const auto borrowed = buildBacktestRun(std::move(input));
+
+    EXPECT_EQ(borrowed->warmUpCandles(), owned->warmUpCandles());
+    EXPECT_EQ(borrowed->testedCandles(), owned->testedCandles());
+    EXPECT_EQ(borrowed->testedRange().start, owned->testedRange().start);
+    EXPECT_EQ(borrowed->testedRange().end, owned->testedRange().end);
+    sameCandles(borrowed->primaryFeed(), owned->primaryFeed(), "primary");
+    for (const Resolution r : {Resolution::WEEK}) {
+      const auto& a = borrowed->controller().resolutionFeed(r);
+      const auto& b = owned->controller().resolutionFeed(r);
+      ASSERT_EQ(a == nullptr, b == nullptr) << enumName(r);
+      if (a) sameCandles(*a, *b, std::string(enumName(r)));
+    }
+    const auto& assetFeeds = borrowed->controller().assetFeeds();
+    ASSERT_EQ(assetFeeds.size(), owned->controller().assetFeeds().size());
+    for (const auto& [key, feed] : owned->controller().assetFeeds()) {
+      ASSERT_TRUE(assetFeeds.contains(key)) << key;
+      sameCandles(*assetFeeds.at(key), *feed, key);
+    }
+    ASSERT_NE(owned->report(), nullptr);
+    ASSERT_NE(borrowed->report(), nullptr);
+    ASSERT_EQ(borrowed->report()->totalTrades(), owned->report()->totalTrades());
+    for (std::size_t i = 0; i < owned->report()->trades().size(); ++i) {
+      EXPECT_EQ(borrowed->report()->trades()[i].openTime, owned->report()->trades()[i].openTime) << i;
+      EXPECT_EQ(borrowed->report()->trades()[i].netProfit(), owned->report()->trades()[i].netProfit()) << i;
+    }
+  }
 }
 
 TEST(BacktestRun, TheCommandLineToolWritesTheJournalOfTheSameRun) {
