@@ -283,16 +283,14 @@ StrategyByMarket exampleStrategy() {
   return StrategyByMarket::fromMap(decodeJson(text));
 }
 
-void BM_OptimiserGrid(benchmark::State& state) {
-  const std::vector<Candle> candles = syntheticCandles(50'000);
-  // Every combination replays the example crossover strategy on a copy with its own controller:
-  // 10 slippages × 10 pyramiding limits = 100 combinations.
-  const StrategyReplayEvaluator evaluate(exampleStrategy());
+// 10 slippages × 10 pyramiding limits = 100 combinations of `evaluate` over `candles`, timed
+// against `oneThread` (the one-thread time of the same bench).
+void timeSweeps(benchmark::State& state, ScalingTimer::OneThread& oneThread, const std::vector<Candle>& candles,
+                const StrategyReplayEvaluator& evaluate) {
   const std::vector<ParameterMap> grid = ParameterGrid::generate(
       {NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
   OptimizeOptions options;
   options.maxConcurrency = threadsOf(state);
-  static ScalingTimer::OneThread oneThread;
   ScalingTimer timer(state);
   for (auto _ : state) {
     OptimizationResult result =
@@ -310,6 +308,15 @@ void BM_OptimiserGrid(benchmark::State& state) {
   timer.report(oneThread, *options.maxConcurrency);
   state.counters["threads"] = *options.maxConcurrency;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(grid.size() * candles.size()));
+}
+
+void BM_OptimiserGrid(benchmark::State& state) {
+  const std::vector<Candle> candles = syntheticCandles(50'000);
+  // Every combination replays the example crossover strategy on a copy with its own controller:
+  // 10 slippages × 10 pyramiding limits = 100 combinations.
+  const StrategyReplayEvaluator evaluate(exampleStrategy());
+  static ScalingTimer::OneThread oneThread;
+  timeSweeps(state, oneThread, candles, evaluate);
 }
 // A one-thread iteration takes most of a second: a few seconds a run average over several.
 BENCHMARK(BM_OptimiserGrid)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -367,24 +374,8 @@ StrategyReplayEvaluator evaluatorOfARun(const std::vector<Candle>& candles) {
 void BM_OptimiserGridOfARun(benchmark::State& state) {
   const std::vector<Candle> candles = syntheticCandles(50'000);
   const StrategyReplayEvaluator evaluate = evaluatorOfARun(candles);
-  const std::vector<ParameterMap> grid = ParameterGrid::generate(
-      {NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
-  OptimizeOptions options;
-  options.maxConcurrency = threadsOf(state);
   static ScalingTimer::OneThread oneThread;
-  ScalingTimer timer(state);
-  for (auto _ : state) {
-    OptimizationResult result =
-        StrategyOptimizer::optimize(candles, evaluate, OptimizationObjective::sharpeRatio, grid, options);
-    benchmark::DoNotOptimize(result);
-    state.PauseTiming();
-    timer.pause();
-    { const OptimizationResult freed = std::move(result); }
-    timer.resume();
-    state.ResumeTiming();
-  }
-  timer.report(oneThread, *options.maxConcurrency);
-  state.counters["threads"] = *options.maxConcurrency;
+  timeSweeps(state, oneThread, candles, evaluate);
 }
 BENCHMARK(BM_OptimiserGridOfARun)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 

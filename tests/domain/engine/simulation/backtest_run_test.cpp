@@ -173,9 +173,8 @@ TEST(BacktestRun, FileRunsResampleCoarserTimeframesAndRefuseFinerOnes) {
             kBacktestWarmUpBars);
 }
 
-TEST(BacktestRun, AFinerFileIsResampledWhenItDividesTheRunsBarsAndRefusedOtherwise) {
-  // Five-minute candles from the daily closes, three days' worth and more.
-  const std::vector<Candle> daily = testing::loadDailyComposite();
+// Five-minute candles from the daily closes, 3,000 of them from 2024-03-04.
+std::vector<Candle> fiveMinuteCandles(const std::vector<Candle>& daily) {
   std::vector<Candle> fiveMinutes;
   const DateTime t0 = DateTime::utc(2024, 3, 4);
   for (std::size_t i = 0; i < 3'000; ++i) {
@@ -183,6 +182,13 @@ TEST(BacktestRun, AFinerFileIsResampledWhenItDividesTheRunsBarsAndRefusedOtherwi
     const DateTime open = t0.add(minutes(5 * static_cast<std::int64_t>(i)));
     fiveMinutes.emplace_back(open, open.add(minutes(5)), c, c * 1.001, c * 0.999, c, 10.0);
   }
+  return fiveMinutes;
+}
+
+TEST(BacktestRun, AFinerFileIsResampledWhenItDividesTheRunsBarsAndRefusedOtherwise) {
+  // Five-minute candles from the daily closes, three days' worth and more.
+  const std::vector<Candle> daily = testing::loadDailyComposite();
+  const std::vector<Candle> fiveMinutes = fiveMinuteCandles(daily);
   const DateTime start = fiveMinutes[900].openTime();
   const DateTime end = fiveMinutes[2'999].openTime();
   const auto input = [&](Resolution file) {
@@ -236,13 +242,7 @@ TEST(BacktestRun, CrossAssetSeriesAreFoundUnderBothKeysAndEmptyOnesNowhere) {
 // timeframes, a finer file's bars, other symbols, and the warm-up cut of each).
 TEST(BacktestRun, BorrowedSeriesBuildTheRunTheirCopiesBuild) {
   const std::vector<Candle> daily = testing::loadDailyComposite();
-  std::vector<Candle> fiveMinutes;
-  const DateTime t0 = DateTime::utc(2024, 3, 4);
-  for (std::size_t i = 0; i < 3'000; ++i) {
-    const double c = daily[i].close();
-    const DateTime open = t0.add(minutes(5 * static_cast<std::int64_t>(i)));
-    fiveMinutes.emplace_back(open, open.add(minutes(5)), c, c * 1.001, c * 0.999, c, 10.0);
-  }
+  const std::vector<Candle> fiveMinutes = fiveMinuteCandles(daily);
   const auto weeklyFile = [&] { return fileInput(example("WEEK"), daily, daily[1'500].openTime(), daily[3'000].openTime()); };
   const auto liveWithOthers = [&] {
     BacktestRunInput in = fileInput(example("WEEK"), daily, daily[400].openTime(), daily[2'200].openTime());
