@@ -283,12 +283,16 @@ StrategyByMarket exampleStrategy() {
   return StrategyByMarket::fromMap(decodeJson(text));
 }
 
-// 10 slippages × 10 pyramiding limits = 100 combinations of `evaluate` over `candles`, timed
-// against `oneThread` (the one-thread time of the same bench).
+// 10 slippages × 10 pyramiding limits = 100 combinations.
+std::vector<ParameterMap> sweepGrid() {
+  return ParameterGrid::generate({NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
+}
+
+// The combinations of `sweepGrid` replayed by `evaluate` over `candles`, timed against `oneThread`
+// (the one-thread time of the same bench).
 void timeSweeps(benchmark::State& state, ScalingTimer::OneThread& oneThread, const std::vector<Candle>& candles,
                 const StrategyReplayEvaluator& evaluate) {
-  const std::vector<ParameterMap> grid = ParameterGrid::generate(
-      {NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
+  const std::vector<ParameterMap> grid = sweepGrid();
   OptimizeOptions options;
   options.maxConcurrency = threadsOf(state);
   ScalingTimer timer(state);
@@ -340,11 +344,10 @@ void BM_MonteCarloInterleaved(benchmark::State& state) {
 }
 BENCHMARK(BM_MonteCarloInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
-void BM_OptimiserGridInterleaved(benchmark::State& state) {
-  const std::vector<Candle> candles = syntheticCandles(50'000);
-  const StrategyReplayEvaluator evaluate(exampleStrategy());
-  const std::vector<ParameterMap> grid = ParameterGrid::generate(
-      {NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
+// The sweep of `timeSweeps` on every thread count in each round.
+void interleavedSweeps(benchmark::State& state, const std::vector<Candle>& candles,
+                       const StrategyReplayEvaluator& evaluate) {
+  const std::vector<ParameterMap> grid = sweepGrid();
   OptimizationResult result;
   interleavedScaling(
       state, false,
@@ -356,6 +359,11 @@ void BM_OptimiserGridInterleaved(benchmark::State& state) {
       },
       // As in `BM_OptimiserGrid`, the results are freed outside the timed runs.
       [&] { result = {}; });
+}
+
+void BM_OptimiserGridInterleaved(benchmark::State& state) {
+  const std::vector<Candle> candles = syntheticCandles(50'000);
+  interleavedSweeps(state, candles, StrategyReplayEvaluator(exampleStrategy()));
 }
 BENCHMARK(BM_OptimiserGridInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
@@ -381,19 +389,7 @@ BENCHMARK(BM_OptimiserGridOfARun)->Apply(threadCounts)->Unit(benchmark::kMillise
 
 void BM_OptimiserGridOfARunInterleaved(benchmark::State& state) {
   const std::vector<Candle> candles = syntheticCandles(50'000);
-  const StrategyReplayEvaluator evaluate = evaluatorOfARun(candles);
-  const std::vector<ParameterMap> grid = ParameterGrid::generate(
-      {NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
-  OptimizationResult result;
-  interleavedScaling(
-      state, false,
-      [&](int threads) {
-        OptimizeOptions options;
-        options.maxConcurrency = threads;
-        result = StrategyOptimizer::optimize(candles, evaluate, OptimizationObjective::sharpeRatio, grid, options);
-        benchmark::DoNotOptimize(result);
-      },
-      [&] { result = {}; });
+  interleavedSweeps(state, candles, evaluatorOfARun(candles));
 }
 BENCHMARK(BM_OptimiserGridOfARunInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
