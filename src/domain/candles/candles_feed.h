@@ -88,18 +88,23 @@ class CandlesFeed {
   // rows), so the loads overlap that work rather than hold it up.
   class ReadAhead {
    public:
-    void step() {
-      // Only a hint: an address past the end of the storage is never read.
-      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&candles_.next()) + kAhead));
-    }
+    void step() { readAheadOf(candles_.next()); }
 
    private:
     friend class CandlesFeed;
-    static constexpr std::uintptr_t kAhead = 320 * sizeof(Candle);
     explicit ReadAhead(CircularBuffer<Candle>::OldestFirstReader candles) : candles_(candles) {}
     CircularBuffer<Candle>::OldestFirstReader candles_;
   };
   ReadAhead readAhead(std::int64_t from) const { return ReadAhead(buffer_.readFromOldest(from)); }
+  // For a pass that reads the candles from the oldest and holds the one it reads: asks the memory
+  // for the candle `after` + `kReadAhead` places on from `candle`, at its byte `at` (0: the line it
+  // starts in; 64: the line with its open and close). Only a hint: an address past the storage is
+  // never read.
+  static constexpr std::size_t kReadAhead = 320;
+  static void readAheadOf(const Candle& candle, std::size_t after = 0, std::size_t at = 0) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&candle) +
+                                                     (after + kReadAhead) * sizeof(Candle) + at));
+  }
   // Candles at newest-first indexes start .. end - 1; requires 0 <= start < end <= length.
   std::vector<Candle> sublist(std::int64_t start, std::int64_t end) const;
 

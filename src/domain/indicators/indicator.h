@@ -329,17 +329,13 @@ class Indicator {
     std::size_t held_ = 0;
     std::array<std::array<std::uint64_t, Block>, Plots> cells_;
   };
-  // For a history pass that reads the candles from the oldest and holds the one it reads: asks the
-  // memory for the candle `after` + `kReadAhead` places on from `candle`, the distance
-  // `CandlesFeed::ReadAhead` keeps, without a second reader beside the pass's (in an average's tight
-  // loop its registers cost spills). The line asked for is the one with the candle's open and close
-  // (its bytes 64 to 79), which an average of the close reads; the line of the candle's start holds
-  // neither. Only a hint: an address past the storage is never read.
-  static constexpr std::size_t kReadAhead = 320;
+  // `CandlesFeed::readAheadOf` for a history pass, without a second reader beside the pass's (in an
+  // average's tight loop its registers cost spills). The line asked for is the one with the
+  // candle's open and close (its bytes 64 to 79), which an average of the close reads; the line of
+  // the candle's start holds neither.
   static void readAheadOf(const Candle& candle, std::size_t after = 0) {
-    constexpr std::uintptr_t kOpenAndClose = 64;
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&candle) +
-                                                     (after + kReadAhead) * sizeof(Candle) + kOpenAndClose));
+    constexpr std::size_t kOpenAndClose = 64;
+    CandlesFeed::readAheadOf(candle, after, kOpenAndClose);
   }
   // A whole history pass of a kind that draws rows, for kinds whose options are better chosen once
   // than on every candle: works as `calculateRow` on every candle of `feed`, oldest first, each a new

@@ -837,8 +837,7 @@ struct RsiPassBlock {
 // The next `count` candles of a pass, as the per-candle calculation gives them: the RSI of each
 // into `bits` and `block.value`, then the average of those that have one. The RSI's run reads each
 // candle (its low and high too) before it works out the candle's RSI, so that the reads wait on
-// memory beside its arithmetic. `ahead`: how far on from each candle the memory is asked for the
-// candle the pass reads then.
+// memory beside its arithmetic, and asks for the candles `CandlesFeed::kReadAhead` on.
 struct BlockRead {
   // Every candle of the block has an RSI.
   bool all;
@@ -847,7 +846,7 @@ struct BlockRead {
   bool near;
 };
 BlockRead calculateBlockOf(RsiCalculators& c, CircularBuffer<Candle>::OldestFirstReader& reader, std::size_t count,
-                           CandleSource source, const Candle* older, std::uintptr_t ahead, double* lows,
+                           CandleSource source, const Candle* older, double* lows,
                            double* highs, std::uint64_t* bits, RsiPassBlock& block) {
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   // A copy in registers: the caller's reader lives in memory.
@@ -860,9 +859,9 @@ BlockRead calculateBlockOf(RsiCalculators& c, CircularBuffer<Candle>::OldestFirs
       count,
       [&](std::size_t j) {
         const Candle& candle = candles.next();
-        // Only a hint: an address past the storage is never read. Both lines a candle may start in.
-        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&candle) + ahead));
-        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&candle) + ahead + 64));
+        // Both lines a candle may start in.
+        CandlesFeed::readAheadOf(candle);
+        CandlesFeed::readAheadOf(candle, 0, 64);
         const std::int64_t us = candle.openTime().microsecondsSinceEpoch();
         if ((us <= previous || static_cast<std::uint64_t>(us) - static_cast<std::uint64_t>(previous) < 1000) &&
             (j > 0 || older != nullptr)) [[unlikely]] {
@@ -936,11 +935,9 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
 
     // The block's candles, their RSI and its average. Candles at least a millisecond apart open at
     // distinct milliseconds; closer ones are compared by millisecond.
-    // The distance `readAheadOf` keeps.
-    constexpr std::uintptr_t ahead = kReadAhead * sizeof(Candle);
     std::uint64_t* bits = known.rsiBits.data() + from;
     const BlockRead read = calculateBlockOf(c, candles, count, p.candleSource,
-                                            first + 1 < length ? &feed[first + 1] : nullptr, ahead,
+                                            first + 1 < length ? &feed[first + 1] : nullptr,
                                             known.lows.data() + from, known.highs.data() + from, bits, block);
     const bool all = read.all;
     if (read.near) {

@@ -335,15 +335,13 @@ inline void AverageTrueRange::addNewCandles(const CandlesFeed& feed, std::int64_
   // block's true ranges are worked out beside each bar of the average, so that the candles' loads
   // and that arithmetic overlap the average's recursion rather than wait for it.
   constexpr std::size_t kBlock = 256;
-  constexpr std::uintptr_t kAhead = 320 * sizeof(Candle);
   std::array<std::array<double, kBlock>, 2> ranges;
   std::array<std::array<const Candle*, kBlock>, 2> read;
   std::size_t filled = 0;
   // The next candle's true range, into block `b`.
   const auto fill = [&](std::size_t b) __attribute__((always_inline)) {
     const Candle& candle = candles.next();
-    // Only a hint, as `CandlesFeed::ReadAhead` gives: an address past the storage is never read.
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&candle) + kAhead));
+    CandlesFeed::readAheadOf(candle);
     read[b][filled] = &candle;
     ranges[b][filled] = trueRange(candle.high(), candle.low(), hasPrevious, previousClose);
     hasPrevious = true;
