@@ -121,10 +121,39 @@ class ScalingTimer {
 // work on 1, 2, 4 and 8 threads (as far as the affinity mask has cores) one after the other, in an
 // order that turns each round, and the ratios to the one-thread run come from the same round. The
 // counters are medians over the rounds: "speedup_n" (one-thread wall time over n threads'),
-// "efficiency_n" (that over n) and "cpu_efficiency_n" (one-thread CPU time over n threads').
+// "efficiency_n" (that over n) and "cpu_efficiency_n" (one-thread CPU time over n threads'), then
+// "host_efficiency_n", that of `hostReference` run just before on as many threads, and "of_host_n",
+// each round's efficiency over the reference's (1 where the analysis scales as the host lets it).
 // `run(threads)` does the work once; `finish()`, untimed, drops what it kept. With `warmUp`, each
 // timed run follows an untimed one on the same number of threads: a short analysis after one on
 // another number of threads waits a while for its helpers (the previous arena keeps them a moment).
+// What this host gives any parallel work, whatever it does: the same fixed loop over a list of
+// 128 KB of each thread's own (it stays in the core's second-level cache, shares nothing, allocates
+// nothing) in 64 pieces of about 2 ms, on `threads` threads through the analyses' own loops. On a
+// virtual machine the cores that the host lends run at different speeds (here the same loop took
+// 0.17 s on one core and 0.33 s on another at the same moment), so this loop's efficiency on n
+// threads is the most any analysis can show on them.
+void hostReference(int threads) {
+  constexpr std::size_t kPieces = 64;
+  parallelFor(kPieces, threads, [](std::size_t) {
+    thread_local std::vector<double> list(16'384, 1.0);
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+    double d = 0.0;
+    for (int round = 0; round < 900; ++round) {
+      for (std::size_t i = 0; i < list.size(); i += 4) {
+        a += list[i];
+        b += list[i + 1] * 1.0001;
+        c += list[i + 2];
+        d += list[i + 3];
+        list[i] = a * 1e-9;
+      }
+    }
+    benchmark::DoNotOptimize(a + b + c + d);
+  });
+}
+
 template <typename Run, typename Finish>
 void interleavedScaling(benchmark::State& state, bool warmUp, Run run, Finish finish) {
   std::vector<int> counts;
@@ -134,13 +163,24 @@ void interleavedScaling(benchmark::State& state, bool warmUp, Run run, Finish fi
   const std::size_t k = counts.size();
   std::vector<std::vector<double>> speedups(k);
   std::vector<std::vector<double>> cpuRatios(k);
+  std::vector<std::vector<double>> hostEfficiencies(k);
+  std::vector<std::vector<double>> ofHost(k);
   std::vector<double> oneThreadMs;
   std::size_t round = 0;
   for (auto _ : state) {
     std::vector<double> wall(k);
     std::vector<double> cpu(k);
+    std::vector<double> hostWall(k);
     for (std::size_t i = 0; i < k; ++i) {
       const std::size_t at = (i + round) % k;
+      {
+        // Untimed, just before the analysis on as many threads.
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        hostReference(counts[at]);
+        hostWall[at] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+      }
       if (warmUp) {
         // Untimed: helpers still with the previous count's arena join this one's.
         state.PauseTiming();
@@ -161,6 +201,9 @@ void interleavedScaling(benchmark::State& state, bool warmUp, Run run, Finish fi
     for (std::size_t i = 1; i < k; ++i) {
       speedups[i].push_back(wall[0] / wall[i]);
       cpuRatios[i].push_back(cpu[0] / cpu[i]);
+      const double hostEfficiency = hostWall[0] / hostWall[i] / counts[i];
+      hostEfficiencies[i].push_back(hostEfficiency);
+      ofHost[i].push_back(wall[0] / wall[i] / counts[i] / hostEfficiency);
     }
     ++round;
   }
@@ -177,6 +220,8 @@ void interleavedScaling(benchmark::State& state, bool warmUp, Run run, Finish fi
     state.counters["speedup_" + n] = speedup;
     state.counters["efficiency_" + n] = speedup / counts[i];
     state.counters["cpu_efficiency_" + n] = median(cpuRatios[i]);
+    state.counters["host_efficiency_" + n] = median(hostEfficiencies[i]);
+    state.counters["of_host_" + n] = median(ofHost[i]);
   }
 }
 
