@@ -636,7 +636,13 @@ TEST(StrategyStoreBackend, TheOwnStrategyStreamDropsADeletedStrategy) {
   ann.harness->loop.runUntil([&] { return names == std::vector<std::string>{"Gone", "Kept"}; });
   ASSERT_EQ(names, (std::vector<std::string>{"Gone", "Kept"}));
   const auto reads = [&] { return pgValue(backend->db, "select count(*) from public.strategies where id = $1", {gone.id()}); };
-  ASSERT_EQ(ann.write([&](auto done) { ann.repo->deleteStrategyByMarket(gone.id(), done); }), nullptr);
+  // Not `ann.write`: it steps the clock through every timer while the delete is on its way, and two
+  // heartbeats in a row with no answer between them close the stream's socket.
+  std::optional<std::exception_ptr> deleted;
+  ann.repo->deleteStrategyByMarket(gone.id(), [&](std::exception_ptr e) { deleted = e; });
+  ann.harness->loop.runUntil([&] { return deleted.has_value(); });
+  ASSERT_TRUE(deleted.has_value()) << "the delete never completed";
+  ASSERT_EQ(*deleted, nullptr) << errorText(*deleted);
   EXPECT_EQ(reads(), "0");
   ann.harness->loop.runUntil([&] { return names == std::vector<std::string>{"Kept"}; });
   EXPECT_EQ(names, std::vector<std::string>{"Kept"}) << "the stream kept the deleted strategy";
