@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -80,12 +81,28 @@ class RollingCci {
   // A run's candles and readings, a block at a time.
   static constexpr std::size_t kBlock = 256;
   struct Block {
-    std::array<double, kBlock> price;
+    static constexpr std::uint8_t kCci = 1;
+    static constexpr std::uint8_t kMa = 2;
+    static constexpr std::uint8_t kUpper = 4;
+    static constexpr std::uint8_t kLower = 8;
+
+    // The prices come after room for a window, so that a stretch of full windows lies in one array
+    // with the window that leads into it.
+    explicit Block(std::size_t length) : lead(length), prices(length + kBlock) {}
+    double* price() { return prices.data() + lead; }
+    template <typename Sink>
+    void sinkTo(std::size_t start, std::size_t n, Sink& sink) const;
+
+    std::size_t lead;
+    std::vector<double> prices;
     std::array<double, kBlock> volume;
-    std::array<rolling_detail::Maybe, kBlock> cci;
-    std::array<rolling_detail::Maybe, kBlock> ma;
-    std::array<rolling_detail::Maybe, kBlock> upper;
-    std::array<rolling_detail::Maybe, kBlock> lower;
+    std::array<double, kBlock> cci;
+    std::array<double, kBlock> ma;
+    std::array<double, kBlock> upper;
+    std::array<double, kBlock> lower;
+    // Which readings each bar has; not written when every bar has a CCI and an average and no bands.
+    std::array<std::uint8_t, kBlock> present;
+    bool dense = false;
   };
   // `n` new bars of `block`, as `stepWith` on each.
   void runBlock(Block& block, std::size_t n);
@@ -150,25 +167,40 @@ class RollingCci {
 
 template <typename CandleAt, typename Sink>
 inline void RollingCci::addNewBars(std::size_t count, CandleAt&& candleAt, Sink&& sink) {
-  Block block;
+  Block block(static_cast<std::size_t>(length_));
+  double* const price = block.price();
   for (std::size_t start = 0; start < count; start += kBlock) {
     const std::size_t n = std::min(kBlock, count - start);
     if (source_ == CandleSource::hlc3) {
       // The default source without a call per candle, as `Candle::getSourceValue` works it out.
       for (std::size_t k = 0; k < n; ++k) {
         const Candle& candle = candleAt(start + k);
-        block.price[k] = (candle.close() + (candle.high() + candle.low())) / 3;
+        price[k] = (candle.close() + (candle.high() + candle.low())) / 3;
         block.volume[k] = candle.volume();
       }
     } else {
       for (std::size_t k = 0; k < n; ++k) {
         const Candle& candle = candleAt(start + k);
-        block.price[k] = candle.getSourceValue(source_);
+        price[k] = candle.getSourceValue(source_);
         block.volume[k] = candle.volume();
       }
     }
     runBlock(block, n);
-    for (std::size_t k = 0; k < n; ++k) sink(start + k, block.cci[k], block.ma[k], block.upper[k], block.lower[k]);
+    block.sinkTo(start, n, sink);
+  }
+}
+
+template <typename Sink>
+inline void RollingCci::Block::sinkTo(std::size_t start, std::size_t n, Sink& sink) const {
+  using rolling_detail::Maybe;
+  if (dense) {
+    for (std::size_t k = 0; k < n; ++k) sink(start + k, Maybe(cci[k]), Maybe(ma[k]), Maybe(), Maybe());
+    return;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint8_t has = present[k];
+    sink(start + k, (has & kCci) != 0 ? Maybe(cci[k]) : Maybe(), (has & kMa) != 0 ? Maybe(ma[k]) : Maybe(),
+         (has & kUpper) != 0 ? Maybe(upper[k]) : Maybe(), (has & kLower) != 0 ? Maybe(lower[k]) : Maybe());
   }
 }
 
