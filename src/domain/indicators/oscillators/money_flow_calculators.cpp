@@ -136,6 +136,27 @@ template <typename Lanes, typename Masks>
 }
 #endif
 
+template <typename Lanes>
+[[gnu::always_inline]] inline std::size_t thirdsIn(double* values, std::size_t n) {
+  constexpr std::size_t kWidth = sizeof(Lanes) / sizeof(double);
+  Lanes three;
+  for (std::size_t b = 0; b < kWidth; ++b) three[b] = 3.0;
+  std::size_t k = 0;
+  for (; k + kWidth <= n; k += kWidth) {
+    Lanes v;
+    std::memcpy(&v, values + k, sizeof v);
+    v /= three;
+    std::memcpy(values + k, &v, sizeof v);
+  }
+  return k;
+}
+
+#if defined(__x86_64__)
+[[gnu::noinline, gnu::target("avx512f")]] std::size_t thirdsWide(double* values, std::size_t n) {
+  return thirdsIn<CciLanes8>(values, n);
+}
+#endif
+
 // `cciLanes` for any count, a lone bar as the bar-by-bar step works it out.
 void cciOfFullWindows(const double* a, std::size_t length, const double* means, const std::int64_t* flat,
                       double scale, double* out, std::size_t count) {
@@ -208,6 +229,15 @@ void RollingCci::resetOutputs() {
   smoothingMa_.reset();
   bbUpper_.reset();
   bbLower_.reset();
+}
+
+void RollingCci::thirds(double* values, std::size_t n) {
+  std::size_t k = 0;
+#if defined(__x86_64__)
+  if (rolling_detail::wideVectors()) k = thirdsWide(values, n);
+#endif
+  k += thirdsIn<CciLanes2>(values + k, n - k);
+  for (; k < n; ++k) values[k] = values[k] / 3;
 }
 
 // Inline into both callers: in a run it would otherwise take the window out of registers.
@@ -318,7 +348,7 @@ void RollingCci::runBlock(Block& block, std::size_t n) {
   if (!simpleAverage_ || bands_ || noAverage_) {
     block.dense = false;
     for (std::size_t k = 0; k < n; ++k) {
-      stepWith(true, price[k], block.volume[k]);
+      stepWith(true, price[k], volumeWeighted_ ? block.volume[k] : kNaN);
       block.cci[k] = *cci_;
       block.ma[k] = *smoothingMa_;
       block.upper[k] = *bbUpper_;
@@ -354,14 +384,52 @@ void RollingCci::runBlock(Block& block, std::size_t n) {
       double* const a = price + from - length;
       std::copy(line + w.next + 1, line + w.next + length, a);
       a[older] = held;
+      // `commit` of each bar's held price over the array, the window full from the first: bar j
+      // commits a[older + j] after a[older + j - 1], and a[j] leaves the sum.
+      double sum = w.sum;
+      double spread = w.spread;
+      std::size_t run = w.run;
+      std::size_t sinceResync = w.sinceResync;
+      const double perLength = perLength_;
       for (; k < n && std::isfinite(price[k]); ++k) {
-        const double committed = held;
-        commit(w, line, length, committed);
-        held = price[k];
-        means[k] = (w.sum + held) * perLength_;
-        flat[k] = w.run >= older && committed == held ? -1 : 0;
+        const std::size_t j = k - from;
+        const double v = a[older + j];
+        const double leaving = a[j];
+        run = v == a[older + j - 1] ? run + 1 : 1;
+        sum += v;
+        spread += std::abs(v);
+        sum -= leaving;
+        spread += std::abs(leaving);
+        if (++sinceResync >= length || !(spread <= 64.0 * std::abs(sum))) [[unlikely]] {
+          // As `resync`: the newest length - 1 committed prices, oldest first.
+          const double* p = a + j + 1;
+          sum = 0.0;
+          for (std::size_t i = 0; i < older; ++i) sum += p[i];
+          spread = 0.0;
+          for (std::size_t i = 0; i < older; ++i) spread += std::abs(p[i]);
+          sinceResync = 0;
+        }
+        const double x = price[k];
+        means[k] = (sum + x) * perLength;
+        flat[k] = run >= older && v == x ? -1 : 0;
       }
       const std::size_t count = k - from;
+      held = price[k - 1];
+      w.sum = sum;
+      w.spread = spread;
+      w.run = run;
+      w.sinceResync = sinceResync;
+      w.committed = length;
+      // The line as the commits leave it: each of the newest committed prices at its slot and
+      // `length` past it.
+      w.next = (w.next + count) % length;
+      std::size_t slot = w.next;
+      for (std::size_t t = 0; t < std::min(count, length); ++t) {
+        slot = slot == 0 ? older : slot - 1;
+        const double v = a[older + count - 1 - t];
+        line[slot] = v;
+        line[slot + length] = v;
+      }
       cciOfFullWindows(a, length, means.data() + from, flat.data() + from, cciScale_, block.cci.data() + from, count);
       for (std::size_t j = from; j < k; ++j) {
         sma.commit();
@@ -440,6 +508,7 @@ void RollingCci::updateSmoothing(int maLength, const std::string& maType, double
   noAverage_ = maType_ == "None";
   bands_ = maType_ == kBollingerType;
   simpleAverage_ = mapMaType(maType_) == SmoothType::sma;
+  volumeWeighted_ = mapMaType(maType_) == SmoothType::vwma;
   average_ = makeAverage(mapMaType(maType_), maLength_);
   smaSum_ = oscillator_detail::SumLane(maLength_);
   smaDivisor_ = maLength_;

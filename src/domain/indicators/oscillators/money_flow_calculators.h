@@ -95,7 +95,7 @@ class RollingCci {
 
     std::size_t lead;
     std::vector<double> prices;
-    std::array<double, kBlock> volume;
+    std::array<double, kBlock> volume;  // read for the volume-weighted average only
     std::array<double, kBlock> cci;
     std::array<double, kBlock> ma;
     std::array<double, kBlock> upper;
@@ -106,6 +106,8 @@ class RollingCci {
   };
   // `n` new bars of `block`, as `stepWith` on each.
   void runBlock(Block& block, std::size_t n);
+  // values[k] = values[k] / 3 for k < n.
+  static void thirds(double* values, std::size_t n);
   void resetOutputs();
   // Committed prices plus the held one, at most `length`.
   std::size_t count() const {
@@ -122,6 +124,7 @@ class RollingCci {
   bool noAverage_ = false;  // maType "None"
   bool bands_ = false;      // maType "SMA + Bollinger Bands"
   bool simpleAverage_ = true;  // "SMA" or "SMA + Bollinger Bands": the average is `smaSum_`
+  bool volumeWeighted_ = false;  // "VWMA": the only average that reads the volume
   // The window's positions and sums, kept together so that a run holds them in locals.
   struct Window {
     std::size_t committed = 0;  // committed prices, counted up to `length`
@@ -169,20 +172,30 @@ template <typename CandleAt, typename Sink>
 inline void RollingCci::addNewBars(std::size_t count, CandleAt&& candleAt, Sink&& sink) {
   Block block(static_cast<std::size_t>(length_));
   double* const price = block.price();
+  // The candles lie one after another: the next blocks' are asked for while this one is worked out
+  // (both lines a candle starts in, so that a run of them asks for every line).
+  const auto readAhead = [](const Candle& candle) {
+    CandlesFeed::readAheadOf(candle);
+    CandlesFeed::readAheadOf(candle, 0, 64);
+  };
   for (std::size_t start = 0; start < count; start += kBlock) {
     const std::size_t n = std::min(kBlock, count - start);
     if (source_ == CandleSource::hlc3) {
       // The default source without a call per candle, as `Candle::getSourceValue` works it out.
+      // The divisions come after, several at a time.
       for (std::size_t k = 0; k < n; ++k) {
         const Candle& candle = candleAt(start + k);
-        price[k] = (candle.close() + (candle.high() + candle.low())) / 3;
-        block.volume[k] = candle.volume();
+        readAhead(candle);
+        price[k] = candle.close() + (candle.high() + candle.low());
+        if (volumeWeighted_) block.volume[k] = candle.volume();
       }
+      thirds(price, n);
     } else {
       for (std::size_t k = 0; k < n; ++k) {
         const Candle& candle = candleAt(start + k);
+        readAhead(candle);
         price[k] = candle.getSourceValue(source_);
-        block.volume[k] = candle.volume();
+        if (volumeWeighted_) block.volume[k] = candle.volume();
       }
     }
     runBlock(block, n);

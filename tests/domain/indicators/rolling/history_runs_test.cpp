@@ -465,8 +465,13 @@ TEST(HistoryRuns, CciOverCandlesMatchesAnAddPerCandle) {
           auto shown = [](const CciOutput& r) {
             return Shown{bitsOf(r.cci), bitsOf(r.smoothingMa), bitsOf(r.bbUpper), bitsOf(r.bbLower)};
           };
-          // Runs of 0, 1 and 300 candles (over a block's end) between replacements of the newest.
-          const std::vector<std::int64_t> splits{last, last, last - 1, last - 301, last - 1'000, 700, 0, -1};
+          // Runs of 0, 1 and 300 candles (over a block's end) between replacements of the newest;
+          // over the stretches, runs of odd lengths short and long.
+          const std::vector<std::int64_t> splits =
+              series == &x ? std::vector<std::int64_t>{last, last, last - 1, last - 301, last - 1'000, 700, 0, -1}
+                           : std::vector<std::int64_t>{last,       last - 1,   last - 4,   last - 9, last - 16,
+                                                       last - 25,  last - 282, last - 795, 1'001,    0,
+                                                       -1};
           for (std::size_t k = 0; k + 1 < splits.size(); ++k) {
             const std::int64_t from = splits[k];
             const std::int64_t to = splits[k + 1] + 1;
