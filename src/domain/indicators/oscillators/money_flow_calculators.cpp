@@ -136,6 +136,7 @@ template <typename Lanes, typename Masks>
 }
 #endif
 
+// values[k] = values[k] / 3 for the first whole groups of lanes; how many it did.
 template <typename Lanes>
 [[gnu::always_inline]] inline std::size_t thirdsIn(double* values, std::size_t n) {
   constexpr std::size_t kWidth = sizeof(Lanes) / sizeof(double);
