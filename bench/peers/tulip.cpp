@@ -310,8 +310,8 @@ std::string numericDefaults(IndicatorName name) {
   return s;
 }
 
-// Arguments, for a closer look at a few: `--rounds=N` (3 by default) and the labels of the rows to
-// run (all when none is given).
+// Arguments, for a closer look at a few: `--rounds=N` (3 by default), `--plain` and the labels of
+// the rows to run (all when none is given).
 int run(int argc, char** argv) {
   int rounds = 3;
   std::vector<std::string> only;
@@ -319,6 +319,9 @@ int run(int argc, char** argv) {
     const std::string arg = argv[a];
     if (arg.rfind("--rounds=", 0) == 0) {
       rounds = std::max(1, std::atoi(arg.c_str() + 9));
+    } else if (arg == "--plain") {
+      // The calculators' plain vector form on a machine with the wide one, as machines without it run.
+      rolling_detail::keepToPlainVectors(true);
     } else {
       only.push_back(arg);
     }

@@ -111,14 +111,16 @@ bool CCIIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
 bool CCIIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   if (feed.isEmpty()) return true;
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  // The rows a block at a time, in one run each.
+  RowRuns<4> runs(rows);
   calculator_->addNewBars(
       feed.length(), [&candles](std::size_t) -> const Candle& { return candles.next(); },
-      [&rows](std::size_t, rolling_detail::Maybe cci, rolling_detail::Maybe ma, rolling_detail::Maybe upper,
+      [&runs](std::size_t, rolling_detail::Maybe cci, rolling_detail::Maybe ma, rolling_detail::Maybe upper,
               rolling_detail::Maybe lower) {
-        const std::array<std::uint64_t, 4> values{PlotHistory::bitsOf(cci.get()), PlotHistory::bitsOf(ma.get()),
-                                                  PlotHistory::bitsOf(upper.get()), PlotHistory::bitsOf(lower.get())};
-        rows.add(0, values);
+        runs.add(0, {PlotHistory::bitsOf(cci.get()), PlotHistory::bitsOf(ma.get()), PlotHistory::bitsOf(upper.get()),
+                     PlotHistory::bitsOf(lower.get())});
       });
+  runs.flush();
   return true;
 }
 

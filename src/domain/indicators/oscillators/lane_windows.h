@@ -71,6 +71,52 @@ class SumLane {
   std::size_t count() const { return pending_ && !ring_.full() ? ring_.size() + 1 : ring_.size(); }
   void clear() { *this = SumLane(static_cast<int>(ring_.capacity())); }
 
+  // The lane as plain values for a loop over many bars, with the arithmetic of `commit`, `feed` and
+  // `full`: in locals they stay in registers, where the lane's fields would be stored and reloaded
+  // around every write the loop makes through a pointer. `endRun` writes them back.
+  struct Run {
+    LaneRing::Cursor ring;
+    std::size_t resyncInterval;
+    std::size_t sinceResync;
+    bool pending;
+    double held;
+    double sum;
+    double current;
+
+    bool commit() {
+      if (!pending) return false;
+      pending = false;
+      ring.push(held);
+      if (++sinceResync >= resyncInterval) [[unlikely]] {
+        sinceResync = 0;
+        sum = ring.sum();
+      } else {
+        sum = current;
+      }
+      return true;
+    }
+    bool feed(double x) {
+      if (!std::isfinite(x)) [[unlikely]] {
+        pending = false;
+        return false;
+      }
+      current = x + (sum - ring.nextOut());
+      held = x;
+      pending = true;
+      return true;
+    }
+    bool full() const { return pending && ring.size + (ring.full() ? 0 : 1) == ring.capacity; }
+  };
+  Run beginRun() { return Run{ring_.cursor(), resyncInterval_, sinceResync_, pending_, held_, sum_, current_}; }
+  void endRun(const Run& run) {
+    ring_.store(run.ring);
+    sinceResync_ = run.sinceResync;
+    pending_ = run.pending;
+    held_ = run.held;
+    sum_ = run.sum;
+    current_ = run.current;
+  }
+
  private:
   LaneRing ring_;
   std::size_t resyncInterval_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -10,6 +11,7 @@
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/oscillators/branch_free_selects.h"
+#include "domain/indicators/rolling/mean_deviation.h"
 
 namespace zedevid {
 
@@ -50,6 +52,131 @@ double cciDeviations(const double* p, std::size_t n, double mean) {
 #endif
   for (; i < n; ++i) d0 += std::abs(p[i] - mean);
   return (d0 + d1) + (d2 + d3);
+}
+
+// Lanes over neighbouring bars: lane b of a group is bar j + b.
+typedef double CciLanes2 __attribute__((vector_size(16)));
+typedef std::int64_t CciMasks2 __attribute__((vector_size(16)));
+#if defined(__x86_64__)
+typedef double CciLanes8 __attribute__((vector_size(64)));
+typedef std::int64_t CciMasks8 __attribute__((vector_size(64)));
+#endif
+
+// The CCIs of `count` bars (at least the lanes' width) whose windows are full: bar j's committed
+// window at a[j + 1, j + length), its price at a[length + j], its mean in means[j], and flat[j] all
+// ones where its window is flat. Each bar's deviations take the additions of `cciDeviations` in
+// their order, with the lanes over bars instead of over the window; a last group that would not
+// fill the lanes overlaps the one before it and writes the same figures again.
+template <typename Lanes, typename Masks>
+[[gnu::always_inline]] inline void cciLanes(const double* a, std::size_t length, const double* means,
+                                            const std::int64_t* flat, double scale, double* out, std::size_t count) {
+  constexpr std::size_t kWidth = sizeof(Lanes) / sizeof(double);
+  const std::size_t older = length - 1;
+  const std::size_t grouped = older - older % 4;
+  Masks magnitude;
+  Lanes scales;
+  for (std::size_t b = 0; b < kWidth; ++b) {
+    magnitude[b] = 0x7FFFFFFFFFFFFFFF;
+    scales[b] = scale;
+  }
+  const auto load = [](Lanes& to, const double* from) { std::memcpy(&to, from, sizeof to); };
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t j = std::min(done, count - kWidth);
+    Lanes mean;
+    load(mean, means + j);
+    const double* p = a + j + 1;
+    Lanes d0{};
+    Lanes d1{};
+    Lanes d2{};
+    Lanes d3{};
+    std::size_t i = 0;
+    for (; i < grouped; i += 4) {
+      Lanes x0;
+      Lanes x1;
+      Lanes x2;
+      Lanes x3;
+      load(x0, p + i);
+      load(x1, p + i + 1);
+      load(x2, p + i + 2);
+      load(x3, p + i + 3);
+      d0 += (Lanes)((Masks)(x0 - mean) & magnitude);
+      d1 += (Lanes)((Masks)(x1 - mean) & magnitude);
+      d2 += (Lanes)((Masks)(x2 - mean) & magnitude);
+      d3 += (Lanes)((Masks)(x3 - mean) & magnitude);
+    }
+    for (; i < older; ++i) {
+      Lanes x;
+      load(x, p + i);
+      d0 += (Lanes)((Masks)(x - mean) & magnitude);
+    }
+    Lanes price;
+    load(price, a + length + j);
+    const Lanes diff = price - mean;
+    const Lanes deviations = ((d0 + d1) + (d2 + d3)) + (Lanes)((Masks)diff & magnitude);
+    Masks zero;
+    std::memcpy(&zero, flat + j, sizeof zero);
+    zero |= deviations == Lanes{};
+    const Lanes cci = (Lanes)((Masks)(diff * scales / deviations) & ~zero);
+    std::memcpy(out + j, &cci, sizeof cci);
+    done = j + kWidth;
+  }
+}
+
+[[gnu::noinline]] void cciLanesPlain(const double* a, std::size_t length, const double* means,
+                                     const std::int64_t* flat, double scale, double* out, std::size_t count) {
+  cciLanes<CciLanes2, CciMasks2>(a, length, means, flat, scale, out, count);
+}
+
+#if defined(__x86_64__)
+// The same in eight lanes where the machine has the wider vector unit; lanes round as scalars do.
+[[gnu::noinline, gnu::target("avx512f")]] void cciLanesWide(const double* a, std::size_t length, const double* means,
+                                                            const std::int64_t* flat, double scale, double* out,
+                                                            std::size_t count) {
+  cciLanes<CciLanes8, CciMasks8>(a, length, means, flat, scale, out, count);
+}
+#endif
+
+// values[k] = values[k] / 3 for the first whole groups of lanes; how many it did.
+template <typename Lanes>
+[[gnu::always_inline]] inline std::size_t thirdsIn(double* values, std::size_t n) {
+  constexpr std::size_t kWidth = sizeof(Lanes) / sizeof(double);
+  Lanes three;
+  for (std::size_t b = 0; b < kWidth; ++b) three[b] = 3.0;
+  std::size_t k = 0;
+  for (; k + kWidth <= n; k += kWidth) {
+    Lanes v;
+    std::memcpy(&v, values + k, sizeof v);
+    v /= three;
+    std::memcpy(values + k, &v, sizeof v);
+  }
+  return k;
+}
+
+#if defined(__x86_64__)
+[[gnu::noinline, gnu::target("avx512f")]] std::size_t thirdsWide(double* values, std::size_t n) {
+  return thirdsIn<CciLanes8>(values, n);
+}
+#endif
+
+// `cciLanes` for any count, a lone bar as the bar-by-bar step works it out.
+void cciOfFullWindows(const double* a, std::size_t length, const double* means, const std::int64_t* flat,
+                      double scale, double* out, std::size_t count) {
+#if defined(__x86_64__)
+  if (count >= 8 && rolling_detail::wideVectors()) {
+    cciLanesWide(a, length, means, flat, scale, out, count);
+    return;
+  }
+#endif
+  if (count >= 2) {
+    cciLanesPlain(a, length, means, flat, scale, out, count);
+    return;
+  }
+  if (count == 1) {
+    const double mean = means[0];
+    const double price = a[length];
+    const double deviations = cciDeviations(a + 1, length - 1, mean) + std::abs(price - mean);
+    out[0] = flat[0] != 0 || deviations == 0.0 ? 0.0 : (price - mean) * scale / deviations;
+  }
 }
 
 }  // namespace
@@ -103,6 +230,15 @@ void RollingCci::resetOutputs() {
   smoothingMa_.reset();
   bbUpper_.reset();
   bbLower_.reset();
+}
+
+void RollingCci::thirds(double* values, std::size_t n) {
+  std::size_t k = 0;
+#if defined(__x86_64__)
+  if (rolling_detail::wideVectors()) k = thirdsWide(values, n);
+#endif
+  k += thirdsIn<CciLanes2>(values + k, n - k);
+  for (; k < n; ++k) values[k] = values[k] / 3;
 }
 
 // Inline into both callers: in a run it would otherwise take the window out of registers.
@@ -209,70 +345,149 @@ void RollingCci::stepWith(bool isNewCandle, double price, double volume) {
 }
 
 void RollingCci::runBlock(Block& block, std::size_t n) {
+  double* const price = block.price();
   if (!simpleAverage_ || bands_ || noAverage_) {
+    block.dense = false;
     for (std::size_t k = 0; k < n; ++k) {
-      stepWith(true, block.price[k], block.volume[k]);
-      block.cci[k] = cci_;
-      block.ma[k] = smoothingMa_;
-      block.upper[k] = bbUpper_;
-      block.lower[k] = bbLower_;
+      stepWith(true, price[k], volumeWeighted_ ? block.volume[k] : kNaN);
+      block.cci[k] = *cci_;
+      block.ma[k] = *smoothingMa_;
+      block.upper[k] = *bbUpper_;
+      block.lower[k] = *bbLower_;
+      block.present[k] = static_cast<std::uint8_t>((cci_ ? Block::kCci : 0) | (smoothingMa_ ? Block::kMa : 0) |
+                                                   (bbUpper_ ? Block::kUpper : 0) | (bbLower_ ? Block::kLower : 0));
     }
     return;
   }
-  // `stepWith` of new bars under the simple average without bands, the window and the held price
-  // in locals.
+  // `stepWith` of new bars under the simple average without bands, the window, the held price and
+  // the average's lane in locals.
   const auto length = static_cast<std::size_t>(length_);
   const std::size_t older = length - 1;
   double* line = line_.data();
   Window w = w_;
   bool pending = pending_;
   double held = held_;
-  rolling_detail::Maybe cci = cci_;
-  rolling_detail::Maybe ma = smoothingMa_;
-  for (std::size_t k = 0; k < n; ++k) {
-    const double price = block.price[k];
+  oscillator_detail::SumLane::Run sma = smaSum_.beginRun();
+  const double smaDivisor = smaDivisor_;
+  constexpr std::uint8_t kBoth = Block::kCci | Block::kMa;
+  std::uint8_t every = kBoth;
+  // A stretch's means, and whether each bar's window is flat (all ones) or not (zero).
+  std::array<double, kBlock> means;
+  std::array<std::int64_t, kBlock> flat;
+  for (std::size_t k = 0; k < n;) {
+    if (pending && older > 0 && w.committed >= older && std::isfinite(price[k])) {
+      // A stretch of bars with full windows up to the next gap: the sums bar after bar, then the
+      // deviations and the CCIs over neighbouring bars at once, then the average. Its windows lie
+      // in one array: the newest length - 1 committed prices before it (whose oldest is the first
+      // to leave the sums), the held price, the stretch's prices. Bars before it are done, so the
+      // window may be written over their prices.
+      const std::size_t from = k;
+      double* const a = price + from - length;
+      std::copy(line + w.next + 1, line + w.next + length, a);
+      a[older] = held;
+      // `commit` of each bar's held price over the array, the window full from the first: bar j
+      // commits a[older + j] after a[older + j - 1], and a[j] leaves the sum.
+      double sum = w.sum;
+      double spread = w.spread;
+      std::size_t run = w.run;
+      std::size_t sinceResync = w.sinceResync;
+      const double perLength = perLength_;
+      for (; k < n && std::isfinite(price[k]); ++k) {
+        const std::size_t j = k - from;
+        const double v = a[older + j];
+        const double leaving = a[j];
+        run = v == a[older + j - 1] ? run + 1 : 1;
+        sum += v;
+        spread += std::abs(v);
+        sum -= leaving;
+        spread += std::abs(leaving);
+        if (++sinceResync >= length || !(spread <= 64.0 * std::abs(sum))) [[unlikely]] {
+          // As `resync`: the newest length - 1 committed prices, oldest first.
+          const double* p = a + j + 1;
+          sum = 0.0;
+          for (std::size_t i = 0; i < older; ++i) sum += p[i];
+          spread = 0.0;
+          for (std::size_t i = 0; i < older; ++i) spread += std::abs(p[i]);
+          sinceResync = 0;
+        }
+        const double x = price[k];
+        means[k] = (sum + x) * perLength;
+        flat[k] = run >= older && v == x ? -1 : 0;
+      }
+      const std::size_t count = k - from;
+      held = price[k - 1];
+      w.sum = sum;
+      w.spread = spread;
+      w.run = run;
+      w.sinceResync = sinceResync;
+      w.committed = length;
+      // The line as the commits leave it: each of the newest committed prices at its slot and
+      // `length` past it.
+      w.next = (w.next + count) % length;
+      std::size_t slot = w.next;
+      for (std::size_t t = 0; t < std::min(count, length); ++t) {
+        slot = slot == 0 ? older : slot - 1;
+        const double v = a[older + count - 1 - t];
+        line[slot] = v;
+        line[slot + length] = v;
+      }
+      cciOfFullWindows(a, length, means.data() + from, flat.data() + from, cciScale_, block.cci.data() + from, count);
+      for (std::size_t j = from; j < k; ++j) {
+        sma.commit();
+        sma.feed(block.cci[j]);
+        std::uint8_t has = Block::kCci;
+        if (sma.full()) {
+          block.ma[j] = sma.current / smaDivisor;
+          has = kBoth;
+        }
+        block.present[j] = has;
+        every &= has;
+      }
+      continue;
+    }
+    const double x = price[k];
     if (pending) {
       pending = false;
       commit(w, line, length, held);
     }
-    smaSum_.commit();
-    held = price;
-    pending = std::isfinite(price);
+    sma.commit();
+    held = x;
+    pending = std::isfinite(x);
     const std::size_t counted = pending && w.committed < length ? w.committed + 1 : w.committed;
-    if (!pending || counted < length) {
-      cci.reset();
-      ma.reset();
-    } else {
+    std::uint8_t has = 0;
+    if (pending && counted >= length) {
       const double* p = line + w.next + 1;
-      const double mean = (w.sum + price) * perLength_;
-      const double deviations = cciDeviations(p, older, mean) + std::abs(price - mean);
-      const bool flat = older == 0 || (w.run >= older && p[older - 1] == price);
-      const double value = flat || deviations == 0.0 ? 0.0 : (price - mean) * cciScale_ / deviations;
-      cci = value;
-      smaSum_.feed(value);
-      if (smaSum_.full()) {
-        ma = smaSum_.current() / smaDivisor_;
-      } else {
-        ma.reset();
+      const double mean = (w.sum + x) * perLength_;
+      const double deviations = cciDeviations(p, older, mean) + std::abs(x - mean);
+      const bool flatWindow = older == 0 || (w.run >= older && p[older - 1] == x);
+      const double value = flatWindow || deviations == 0.0 ? 0.0 : (x - mean) * cciScale_ / deviations;
+      block.cci[k] = value;
+      has = Block::kCci;
+      sma.feed(value);
+      if (sma.full()) {
+        block.ma[k] = sma.current / smaDivisor;
+        has = kBoth;
       }
     }
-    block.cci[k] = cci;
-    block.ma[k] = ma;
-    block.upper[k] = rolling_detail::Maybe();
-    block.lower[k] = rolling_detail::Maybe();
+    block.present[k] = has;
+    every &= has;
+    ++k;
   }
+  block.dense = every == kBoth;
+  smaSum_.endRun(sma);
   if (n > 0) {
     barOpen_ = true;
+    const std::uint8_t last = block.present[n - 1];
+    cci_ = (last & Block::kCci) != 0 ? rolling_detail::Maybe(block.cci[n - 1]) : rolling_detail::Maybe();
+    smoothingMa_ = (last & Block::kMa) != 0 ? rolling_detail::Maybe(block.ma[n - 1]) : rolling_detail::Maybe();
     // A bar with a value fed the average; one without left it unfed.
-    fedThisBar_ = cci.has_value();
+    fedThisBar_ = cci_.has_value();
     bbUpper_.reset();
     bbLower_.reset();
   }
   w_ = w;
   pending_ = pending;
   held_ = held;
-  cci_ = cci;
-  smoothingMa_ = ma;
 }
 
 void RollingCci::reconfigure(const LengthConfig& config) {
@@ -294,6 +509,7 @@ void RollingCci::updateSmoothing(int maLength, const std::string& maType, double
   noAverage_ = maType_ == "None";
   bands_ = maType_ == kBollingerType;
   simpleAverage_ = mapMaType(maType_) == SmoothType::sma;
+  volumeWeighted_ = mapMaType(maType_) == SmoothType::vwma;
   average_ = makeAverage(mapMaType(maType_), maLength_);
   smaSum_ = oscillator_detail::SumLane(maLength_);
   smaDivisor_ = maLength_;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -80,15 +81,33 @@ class RollingCci {
   // A run's candles and readings, a block at a time.
   static constexpr std::size_t kBlock = 256;
   struct Block {
-    std::array<double, kBlock> price;
-    std::array<double, kBlock> volume;
-    std::array<rolling_detail::Maybe, kBlock> cci;
-    std::array<rolling_detail::Maybe, kBlock> ma;
-    std::array<rolling_detail::Maybe, kBlock> upper;
-    std::array<rolling_detail::Maybe, kBlock> lower;
+    static constexpr std::uint8_t kCci = 1;
+    static constexpr std::uint8_t kMa = 2;
+    static constexpr std::uint8_t kUpper = 4;
+    static constexpr std::uint8_t kLower = 8;
+
+    // The prices come after room for a window, so that a stretch of full windows lies in one array
+    // with the window that leads into it.
+    explicit Block(std::size_t length) : lead(length), prices(length + kBlock) {}
+    double* price() { return prices.data() + lead; }
+    template <typename Sink>
+    void sinkTo(std::size_t start, std::size_t n, Sink& sink) const;
+
+    std::size_t lead;
+    std::vector<double> prices;
+    std::array<double, kBlock> volume;  // read for the volume-weighted average only
+    std::array<double, kBlock> cci;
+    std::array<double, kBlock> ma;
+    std::array<double, kBlock> upper;
+    std::array<double, kBlock> lower;
+    // Which readings each bar has; not written when every bar has a CCI and an average and no bands.
+    std::array<std::uint8_t, kBlock> present;
+    bool dense = false;
   };
   // `n` new bars of `block`, as `stepWith` on each.
   void runBlock(Block& block, std::size_t n);
+  // values[k] = values[k] / 3 for k < n.
+  static void thirds(double* values, std::size_t n);
   void resetOutputs();
   // Committed prices plus the held one, at most `length`.
   std::size_t count() const {
@@ -105,6 +124,7 @@ class RollingCci {
   bool noAverage_ = false;  // maType "None"
   bool bands_ = false;      // maType "SMA + Bollinger Bands"
   bool simpleAverage_ = true;  // "SMA" or "SMA + Bollinger Bands": the average is `smaSum_`
+  bool volumeWeighted_ = false;  // "VWMA": the only average that reads the volume
   // The window's positions and sums, kept together so that a run holds them in locals.
   struct Window {
     std::size_t committed = 0;  // committed prices, counted up to `length`
@@ -150,25 +170,50 @@ class RollingCci {
 
 template <typename CandleAt, typename Sink>
 inline void RollingCci::addNewBars(std::size_t count, CandleAt&& candleAt, Sink&& sink) {
-  Block block;
+  Block block(static_cast<std::size_t>(length_));
+  double* const price = block.price();
+  // The candles lie one after another: the next blocks' are asked for while this one is worked out
+  // (both lines a candle starts in, so that a run of them asks for every line).
+  const auto readAhead = [](const Candle& candle) {
+    CandlesFeed::readAheadOf(candle);
+    CandlesFeed::readAheadOf(candle, 0, 64);
+  };
   for (std::size_t start = 0; start < count; start += kBlock) {
     const std::size_t n = std::min(kBlock, count - start);
     if (source_ == CandleSource::hlc3) {
       // The default source without a call per candle, as `Candle::getSourceValue` works it out.
+      // The divisions come after, several at a time.
       for (std::size_t k = 0; k < n; ++k) {
         const Candle& candle = candleAt(start + k);
-        block.price[k] = (candle.close() + (candle.high() + candle.low())) / 3;
-        block.volume[k] = candle.volume();
+        readAhead(candle);
+        price[k] = candle.close() + (candle.high() + candle.low());
+        if (volumeWeighted_) block.volume[k] = candle.volume();
       }
+      thirds(price, n);
     } else {
       for (std::size_t k = 0; k < n; ++k) {
         const Candle& candle = candleAt(start + k);
-        block.price[k] = candle.getSourceValue(source_);
-        block.volume[k] = candle.volume();
+        readAhead(candle);
+        price[k] = candle.getSourceValue(source_);
+        if (volumeWeighted_) block.volume[k] = candle.volume();
       }
     }
     runBlock(block, n);
-    for (std::size_t k = 0; k < n; ++k) sink(start + k, block.cci[k], block.ma[k], block.upper[k], block.lower[k]);
+    block.sinkTo(start, n, sink);
+  }
+}
+
+template <typename Sink>
+inline void RollingCci::Block::sinkTo(std::size_t start, std::size_t n, Sink& sink) const {
+  using rolling_detail::Maybe;
+  if (dense) {
+    for (std::size_t k = 0; k < n; ++k) sink(start + k, Maybe(cci[k]), Maybe(ma[k]), Maybe(), Maybe());
+    return;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint8_t has = present[k];
+    sink(start + k, (has & kCci) != 0 ? Maybe(cci[k]) : Maybe(), (has & kMa) != 0 ? Maybe(ma[k]) : Maybe(),
+         (has & kUpper) != 0 ? Maybe(upper[k]) : Maybe(), (has & kLower) != 0 ? Maybe(lower[k]) : Maybe());
   }
 }
 

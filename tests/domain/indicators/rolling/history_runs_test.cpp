@@ -420,59 +420,86 @@ TEST(HistoryRuns, AverageTrueRangeOverAFeedMatchesAnAddPerCandle) {
 
 // The CCI reads its candles itself: a run over the candles from the oldest against an add per
 // candle, for each kind of average (the simple one steps in registers, the others bar by bar) and
-// a source read inline (hlc3) or through the candle.
+// a source read inline (hlc3) or through the candle. Under the simple average, bars whose windows
+// are full between gaps are worked out over neighbouring bars at once: the prices again with their
+// gaps filled but for a few close together (stretches of 1, 2, 7, 8 and 9 bars), so that stretches
+// cross block edges; windows of 2 and 3 (no group of four), and one longer than a block; both
+// forms of the lanes, where the machine has the wide one.
 TEST(HistoryRuns, CciOverCandlesMatchesAnAddPerCandle) {
   const std::vector<double> x = prices();
-  std::vector<Candle> candles;
-  const DateTime start = DateTime::utc(2020, 1, 1);
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
-    const double c = x[i];
-    candles.emplace_back(open, open.add(minutes(1)), c, c + 2.0 + static_cast<double>(i % 7),
-                         c - 1.5 - static_cast<double>(i % 5), c, 100.0 + static_cast<double>(i % 11));
+  std::vector<double> stretches = x;
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    if (!std::isfinite(stretches[i])) stretches[i] = 10'000.0 + static_cast<double>(i % 5);
   }
-  CandlesFeed feed(candles.size());
-  feed.addAll(candles);
-  const auto last = static_cast<std::int64_t>(feed.length()) - 1;
+  for (const std::size_t gap : {1'000, 1'002, 1'005, 1'013, 1'022, 1'032, 2'600}) stretches[gap] = std::nan("");
   const std::vector<std::string> averages{"SMA", "EMA", "VWMA", RollingCci::kBollingerType, "None"};
   struct Form {
     CandleSource source;
     int length;
   };
-  for (const Form form : {Form{CandleSource::hlc3, 20}, Form{CandleSource::hlc3, 1}, Form{CandleSource::ohlc4, 20}}) {
-    const int length = form.length;
-    for (const std::string& average : averages) {
-      RollingCci byAdds(form.source, length);
-      RollingCci byRuns(form.source, length);
-      byAdds.updateSmoothing(14, average, 2.0);
-      byRuns.updateSmoothing(14, average, 2.0);
-      auto shown = [](const CciOutput& r) {
-        return Shown{bitsOf(r.cci), bitsOf(r.smoothingMa), bitsOf(r.bbUpper), bitsOf(r.bbLower)};
-      };
-      // Runs of 0, 1 and 300 candles (over a block's end) between replacements of the newest.
-      const std::vector<std::int64_t> splits{last, last, last - 1, last - 301, last - 1'000, 700, 0, -1};
-      for (std::size_t k = 0; k + 1 < splits.size(); ++k) {
-        const std::int64_t from = splits[k];
-        const std::int64_t to = splits[k + 1] + 1;
-        const auto count = static_cast<std::size_t>(from - to + 1);
-        byRuns.addNewBars(
-            count, [&](std::size_t i) -> const Candle& { return feed[from - static_cast<std::int64_t>(i)]; },
-            [&](std::size_t i, rolling_detail::Maybe cci, rolling_detail::Maybe ma, rolling_detail::Maybe upper,
-                rolling_detail::Maybe lower) {
-              const CciOutput expected = byAdds.add(FeedIndexInput{feed, from - static_cast<std::int64_t>(i), true});
-              ASSERT_EQ((Shown{bitsOf(cci.get()), bitsOf(ma.get()), bitsOf(upper.get()), bitsOf(lower.get())}),
-                        shown(expected))
-                  << average << " length " << length << " index " << from - static_cast<std::int64_t>(i);
-            });
-        ASSERT_EQ(shown(byRuns.currentValue()), shown(byAdds.currentValue())) << average;
-        // A replacement of the candle the run ended on.
-        if (to <= last) {
-          ASSERT_EQ(shown(byRuns.add(FeedIndexInput{feed, to, false})), shown(byAdds.add(FeedIndexInput{feed, to, false})))
-              << average;
+  const std::vector<Form> forms{{CandleSource::hlc3, 20}, {CandleSource::hlc3, 1}, {CandleSource::ohlc4, 20},
+                                {CandleSource::hlc3, 2},  {CandleSource::hlc3, 3}, {CandleSource::close, 300}};
+  for (const bool plain : {false, true}) {
+    rolling_detail::keepToPlainVectors(plain);
+    for (const std::vector<double>* series : {&x, static_cast<const std::vector<double>*>(&stretches)}) {
+      std::vector<Candle> candles;
+      const DateTime start = DateTime::utc(2020, 1, 1);
+      for (std::size_t i = 0; i < series->size(); ++i) {
+        const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
+        const double c = (*series)[i];
+        candles.emplace_back(open, open.add(minutes(1)), c, c + 2.0 + static_cast<double>(i % 7),
+                             c - 1.5 - static_cast<double>(i % 5), c, 100.0 + static_cast<double>(i % 11));
+      }
+      CandlesFeed feed(candles.size());
+      feed.addAll(candles);
+      const auto last = static_cast<std::int64_t>(feed.length()) - 1;
+      for (const Form form : forms) {
+        const int length = form.length;
+        for (const std::string& average : averages) {
+          // Only the simple average takes the lanes: the others once.
+          if ((series != &x || plain) && average != "SMA") continue;
+          RollingCci byAdds(form.source, length);
+          RollingCci byRuns(form.source, length);
+          byAdds.updateSmoothing(14, average, 2.0);
+          byRuns.updateSmoothing(14, average, 2.0);
+          auto shown = [](const CciOutput& r) {
+            return Shown{bitsOf(r.cci), bitsOf(r.smoothingMa), bitsOf(r.bbUpper), bitsOf(r.bbLower)};
+          };
+          // Runs of 0, 1 and 300 candles (over a block's end) between replacements of the newest;
+          // over the stretches, runs of odd lengths short and long.
+          const std::vector<std::int64_t> splits =
+              series == &x ? std::vector<std::int64_t>{last, last, last - 1, last - 301, last - 1'000, 700, 0, -1}
+                           : std::vector<std::int64_t>{last,       last - 1,   last - 4,   last - 9, last - 16,
+                                                       last - 25,  last - 282, last - 795, 1'001,    0,
+                                                       -1};
+          for (std::size_t k = 0; k + 1 < splits.size(); ++k) {
+            const std::int64_t from = splits[k];
+            const std::int64_t to = splits[k + 1] + 1;
+            const auto count = static_cast<std::size_t>(from - to + 1);
+            byRuns.addNewBars(
+                count, [&](std::size_t i) -> const Candle& { return feed[from - static_cast<std::int64_t>(i)]; },
+                [&](std::size_t i, rolling_detail::Maybe cci, rolling_detail::Maybe ma, rolling_detail::Maybe upper,
+                    rolling_detail::Maybe lower) {
+                  const CciOutput expected =
+                      byAdds.add(FeedIndexInput{feed, from - static_cast<std::int64_t>(i), true});
+                  ASSERT_EQ((Shown{bitsOf(cci.get()), bitsOf(ma.get()), bitsOf(upper.get()), bitsOf(lower.get())}),
+                            shown(expected))
+                      << average << " length " << length << " index " << from - static_cast<std::int64_t>(i)
+                      << (plain ? " plain" : "") << (series == &x ? "" : " stretches");
+                });
+            ASSERT_EQ(shown(byRuns.currentValue()), shown(byAdds.currentValue())) << average;
+            // A replacement of the candle the run ended on.
+            if (to <= last) {
+              ASSERT_EQ(shown(byRuns.add(FeedIndexInput{feed, to, false})),
+                        shown(byAdds.add(FeedIndexInput{feed, to, false})))
+                  << average;
+            }
+          }
         }
       }
     }
   }
+  rolling_detail::keepToPlainVectors(false);
 }
 
 }  // namespace
