@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <utility>
 
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/workspace/presentation/resizable_panels.h"
@@ -55,16 +56,15 @@ void dragFrames(benchmark::State& state, const char* stripName, QPoint step) {
   auto* bottom = new ResizableBottomPanel(
       side,
       [](const BottomPanelCommands& commands, QWidget* parent) -> QWidget* {
-        auto* report = new StrategyReportWidget(
-            commands, [] {},
-            [](QWidget* host) {
-              auto* grid = new BacktesterKpiGrid(host);
-              return ReportFiguresView{grid, [grid](const BacktestReport* r, Language l) {
-                                         grid->setLanguage(l);
-                                         grid->setReport(r);
-                                       }};
-            },
-            parent);
+        // The key figures only, as the window makes them.
+        ReportCardFactories cards;
+        cards.keyFigures = [](const ReportCardInput& in, QWidget* host) -> QWidget* {
+          auto* grid = new BacktesterKpiGrid(host);
+          grid->setLanguage(in.language);
+          grid->setReport(in.report.get());
+          return grid;
+        };
+        auto* report = new StrategyReportWidget(commands, [] {}, std::move(cards), parent);
         report->applyContext(ScreenContext{});
         report->showReport(BacktestReport(10000, {}));
         return report;
