@@ -505,7 +505,7 @@ TEST(HistoryRuns, CciOverCandlesMatchesAnAddPerCandle) {
 
 // On-balance volume reads its candles itself: a run over the candles from the oldest against an add
 // per candle, for each smoothing option (without one the line runs in locals, with one bar by bar).
-// Closes that repeat or are gaps, volumes that are 0 or not numbers; runs of 0, 1 and 300 candles
+// Closes that repeat or are gaps, volumes that are 0, infinite or not numbers; runs of 0, 1 and 300 candles
 // (the first from an empty state) and longer, each followed by ticks of the newest bar: the next
 // candle's figures, then its own.
 TEST(HistoryRuns, ObvOverCandlesMatchesAnAddPerCandle) {
@@ -517,8 +517,9 @@ TEST(HistoryRuns, ObvOverCandlesMatchesAnAddPerCandle) {
     const double c = i % 13 == 4 ? x[i - 1] : x[i];
     double volume = 100.0 + static_cast<double>(i % 11);
     if (i % 17 == 3) volume = 0.0;
-    if (i % 89 == 7) volume = std::nan("");
-    if (i == 1'200) volume = std::numeric_limits<double>::infinity();
+    // A volume that is not a number, or infinite, stays in the line for good: only near the end.
+    if (i == 2'980) volume = std::numeric_limits<double>::infinity();
+    if (i == 2'990) volume = std::nan("");
     candles.emplace_back(open, open.add(minutes(1)), c, c + 2.0, c - 1.5, c, volume);
   }
   CandlesFeed feed(candles.size());
