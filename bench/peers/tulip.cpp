@@ -251,9 +251,15 @@ std::vector<Row> rows() {
                  return value(c.add(FeedIndexInput{feed(), newestFirst(i), true}));
                })});
   r.push_back({"OBV", IndicatorName::onBalanceVolume, {{"obv", "cv", {}}},
-               pass(RollingOBV(20, "None", 2.0), [](RollingOBV& c, std::size_t i) {
-                 return c.add(FeedIndexInput{feed(), newestFirst(i), true}).obv;
-               })});
+               [] {
+                 RollingOBV obv(20, "None", 2.0);
+                 double* o = outputs()[0].data();
+                 const Candle* k = candles().data();
+                 obv.addNewBars(
+                     kMillion, [k](std::size_t i) -> const Candle& { return k[i]; },
+                     [o](std::size_t i, double v, rolling_detail::Maybe, rolling_detail::Maybe,
+                         rolling_detail::Maybe) { o[i] = v; });
+               }});
   r.push_back({"Williams %R", IndicatorName::williamsR, {{"willr", "hlc", {14}}},
                pass(RollingWilliamsR(14), [](RollingWilliamsR& c, std::size_t i) {
                  return value(c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]}));

@@ -118,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                       saved("candleSource", CandleSource::hl2)}},
         KindPassCase{"RsiWithWma", IndicatorName::relativeStrengthIndex,
                      {saved("calculateDivergence", false), saved("smoothType", SmoothType::wma)}},
+        KindPassCase{"ObvDefaults", IndicatorName::onBalanceVolume, {}},
+        KindPassCase{"ObvWithBands", IndicatorName::onBalanceVolume,
+                     {saved("maType", std::string("SMA + Bollinger Bands")), saved("maLength", std::int64_t{5})}},
+        KindPassCase{"ObvWithVwma", IndicatorName::onBalanceVolume, {saved("maType", std::string("VWMA"))}},
         // Targets numbered per signal, a curve per number: hidden or restyled with the marks and the line.
         KindPassCase{"TwoPoleDefaults", IndicatorName::twoPoleOscillator, {}},
         KindPassCase{"TwoPoleHiddenTargets", IndicatorName::twoPoleOscillator,

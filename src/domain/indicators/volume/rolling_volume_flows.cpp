@@ -258,9 +258,11 @@ void RollingOBV::takeOptions() {
 
 const ObvResult& RollingOBV::add(const FeedIndexInput& input) {
   const Candle& candle = input.candlesFeed[input.index];
-  const double close = candle.close();
-  const double volume = candle.volume();
-  if (input.isNewCandle) {
+  return step(input.isNewCandle, candle.close(), candle.volume());
+}
+
+const ObvResult& RollingOBV::step(bool isNewCandle, double close, double volume) {
+  if (isNewCandle) {
     if (lastClose_) previousClose_ = lastClose_;
     previousObv_ = obv_;
   }
@@ -268,15 +270,7 @@ const ObvResult& RollingOBV::add(const FeedIndexInput& input) {
   if (!previousClose_ || !previousObv_) {
     obv_ = 0.0;
   } else {
-    // The three outcomes picked by masks on their bits: whether a close rises or falls is a coin
-    // toss, and branches on it mispredicted on half the candles.
-    const double previous = *previousObv_;
-    const double lastClose = *previousClose_;
-    const std::uint64_t up = -static_cast<std::uint64_t>(close > lastClose);
-    const std::uint64_t down = -static_cast<std::uint64_t>(close < lastClose);
-    obv_ = std::bit_cast<double>((std::bit_cast<std::uint64_t>(previous + volume) & up) |
-                                 (std::bit_cast<std::uint64_t>(previous - volume) & down) |
-                                 (std::bit_cast<std::uint64_t>(previous) & ~(up | down)));
+    obv_ = next(*previousObv_, *previousClose_, close, volume);
   }
   // The average and the deviation only feed what is drawn; any other option clears both, so the
   // bars they skip are never read.
@@ -285,10 +279,10 @@ const ObvResult& RollingOBV::add(const FeedIndexInput& input) {
   lastResult_.bbUpper.reset();
   lastResult_.bbLower.reset();
   if (!smoothed_) return lastResult_;
-  const std::optional<double> ma = smoothing_.addValue(input.isNewCandle, obv_, volume);
+  const std::optional<double> ma = smoothing_.addValue(isNewCandle, obv_, volume);
   lastResult_.smoothingMa = ma;
   if (!withBands_) return lastResult_;
-  deviation_.add(ValueInput{input.isNewCandle, obv_});
+  deviation_.add(ValueInput{isNewCandle, obv_});
   const std::optional<double> sigma = deviation_.currentValue();
   if (ma && deviation_.isInitialized() && sigma) {
     lastResult_.bbUpper = *ma + *sigma * bbMult_;

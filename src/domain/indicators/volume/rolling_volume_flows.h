@@ -11,12 +11,14 @@
 // session does not drift. Each calculator belongs to one indicator (shared with its copies) and
 // one thread.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "domain/candles/candle.h"
+#include "domain/candles/candles_feed.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -139,6 +141,11 @@ class RollingOBV {
   RollingOBV(int maLength, std::string maType, double bbMult);
 
   const ObvResult& add(const FeedIndexInput& input);
+  // `count` new candles in one call, the i-th candleAt(i); sink(i, obv, ma, upper, lower) after
+  // each, as `add` gives them and with the state it leaves. Without an average the line runs in
+  // locals; an average (and its bands) steps bar by bar as `add` steps it.
+  template <typename CandleAt, typename Sink>
+  void addNewBars(std::size_t count, CandleAt&& candleAt, Sink&& sink);
   // Other values restart the on-balance volume from 0.
   void updateSmoothing(int maLength, const std::string& maType, double bbMult);
   void clear();
@@ -150,6 +157,21 @@ class RollingOBV {
  private:
   // Reads the smoothing option once, not at every bar.
   void takeOptions();
+  // `add` on a candle's close and volume.
+  const ObvResult& step(bool isNewCandle, double close, double volume);
+  // The line after `previous` on a close that follows `lastClose`.
+  static double next(double previous, double lastClose, double close, double volume) {
+    // The three outcomes picked by masks on their bits: whether a close rises or falls is a coin
+    // toss, and branches on it mispredicted on half the candles.
+    const std::uint64_t up = -static_cast<std::uint64_t>(close > lastClose);
+    const std::uint64_t down = -static_cast<std::uint64_t>(close < lastClose);
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(previous + volume) & up) |
+                                 (std::bit_cast<std::uint64_t>(previous - volume) & down) |
+                                 (std::bit_cast<std::uint64_t>(previous) & ~(up | down)));
+  }
+
+  // The candle's line with its close and volume (bytes 64 to 87).
+  static constexpr std::size_t kCloseAndVolume = 64;
 
   std::string maType_;
   int maLength_;
@@ -164,5 +186,53 @@ class RollingOBV {
   RollingStDev deviation_;
   ObvResult lastResult_;
 };
+
+template <typename CandleAt, typename Sink>
+inline void RollingOBV::addNewBars(std::size_t count, CandleAt&& candleAt, Sink&& sink) {
+  using rolling_detail::Maybe;
+  if (count == 0) return;
+  if (smoothed_) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Candle& candle = candleAt(i);
+      CandlesFeed::readAheadOf(candle, 0, kCloseAndVolume);
+      const ObvResult& r = step(true, candle.close(), candle.volume());
+      sink(i, r.obv, Maybe(r.smoothingMa), Maybe(r.bbUpper), Maybe(r.bbLower));
+    }
+    return;
+  }
+  double obv = obv_;
+  double before = obv;
+  std::size_t i = 0;
+  double last = 0.0;
+  if (lastClose_) {
+    last = *lastClose_;
+  } else {
+    // The first bar ever has no close to follow: the line starts at 0 and the bar's close is kept.
+    const Candle& candle = candleAt(0);
+    last = candle.close();
+    obv = 0.0;
+    sink(std::size_t{0}, obv, Maybe(), Maybe(), Maybe());
+    i = 1;
+  }
+  double lastButOne = previousClose_ ? *previousClose_ : 0.0;
+  const bool followed = i < count;
+  for (; i < count; ++i) {
+    const Candle& candle = candleAt(i);
+    CandlesFeed::readAheadOf(candle, 0, kCloseAndVolume);
+    const double close = candle.close();
+    before = obv;
+    obv = next(before, last, close, candle.volume());
+    lastButOne = last;
+    last = close;
+    sink(i, obv, Maybe(), Maybe(), Maybe());
+  }
+  // What the adds leave: the newest bar's close and the line before it, for its replacements.
+  obv_ = obv;
+  previousObv_ = before;
+  lastClose_ = last;
+  if (followed) previousClose_ = lastButOne;
+  lastResult_ = ObvResult{};
+  lastResult_.obv = obv;
+}
 
 }  // namespace zedevid

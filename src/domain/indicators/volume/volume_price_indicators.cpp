@@ -231,6 +231,22 @@ bool OBVIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
   return true;
 }
 
+bool OBVIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  // The rows a block at a time, in one run each.
+  RowRuns<4> runs(rows);
+  calculator_->addNewBars(
+      feed.length(), [&candles](std::size_t) -> const Candle& { return candles.next(); },
+      [&runs](std::size_t, double obv, rolling_detail::Maybe ma, rolling_detail::Maybe upper,
+              rolling_detail::Maybe lower) {
+        runs.add(0, {PlotHistory::bitsOf(obv), PlotHistory::bitsOf(ma.get()), PlotHistory::bitsOf(upper.get()),
+                     PlotHistory::bitsOf(lower.get())});
+      });
+  runs.flush();
+  return true;
+}
+
 PlotList OBVIndicator::rowPlots(std::uint32_t) const {
   const Settings& s = drawn_;
   const bool bands = s.maType == kVolumePriceIndicatorsWithBands;

@@ -25,6 +25,7 @@
 #include "domain/indicators/rolling/smoothing_switcher.h"
 #include "domain/indicators/trend/rolling_parabolic_sar.h"
 #include "domain/indicators/volatility/rolling_channels.h"
+#include "domain/indicators/volume/rolling_volume_flows.h"
 
 namespace zedevid {
 namespace {
@@ -500,6 +501,66 @@ TEST(HistoryRuns, CciOverCandlesMatchesAnAddPerCandle) {
     }
   }
   rolling_detail::keepToPlainVectors(false);
+}
+
+// On-balance volume reads its candles itself: a run over the candles from the oldest against an add
+// per candle, for each smoothing option (without one the line runs in locals, with one bar by bar).
+// Closes that repeat or are gaps, volumes that are 0, infinite or not numbers; runs of 0, 1 and 300 candles
+// (the first from an empty state) and longer, each followed by ticks of the newest bar: the next
+// candle's figures, then its own.
+TEST(HistoryRuns, ObvOverCandlesMatchesAnAddPerCandle) {
+  const std::vector<double> x = prices();
+  std::vector<Candle> candles;
+  const DateTime start = DateTime::utc(2020, 1, 1);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
+    const double c = i % 13 == 4 ? x[i - 1] : x[i];
+    double volume = 100.0 + static_cast<double>(i % 11);
+    if (i % 17 == 3) volume = 0.0;
+    // A volume that is not a number, or infinite, stays in the line for good: only near the end.
+    if (i == 2'980) volume = std::numeric_limits<double>::infinity();
+    if (i == 2'990) volume = std::nan("");
+    candles.emplace_back(open, open.add(minutes(1)), c, c + 2.0, c - 1.5, c, volume);
+  }
+  CandlesFeed feed(candles.size());
+  feed.addAll(candles);
+  const auto last = static_cast<std::int64_t>(feed.length()) - 1;
+  const auto shown = [](const ObvResult& r) {
+    return Shown{bitsOf(true, r.obv), bitsOf(r.smoothingMa), bitsOf(r.bbUpper), bitsOf(r.bbLower)};
+  };
+  const std::vector<std::vector<std::int64_t>> scripts{{last, last, last - 1, last - 301, last - 1'000, 700, 0, -1},
+                                                       {last, last - 300, 1'000, -1}};
+  for (const char* average : {"None", "SMA", "SMA + Bollinger Bands", "EMA", "SMMA (RMA)", "WMA", "VWMA"}) {
+    for (const std::vector<std::int64_t>& splits : scripts) {
+      RollingOBV byAdds(14, average, 2.0);
+      RollingOBV byRuns(14, average, 2.0);
+      for (std::size_t k = 0; k + 1 < splits.size(); ++k) {
+        const std::int64_t from = splits[k];
+        const std::int64_t to = splits[k + 1] + 1;
+        const auto count = static_cast<std::size_t>(from - to + 1);
+        std::size_t expected = 0;
+        byRuns.addNewBars(
+            count, [&](std::size_t i) -> const Candle& { return feed[from - static_cast<std::int64_t>(i)]; },
+            [&](std::size_t i, double obv, rolling_detail::Maybe ma, rolling_detail::Maybe upper,
+                rolling_detail::Maybe lower) {
+              ASSERT_EQ(i, expected++);
+              const ObvResult& r = byAdds.add(FeedIndexInput{feed, from - static_cast<std::int64_t>(i), true});
+              ASSERT_EQ((Shown{bitsOf(true, obv), bitsOf(ma.get()), bitsOf(upper.get()), bitsOf(lower.get())}),
+                        shown(r))
+                  << average << " index " << from - static_cast<std::int64_t>(i);
+            });
+        ASSERT_EQ(expected, count);
+        ASSERT_EQ(shown(byRuns.lastResult()), shown(byAdds.lastResult())) << average;
+        if (count == 0) continue;
+        for (const std::int64_t tick : {to - 1, to}) {
+          if (tick < 0) continue;
+          ASSERT_EQ(shown(byRuns.add(FeedIndexInput{feed, tick, false})),
+                    shown(byAdds.add(FeedIndexInput{feed, tick, false})))
+              << average << " tick after index " << to;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
