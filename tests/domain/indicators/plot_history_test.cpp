@@ -750,7 +750,9 @@ TEST(PlotHistory, RowsAppendedInBlocksReadAsAppendedOneByOne) {
       const PlotHistory::CurveId a = one.curveAt(k, title);
       const PlotHistory::CurveId c = blocks.curveAt(k, title);
       ASSERT_EQ(a == PlotHistory::kNoCurve, c == PlotHistory::kNoCurve) << k << " " << title;
-      if (a != PlotHistory::kNoCurve) EXPECT_EQ(one.value(k, a), blocks.value(k, c)) << k << " " << title;
+      if (a != PlotHistory::kNoCurve) {
+        EXPECT_EQ(one.value(k, a), blocks.value(k, c)) << k << " " << title;
+      }
     }
   }
 }
