@@ -162,9 +162,9 @@ struct SwitcherSubject {
 
 // Runs of bars at hand, which keep only the inputs that stay for a rebuild; a change of kind at
 // the same length replays every kept one.
-template <SmoothType kKind>
+template <SmoothType kKind, int kLength = 14>
 struct SwitcherArraySubject {
-  static SmoothingSwitcher make() { return SmoothingSwitcher(14, kKind); }
+  static SmoothingSwitcher make() { return SmoothingSwitcher(kLength, kKind); }
   static Shown add(SmoothingSwitcher& c, bool isNew, double x) { return {bitsOf(c.addValue(isNew, x))}; }
   static void run(SmoothingSwitcher& c, const double* x, std::size_t n, std::vector<Shown>& out) {
     c.addNewBarsOf(x, n, [&out](std::size_t, RollingReading<double> r) { out.push_back({bitsOf(r.present, r.value)}); });
@@ -289,6 +289,8 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   for (const auto& [suffix, x] : {std::pair<std::string, const std::vector<double>*>{"", nullptr}, {"_gaps", &gappy}}) {
     const std::vector<double>& xs = x != nullptr ? *x : prices();
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma>>("SmoothingSwitcher_sma_of" + suffix, xs);
+    expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma, 1>>("SmoothingSwitcher_sma_1_of" + suffix, xs);
+    expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma, 1'100>>("SmoothingSwitcher_sma_1100_of" + suffix, xs);
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::rma>>("SmoothingSwitcher_rma_of" + suffix, xs);
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::wma>>("SmoothingSwitcher_wma_of" + suffix, xs);
     expectRunsMatchAdds<ReadingSubject<RollingRsi, 14>>("RollingRsi_14" + suffix, xs);
