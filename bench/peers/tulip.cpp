@@ -4,7 +4,8 @@
 // the catalogue kind with its default inputs (its whole history pass into the plot history). Three
 // interleaved rounds, the thread's CPU time, the best round of each; printed as ns a candle and as
 // ratios (kind ÷ Tulip, calculator ÷ Tulip, kind ÷ calculator). `--candles=N` runs a shorter feed
-// as many times as make a million.
+// as many times as make a million; `--plain` keeps to the forms machines without the wide vector
+// unit run.
 //
 // Goals: kind ≤ 10× Tulip and ≤ 3× its calculator; calculator ≤ 2× Tulip.
 
@@ -25,6 +26,7 @@
 #include "domain/indicators/oscillators/momentum_calculators.h"
 #include "domain/indicators/oscillators/money_flow_calculators.h"
 #include "domain/indicators/oscillators/range_oscillators.h"
+#include "domain/indicators/rolling/mean_deviation.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
@@ -315,8 +317,8 @@ std::string numericDefaults(IndicatorName name) {
   return s;
 }
 
-// Arguments, for a closer look at a few: `--rounds=N` (3 by default), `--candles=N` and the labels
-// of the rows to run (all when none is given).
+// Arguments, for a closer look at a few: `--rounds=N` (3 by default), `--candles=N`, `--plain` and
+// the labels of the rows to run (all when none is given).
 int run(int argc, char** argv) {
   int rounds = 3;
   std::vector<std::string> only;
@@ -324,6 +326,8 @@ int run(int argc, char** argv) {
     const std::string arg = argv[a];
     if (arg.rfind("--rounds=", 0) == 0) {
       rounds = std::max(1, std::atoi(arg.c_str() + 9));
+    } else if (arg == "--plain") {
+      rolling_detail::keepToPlainVectors(true);
     } else if (arg.rfind("--candles=", 0) == 0) {
       candleCount = std::clamp<std::size_t>(std::strtoull(arg.c_str() + 10, nullptr, 10), 100, kMillion);
     } else {
