@@ -459,6 +459,29 @@ TEST_P(RsiPassAgainstCandleByCandle, GivesTheSameHistoryVersionsAndSegments) {
     EXPECT_GT(b.size(), 0u);
     for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k], b[k]) << form << " " << k;
   }
+
+  // A longer average afterwards is rebuilt from the inputs the pass kept: new candles, live, give
+  // the same average.
+  for (RelativeStrengthIndex* k : {reference.get(), pass.get(), plainPass.get()}) {
+    for (InputIndicator& in : k->inputs()) {
+      if (in.title() == "smaLength") in.updateValue(InputValue(c.smaLength + 5));
+    }
+  }
+  const auto live = passFeed->onInfoChanged().subscribe([&](const FeedChangeType& change) {
+    pass->replaceOrUpdateLastCandle(*passFeed, change);
+    plainPass->replaceOrUpdateLastCandle(*passFeed, change);
+  });
+  const auto liveReference = referenceFeed->onInfoChanged().subscribe(
+      [&](const FeedChangeType& change) { reference->replaceOrUpdateLastCandle(*referenceFeed, change); });
+  for (std::size_t b = candles.size(); b < candles.size() + 30; ++b) {
+    passFeed->onNewCandle(daily()[b], Resolution::DAY);
+    referenceFeed->onNewCandle(daily()[b], Resolution::DAY);
+    for (const RelativeStrengthIndex* p : {pass.get(), plainPass.get()}) {
+      ASSERT_EQ(p->getRSISMAValue(0), reference->getRSISMAValue(0)) << "new candle " << b;
+    }
+  }
+  passFeed->onInfoChanged().cancel(live);
+  referenceFeed->onInfoChanged().cancel(liveReference);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RsiPassAgainstCandleByCandle,

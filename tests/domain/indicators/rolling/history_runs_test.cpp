@@ -176,6 +176,37 @@ struct SwitcherArraySubject {
   }
 };
 
+// The simple average stepped inside a run of its owner's (`RollingSum::Beside`, as the RSI pass
+// steps it): a run's first `period` bars through the switcher, then beside while the values are
+// finite, the rest through the switcher again.
+struct SmaBesideSubject {
+  static SmoothingSwitcher make() { return SmoothingSwitcher(14, SmoothType::sma); }
+  static Shown add(SmoothingSwitcher& c, bool isNew, double x) { return {bitsOf(c.addValue(isNew, x))}; }
+  static void run(SmoothingSwitcher& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    const auto sink = [&out](std::size_t, RollingReading<double> r) { out.push_back({bitsOf(r.present, r.value)}); };
+    RollingSMA& sma = *c.simpleAverage();
+    const auto window = static_cast<std::size_t>(sma.period());
+    const std::size_t head = std::min(n, window);
+    c.addNewBarsOf(x, head, sink);
+    bool finite = head == window;
+    for (std::size_t i = 0; i < head; ++i) finite = finite && std::isfinite(x[i]);
+    std::size_t j = head;
+    if (finite) {
+      RollingSum::Beside beside(sma.sum());
+      for (; j < n && std::isfinite(x[j]); ++j) {
+        const double sum = beside.step(x[j], [x, j](std::size_t k) { return x[j - k]; });
+        out.push_back({bitsOf(true, sum / sma.divisor())});
+      }
+      if (j > head) {
+        beside.end(j - head, [x, j](std::size_t k) { return x[j - 1 - k]; });
+        c.keptRun(x + head, j - head);
+      }
+    }
+    c.addNewBarsOf(x + j, n - j, sink);
+  }
+  static Shown probe(const SmoothingSwitcher& c) { return SwitcherArraySubject<SmoothType::sma>::probe(c); }
+};
+
 struct MacdSubject {
   static RollingMacd make() { return RollingMacd(12, 9, 26); }
   static Shown add(RollingMacd& c, bool isNew, double x) {
@@ -291,6 +322,7 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma>>("SmoothingSwitcher_sma_of" + suffix, xs);
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma, 1>>("SmoothingSwitcher_sma_1_of" + suffix, xs);
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma, 1'100>>("SmoothingSwitcher_sma_1100_of" + suffix, xs);
+    expectRunsMatchAdds<SmaBesideSubject>("RollingSum_Beside" + suffix, xs);
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::rma>>("SmoothingSwitcher_rma_of" + suffix, xs);
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::wma>>("SmoothingSwitcher_wma_of" + suffix, xs);
     expectRunsMatchAdds<ReadingSubject<RollingRsi, 14>>("RollingRsi_14" + suffix, xs);
