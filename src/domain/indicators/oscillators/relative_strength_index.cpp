@@ -1066,10 +1066,17 @@ template <bool kBeside>
     }
   }
   if (all) {
-    // Every candle feeds the average: one run of it.
-    c.smoothing.addNewBarsOf(value + stepped, count - stepped, [sma, stepped](std::size_t j, RollingReading<double> r) {
+    // Every candle feeds the average: one run of it (a simple one reads the leaving values from the
+    // block instead of its ring).
+    const auto keep = [sma, stepped](std::size_t j, RollingReading<double> r) {
       sma[stepped + j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
-    });
+    };
+    if (RollingSMA* simpleAverage = c.smoothing.simpleAverage(); simpleAverage != nullptr && count > stepped) {
+      simpleAverage->addNewBarsOf(value + stepped, count - stepped, keep);
+      c.smoothing.keptRun(value + stepped, count - stepped);
+    } else {
+      c.smoothing.addNewBarsOf(value + stepped, count - stepped, keep);
+    }
   } else {
     for (std::size_t j = stepped; j < count; ++j) {
       sma[j] = bits[j] == absent ? absent : PlotHistory::bitsOf(c.smoothing.addValue(true, value[j]));

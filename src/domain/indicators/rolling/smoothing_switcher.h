@@ -219,7 +219,7 @@ inline void SmoothingSwitcher::addNewBarsOf(const double* values, std::size_t co
   if (count == 0) return;
   const auto value = [values](std::size_t i) { return values[i]; };
   if (auto* sma = std::get_if<RollingSMA>(&calc_)) {
-    sma->addNewBarsOf(values, count, sink);
+    sma->addNewBars(count, value, sink);
   } else if (rolling_detail::SeededAverage* average = recursive()) {
     average->addNewBars(count, value, sink);
   } else {
