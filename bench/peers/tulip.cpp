@@ -3,7 +3,9 @@
 // the project's calculator (through the history run its kind's pass uses, where it has one) and by
 // the catalogue kind with its default inputs (its whole history pass into the plot history). Three
 // interleaved rounds, the thread's CPU time, the best round of each; printed as ns a candle and as
-// ratios (kind ÷ Tulip, calculator ÷ Tulip, kind ÷ calculator).
+// ratios (kind ÷ Tulip, calculator ÷ Tulip, kind ÷ calculator). `--candles=N` runs a shorter feed
+// as many times as make a million; `--plain` keeps to the forms machines without the wide vector
+// unit run.
 //
 // Goals: kind ≤ 10× Tulip and ≤ 3× its calculator; calculator ≤ 2× Tulip.
 
@@ -24,6 +26,7 @@
 #include "domain/indicators/oscillators/momentum_calculators.h"
 #include "domain/indicators/oscillators/money_flow_calculators.h"
 #include "domain/indicators/oscillators/range_oscillators.h"
+#include "domain/indicators/rolling/mean_deviation.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
@@ -40,6 +43,9 @@ namespace zedevid::bench {
 namespace {
 
 constexpr std::size_t kMillion = 1'000'000;
+// The candles of a pass: a million unless `--candles=N` asks for fewer, which are then run as many
+// times as make a million (a feed that stays in the cache against one that streams from memory).
+std::size_t candleCount = kMillion;
 
 double threadSeconds() {
   timespec t{};
@@ -52,7 +58,7 @@ struct Columns {
 };
 
 const std::vector<Candle>& candles() {
-  static const std::vector<Candle> c = randomWalk(kMillion);
+  static const std::vector<Candle> c = randomWalk(candleCount);
   return c;
 }
 
@@ -73,18 +79,18 @@ const Columns& columns() {
 
 const CandlesFeed& feed() {
   static const std::unique_ptr<CandlesFeed> f = [] {
-    auto made = std::make_unique<CandlesFeed>(kMillion);
+    auto made = std::make_unique<CandlesFeed>(candleCount);
     made->addAll(candles());
     return made;
   }();
   return *f;
 }
 
-std::int64_t newestFirst(std::size_t i) { return static_cast<std::int64_t>(kMillion - 1 - i); }
+std::int64_t newestFirst(std::size_t i) { return static_cast<std::int64_t>(candleCount - 1 - i); }
 
 // Output arrays for Tulip's calls, written every pass.
 std::vector<std::vector<double>>& outputs() {
-  static std::vector<std::vector<double>> o(4, std::vector<double>(kMillion));
+  static std::vector<std::vector<double>> o(4, std::vector<double>(candleCount));
   return o;
 }
 
@@ -114,7 +120,7 @@ void runTulip(const TulipCall& call) {
   }
   std::vector<double*> out;
   for (int k = 0; k < info->outputs; ++k) out.push_back(outputs()[static_cast<std::size_t>(k)].data());
-  if (info->indicator(static_cast<int>(kMillion), in.data(), call.options.data(), out.data()) != TI_OKAY) {
+  if (info->indicator(static_cast<int>(candleCount), in.data(), call.options.data(), out.data()) != TI_OKAY) {
     std::fprintf(stderr, "Tulip's %s failed\n", call.name);
     std::abort();
   }
@@ -132,7 +138,7 @@ std::function<void()> pass(Calc make, Step step) {
   return [make, step] {
     auto calc = make;
     double sink = 0;
-    for (std::size_t i = 0; i < kMillion; ++i) sink += step(calc, i);
+    for (std::size_t i = 0; i < candleCount; ++i) sink += step(calc, i);
     volatile double kept = sink;
     (void)kept;
   };
@@ -158,7 +164,7 @@ void oneLine(Calc calc) {
   double* o = outputs()[0].data();
   const double* close = col().close.data();
   calc.addNewBars(
-      kMillion, [close](std::size_t i) { return close[i]; },
+      candleCount, [close](std::size_t i) { return close[i]; },
       [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
 }
 
@@ -170,7 +176,7 @@ void directional() {
   double* minus = outputs()[2].data();
   const Columns& c = col();
   adx.addNewBars(
-      kMillion, [&c](std::size_t i) { return HighLowClose{c.high[i], c.low[i], c.close[i]}; },
+      candleCount, [&c](std::size_t i) { return HighLowClose{c.high[i], c.low[i], c.close[i]}; },
       [o, plus, minus](std::size_t i, rolling_detail::Maybe a, rolling_detail::Maybe p, rolling_detail::Maybe m) {
         o[i] = a.value_or(0.0);
         plus[i] = p.value_or(0.0);
@@ -185,7 +191,7 @@ std::vector<Row> rows() {
                  double* o = outputs()[0].data();
                  const double* close = col().close.data();
                  sma.addNewBars(
-                     kMillion, [close](std::size_t i) { return close[i]; },
+                     candleCount, [close](std::size_t i) { return close[i]; },
                      [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
                }});
   r.push_back({"EMA", IndicatorName::exponentialMovingAverage, {{"ema", "c", {9}}}, [] {
@@ -193,14 +199,14 @@ std::vector<Row> rows() {
                  double* o = outputs()[0].data();
                  const double* close = col().close.data();
                  ema.addNewBars(
-                     kMillion, [close](std::size_t i) { return close[i]; },
+                     candleCount, [close](std::size_t i) { return close[i]; },
                      [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
                }});
   r.push_back({"RSI", IndicatorName::relativeStrengthIndex, {{"rsi", "c", {14}}}, [] { oneLine(RollingRsi(14)); }});
   r.push_back({"ATR", IndicatorName::atr, {{"atr", "hlc", {14}}}, [] {
                  AverageTrueRange atr(14);
                  double* o = outputs()[0].data();
-                 const auto last = static_cast<std::int64_t>(kMillion) - 1;
+                 const auto last = static_cast<std::int64_t>(candleCount) - 1;
                  atr.addNewCandles(feed(), last, 0, [o, last](std::int64_t index, const Candle&, RollingReading<double> v) {
                    o[last - index] = v.present ? v.value : 0.0;
                  });
@@ -211,7 +217,7 @@ std::vector<Row> rows() {
                  double* o = outputs()[0].data();
                  const double* close = col().close.data();
                  macd.addNewBars(
-                     kMillion, [close](std::size_t i) { return close[i]; },
+                     candleCount, [close](std::size_t i) { return close[i]; },
                      [o](std::size_t i, rolling_detail::Maybe, rolling_detail::Maybe, rolling_detail::Maybe h) {
                        o[i] = h.value_or(0.0);
                      });
@@ -221,7 +227,7 @@ std::vector<Row> rows() {
                  double* o = outputs()[0].data();
                  const double* close = col().close.data();
                  bands.addNewBars(
-                     kMillion, [close](std::size_t i) { return close[i]; },
+                     candleCount, [close](std::size_t i) { return close[i]; },
                      [o](std::size_t i, const BandsReading& v) { o[i] = v.lower.value_or(0.0); });
                }});
   r.push_back({"Stochastic", IndicatorName::stochastic, {{"stoch", "hlc", {14, 1, 3}}},
@@ -234,7 +240,7 @@ std::vector<Row> rows() {
                  double* o = outputs()[0].data();
                  const Candle* k = candles().data();
                  cci.addNewBars(
-                     kMillion, [k](std::size_t i) -> const Candle& { return k[i]; },
+                     candleCount, [k](std::size_t i) -> const Candle& { return k[i]; },
                      [o](std::size_t i, rolling_detail::Maybe v, rolling_detail::Maybe, rolling_detail::Maybe,
                          rolling_detail::Maybe) { o[i] = v.value_or(0.0); });
                }});
@@ -256,7 +262,7 @@ std::vector<Row> rows() {
                  double* o = outputs()[0].data();
                  const Candle* k = candles().data();
                  obv.addNewBars(
-                     kMillion, [k](std::size_t i) -> const Candle& { return k[i]; },
+                     candleCount, [k](std::size_t i) -> const Candle& { return k[i]; },
                      [o](std::size_t i, double v, rolling_detail::Maybe, rolling_detail::Maybe,
                          rolling_detail::Maybe) { o[i] = v; });
                }});
@@ -273,7 +279,7 @@ std::vector<Row> rows() {
                  double* o = outputs()[0].data();
                  const Columns& c = col();
                  sar.addNewBars(
-                     kMillion, [&c](std::size_t i) { return HighLowClose{c.high[i], c.low[i], c.close[i]}; },
+                     candleCount, [&c](std::size_t i) { return HighLowClose{c.high[i], c.low[i], c.close[i]}; },
                      [o](std::size_t i, bool hasSar, double v, bool) { o[i] = hasSar ? v : 0.0; });
                }});
   r.push_back({"WMA", IndicatorName::wma, {{"wma", "c", {9}}},
@@ -284,7 +290,7 @@ std::vector<Row> rows() {
                  double* o = outputs()[0].data();
                  const double* close = col().close.data();
                  hull.addNewBarsAs<RollingHMA>(
-                     kMillion, [close](std::size_t i) { return close[i]; },
+                     candleCount, [close](std::size_t i) { return close[i]; },
                      [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
                }});
   r.push_back({"TEMA", IndicatorName::tema, {{"tema", "c", {9}}},
@@ -298,9 +304,10 @@ std::vector<Row> rows() {
 }
 
 double timed(const std::function<void()>& f) {
+  const std::size_t passes = std::max<std::size_t>(1, kMillion / candleCount);
   const double start = threadSeconds();
-  f();
-  return (threadSeconds() - start) * 1e9 / static_cast<double>(kMillion);
+  for (std::size_t k = 0; k < passes; ++k) f();
+  return (threadSeconds() - start) * 1e9 / static_cast<double>(passes * candleCount);
 }
 
 // The kind's numeric inputs as the catalogue gives them, to check that the peers run the same.
@@ -316,8 +323,8 @@ std::string numericDefaults(IndicatorName name) {
   return s;
 }
 
-// Arguments, for a closer look at a few: `--rounds=N` (3 by default), `--plain` and the labels of
-// the rows to run (all when none is given).
+// Arguments, for a closer look at a few: `--rounds=N` (3 by default), `--candles=N`, `--plain` and
+// the labels of the rows to run (all when none is given).
 int run(int argc, char** argv) {
   int rounds = 3;
   std::vector<std::string> only;
@@ -328,6 +335,8 @@ int run(int argc, char** argv) {
     } else if (arg == "--plain") {
       // The calculators' plain vector form on a machine with the wide one, as machines without it run.
       rolling_detail::keepToPlainVectors(true);
+    } else if (arg.rfind("--candles=", 0) == 0) {
+      candleCount = std::clamp<std::size_t>(std::strtoull(arg.c_str() + 10, nullptr, 10), 100, kMillion);
     } else {
       only.push_back(arg);
     }
@@ -351,8 +360,8 @@ int run(int argc, char** argv) {
       kind[k] = std::min(kind[k], timed([&] { kinds[k]->initCurvesData(feed()); }));
     }
   }
-  std::printf("Tulip Indicators %s; 1,000,000 candles; best of %d interleaved rounds, thread CPU time\n", TI_VERSION,
-              rounds);
+  std::printf("Tulip Indicators %s; %zu candles; best of %d interleaved rounds, thread CPU time\n", TI_VERSION,
+              candleCount, rounds);
   std::printf("%-18s %9s %9s %9s %9s %9s %9s\n", "indicator", "tulip_ns", "calc_ns", "kind_ns", "calc/tul",
               "kind/tul", "kind/calc");
   for (std::size_t k = 0; k < table.size(); ++k) {

@@ -607,7 +607,13 @@ void PlotHistory::CandleVersions::record(std::int64_t serial, std::int64_t write
     // Mostly the newest candle written back so far.
     const Entry fresh{serial, 1, 0, {Version{serial, old}, Version{}}};
     if (begin_ == entries_.size() || entries_.back().serial < serial) {
-      entries_.push_back(fresh);
+      // Field by field: an entry built on the stack and copied in 16-byte moves would wait on its
+      // own 8-byte stores.
+      Entry& appended = entries_.emplace_back();
+      appended.serial = serial;
+      appended.count = 1;
+      appended.versions[0].serial = serial;
+      appended.versions[0].bits = old;
       at = entries_.size() - 1;
       // Appends come candles apart, each to a line not in the cache: the next one is asked for now.
       const auto* next = reinterpret_cast<const char*>(entries_.data() + entries_.size());

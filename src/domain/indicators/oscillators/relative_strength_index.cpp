@@ -10,8 +10,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "domain/core/text.h"
+#include "domain/indicators/rolling/mean_deviation.h"
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_inputs.h"
 
@@ -543,8 +547,36 @@ void rsiNeighbours(const std::uint64_t* n, std::int64_t count, double v, int& lo
   }
 }
 
-// Whether one of `count` values from `v` on is NaN; two at a time.
+#if defined(__x86_64__)
+// minpd and maxpd of all eight lanes (a < b ? a : b and a > b ? a : b), in their masked forms: the
+// plain ones start from an undefined vector that the compiler takes for an uninitialised one.
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512d wideMin(__m512d a, __m512d b) {
+  return _mm512_mask_min_pd(a, 0xFF, a, b);
+}
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512d wideMax(__m512d a, __m512d b) {
+  return _mm512_mask_max_pd(a, 0xFF, a, b);
+}
+
+// `anyNaN` eight at a time.
+[[gnu::noinline, gnu::target("avx512f")]] bool wideAnyNaN(const double* v, std::size_t count) {
+  __mmask8 nan = 0;
+  std::size_t j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const __m512d x = _mm512_loadu_pd(v + j);
+    nan = static_cast<__mmask8>(nan | _mm512_cmp_pd_mask(x, x, _CMP_UNORD_Q));
+  }
+  bool tail = false;
+  for (; j < count; ++j) tail = tail || std::isnan(v[j]);
+  return nan != 0 || tail;
+}
+#endif
+
+// Whether one of `count` values from `v` on is NaN; two at a time, or eight where the machine has
+// the wide unit.
 bool anyNaN(const double* v, std::size_t count) {
+#if defined(__x86_64__)
+  if (rolling_detail::wideVectors()) return wideAnyNaN(v, count);
+#endif
   int nan = 0;
   std::size_t j = 0;
 #if defined(__SSE2__)
@@ -722,9 +754,22 @@ class ShortWindowPivots {
   static bool fits(std::int64_t left, std::int64_t right) {
     return left >= 1 && right >= 1 && left <= kLongest && right <= kLongest;
   }
-  // As `RunExtremes::pivots` over the `count` + left + right values (bits) from `values` on.
+  // As `RunExtremes::pivots` over the `count` + left + right values (bits) from `values` on; eight
+  // values at a time where the machine has the wide unit.
   void pivots(const std::uint64_t* values, std::size_t left, std::size_t right, std::size_t count,
               std::uint64_t* below, std::uint64_t* above) {
+#if defined(__x86_64__)
+    if (rolling_detail::wideVectors()) {
+      widePivots(values, left, right, count, below, above);
+      return;
+    }
+#endif
+    plainPivots(values, left, right, count, below, above);
+  }
+
+ private:
+  void plainPivots(const std::uint64_t* values, std::size_t left, std::size_t right, std::size_t count,
+                   std::uint64_t* below, std::uint64_t* above) {
     // Runs of the older side from position 0 on, of the newer side from left + 1 on: one set of
     // runs when both sides are as long.
     const std::size_t olderRuns = left == right ? count + left + 1 : count;
@@ -769,7 +814,80 @@ class ShortWindowPivots {
     }
   }
 
- private:
+#if defined(__x86_64__)
+  // `plainPivots` eight candidates at a time: minimum and maximum take their operands in the same
+  // order, so the bits are the same.
+  [[gnu::noinline, gnu::target("avx512f")]] void widePivots(const std::uint64_t* values, std::size_t left,
+                                                            std::size_t right, std::size_t count, std::uint64_t* below,
+                                                            std::uint64_t* above) {
+    const std::size_t olderRuns = left == right ? count + left + 1 : count;
+    olderLow_.resize(olderRuns);
+    olderHigh_.resize(olderRuns);
+    wideExtremes(values, left, olderRuns, olderLow_.data(), olderHigh_.data());
+    const double* newerLow = olderLow_.data() + left + 1;
+    const double* newerHigh = olderHigh_.data() + left + 1;
+    if (left != right) {
+      newerLow_.resize(count);
+      newerHigh_.resize(count);
+      wideExtremes(values + left + 1, right, count, newerLow_.data(), newerHigh_.data());
+      newerLow = newerLow_.data();
+      newerHigh = newerHigh_.data();
+    }
+    const auto* v = reinterpret_cast<const double*>(values + left);
+    const double* olderLow = olderLow_.data();
+    const double* olderHigh = olderHigh_.data();
+    for (std::size_t word = 0; word * 64 < count; ++word) {
+      const std::size_t end = std::min(count, word * 64 + 64);
+      std::uint64_t lowBits = 0;
+      std::uint64_t highBits = 0;
+      std::size_t j = word * 64;
+      for (; j + 8 <= end; j += 8) {
+        const __m512d low = wideMin(_mm512_loadu_pd(olderLow + j), _mm512_loadu_pd(newerLow + j));
+        const __m512d high = wideMax(_mm512_loadu_pd(olderHigh + j), _mm512_loadu_pd(newerHigh + j));
+        const __m512d x = _mm512_loadu_pd(v + j);
+        const auto shift = static_cast<unsigned>(j & 63);
+        lowBits |= static_cast<std::uint64_t>(_mm512_cmp_pd_mask(x, low, _CMP_LT_OQ)) << shift;
+        highBits |= static_cast<std::uint64_t>(_mm512_cmp_pd_mask(x, high, _CMP_GT_OQ)) << shift;
+      }
+      for (; j < end; ++j) {
+        const double x = loadValue(v + j);
+        const auto bit = std::uint64_t{1} << (j & 63);
+        lowBits |= x < std::min(olderLow[j], newerLow[j]) ? bit : 0;
+        highBits |= x > std::max(olderHigh[j], newerHigh[j]) ? bit : 0;
+      }
+      below[word] = lowBits;
+      above[word] = highBits;
+    }
+  }
+  // `extremes` eight runs at a time.
+  [[gnu::target("avx512f")]] static void wideExtremes(const std::uint64_t* values, std::size_t w, std::size_t count,
+                                                      double* lows, double* highs) {
+    const auto* v = reinterpret_cast<const double*>(values);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+      __m512d lo = _mm512_loadu_pd(v + i);
+      __m512d hi = lo;
+      for (std::size_t k = 1; k < w; ++k) {
+        const __m512d x = _mm512_loadu_pd(v + i + k);
+        lo = wideMin(lo, x);
+        hi = wideMax(hi, x);
+      }
+      _mm512_storeu_pd(lows + i, lo);
+      _mm512_storeu_pd(highs + i, hi);
+    }
+    for (; i < count; ++i) {
+      double lo = loadValue(v + i);
+      double hi = lo;
+      for (std::size_t k = 1; k < w; ++k) {
+        lo = std::min(lo, loadValue(v + i + k));
+        hi = std::max(hi, loadValue(v + i + k));
+      }
+      lows[i] = lo;
+      highs[i] = hi;
+    }
+  }
+#endif
+
   static void extremes(const std::uint64_t* values, std::size_t w, std::size_t count, double* lows, double* highs) {
     switch (w) {
       case 1: windowExtremes<1>(values, count, lows, highs); break;
@@ -845,9 +963,56 @@ struct BlockRead {
   // block, where there is one).
   bool near;
 };
-BlockRead calculateBlockOf(RsiCalculators& c, CircularBuffer<Candle>::OldestFirstReader& reader, std::size_t count,
-                           CandleSource source, const Candle* older, double* lows,
-                           double* highs, std::uint64_t* bits, RsiPassBlock& block) {
+// A simple average of the RSI stepped inside the RSI's run, while the bars it reads back are
+// finite RSIs of the pass (`behind` of them are kept before `bits`): `ready` when the newest
+// `period` before the block are.
+struct SimpleBeside {
+  SimpleBeside() = default;
+  SimpleBeside(RsiCalculators& c, const std::uint64_t* bits, std::size_t behind) {
+    RollingSMA* sma = c.smoothing.simpleAverage();
+    if (sma == nullptr) return;
+    RollingSum& sum = sma->sum();
+    const std::size_t window = static_cast<std::size_t>(sma->period());
+    if (window > behind) return;
+    // The average took every RSI of the pass, so the newest `window` it took are these when all
+    // are finite RSIs.
+    for (std::size_t k = 1; k <= window; ++k) {
+      if (!std::isfinite(std::bit_cast<double>(bits[-static_cast<std::ptrdiff_t>(k)])) ||
+          bits[-static_cast<std::ptrdiff_t>(k)] == PlotHistory::bitsOf(std::nullopt)) {
+        return;
+      }
+    }
+    steps = RollingSum::Beside(sum);
+    divisor = sma->divisor();
+    ready = true;
+  }
+  RollingSum::Beside steps;
+  double divisor = 1.0;
+  bool ready = false;
+};
+
+// bits[k] = bitsOf(sum / divisor) for the sums held as bits, k < n: the average's divisions after
+// its chain, eight at a time where the wide form runs (each lane divides as a scalar does).
+#if defined(__x86_64__)
+[[gnu::target("avx512f")]]
+#endif
+void divideSums(std::uint64_t* bits, std::size_t n, double divisor) {
+  std::size_t k = 0;
+#if defined(__x86_64__)
+  const __m512d by = _mm512_set1_pd(divisor);
+  for (; k + 8 <= n; k += 8) _mm512_storeu_pd(bits + k, _mm512_div_pd(_mm512_loadu_pd(bits + k), by));
+#endif
+  for (; k < n; ++k) bits[k] = PlotHistory::bitsOf(std::bit_cast<double>(bits[k]) / divisor);
+}
+
+// `kBeside`: a simple average steps inside the RSI's run. That takes more registers than the
+// plain instruction set has (the state spills and the form is slower), so only the wide form does.
+template <bool kBeside>
+[[gnu::always_inline]] inline BlockRead calculateBlockAs(RsiCalculators& c,
+                                                         CircularBuffer<Candle>::OldestFirstReader& reader,
+                                                         std::size_t count, CandleSource source, const Candle* older,
+                                                         double* lows, double* highs, std::uint64_t* bits,
+                                                         std::size_t behind, RsiPassBlock& block) {
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   // A copy in registers: the caller's reader lives in memory.
   auto candles = reader;
@@ -855,6 +1020,15 @@ BlockRead calculateBlockOf(RsiCalculators& c, CircularBuffer<Candle>::OldestFirs
   bool near = false;
   bool all = true;
   double* value = block.value.data();
+  std::uint64_t* sma = block.sma.data();
+  SimpleBeside simple = kBeside ? SimpleBeside(c, bits, behind) : SimpleBeside();
+  // The average steps inside the run up to the first bar without a finite RSI (bar j is stepped
+  // while `stepped` is j); the bars from `stepped` on are left to its own run.
+  std::size_t stepped = simple.ready ? 0 : count + 1;
+  // The RSI k bars before bar j.
+  const auto back = [bits](std::size_t j) {
+    return [at = bits + j](std::size_t k) { return std::bit_cast<double>(at[-static_cast<std::ptrdiff_t>(k)]); };
+  };
   c.rsi.addNewBars(
       count,
       [&](std::size_t j) {
@@ -872,25 +1046,73 @@ BlockRead calculateBlockOf(RsiCalculators& c, CircularBuffer<Candle>::OldestFirs
         highs[j] = candle.high();
         return source == CandleSource::close ? candle.close() : candle.getSourceValue(source);
       },
-      [&all, bits, value](std::size_t j, RollingReading<double> r) {
+      [&](std::size_t j, RollingReading<double> r) {
         bits[j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
         value[j] = r.present ? r.value : kNaN;
         all = all && r.present;
+        if (kBeside && stepped == j && r.present && std::isfinite(r.value)) [[likely]] {
+          // The sum for now: divided once the run is over.
+          sma[j] = std::bit_cast<std::uint64_t>(simple.steps.step(r.value, back(j)));
+          stepped = j + 1;
+        }
       });
   reader = candles;
-  std::uint64_t* sma = block.sma.data();
+  if (!simple.ready) stepped = 0;
+  if constexpr (kBeside) {
+    if (stepped > 0) {
+      divideSums(sma, stepped, simple.divisor);
+      simple.steps.end(stepped, back(stepped - 1));
+      c.smoothing.keptRun(value, stepped);
+    }
+  }
   if (all) {
-    // Every candle feeds the average: one run of it.
-    c.smoothing.addNewBarsOf(value, count, [sma](std::size_t j, RollingReading<double> r) {
-      sma[j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
-    });
+    // Every candle feeds the average: one run of it (a simple one reads the leaving values from the
+    // block instead of its ring).
+    const auto keep = [sma, stepped](std::size_t j, RollingReading<double> r) {
+      sma[stepped + j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
+    };
+    if (RollingSMA* simpleAverage = c.smoothing.simpleAverage(); simpleAverage != nullptr && count > stepped) {
+      simpleAverage->addNewBarsOf(value + stepped, count - stepped, keep);
+      c.smoothing.keptRun(value + stepped, count - stepped);
+    } else {
+      c.smoothing.addNewBarsOf(value + stepped, count - stepped, keep);
+    }
   } else {
-    for (std::size_t j = 0; j < count; ++j) {
+    for (std::size_t j = stepped; j < count; ++j) {
       sma[j] = bits[j] == absent ? absent : PlotHistory::bitsOf(c.smoothing.addValue(true, value[j]));
     }
   }
   c.smoothingOpened = bits[count - 1] != absent;
   return BlockRead{all, near};
+}
+
+// Out of line: inlined into the pass, the loop would spill the RSI's state.
+[[gnu::noinline]] BlockRead calculatePlainBlockOf(RsiCalculators& c, CircularBuffer<Candle>::OldestFirstReader& reader,
+                                                  std::size_t count, CandleSource source, const Candle* older,
+                                                  double* lows, double* highs, std::uint64_t* bits, std::size_t behind,
+                                                  RsiPassBlock& block) {
+  return calculateBlockAs<false>(c, reader, count, source, older, lows, highs, bits, behind, block);
+}
+
+#if defined(__x86_64__)
+// The same with 32 vector registers: the average fits beside the RSI's state. Scalar operations
+// round alike in both forms.
+[[gnu::noinline, gnu::target("avx512f")]] BlockRead calculateWideBlockOf(
+    RsiCalculators& c, CircularBuffer<Candle>::OldestFirstReader& reader, std::size_t count, CandleSource source,
+    const Candle* older, double* lows, double* highs, std::uint64_t* bits, std::size_t behind, RsiPassBlock& block) {
+  return calculateBlockAs<true>(c, reader, count, source, older, lows, highs, bits, behind, block);
+}
+#endif
+
+BlockRead calculateBlockOf(RsiCalculators& c, CircularBuffer<Candle>::OldestFirstReader& reader, std::size_t count,
+                           CandleSource source, const Candle* older, double* lows, double* highs, std::uint64_t* bits,
+                           std::size_t behind, RsiPassBlock& block) {
+#if defined(__x86_64__)
+  if (rolling_detail::wideVectors()) {
+    return calculateWideBlockOf(c, reader, count, source, older, lows, highs, bits, behind, block);
+  }
+#endif
+  return calculatePlainBlockOf(c, reader, count, source, older, lows, highs, bits, behind, block);
 }
 
 }  // namespace
@@ -938,7 +1160,7 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
     std::uint64_t* bits = known.rsiBits.data() + from;
     const BlockRead read = calculateBlockOf(c, candles, count, p.candleSource,
                                             first + 1 < length ? &feed[first + 1] : nullptr,
-                                            known.lows.data() + from, known.highs.data() + from, bits, block);
+                                            known.lows.data() + from, known.highs.data() + from, bits, from, block);
     const bool all = read.all;
     if (read.near) {
       bool repeated = false;

@@ -68,6 +68,14 @@ class RollingSum final : public rolling_detail::CalculationBase<RollingSum, Valu
   // bar; live replacement goes on from where the run ends.
   template <typename Value, typename Sink>
   void addNewBars(std::size_t count, Value&& value, Sink&& sink);
+  // `addNewBars` of the `count` values from `values` on. Bar j commits bar j - 1, so once the
+  // `period` values before j are finite values of the run, the one leaving at j is
+  // values[j - period]: the run reads it there and steps no ring.
+  template <typename Sink>
+  void addNewBarsOf(const double* values, std::size_t count, Sink&& sink);
+  // New bars stepped inside another run whose values its owner keeps in order, as `addNewBarsOf`
+  // steps them: only while the `period` values before each bar are finite values the sum was given.
+  class Beside;
 
  private:
   // One add: `sum` is the committed sum in a register, `current` the sum with the newest bar;
@@ -97,6 +105,13 @@ class RollingSMA final : public rolling_detail::CalculationBase<RollingSMA, Valu
   // `RollingSum::addNewBars`).
   template <typename Value, typename Sink>
   void addNewBars(std::size_t count, Value&& value, Sink&& sink);
+  // `addNewBars` of the `count` values from `values` on (see `RollingSum::addNewBarsOf`).
+  template <typename Sink>
+  void addNewBarsOf(const double* values, std::size_t count, Sink&& sink);
+  // The sum for bars stepped inside its owner's run (see `RollingSum::Beside`); the mean of a step
+  // is its sum / `divisor()`.
+  RollingSum& sum() { return sum_; }
+  double divisor() const { return divisor_; }
 
   int period() const { return period_; }
 
@@ -674,6 +689,104 @@ inline void RollingSum::addNewBars(std::size_t count, Value&& value, Sink&& sink
   current_ = current;
 }
 
+template <typename Sink>
+inline void RollingSum::addNewBarsOf(const double* values, std::size_t count, Sink&& sink) {
+  const std::size_t window = bar_.ring().capacity();
+  const auto rest = [&](std::size_t from) {
+    addNewBars(
+        count - from, [values, from](std::size_t i) { return values[from + i]; },
+        [&sink, from](std::size_t i, RollingReading<double> sum, bool full) { sink(from + i, sum, full); });
+  };
+  const std::size_t head = std::min(count, window);
+  addNewBars(head, [values](std::size_t i) { return values[i]; }, sink);
+  if (head == count) return;
+  bool finite = true;
+  for (std::size_t i = 0; i < head; ++i) finite = finite && std::isfinite(values[i]);
+  if (!finite) {
+    rest(head);
+    return;
+  }
+  // From here the window's values are the run's own: the ring is written once at the end.
+  double sum = sum_;
+  double current = current_;
+  auto run = bar_.beginRun();
+  std::size_t j = head;
+  for (; j < count; ++j) {
+    const double x = values[j];
+    // A gap commits nothing: the ring takes over from the bar before it.
+    if (!std::isfinite(x)) [[unlikely]] break;
+    if (run.resync.tick(window)) [[unlikely]] {
+      // The ring's sum, oldest first from 0.0.
+      sum = 0.0;
+      for (std::size_t k = j - window; k < j; ++k) sum += values[k];
+    } else {
+      sum = current;
+    }
+    current = x + (sum - values[j - window]);
+    sink(j, RollingReading<double>{current, true}, true);
+  }
+  if (j == head) {
+    rest(j);
+    return;
+  }
+  // The ring as the bars' commits leave it (the same slots too): the `window` values before the
+  // newest, which stays held. It held at least window - 1 values, so it is full now.
+  const std::size_t commits = j - head;
+  run.ring.next = (run.ring.next + commits % window) % window;
+  run.ring.size = window;
+  for (std::size_t k = j - 1 - window; k + 1 < j; ++k) run.ring.push(values[k]);
+  run.holdFinite(values[j - 1]);
+  bar_.endRun(run);
+  sum_ = sum;
+  current_ = current;
+  if (j < count) rest(j);
+}
+
+class RollingSum::Beside {
+ public:
+  // Of no sum: steps nothing.
+  Beside() = default;
+  explicit Beside(RollingSum& owner)
+      : owner_(&owner), run_(owner.bar_.beginRun()), sum_(owner.sum_), current_(owner.current_),
+        window_(run_.ring.capacity) {}
+
+  std::size_t window() const { return window_; }
+  // `add` of a new bar worth x (finite), where back(k) is the value k bars before it, k = 1 ..
+  // window: its sum (a full window's).
+  template <typename Back>
+  [[gnu::always_inline]] double step(double x, const Back& back) {
+    if (run_.resync.tick(window_)) [[unlikely]] {
+      // The ring's sum, oldest first from 0.0.
+      sum_ = 0.0;
+      for (std::size_t k = window_; k >= 1; --k) sum_ += back(k);
+    } else {
+      sum_ = current_;
+    }
+    current_ = x + (sum_ - back(window_));
+    return current_;
+  }
+  // The state back into the sum after `steps` steps (at least one), newest(k) being the value k bars
+  // before the newest stepped, k = 0 .. window. The ring takes the slots the bars' commits would
+  // have written.
+  template <typename Newest>
+  void end(std::size_t steps, const Newest& newest) {
+    run_.ring.next = (run_.ring.next + steps % window_) % window_;
+    run_.ring.size = window_;
+    for (std::size_t k = window_; k >= 1; --k) run_.ring.push(newest(k));
+    run_.holdFinite(newest(0));
+    owner_->bar_.endRun(run_);
+    owner_->sum_ = sum_;
+    owner_->current_ = current_;
+  }
+
+ private:
+  RollingSum* owner_ = nullptr;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>::Run run_{};
+  double sum_ = 0.0;
+  double current_ = 0.0;
+  std::size_t window_ = 1;
+};
+
 inline bool RollingSum::holdsFullWindow() const {
   return bar_.pending() && bar_.ring().size() + 1 >= bar_.ring().capacity();
 }
@@ -886,6 +999,14 @@ template <typename Value, typename Sink>
 inline void RollingSMA::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
   sum_.addNewBars(count, value, [&](std::size_t i, RollingReading<double> sum, bool full) {
     sink(i, RollingReading<double>{sum.value / divisor_, full});
+  });
+}
+
+template <typename Sink>
+inline void RollingSMA::addNewBarsOf(const double* values, std::size_t count, Sink&& sink) {
+  const double divisor = divisor_;
+  sum_.addNewBarsOf(values, count, [&sink, divisor](std::size_t i, RollingReading<double> sum, bool full) {
+    sink(i, RollingReading<double>{sum.value / divisor, full});
   });
 }
 

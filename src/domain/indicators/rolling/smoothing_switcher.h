@@ -43,6 +43,11 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
   template <typename Sink>
   void addNewBarsOf(const double* values, std::size_t count, Sink&& sink);
 
+  // The simple average when that is the kind, for an owner that steps it inside a run of its own
+  // (`RollingSum::Beside`); `keptRun` then keeps the run's inputs as `addNewBarsOf` does.
+  RollingSMA* simpleAverage() { return std::get_if<RollingSMA>(&calc_); }
+  void keptRun(const double* values, std::size_t count) { keepRun(values, count); }
+
   void reconfigure(int length, SmoothType smoothType);
   // Copies are deep and copy the average with its state, so a copy continues exactly as `other`.
   void copyFrom(const SmoothingSwitcher& other) { *this = other; }

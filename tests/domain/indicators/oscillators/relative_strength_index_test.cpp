@@ -14,6 +14,7 @@
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
 #include "domain/indicators/indicator_factory.h"
+#include "domain/indicators/rolling/mean_deviation.h"
 #include "domain/models/indicators/defaults/default_inputs.h"
 #include "support/candle_fixtures.h"
 #include "support/indicator_harness.h"
@@ -394,6 +395,7 @@ struct PassCase {
   // Candle 1,000 opens when candle 999 does, in both feeds: the pass finds out after it has written
   // rows, and starts again candle by candle.
   bool lateRepeat = false;
+  std::int64_t smaLength = 14;
 };
 
 class RsiPassAgainstCandleByCandle : public ::testing::TestWithParam<PassCase> {};
@@ -406,7 +408,8 @@ TEST_P(RsiPassAgainstCandleByCandle, GivesTheSameHistoryVersionsAndSegments) {
                     {"lookbackRight", c.right},
                     {"rangeLower", c.lower},
                     {"rangeUpper", c.upper},
-                    {"smoothType", c.smoothing}});
+                    {"smoothType", c.smoothing},
+                    {"smaLength", c.smaLength}});
   };
   std::vector<Candle> candles(daily().begin(), daily().begin() + 1500);
   if (c.gaps) {
@@ -420,9 +423,14 @@ TEST_P(RsiPassAgainstCandleByCandle, GivesTheSameHistoryVersionsAndSegments) {
     const Candle& k = candles[1000];
     candles[1000] = Candle(candles[999].openTime(), k.closeTime(), k.open(), k.high(), k.low(), k.close(), k.volume());
   }
+  // The pass in each of its compiled forms (the wide one where the machine has it).
   auto passFeed = testing::makeFeed(candles);
   auto pass = make();
   pass->initCurvesData(*passFeed);
+  rolling_detail::keepToPlainVectors(true);
+  auto plainPass = make();
+  plainPass->initCurvesData(*passFeed);
+  rolling_detail::keepToPlainVectors(false);
 
   const Candle& oldest = candles[0];
   candles[0] = Candle(candles[1].openTime(), candles[1].closeTime(), oldest.open(), oldest.high(), oldest.low(),
@@ -431,23 +439,49 @@ TEST_P(RsiPassAgainstCandleByCandle, GivesTheSameHistoryVersionsAndSegments) {
   auto reference = make();
   reference->initCurvesData(*referenceFeed);
 
-  EXPECT_TRUE(testing::sameHistories(testing::snapshotHistory(*reference), testing::snapshotHistory(*pass), 0));
-  const auto n = static_cast<std::int64_t>(candles.size());
-  for (std::int64_t i = 0; i < n; ++i) {
-    for (const char* title : {"RSI", "SMA RSI", "Regular Bullish", "Regular Bullish Label", "Regular Bearish",
-                              "Regular Bearish Label"}) {
-      // A mark is written `right` candles after its own: the candles around that moment.
-      for (std::int64_t asOf = std::max<std::int64_t>(0, i - c.right - 2); asOf <= i; ++asOf) {
-        ASSERT_EQ(pass->getValueAsOf(i, title, asOf), reference->getValueAsOf(i, title, asOf))
-            << title << " at " << i << " as of " << asOf;
+  for (const RelativeStrengthIndex* p : {pass.get(), plainPass.get()}) {
+    const char* form = p == pass.get() ? "pass" : "plain pass";
+    EXPECT_TRUE(testing::sameHistories(testing::snapshotHistory(*reference), testing::snapshotHistory(*p), 0)) << form;
+    const auto n = static_cast<std::int64_t>(candles.size());
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (const char* title : {"RSI", "SMA RSI", "Regular Bullish", "Regular Bullish Label", "Regular Bearish",
+                                "Regular Bearish Label"}) {
+        // A mark is written `right` candles after its own: the candles around that moment.
+        for (std::int64_t asOf = std::max<std::int64_t>(0, i - c.right - 2); asOf <= i; ++asOf) {
+          ASSERT_EQ(p->getValueAsOf(i, title, asOf), reference->getValueAsOf(i, title, asOf))
+              << form << ": " << title << " at " << i << " as of " << asOf;
+        }
       }
     }
+    const auto a = reference->customSegments();
+    const auto b = p->customSegments();
+    ASSERT_EQ(a.size(), b.size()) << form;
+    EXPECT_GT(b.size(), 0u);
+    for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k], b[k]) << form << " " << k;
   }
-  const auto a = reference->customSegments();
-  const auto b = pass->customSegments();
-  ASSERT_EQ(a.size(), b.size());
-  EXPECT_GT(b.size(), 0u);
-  for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k], b[k]) << k;
+
+  // A longer average afterwards is rebuilt from the inputs the pass kept: new candles, live, give
+  // the same average.
+  for (RelativeStrengthIndex* k : {reference.get(), pass.get(), plainPass.get()}) {
+    for (InputIndicator& in : k->inputs()) {
+      if (in.title() == "smaLength") in.updateValue(InputValue(c.smaLength + 5));
+    }
+  }
+  const auto live = passFeed->onInfoChanged().subscribe([&](const FeedChangeType& change) {
+    pass->replaceOrUpdateLastCandle(*passFeed, change);
+    plainPass->replaceOrUpdateLastCandle(*passFeed, change);
+  });
+  const auto liveReference = referenceFeed->onInfoChanged().subscribe(
+      [&](const FeedChangeType& change) { reference->replaceOrUpdateLastCandle(*referenceFeed, change); });
+  for (std::size_t b = candles.size(); b < candles.size() + 30; ++b) {
+    passFeed->onNewCandle(daily()[b], Resolution::DAY);
+    referenceFeed->onNewCandle(daily()[b], Resolution::DAY);
+    for (const RelativeStrengthIndex* p : {pass.get(), plainPass.get()}) {
+      ASSERT_EQ(p->getRSISMAValue(0), reference->getRSISMAValue(0)) << "new candle " << b;
+    }
+  }
+  passFeed->onInfoChanged().cancel(live);
+  referenceFeed->onInfoChanged().cancel(liveReference);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RsiPassAgainstCandleByCandle,
@@ -459,7 +493,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, RsiPassAgainstCandleByCandle,
                                            PassCase{"Gaps", 5, 5, 5, 60, true},
                                            PassCase{"EmaAverage", 5, 5, 5, 60, false, SmoothType::ema},
                                            PassCase{"WmaAverageAndGaps", 3, 4, 2, 70, true, SmoothType::wma},
-                                           PassCase{"ARepeatedOpenTimeLate", 5, 5, 5, 60, false, SmoothType::sma, true}),
+                                           PassCase{"ARepeatedOpenTimeLate", 5, 5, 5, 60, false, SmoothType::sma, true},
+                                           PassCase{"AverageOfOne", 5, 5, 5, 60, false, SmoothType::sma, false, 1},
+                                           PassCase{"AverageOfOneAndGaps", 3, 4, 2, 70, true, SmoothType::sma, false, 1},
+                                           PassCase{"AverageLongerThanTheTestsReach", 5, 5, 5, 60, false,
+                                                    SmoothType::sma, false, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A small series with one regular bullish divergence: a sharp drop gives an RSI low at candle 10,

@@ -163,9 +163,9 @@ struct SwitcherSubject {
 
 // Runs of bars at hand, which keep only the inputs that stay for a rebuild; a change of kind at
 // the same length replays every kept one.
-template <SmoothType kKind>
+template <SmoothType kKind, int kLength = 14>
 struct SwitcherArraySubject {
-  static SmoothingSwitcher make() { return SmoothingSwitcher(14, kKind); }
+  static SmoothingSwitcher make() { return SmoothingSwitcher(kLength, kKind); }
   static Shown add(SmoothingSwitcher& c, bool isNew, double x) { return {bitsOf(c.addValue(isNew, x))}; }
   static void run(SmoothingSwitcher& c, const double* x, std::size_t n, std::vector<Shown>& out) {
     c.addNewBarsOf(x, n, [&out](std::size_t, RollingReading<double> r) { out.push_back({bitsOf(r.present, r.value)}); });
@@ -175,6 +175,37 @@ struct SwitcherArraySubject {
     copy.reconfigure(14, SmoothType::wma);
     return {bitsOf(copy.currentValue())};
   }
+};
+
+// The simple average stepped inside a run of its owner's (`RollingSum::Beside`, as the RSI pass
+// steps it): a run's first `period` bars through the switcher, then beside while the values are
+// finite, the rest through the switcher again.
+struct SmaBesideSubject {
+  static SmoothingSwitcher make() { return SmoothingSwitcher(14, SmoothType::sma); }
+  static Shown add(SmoothingSwitcher& c, bool isNew, double x) { return {bitsOf(c.addValue(isNew, x))}; }
+  static void run(SmoothingSwitcher& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    const auto sink = [&out](std::size_t, RollingReading<double> r) { out.push_back({bitsOf(r.present, r.value)}); };
+    RollingSMA& sma = *c.simpleAverage();
+    const auto window = static_cast<std::size_t>(sma.period());
+    const std::size_t head = std::min(n, window);
+    c.addNewBarsOf(x, head, sink);
+    bool finite = head == window;
+    for (std::size_t i = 0; i < head; ++i) finite = finite && std::isfinite(x[i]);
+    std::size_t j = head;
+    if (finite) {
+      RollingSum::Beside beside(sma.sum());
+      for (; j < n && std::isfinite(x[j]); ++j) {
+        const double sum = beside.step(x[j], [x, j](std::size_t k) { return x[j - k]; });
+        out.push_back({bitsOf(true, sum / sma.divisor())});
+      }
+      if (j > head) {
+        beside.end(j - head, [x, j](std::size_t k) { return x[j - 1 - k]; });
+        c.keptRun(x + head, j - head);
+      }
+    }
+    c.addNewBarsOf(x + j, n - j, sink);
+  }
+  static Shown probe(const SmoothingSwitcher& c) { return SwitcherArraySubject<SmoothType::sma>::probe(c); }
 };
 
 struct MacdSubject {
@@ -290,6 +321,9 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   for (const auto& [suffix, x] : {std::pair<std::string, const std::vector<double>*>{"", nullptr}, {"_gaps", &gappy}}) {
     const std::vector<double>& xs = x != nullptr ? *x : prices();
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma>>("SmoothingSwitcher_sma_of" + suffix, xs);
+    expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma, 1>>("SmoothingSwitcher_sma_1_of" + suffix, xs);
+    expectRunsMatchAdds<SwitcherArraySubject<SmoothType::sma, 1'100>>("SmoothingSwitcher_sma_1100_of" + suffix, xs);
+    expectRunsMatchAdds<SmaBesideSubject>("RollingSum_Beside" + suffix, xs);
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::rma>>("SmoothingSwitcher_rma_of" + suffix, xs);
     expectRunsMatchAdds<SwitcherArraySubject<SmoothType::wma>>("SmoothingSwitcher_wma_of" + suffix, xs);
     expectRunsMatchAdds<ReadingSubject<RollingRsi, 14>>("RollingRsi_14" + suffix, xs);
