@@ -768,26 +768,50 @@ class ShortWindowPivots {
   }
 
  private:
-  void plainPivots(const std::uint64_t* values, std::size_t left, std::size_t right, std::size_t count,
-                   std::uint64_t* below, std::uint64_t* above) {
+  // A block's candidates and the extremes of their older and newer sides.
+  struct Sides {
+    const double* values;
+    const double* olderLow;
+    const double* olderHigh;
+    const double* newerLow;
+    const double* newerHigh;
+  };
+  using Extremes = void (*)(const std::uint64_t* values, std::size_t w, std::size_t count, double* lows, double* highs);
+
+  Sides sidesOf(const std::uint64_t* values, std::size_t left, std::size_t right, std::size_t count,
+                Extremes extremesOf) {
     // Runs of the older side from position 0 on, of the newer side from left + 1 on: one set of
     // runs when both sides are as long.
     const std::size_t olderRuns = left == right ? count + left + 1 : count;
     olderLow_.resize(olderRuns);
     olderHigh_.resize(olderRuns);
-    extremes(values, left, olderRuns, olderLow_.data(), olderHigh_.data());
-    const double* newerLow = olderLow_.data() + left + 1;
-    const double* newerHigh = olderHigh_.data() + left + 1;
+    extremesOf(values, left, olderRuns, olderLow_.data(), olderHigh_.data());
+    Sides sides{reinterpret_cast<const double*>(values + left), olderLow_.data(), olderHigh_.data(),
+                olderLow_.data() + left + 1, olderHigh_.data() + left + 1};
     if (left != right) {
       newerLow_.resize(count);
       newerHigh_.resize(count);
-      extremes(values + left + 1, right, count, newerLow_.data(), newerHigh_.data());
-      newerLow = newerLow_.data();
-      newerHigh = newerHigh_.data();
+      extremesOf(values + left + 1, right, count, newerLow_.data(), newerHigh_.data());
+      sides.newerLow = newerLow_.data();
+      sides.newerHigh = newerHigh_.data();
     }
-    const auto* v = reinterpret_cast<const double*>(values + left);
-    const double* olderLow = olderLow_.data();
-    const double* olderHigh = olderHigh_.data();
+    return sides;
+  }
+
+  // The candidates from `j` to `end` one at a time, after the lanes.
+  [[gnu::always_inline]] static void tailBits(const Sides& s, std::size_t j, std::size_t end, std::uint64_t& lowBits,
+                                              std::uint64_t& highBits) {
+    for (; j < end; ++j) {
+      const double x = loadValue(s.values + j);
+      const auto bit = std::uint64_t{1} << (j & 63);
+      lowBits |= x < std::min(s.olderLow[j], s.newerLow[j]) ? bit : 0;
+      highBits |= x > std::max(s.olderHigh[j], s.newerHigh[j]) ? bit : 0;
+    }
+  }
+
+  void plainPivots(const std::uint64_t* values, std::size_t left, std::size_t right, std::size_t count,
+                   std::uint64_t* below, std::uint64_t* above) {
+    const Sides s = sidesOf(values, left, right, count, &extremes);
     for (std::size_t word = 0; word * 64 < count; ++word) {
       const std::size_t end = std::min(count, word * 64 + 64);
       std::uint64_t lowBits = 0;
@@ -795,20 +819,15 @@ class ShortWindowPivots {
       std::size_t j = word * 64;
 #if defined(__SSE2__)
       for (; j + 2 <= end; j += 2) {
-        const __m128d low = _mm_min_pd(_mm_loadu_pd(olderLow + j), _mm_loadu_pd(newerLow + j));
-        const __m128d high = _mm_max_pd(_mm_loadu_pd(olderHigh + j), _mm_loadu_pd(newerHigh + j));
-        const __m128d x = _mm_loadu_pd(v + j);
+        const __m128d low = _mm_min_pd(_mm_loadu_pd(s.olderLow + j), _mm_loadu_pd(s.newerLow + j));
+        const __m128d high = _mm_max_pd(_mm_loadu_pd(s.olderHigh + j), _mm_loadu_pd(s.newerHigh + j));
+        const __m128d x = _mm_loadu_pd(s.values + j);
         const auto shift = static_cast<unsigned>(j & 63);
         lowBits |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmplt_pd(x, low))) << shift;
         highBits |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmpgt_pd(x, high))) << shift;
       }
 #endif
-      for (; j < end; ++j) {
-        const double x = loadValue(v + j);
-        const auto bit = std::uint64_t{1} << (j & 63);
-        lowBits |= x < std::min(olderLow[j], newerLow[j]) ? bit : 0;
-        highBits |= x > std::max(olderHigh[j], newerHigh[j]) ? bit : 0;
-      }
+      tailBits(s, j, end, lowBits, highBits);
       below[word] = lowBits;
       above[word] = highBits;
     }
@@ -820,45 +839,26 @@ class ShortWindowPivots {
   [[gnu::noinline, gnu::target("avx512f")]] void widePivots(const std::uint64_t* values, std::size_t left,
                                                             std::size_t right, std::size_t count, std::uint64_t* below,
                                                             std::uint64_t* above) {
-    const std::size_t olderRuns = left == right ? count + left + 1 : count;
-    olderLow_.resize(olderRuns);
-    olderHigh_.resize(olderRuns);
-    wideExtremes(values, left, olderRuns, olderLow_.data(), olderHigh_.data());
-    const double* newerLow = olderLow_.data() + left + 1;
-    const double* newerHigh = olderHigh_.data() + left + 1;
-    if (left != right) {
-      newerLow_.resize(count);
-      newerHigh_.resize(count);
-      wideExtremes(values + left + 1, right, count, newerLow_.data(), newerHigh_.data());
-      newerLow = newerLow_.data();
-      newerHigh = newerHigh_.data();
-    }
-    const auto* v = reinterpret_cast<const double*>(values + left);
-    const double* olderLow = olderLow_.data();
-    const double* olderHigh = olderHigh_.data();
+    const Sides s = sidesOf(values, left, right, count, &wideExtremes);
     for (std::size_t word = 0; word * 64 < count; ++word) {
       const std::size_t end = std::min(count, word * 64 + 64);
       std::uint64_t lowBits = 0;
       std::uint64_t highBits = 0;
       std::size_t j = word * 64;
       for (; j + 8 <= end; j += 8) {
-        const __m512d low = wideMin(_mm512_loadu_pd(olderLow + j), _mm512_loadu_pd(newerLow + j));
-        const __m512d high = wideMax(_mm512_loadu_pd(olderHigh + j), _mm512_loadu_pd(newerHigh + j));
-        const __m512d x = _mm512_loadu_pd(v + j);
+        const __m512d low = wideMin(_mm512_loadu_pd(s.olderLow + j), _mm512_loadu_pd(s.newerLow + j));
+        const __m512d high = wideMax(_mm512_loadu_pd(s.olderHigh + j), _mm512_loadu_pd(s.newerHigh + j));
+        const __m512d x = _mm512_loadu_pd(s.values + j);
         const auto shift = static_cast<unsigned>(j & 63);
         lowBits |= static_cast<std::uint64_t>(_mm512_cmp_pd_mask(x, low, _CMP_LT_OQ)) << shift;
         highBits |= static_cast<std::uint64_t>(_mm512_cmp_pd_mask(x, high, _CMP_GT_OQ)) << shift;
       }
-      for (; j < end; ++j) {
-        const double x = loadValue(v + j);
-        const auto bit = std::uint64_t{1} << (j & 63);
-        lowBits |= x < std::min(olderLow[j], newerLow[j]) ? bit : 0;
-        highBits |= x > std::max(olderHigh[j], newerHigh[j]) ? bit : 0;
-      }
+      tailBits(s, j, end, lowBits, highBits);
       below[word] = lowBits;
       above[word] = highBits;
     }
   }
+
   // `extremes` eight runs at a time.
   [[gnu::target("avx512f")]] static void wideExtremes(const std::uint64_t* values, std::size_t w, std::size_t count,
                                                       double* lows, double* highs) {
