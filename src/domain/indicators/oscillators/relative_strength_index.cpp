@@ -716,6 +716,21 @@ class RunExtremes {
 
 // The least and greatest of each run of `W` consecutive values (bits of doubles, none NaN) from
 // positions 0 .. count - 1 of `values` on, two runs at a time.
+// The extremes of the runs of `w` values from `i` to `count` one at a time, after the lanes.
+inline void extremesOneByOne(const double* v, std::size_t i, std::size_t w, std::size_t count, double* lows,
+                             double* highs) {
+  for (; i < count; ++i) {
+    double lo = loadValue(v + i);
+    double hi = lo;
+    for (std::size_t k = 1; k < w; ++k) {
+      lo = std::min(lo, loadValue(v + i + k));
+      hi = std::max(hi, loadValue(v + i + k));
+    }
+    lows[i] = lo;
+    highs[i] = hi;
+  }
+}
+
 template <std::size_t W>
 void windowExtremes(const std::uint64_t* values, std::size_t count, double* lows, double* highs) {
   // Read through loads that may alias the bits.
@@ -734,16 +749,7 @@ void windowExtremes(const std::uint64_t* values, std::size_t count, double* lows
     _mm_storeu_pd(highs + i, hi);
   }
 #endif
-  for (; i < count; ++i) {
-    double lo = loadValue(v + i);
-    double hi = lo;
-    for (std::size_t k = 1; k < W; ++k) {
-      lo = std::min(lo, loadValue(v + i + k));
-      hi = std::max(hi, loadValue(v + i + k));
-    }
-    lows[i] = lo;
-    highs[i] = hi;
-  }
+  extremesOneByOne(v, i, W, count, lows, highs);
 }
 
 // Pivot tests of windows of up to eight values a side, which take the least and greatest of each
@@ -875,16 +881,7 @@ class ShortWindowPivots {
       _mm512_storeu_pd(lows + i, lo);
       _mm512_storeu_pd(highs + i, hi);
     }
-    for (; i < count; ++i) {
-      double lo = loadValue(v + i);
-      double hi = lo;
-      for (std::size_t k = 1; k < w; ++k) {
-        lo = std::min(lo, loadValue(v + i + k));
-        hi = std::max(hi, loadValue(v + i + k));
-      }
-      lows[i] = lo;
-      highs[i] = hi;
-    }
+    extremesOneByOne(v, i, w, count, lows, highs);
   }
 #endif
 
