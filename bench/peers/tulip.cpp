@@ -203,6 +203,16 @@ std::vector<Row> rows() {
                      [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
                }});
   r.push_back({"RSI", IndicatorName::relativeStrengthIndex, {{"rsi", "c", {14}}}, [] { oneLine(RollingRsi(14)); }});
+  // The same calculator reading the closes out of the candles, 112 bytes each, as the kind reads
+  // them: beside the row above, what the kind adds to its calculator and what reading candles does.
+  r.push_back({"RSI over candles", IndicatorName::relativeStrengthIndex, {{"rsi", "c", {14}}}, [] {
+                 RollingRsi rsi(14);
+                 double* o = outputs()[0].data();
+                 const Candle* k = candles().data();
+                 rsi.addNewBars(
+                     candleCount, [k](std::size_t i) { return k[i].close(); },
+                     [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
+               }});
   r.push_back({"ATR", IndicatorName::atr, {{"atr", "hlc", {14}}}, [] {
                  AverageTrueRange atr(14);
                  double* o = outputs()[0].data();

@@ -467,8 +467,6 @@ struct RelativeStrengthIndex::PassPivots {
       : reach(reachBack),
         base(-static_cast<std::int64_t>(reachBack)),
         rsiBits(size, PlotHistory::bitsOf(std::nullopt)),
-        lows(size, 0.0),
-        highs(size, 0.0),
         answers(size, 0),
         lowBits(serials / 64 + 2, 0),
         highBits(serials / 64 + 2, 0) {}
@@ -483,8 +481,6 @@ struct RelativeStrengthIndex::PassPivots {
                 column.begin() + static_cast<std::ptrdiff_t>(from + reach), column.begin());
     };
     keep(rsiBits);
-    keep(lows);
-    keep(highs);
     keep(answers);
     base = first - static_cast<std::int64_t>(reach);
   }
@@ -493,9 +489,6 @@ struct RelativeStrengthIndex::PassPivots {
   std::int64_t base;  // the serial at position 0
   // The RSI as the pass keeps it.
   std::vector<std::uint64_t> rsiBits;
-  // Each candle's low and high, read with its open time, so that a test does not go back to the feed.
-  std::vector<double> lows;
-  std::vector<double> highs;
   // For a range that starts at or after the candidate only: bits 1/2 low known/pivot, 4/8 high
   // known/pivot.
   std::vector<std::uint8_t> answers;
@@ -951,8 +944,8 @@ struct RsiPassBlock {
 
 // The next `count` candles of a pass, as the per-candle calculation gives them: the RSI of each
 // into `bits` and `block.value`, then the average of those that have one. The RSI's run reads each
-// candle (its low and high too) before it works out the candle's RSI, so that the reads wait on
-// memory beside its arithmetic, and asks for the candles `CandlesFeed::kReadAhead` on.
+// candle before it works out the candle's RSI, so that the reads wait on memory beside its
+// arithmetic, and asks for the candles `CandlesFeed::kReadAhead` on.
 struct BlockRead {
   // Every candle of the block has an RSI.
   bool all;
@@ -1004,11 +997,13 @@ void divideSums(std::uint64_t* bits, std::size_t n, double divisor) {
 
 // `kBeside`: a simple average steps inside the RSI's run. That takes more registers than the
 // plain instruction set has (the state spills and the form is slower), so only the wide form does.
-template <bool kBeside>
+// `kClose`: the RSI of the closes, read inline; another source is read through a call, across which
+// no value of the loop can stay in a vector register.
+template <bool kBeside, bool kClose>
 [[gnu::always_inline]] inline BlockRead calculateBlockAs(RsiCalculators& c,
                                                          CircularBuffer<Candle>::OldestFirstReader& reader,
                                                          std::size_t count, CandleSource source, const Candle* older,
-                                                         double* lows, double* highs, std::uint64_t* bits,
+                                                         std::uint64_t* bits,
                                                          std::size_t behind, RsiPassBlock& block) {
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   // A copy in registers: the caller's reader lives in memory.
@@ -1039,9 +1034,11 @@ template <bool kBeside>
           near = true;
         }
         previous = us;
-        lows[j] = candle.low();
-        highs[j] = candle.high();
-        return source == CandleSource::close ? candle.close() : candle.getSourceValue(source);
+        if constexpr (kClose) {
+          return candle.close();
+        } else {
+          return candle.getSourceValue(source);
+        }
       },
       [&](std::size_t j, RollingReading<double> r) {
         bits[j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
@@ -1086,9 +1083,12 @@ template <bool kBeside>
 // Out of line: inlined into the pass, the loop would spill the RSI's state.
 [[gnu::noinline]] BlockRead calculatePlainBlockOf(RsiCalculators& c, CircularBuffer<Candle>::OldestFirstReader& reader,
                                                   std::size_t count, CandleSource source, const Candle* older,
-                                                  double* lows, double* highs, std::uint64_t* bits, std::size_t behind,
+                                                  std::uint64_t* bits, std::size_t behind,
                                                   RsiPassBlock& block) {
-  return calculateBlockAs<false>(c, reader, count, source, older, lows, highs, bits, behind, block);
+  if (source == CandleSource::close) {
+    return calculateBlockAs<false, true>(c, reader, count, source, older, bits, behind, block);
+  }
+  return calculateBlockAs<false, false>(c, reader, count, source, older, bits, behind, block);
 }
 
 #if defined(__x86_64__)
@@ -1096,20 +1096,23 @@ template <bool kBeside>
 // round alike in both forms.
 [[gnu::noinline, gnu::target("avx512f")]] BlockRead calculateWideBlockOf(
     RsiCalculators& c, CircularBuffer<Candle>::OldestFirstReader& reader, std::size_t count, CandleSource source,
-    const Candle* older, double* lows, double* highs, std::uint64_t* bits, std::size_t behind, RsiPassBlock& block) {
-  return calculateBlockAs<true>(c, reader, count, source, older, lows, highs, bits, behind, block);
+    const Candle* older, std::uint64_t* bits, std::size_t behind, RsiPassBlock& block) {
+  if (source == CandleSource::close) {
+    return calculateBlockAs<true, true>(c, reader, count, source, older, bits, behind, block);
+  }
+  return calculateBlockAs<true, false>(c, reader, count, source, older, bits, behind, block);
 }
 #endif
 
 BlockRead calculateBlockOf(RsiCalculators& c, CircularBuffer<Candle>::OldestFirstReader& reader, std::size_t count,
-                           CandleSource source, const Candle* older, double* lows, double* highs, std::uint64_t* bits,
+                           CandleSource source, const Candle* older, std::uint64_t* bits,
                            std::size_t behind, RsiPassBlock& block) {
 #if defined(__x86_64__)
   if (rolling_detail::wideVectors()) {
-    return calculateWideBlockOf(c, reader, count, source, older, lows, highs, bits, behind, block);
+    return calculateWideBlockOf(c, reader, count, source, older, bits, behind, block);
   }
 #endif
-  return calculatePlainBlockOf(c, reader, count, source, older, lows, highs, bits, behind, block);
+  return calculatePlainBlockOf(c, reader, count, source, older, bits, behind, block);
 }
 
 }  // namespace
@@ -1157,7 +1160,7 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
     std::uint64_t* bits = known.rsiBits.data() + from;
     const BlockRead read = calculateBlockOf(c, candles, count, p.candleSource,
                                             first + 1 < length ? &feed[first + 1] : nullptr,
-                                            known.lows.data() + from, known.highs.data() + from, bits, from, block);
+                                            bits, from, block);
     const bool all = read.all;
     if (read.near) {
       bool repeated = false;
@@ -1275,8 +1278,12 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
       // from `base` on.
       const std::int64_t base = known.base;
       const std::uint64_t* ring = known.rsiBits.data();
-      const double* lowOf = known.lows.data();
-      const double* highOf = known.highs.data();
+      // The candle of serial s: a pivot's low and high are read from the feed (a previous pivot is
+      // at most the range back, still in the cache), rather than kept for every candle.
+      const std::int64_t indexOfSerial = first + firstSerial;
+      const auto candleOf = [&feed, indexOfSerial](std::int64_t serial) -> const Candle& {
+        return feed[indexOfSerial - serial];
+      };
       const std::uint64_t* lowBits = known.lowBits.data();
       const std::uint64_t* highBits = known.highBits.data();
       const std::int64_t rangeLower = p.rangeLower;
@@ -1305,8 +1312,10 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
           const double h = std::bit_cast<double>(ring[at]);
           // A higher RSI low with a lower price low, or a lower RSI high with a higher price high;
           // both worked out, without a branch on which (pivots of either kind come at random).
-          const int lowFound = static_cast<int>(h > was) & static_cast<int>(lowOf[at] < lowOf[before]);
-          const int highFound = static_cast<int>(h < was) & static_cast<int>(highOf[at] > highOf[before]);
+          const Candle& now = candleOf(candidate);
+          const Candle& then = candleOf(previous);
+          const int lowFound = static_cast<int>(h > was) & static_cast<int>(now.low() < then.low());
+          const int highFound = static_cast<int>(h < was) & static_cast<int>(now.high() > then.high());
           if ((isLow ? lowFound : highFound) == 0) [[likely]] continue;
           newestSerial_ = serial;
           divergenceFound(feed, first - static_cast<std::int64_t>(j), serial, previous, was, h, isLow, known);
@@ -1378,10 +1387,10 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, std::int64
   const double h = std::bit_cast<double>(ring[known.at(candidateSerial)]);
   if (isLow) {
     // Higher RSI low with a lower price low.
-    if (!(h > *before && known.lows[known.at(candidateSerial)] < known.lows[known.at(previous)])) return;
+    if (!(h > *before && feed[candidate].low() < feed[index + (stored - previous)].low())) return;
   } else {
     // Lower RSI high with a higher price high.
-    if (!(h < *before && known.highs[known.at(candidateSerial)] > known.highs[known.at(previous)])) return;
+    if (!(h < *before && feed[candidate].high() > feed[index + (stored - previous)].high())) return;
   }
   divergenceFound(feed, index, stored, previous, *before, h, isLow, known);
 }
