@@ -350,7 +350,15 @@ std::span<const PlotSegment> RelativeStrengthIndex::customSegments() const {
     for (std::size_t i = exposed_.size(); i < segments_.size(); ++i) {
       ++segmentVisitCount;
       const Segment& s = segments_[i];
-      PlotSegment plot = s.plot;
+      PlotSegment plot;
+      plot.title = s.bullish ? SharedText("Regular Bullish") : SharedText("Regular Bearish");
+      plot.startPrice = s.startPrice;
+      plot.endPrice = s.endPrice;
+      plot.startTime = s.startTime;
+      plot.endTime = s.endTime;
+      plot.color = s.bullish ? kBullish : kBearish;
+      plot.width = 1.0;
+      plot.labelAbove = true;
       plot.startIndex = s.startSerial - oldestSerial_;
       plot.endIndex = s.endSerial - oldestSerial_;
       exposed_.push_back(std::move(plot));
@@ -1492,7 +1500,6 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
 
 void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, std::int64_t fromIndex,
                                        std::int64_t toIndex, double fromRsi, double toRsi, std::int64_t index) {
-  const SharedText title = bullish ? SharedText("Regular Bullish") : SharedText("Regular Bearish");
   const std::int64_t startSerial = newestSerial_ - (fromIndex - index);
   const std::int64_t endSerial = newestSerial_ - (toIndex - index);
   const DateTime& startTime = feed[fromIndex].openTime();
@@ -1500,23 +1507,12 @@ void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, st
   // Segments are added in the order of their ends; a duplicate can only end at the same candle.
   for (auto it = segments_.rbegin(); it != segments_.rend() && it->endSerial >= endSerial; ++it) {
     ++segmentVisitCount;
-    if (!(it->plot.title == title)) continue;
-    const bool sameTimes = it->plot.startTime == startTime && it->plot.endTime == endTime;
+    if (it->bullish != bullish) continue;
+    const bool sameTimes = it->startTime == startTime && it->endTime == endTime;
     const bool sameIndexes = it->startSerial == startSerial && it->endSerial == endSerial;
     if (sameTimes || sameIndexes) return;
   }
-  // Built where it stays: a segment is 208 bytes.
-  Segment& s = segments_.emplace_back();
-  s.plot.title = title;
-  s.plot.startPrice = fromRsi;
-  s.plot.endPrice = toRsi;
-  s.plot.startTime = startTime;
-  s.plot.endTime = endTime;
-  s.plot.color = bullish ? kBullish : kBearish;
-  s.plot.width = 1.0;
-  s.plot.labelAbove = true;
-  s.startSerial = startSerial;
-  s.endSerial = endSerial;
+  segments_.push_back(Segment{fromRsi, toRsi, startTime, endTime, startSerial, endSerial, bullish});
   // Segments come candles apart, each to lines not in the cache: the next one's are asked for now.
   const auto* next = reinterpret_cast<const char*>(segments_.data() + segments_.size());
   for (std::size_t at = 0; at < sizeof(Segment); at += 64) __builtin_prefetch(next + at, 1);

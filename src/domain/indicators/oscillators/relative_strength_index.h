@@ -164,11 +164,16 @@ class RelativeStrengthIndex final
   friend class Indicator;
   friend IndicatorKind;
 
-  // A divergence segment with its ends as candle numbers counted since the history pass began.
+  // A divergence segment with its ends as candle numbers counted since the history pass began;
+  // its plot is built when the chart reads it (a pass finds one every few dozen candles).
   struct Segment {
-    PlotSegment plot;
+    double startPrice = 0.0;
+    double endPrice = 0.0;
+    DateTime startTime;
+    DateTime endTime;
     std::int64_t startSerial = 0;
     std::int64_t endSerial = 0;
+    bool bullish = false;
   };
 
   RelativeStrengthIndex(std::int64_t id, const Params& params);
