@@ -250,6 +250,8 @@ PlotHistory::PlotHistory(std::size_t capacity, PlotHistory&& replaced)
   plotHistorySizeColumn(layoutOf_, capacity);
   for (Curve& c : replaced.curves_) {
     if (c.values.capacity() >= capacity) spareColumns_.push_back(std::move(c.values));
+    spareCells_.emplace_back().takeRoomOf(c.cells);
+    spareVersions_.emplace_back().takeRoomOf(c.versions);
   }
   // What is left of `replaced` is a valid empty history.
   replaced = PlotHistory(replaced.capacity_);
@@ -303,6 +305,12 @@ std::size_t PlotHistory::layoutKey(const PlotList& plots, bool asRow) const {
   return seed;
 }
 
+void PlotHistory::takeSpareRoom(Curve& curve, std::size_t id) {
+  if (id >= spareCells_.size()) return;
+  curve.cells.takeRoomOf(spareCells_[id]);
+  curve.versions.takeRoomOf(spareVersions_[id]);
+}
+
 PlotHistory::CurveId PlotHistory::curveFor(const Plot& plot, std::uint32_t rank) {
   const std::uint8_t kind = plotHistoryKindOf(plot);
   const auto found = curvesByTitle_.find(plot.title().view());
@@ -315,6 +323,7 @@ PlotHistory::CurveId PlotHistory::curveFor(const Plot& plot, std::uint32_t rank)
   curve.title = plot.title();
   curve.kind = kind;
   curve.rank = rank;
+  takeSpareRoom(curve, curves_.size());
   curves_.push_back(std::move(curve));
   const auto id = static_cast<CurveId>(curves_.size() - 1);
   // The key views the new curve's own title, which outlives the entry.

@@ -58,7 +58,11 @@ class PlotHistory {
   // left empty; columns the new history has not taken by `releaseSpareColumns` are freed then.
   PlotHistory(std::size_t capacity, PlotHistory&& replaced);
   // Frees the columns taken over from a replaced history that no curve has used.
-  void releaseSpareColumns() { spareColumns_.clear(); }
+  void releaseSpareColumns() {
+    spareColumns_.clear();
+    spareCells_.clear();
+    spareVersions_.clear();
+  }
 
   std::size_t capacity() const { return capacity_; }
   std::size_t length() const { return length_; }
@@ -347,6 +351,12 @@ class PlotHistory {
       erase(released);
     }
     void clear();
+    // Empty, with the room `old`'s candles had (`old` is left empty).
+    void takeRoomOf(CandleVersions& old) {
+      entries_ = std::move(old.entries_);
+      entries_.clear();
+      begin_ = 0;
+    }
     std::size_t memoryBytes() const;
 
    private:
@@ -490,6 +500,11 @@ class PlotHistory {
       if (it != entries_.end() && it->slot == slot) entries_.erase(it);
     }
     void clear() { entries_.clear(); }
+    // Empty, with the room `old` had (which is left empty).
+    void takeRoomOf(SlotCells& old) {
+      entries_ = std::move(old.entries_);
+      entries_.clear();
+    }
     auto begin() { return entries_.begin(); }
     auto end() { return entries_.end(); }
     auto begin() const { return entries_.begin(); }
@@ -651,6 +666,8 @@ class PlotHistory {
   bool matches(const Layout& layout, const PlotList& plots, bool asRow) const;
   std::size_t layoutKey(const PlotList& plots, bool asRow) const;
   CurveId curveFor(const Plot& plot, std::uint32_t rank);
+  // A new curve of id `id` takes the room of the replaced history's curve of that id.
+  void takeSpareRoom(Curve& curve, std::size_t id);
   void store(std::size_t slot, const PlotList& plots, bool keepVersions);
   void release(std::size_t slot, bool keepVersions);
   // The style index of `plot` in the curve's table; `withData` for a row, whose style keeps the data.
@@ -775,6 +792,10 @@ class PlotHistory {
   Epoch columnsEpoch_;
   // Value columns of a replaced history, for curves that take columns during the first pass.
   std::vector<ValueColumn> spareColumns_;
+  // Its curves' cells and versions by curve, whose room the same curves take again: a pass that
+  // writes marks every few dozen candles would grow them from nothing each time.
+  std::vector<SlotCells> spareCells_;
+  std::vector<CandleVersions> spareVersions_;
   std::vector<Family> families_;
   std::vector<Member> members_;
   // Versions of members' values, by member << 32 | slot.

@@ -268,6 +268,39 @@ TEST(PlotHistory, EveryWriterOfACandleKeepsItsVersionUntilTheCandleIsWrittenAgai
   EXPECT_EQ(h.valueAsOf(5, x, 4), 1.0);
 }
 
+// A history that takes over the room of a replaced one (as a kind's new pass does) holds only what
+// it is given: none of the replaced cells or kept versions shows through, candle by candle and as of
+// every candle.
+TEST(PlotHistory, AHistoryTakingOverAReplacedOneKeepsNoneOfItsCellsOrVersions) {
+  const auto line = [](std::optional<double> v) { return PlotList{PlotLine("x", v, colors::white)}; };
+  // Five candles, the second and fourth (newest first: 3 and 1 once all are in) written back by the
+  // candle after them; the others absent, so that the curve stays in cells.
+  const auto fill = [&](PlotHistory& h, double base, std::vector<int> writtenBack) {
+    for (int n = 0; n < 5; ++n) {
+      h.add(line(n % 2 == 1 ? std::optional<double>(base + n) : std::nullopt));
+      if (std::find(writtenBack.begin(), writtenBack.end(), n) == writtenBack.end()) continue;
+      const PlotHistory::WriteScope scope(h, true);
+      h.set(0, line(base + 10.0 * n));
+      h.add(line(std::nullopt));
+      ++n;
+    }
+  };
+  PlotHistory old(64);
+  fill(old, 1.0, {1, 3});
+  PlotHistory taken(64, std::move(old));
+  PlotHistory fresh(64);
+  fill(taken, 100.0, {3});
+  fill(fresh, 100.0, {3});
+  ASSERT_EQ(taken.length(), fresh.length());
+  const PlotHistory::CurveId a = taken.curveOf("x");
+  const PlotHistory::CurveId b = fresh.curveOf("x");
+  for (std::int64_t k = 0; k < static_cast<std::int64_t>(fresh.length()); ++k) {
+    EXPECT_EQ(taken.value(k, a), fresh.value(k, b)) << k;
+    for (std::int64_t asOf = k; asOf >= 0; --asOf) {
+      EXPECT_EQ(taken.valueAsOf(k, a, asOf), fresh.valueAsOf(k, b, asOf)) << k << " as of " << asOf;
+    }
+  }
+}
 
 // The lists a kind's rows stand for: two styles of the same curves, another layout, shapes and dots,
 // and rows the columns cannot hold as values alone (data, a level).
