@@ -250,8 +250,11 @@ PlotHistory::PlotHistory(std::size_t capacity, PlotHistory&& replaced)
   plotHistorySizeColumn(layoutOf_, capacity);
   for (Curve& c : replaced.curves_) {
     if (c.values.capacity() >= capacity) spareColumns_.push_back(std::move(c.values));
-    spareCells_.emplace_back().takeRoomOf(c.cells);
-    spareVersions_.emplace_back().takeRoomOf(c.versions);
+    SpareRoom& room = spareRooms_.emplace_back();
+    room.title = c.title;
+    room.kind = c.kind;
+    room.cells.takeRoomOf(c.cells);
+    room.versions.takeRoomOf(c.versions);
   }
   // What is left of `replaced` is a valid empty history.
   replaced = PlotHistory(replaced.capacity_);
@@ -306,9 +309,11 @@ std::size_t PlotHistory::layoutKey(const PlotList& plots, bool asRow) const {
 }
 
 void PlotHistory::takeSpareRoom(Curve& curve, std::size_t id) {
-  if (id >= spareCells_.size()) return;
-  curve.cells.takeRoomOf(spareCells_[id]);
-  curve.versions.takeRoomOf(spareVersions_[id]);
+  if (id >= spareRooms_.size()) return;
+  SpareRoom& room = spareRooms_[id];
+  if (room.kind != curve.kind || !(room.title == curve.title)) return;
+  curve.cells.takeRoomOf(room.cells);
+  curve.versions.takeRoomOf(room.versions);
 }
 
 PlotHistory::CurveId PlotHistory::curveFor(const Plot& plot, std::uint32_t rank) {

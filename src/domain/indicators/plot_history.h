@@ -60,8 +60,7 @@ class PlotHistory {
   // Frees the columns taken over from a replaced history that no curve has used.
   void releaseSpareColumns() {
     spareColumns_.clear();
-    spareCells_.clear();
-    spareVersions_.clear();
+    spareRooms_.clear();
   }
 
   std::size_t capacity() const { return capacity_; }
@@ -666,7 +665,8 @@ class PlotHistory {
   bool matches(const Layout& layout, const PlotList& plots, bool asRow) const;
   std::size_t layoutKey(const PlotList& plots, bool asRow) const;
   CurveId curveFor(const Plot& plot, std::uint32_t rank);
-  // A new curve of id `id` takes the room of the replaced history's curve of that id.
+  // A new curve of id `id` takes the room of the replaced history's curve of that id, where that
+  // was the same curve.
   void takeSpareRoom(Curve& curve, std::size_t id);
   void store(std::size_t slot, const PlotList& plots, bool keepVersions);
   void release(std::size_t slot, bool keepVersions);
@@ -792,10 +792,16 @@ class PlotHistory {
   Epoch columnsEpoch_;
   // Value columns of a replaced history, for curves that take columns during the first pass.
   std::vector<ValueColumn> spareColumns_;
-  // Its curves' cells and versions by curve, whose room the same curves take again: a pass that
-  // writes marks every few dozen candles would grow them from nothing each time.
-  std::vector<SlotCells> spareCells_;
-  std::vector<CandleVersions> spareVersions_;
+  // Its curves' cells and versions by curve, whose room the same curves (same id, title and kind)
+  // take again: a pass that writes marks every few dozen candles would grow them from nothing
+  // each time.
+  struct SpareRoom {
+    SharedText title;
+    std::uint8_t kind = 0;
+    SlotCells cells;
+    CandleVersions versions;
+  };
+  std::vector<SpareRoom> spareRooms_;
   std::vector<Family> families_;
   std::vector<Member> members_;
   // Versions of members' values, by member << 32 | slot.
