@@ -204,6 +204,16 @@ class CircularBuffer {
       if (++at_ == end_) at_ = begin_;
       return e;
     }
+    // The next `count` elements where they lie in one run of storage, else null (the ring wraps
+    // among them).
+    const T* run(std::size_t count) const {
+      return static_cast<std::size_t>(end_ - at_) >= count ? at_ : nullptr;
+    }
+    // Moves past the next `count` elements (at most the ring's).
+    void skip(std::size_t count) {
+      const auto left = static_cast<std::size_t>(end_ - at_);
+      at_ = count < left ? at_ + count : begin_ + (count - left);
+    }
 
    private:
     friend class CircularBuffer;

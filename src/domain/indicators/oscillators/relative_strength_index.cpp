@@ -945,6 +945,9 @@ struct RsiPassBlock {
   // The RSI (NaN where it is absent) and its average.
   std::array<double, kPassBlock> value;
   std::array<std::uint64_t, kPassBlock> sma;
+  // The RSI's averages, where the wide form works the RSI out after them.
+  std::array<double, kPassBlock> gains;
+  std::array<double, kPassBlock> losses;
   // Bit j: the candidate of candle j is a pivot low (high).
   std::array<std::uint64_t, kPassBlock / 64> lowPivots;
   std::array<std::uint64_t, kPassBlock / 64> highPivots;
@@ -1011,16 +1014,14 @@ template <bool kBeside, bool kClose>
 [[gnu::always_inline]] inline BlockRead calculateBlockAs(RsiCalculators& c,
                                                          CircularBuffer<Candle>::OldestFirstReader& reader,
                                                          std::size_t count, CandleSource source, const Candle* older,
-                                                         std::uint64_t* bits,
-                                                         std::size_t behind, RsiPassBlock& block) {
+                                                         std::uint64_t* bits, std::size_t behind, double* value,
+                                                         std::uint64_t* sma) {
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   // A copy in registers: the caller's reader lives in memory.
   auto candles = reader;
   std::int64_t previous = older != nullptr ? older->openTime().microsecondsSinceEpoch() : 0;
   bool near = false;
   bool all = true;
-  double* value = block.value.data();
-  std::uint64_t* sma = block.sma.data();
   SimpleBeside simple = kBeside ? SimpleBeside(c, bits, behind) : SimpleBeside();
   // The average steps inside the run up to the first bar without a finite RSI (bar j is stepped
   // while `stepped` is j); the bars from `stepped` on are left to its own run.
@@ -1094,21 +1095,125 @@ template <bool kBeside, bool kClose>
                                                   std::uint64_t* bits, std::size_t behind,
                                                   RsiPassBlock& block) {
   if (source == CandleSource::close) {
-    return calculateBlockAs<false, true>(c, reader, count, source, older, bits, behind, block);
+    return calculateBlockAs<false, true>(c, reader, count, source, older, bits, behind, block.value.data(),
+                                         block.sma.data());
   }
-  return calculateBlockAs<false, false>(c, reader, count, source, older, bits, behind, block);
+  return calculateBlockAs<false, false>(c, reader, count, source, older, bits, behind, block.value.data(),
+                                        block.sma.data());
 }
 
 #if defined(__x86_64__)
+// The RSI of eight bars from their averages, as `RollingRsi::rsiOf` works it out lane by lane,
+// into `bits` and `value`. In generic vectors, which the wide form's run takes as one register
+// each: the run calls it from the RSI's loop, whose code is not compiled for the wide form itself.
+[[gnu::always_inline]] inline void rsiOfEight(const double* gains, const double* losses, std::uint64_t* bits,
+                                              double* value) {
+  using Eight = double __attribute__((vector_size(64)));
+  Eight g;
+  Eight l;
+  std::memcpy(&g, gains, sizeof g);
+  std::memcpy(&l, losses, sizeof l);
+  const Eight zero{};
+  const Eight one = zero + 1.0;
+  const Eight hundred = zero + 100.0;
+  // The lanes with a zero average divide by zero or into zero; their RSI is the selection's.
+  Eight r = hundred - hundred / (one + g / l);
+  r = g == zero ? zero : r;
+  r = l == zero ? hundred : r;
+  std::memcpy(value, &r, sizeof r);
+  std::memcpy(bits, &r, sizeof r);
+}
+
+// The closes of `count` candles in one run of storage from `k` on, while the RSI is past its seeds
+// with finite values and the simple average steps beside it (`simple` ready): the RSI's divisions
+// come eight bars at a time after its chain, and the average steps `kLag` bars behind the RSI, so
+// that neither chain waits on a division. An eight is divided once the next eight are stored
+// (read back at once, the averages would wait for their eight stores to land) and averaged
+// `kLag` bars later. The bars from the first that is not such on are left; returns how many were
+// done.
+[[gnu::target("avx512f")]] std::size_t plainWideRun(RsiCalculators& c, const Candle* k, std::size_t count,
+                                                    std::int64_t previous, bool& near, std::uint64_t* bits,
+                                                    double* value, std::uint64_t* sma, double* gains, double* losses,
+                                                    SimpleBeside& simple) {
+  constexpr std::size_t kLag = 24;
+  const auto back = [bits](std::size_t j) {
+    return [at = bits + j](std::size_t b) { return std::bit_cast<double>(at[-static_cast<std::ptrdiff_t>(b)]); };
+  };
+  // The sum for now: divided once the run is over. Its state in a local of its own, which the
+  // stores into the columns cannot reach: kept in registers.
+  RollingSum::Beside steps = simple.steps;
+  const auto average = [&](std::size_t j) { sma[j] = std::bit_cast<std::uint64_t>(steps.step(value[j], back(j))); };
+  bool closer = false;
+  double stoppedAt = 0.0;
+  const std::size_t done = c.rsi.addPlainBars(
+      count,
+      [&](std::size_t j) {
+        const Candle& candle = k[j];
+        // Both lines a candle may start in.
+        CandlesFeed::readAheadOf(candle);
+        CandlesFeed::readAheadOf(candle, 0, 64);
+        const std::int64_t us = candle.openTime().microsecondsSinceEpoch();
+        closer = closer | (us <= previous) |
+                 (static_cast<std::uint64_t>(us) - static_cast<std::uint64_t>(previous) < 1000);
+        previous = us;
+        return candle.close();
+      },
+      [&](std::size_t j, double g, double l) {
+        gains[j] = g;
+        losses[j] = l;
+        if ((j & 7) == 7 && j >= 15) rsiOfEight(gains + j - 15, losses + j - 15, bits + j - 15, value + j - 15);
+        if (j >= kLag) average(j - kLag);
+      },
+      stoppedAt);
+  // The eights not divided yet, the bars of an unfinished one, then the average's last steps.
+  std::size_t divided = done >= 16 ? ((done - 16) / 8 + 1) * 8 : 0;
+  for (; divided + 8 <= done; divided += 8) {
+    rsiOfEight(gains + divided, losses + divided, bits + divided, value + divided);
+  }
+  for (std::size_t j = divided; j < done; ++j) {
+    value[j] = RollingRsi::rsiOf(gains[j], losses[j]);
+    bits[j] = PlotHistory::bitsOf(value[j]);
+  }
+  for (std::size_t j = done > kLag ? done - kLag : 0; j < done; ++j) average(j);
+  if (done > 0) {
+    divideSums(sma, done, simple.divisor);
+    steps.end(done, back(done - 1));
+    c.smoothing.keptRun(value, done);
+  }
+  near = near || closer;
+  return done;
+}
+
 // The same with 32 vector registers: the average fits beside the RSI's state. Scalar operations
 // round alike in both forms.
 [[gnu::noinline, gnu::target("avx512f")]] BlockRead calculateWideBlockOf(
     RsiCalculators& c, CircularBuffer<Candle>::OldestFirstReader& reader, std::size_t count, CandleSource source,
     const Candle* older, std::uint64_t* bits, std::size_t behind, RsiPassBlock& block) {
-  if (source == CandleSource::close) {
-    return calculateBlockAs<true, true>(c, reader, count, source, older, bits, behind, block);
+  if (source != CandleSource::close) {
+    return calculateBlockAs<true, false>(c, reader, count, source, older, bits, behind, block.value.data(),
+                                         block.sma.data());
   }
-  return calculateBlockAs<true, false>(c, reader, count, source, older, bits, behind, block);
+  std::size_t done = 0;
+  bool near = false;
+  if (const Candle* k = reader.run(count); k != nullptr && c.rsi.pastSeeds()) {
+    if (SimpleBeside simple(c, bits, behind); simple.ready) {
+      // Before the oldest candle of the feed nothing is near.
+      const std::int64_t previous =
+          older != nullptr ? older->openTime().microsecondsSinceEpoch() : std::numeric_limits<std::int64_t>::min();
+      done = plainWideRun(c, k, count, previous, near, bits, block.value.data(), block.sma.data(),
+                          block.gains.data(), block.losses.data(), simple);
+      reader.skip(done);
+      if (done == count) {
+        c.smoothingOpened = true;
+        return BlockRead{true, near};
+      }
+      if (done > 0) older = k + done - 1;
+    }
+  }
+  const BlockRead rest = calculateBlockAs<true, true>(c, reader, count - done, source, older,
+                                                      bits + done, behind + done, block.value.data() + done,
+                                                      block.sma.data() + done);
+  return BlockRead{rest.all, near || rest.near};
 }
 #endif
 

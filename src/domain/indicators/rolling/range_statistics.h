@@ -88,6 +88,18 @@ class RollingRsi final : public rolling_detail::CalculationBase<RollingRsi, Valu
   // through `add`.
   template <typename Value, typename Sink>
   void addNewBars(std::size_t count, Value&& value, Sink&& sink);
+  // Both averages are past their seeds: the next bars can go through `addPlainBars`.
+  bool pastSeeds() const { return gains_.seeded().pastSeed() && losses_.seeded().pastSeed(); }
+  // The new bars of `addNewBars` from the first on while each one's change and averages are
+  // finite, once `pastSeeds`, with the RSI left to the caller: averages(i, gain, loss) for each,
+  // whose RSI is rsiOf(gain, loss). Stops at the first other bar, whose value(i) it has read into
+  // `stoppedAt` and not added, and returns how many bars it added.
+  template <typename Value, typename Averages>
+  std::size_t addPlainBars(std::size_t count, Value&& value, Averages&& averages, double& stoppedAt);
+  // The RSI of two averages past their seeds. A flat window (no gains, no losses) gives 100.
+  static double rsiOf(double gain, double loss) {
+    return loss == 0.0 ? 100.0 : (gain == 0.0 ? 0.0 : 100.0 - 100.0 / (1.0 + gain / loss));
+  }
   std::optional<double> currentValue() const override { return value_; }
   bool isInitialized() const { return gains_.isInitialized() && losses_.isInitialized(); }
   void reconfigure(const LengthConfig& config);
@@ -402,72 +414,72 @@ inline void RollingRsi::add(const ValueInput& input) {
     value_.reset();
     return;
   }
-  // A flat window (no gains, no losses) gives 100.
-  if (*loss == 0.0) {
-    value_ = 100.0;
-  } else if (*gain == 0.0) {
-    value_ = 0.0;
-  } else {
-    value_ = 100.0 - 100.0 / (1.0 + *gain / *loss);
-  }
+  value_ = rsiOf(*gain, *loss);
 }
 
 template <typename Value, typename Sink>
 inline void RollingRsi::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
-  rolling_detail::SeededAverage& gains = gains_.seeded();
-  rolling_detail::SeededAverage& losses = losses_.seeded();
   std::size_t i = 0;
   while (i < count) {
     // Both averages are fed on the same bars, from the bar after the first finite close on; one
     // whose seed sum overflowed may still be seeding.
-    if (!gains.pastSeed() || !losses.pastSeed()) {
+    if (!pastSeeds()) {
       add(ValueInput{true, value(i)});
       sink(i, reading());
       ++i;
       continue;
     }
-    auto gain = gains.lane();
-    auto loss = losses.lane();
-    // A seeded average has had a close before its bars.
-    double previous = lastClose_ ? *lastClose_ : *previousClose_;
-    double before = previous;  // the previous close of the newest bar stepped
-    double rsi = 0.0;
-    bool stepped = false;
-    bool odd = false;
-    double x = 0.0;
-    for (; i < count; ++i) {
-      x = value(i);
-      const double change = x - previous;
-      const double g = gain.step(std::max(0.0, change));
-      const double l = loss.step(std::max(0.0, -change));
-      // A non-finite change (and so close) or average; the sum of finite ones can only overflow,
-      // which `add` then works out exactly.
-      if (!std::isfinite(change + g + l)) [[unlikely]] {
-        odd = true;
-        break;
-      }
-      gain.take(g);
-      loss.take(l);
-      rsi = l == 0.0 ? 100.0 : (g == 0.0 ? 0.0 : 100.0 - 100.0 / (1.0 + g / l));
-      sink(i, RollingReading<double>{rsi, true});
-      before = previous;
-      previous = x;
-      stepped = true;
-    }
-    if (stepped) {
-      gains.endLane(gain);
-      losses.endLane(loss);
-      previousClose_ = before;
-      lastClose_ = previous;
-      barOpen_ = true;
-      value_ = rsi;
-    }
-    if (odd) {
-      add(ValueInput{true, x});
+    const std::size_t from = i;
+    double odd = 0.0;
+    i += addPlainBars(
+        count - from, [&](std::size_t k) { return value(from + k); },
+        [&](std::size_t k, double g, double l) { sink(from + k, RollingReading<double>{rsiOf(g, l), true}); }, odd);
+    if (i < count) {
+      add(ValueInput{true, odd});
       sink(i, reading());
       ++i;
     }
   }
+}
+
+template <typename Value, typename Averages>
+inline std::size_t RollingRsi::addPlainBars(std::size_t count, Value&& value, Averages&& averages,
+                                            double& stoppedAt) {
+  rolling_detail::SeededAverage& gains = gains_.seeded();
+  rolling_detail::SeededAverage& losses = losses_.seeded();
+  // The change and the two recursions stay in registers.
+  auto gain = gains.lane();
+  auto loss = losses.lane();
+  // A seeded average has had a close before its bars.
+  double previous = lastClose_ ? *lastClose_ : *previousClose_;
+  double before = previous;  // the previous close of the newest bar stepped
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    const double x = value(i);
+    const double change = x - previous;
+    const double g = gain.step(std::max(0.0, change));
+    const double l = loss.step(std::max(0.0, -change));
+    // A non-finite change (and so close) or average; the sum of finite ones can only overflow,
+    // which `add` then works out exactly.
+    if (!std::isfinite(change + g + l)) [[unlikely]] {
+      stoppedAt = x;
+      break;
+    }
+    gain.take(g);
+    loss.take(l);
+    averages(i, g, l);
+    before = previous;
+    previous = x;
+  }
+  if (i > 0) {
+    gains.endLane(gain);
+    losses.endLane(loss);
+    previousClose_ = before;
+    lastClose_ = previous;
+    barOpen_ = true;
+    value_ = rsiOf(gain.current, loss.current);
+  }
+  return i;
 }
 
 inline void RollingStDev::add(const ValueInput& input) {
