@@ -614,31 +614,14 @@ std::span<const PlotHistory::Version> PlotHistory::CandleVersions::of(std::int64
   return std::span<const Version>(e.versions.data(), e.count);
 }
 
-void PlotHistory::CandleVersions::record(std::int64_t serial, std::int64_t writer, std::uint64_t old,
-                                         std::uint64_t now) {
+void PlotHistory::CandleVersions::recordAmong(std::int64_t serial, std::int64_t writer, std::uint64_t old,
+                                              std::uint64_t now) {
   std::size_t at = find(serial);
   if (at == entries_.size()) {
-    // Mostly the newest candle written back so far.
-    const Entry fresh{serial, 1, 0, {Version{serial, old}, Version{}}};
-    if (begin_ == entries_.size() || entries_.back().serial < serial) {
-      // Field by field: an entry built on the stack and copied in 16-byte moves would wait on its
-      // own 8-byte stores.
-      Entry& appended = entries_.emplace_back();
-      appended.serial = serial;
-      appended.count = 1;
-      appended.versions[0].serial = serial;
-      appended.versions[0].bits = old;
-      at = entries_.size() - 1;
-      // Appends come candles apart, each to a line not in the cache: the next one is asked for now.
-      const auto* next = reinterpret_cast<const char*>(entries_.data() + entries_.size());
-      __builtin_prefetch(next, 1);
-      __builtin_prefetch(next + sizeof(Entry) - 1, 1);
-    } else {
-      const auto it = std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(begin_), entries_.end(), serial,
-                                       [](const Entry& e, std::int64_t s) { return e.serial < s; });
-      at = static_cast<std::size_t>(it - entries_.begin());
-      entries_.insert(it, fresh);
-    }
+    const auto it = std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(begin_), entries_.end(), serial,
+                                     [](const Entry& e, std::int64_t s) { return e.serial < s; });
+    at = static_cast<std::size_t>(it - entries_.begin());
+    entries_.insert(it, Entry{serial, 1, 0, {Version{serial, old}, Version{}}});
   }
   Entry& e = entries_[at];
   if (e.count > kInPlace) {
@@ -757,6 +740,36 @@ bool PlotHistory::setValues(std::int64_t index, std::span<const std::pair<CurveI
     recordVersion(id, key, own, old, bits);
   }
   ++changes_;
+  return true;
+}
+
+bool PlotHistory::setBackValues(CurveId curve, std::span<const BackValue> values) {
+  if (values.empty()) return true;
+  if (curve >= curves_.size()) return false;
+  Curve& c = curves_[curve];
+  if (c.dense || !c.keepSparse || c.kind > kDot || c.styles.empty() || hasData(c.styles[0]->data())) return false;
+  // Each candle after the previous one, in storage order too (the cells stay in slot order), and in
+  // the scope of a candle the history holds.
+  std::int64_t after = c.cells.empty() ? -1 : static_cast<std::int64_t>(c.cells.end()[-1].slot);
+  std::size_t written = 0;
+  for (const BackValue& v : values) {
+    const auto length = static_cast<std::int64_t>(length_);
+    if (v.index < 0 || v.index >= length || v.writer < 0 || v.writer >= length) return false;
+    const std::size_t slot = slotOf(v.index);
+    if (static_cast<std::int64_t>(slot) <= after || !inLayout(slot, curve)) return false;
+    if (!c.whole.empty() && c.whole.contains(static_cast<std::uint32_t>(slot))) return false;
+    after = static_cast<std::int64_t>(slot);
+    written += v.bits != kAbsentBits ? 1 : 0;
+  }
+  for (const BackValue& v : values) {
+    // An absent value on a candle without a cell changes nothing.
+    if (v.bits == kAbsentBits) continue;
+    const std::size_t slot = slotOf(v.index);
+    c.cells.append(static_cast<std::uint32_t>(slot)).bits = v.bits;
+    c.versions.record(serialOf(v.index), serialOf(v.writer), kAbsentBits, v.bits);
+  }
+  if (written > 0) hasVersions_ = true;
+  changes_ += values.size();
   return true;
 }
 

@@ -91,6 +91,18 @@ class PlotHistory {
   struct HeldCandle {
     std::int64_t index;
   };
+  // A value that the calculation of candle `writer` gave an older candle `index` (both newest
+  // first), written once later rows are in.
+  struct BackValue {
+    std::int64_t index;
+    std::int64_t writer;
+    std::uint64_t bits;
+  };
+  // `setValues` of one curve on several candles, each in the scope of its writer (`WriteScope` with
+  // a `HeldCandle`), for candles from older to newer: as those calls, for a curve kept in cells
+  // (`keepSparse`) that holds nothing on those candles nor after them, in their lists, in a style
+  // without data. False, with nothing written, where that is not so.
+  bool setBackValues(CurveId curve, std::span<const BackValue> values);
   // Marks the calculation of one candle: writes through `set` meanwhile belong to that candle (the
   // one to be appended when `isNewCandle`, else the newest, or a held one).
   class WriteScope {
@@ -337,8 +349,32 @@ class PlotHistory {
     // The candle's versions; empty when it has none.
     std::span<const Version> of(std::int64_t serial) const;
     // `writer` changed the candle's value from `old` to `now`: the candle's own value is kept
-    // first, then the writer's (a writer that writes again replaces its own).
-    void record(std::int64_t serial, std::int64_t writer, std::uint64_t old, std::uint64_t now);
+    // first, then the writer's (a writer that writes again replaces its own). Inline for a candle
+    // newer than every one with versions (a pass writing marks back), which takes a fresh entry.
+    void record(std::int64_t serial, std::int64_t writer, std::uint64_t old, std::uint64_t now) {
+      if (begin_ != entries_.size() && entries_.back().serial >= serial) {
+        recordAmong(serial, writer, old, now);
+        return;
+      }
+      // Field by field: an entry built on the stack and copied in 16-byte moves would wait on its
+      // own 8-byte stores.
+      Entry& e = entries_.emplace_back();
+      e.serial = serial;
+      e.versions[0].serial = serial;
+      if (writer == serial) {
+        e.count = 1;
+        e.versions[0].bits = now;
+      } else {
+        e.count = 2;
+        e.versions[0].bits = old;
+        e.versions[1].serial = writer;
+        e.versions[1].bits = now;
+      }
+      // Appends come candles apart, each to a line not in the cache: the next one is asked for now.
+      const auto* next = reinterpret_cast<const char*>(entries_.data() + entries_.size());
+      __builtin_prefetch(next, 1);
+      __builtin_prefetch(next + sizeof(Entry) - 1, 1);
+    }
     void erase(std::int64_t serial);
     // Drops the candles older than `serial`.
     void dropBefore(std::int64_t serial);
@@ -368,6 +404,8 @@ class PlotHistory {
     };
     // The entry of `serial` at or after `begin_`, or the end.
     std::size_t find(std::int64_t serial) const;
+    // `record` for a candle no newer than the newest with versions.
+    void recordAmong(std::int64_t serial, std::int64_t writer, std::uint64_t old, std::uint64_t now);
     void release(Entry& e);
 
     std::vector<Entry> entries_;  // by serial from `begin_` on
@@ -479,15 +517,7 @@ class PlotHistory {
       return it != entries_.end() && it->slot == slot ? &it->cell : nullptr;
     }
     Cell& operator[](std::uint32_t slot) {
-      if (entries_.empty() || entries_.back().slot < slot) {
-        if (entries_.capacity() == 0) entries_.reserve(8);
-        Cell& cell = entries_.emplace_back(Entry{slot, Cell{}}).cell;
-        // Appends come candles apart, each to a line not in the cache: the next one is asked for now.
-        const auto* next = reinterpret_cast<const char*>(entries_.data() + entries_.size());
-        __builtin_prefetch(next, 1);
-        __builtin_prefetch(next + sizeof(Entry) - 1, 1);
-        return cell;
-      }
+      if (entries_.empty() || entries_.back().slot < slot) return append(slot);
       const auto it = lowerBound(slot);
       if (it != entries_.end() && it->slot == slot) return it->cell;
       return entries_.insert(it, Entry{slot, Cell{}})->cell;
@@ -499,6 +529,16 @@ class PlotHistory {
       if (it != entries_.end() && it->slot == slot) entries_.erase(it);
     }
     void clear() { entries_.clear(); }
+    // A cell after every other (`slot` past the last cell's).
+    Cell& append(std::uint32_t slot) {
+      if (entries_.capacity() == 0) entries_.reserve(8);
+      Cell& cell = entries_.emplace_back(Entry{slot, Cell{}}).cell;
+      // Appends come candles apart, each to a line not in the cache: the next one is asked for now.
+      const auto* next = reinterpret_cast<const char*>(entries_.data() + entries_.size());
+      __builtin_prefetch(next, 1);
+      __builtin_prefetch(next + sizeof(Entry) - 1, 1);
+      return cell;
+    }
     // Empty, with the room `old` had (which is left empty).
     void takeRoomOf(SlotCells& old) {
       entries_ = std::move(old.entries_);

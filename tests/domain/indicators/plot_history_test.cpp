@@ -271,6 +271,82 @@ TEST(PlotHistory, EveryWriterOfACandleKeepsItsVersionUntilTheCandleIsWrittenAgai
 // A history that takes over the room of a replaced one (as a kind's new pass does) holds only what
 // it is given: none of the replaced cells or kept versions shows through, candle by candle and as of
 // every candle.
+// Marks that later candles put on a few older ones, written back together once the rows are in:
+// the history reads as if each had been written by its own candle's calculation. A refused batch
+// leaves the history as it was.
+struct BackValuesCase {
+  const char* name;
+  // Pairs (marked, writer) by newest-first index once all candles are in; `ok`: whether the batch
+  // can go in.
+  std::vector<std::pair<std::int64_t, std::int64_t>> marks;
+  bool ok;
+  // The curve without `keepSparse`; a mark already on candle `marked` (newest first) beforehand.
+  bool sparse = true;
+  std::int64_t marked = -1;
+  // Capacity 24 for 30 candles: the ring wraps between newest-first indexes 5 and 6.
+  bool wraps = false;
+};
+
+class PlotHistoryBackValues : public ::testing::TestWithParam<BackValuesCase> {};
+
+TEST_P(PlotHistoryBackValues, ReadAsValuesEachWrittenByItsCandle) {
+  const BackValuesCase& c = GetParam();
+  // Candles 10 to 14 (oldest first) lack the mark curve in their lists.
+  const auto list = [](int n) {
+    PlotList plots{PlotLine("x", static_cast<double>(n), colors::white)};
+    if (n < 10 || n > 14) plots.emplace_back(PlotLine("m", std::nullopt, colors::white, 1.0, PlotStyle::line, false));
+    return plots;
+  };
+  constexpr int kCandles = 30;
+  const std::size_t capacity = c.wraps ? 24 : 64;
+  PlotHistory batch(capacity);
+  PlotHistory single(capacity);
+  for (PlotHistory* h : {&batch, &single}) {
+    for (int n = 0; n < kCandles; ++n) h->add(list(n));
+    if (c.sparse) h->keepSparse(h->curveOf("m"));
+    if (c.marked >= 0) {
+      const PlotHistory::WriteScope scope(*h, PlotHistory::HeldCandle{0});
+      ASSERT_TRUE(h->setValues(c.marked, std::array{std::pair{h->curveOf("m"), PlotHistory::bitsOf(-1.0)}}));
+    }
+  }
+  const PlotHistory::CurveId m = batch.curveOf("m");
+  std::vector<PlotHistory::BackValue> values;
+  for (const auto& [marked, writer] : c.marks) {
+    values.push_back({marked, writer, PlotHistory::bitsOf(100.0 + static_cast<double>(marked))});
+  }
+  ASSERT_EQ(batch.setBackValues(m, values), c.ok);
+  if (c.ok) {
+    for (const auto& [marked, writer] : c.marks) {
+      const PlotHistory::WriteScope scope(single, PlotHistory::HeldCandle{writer});
+      ASSERT_TRUE(single.setValues(marked, std::array{std::pair{m, PlotHistory::bitsOf(100.0 + static_cast<double>(marked))}}));
+    }
+  }
+  const auto n = static_cast<std::int64_t>(batch.length());
+  for (std::int64_t k = 0; k < n; ++k) {
+    EXPECT_EQ(batch.value(k, m), single.value(k, m)) << k;
+    expectSameList(single[k], batch[k], "candle " + std::to_string(k));
+    for (std::int64_t asOf = k; asOf >= 0; --asOf) {
+      EXPECT_EQ(batch.valueAsOf(k, m, asOf), single.valueAsOf(k, m, asOf)) << k << " as of " << asOf;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, PlotHistoryBackValues,
+    ::testing::Values(BackValuesCase{"OlderToNewer", {{25, 20}, {22, 19}, {6, 1}, {3, 0}}, true},
+                      BackValuesCase{"WrittenByTheirOwnCandle", {{9, 9}, {4, 2}}, true},
+                      BackValuesCase{"AfterAMarkOnAnOlderCandle", {{9, 5}, {7, 2}}, true, true, 12},
+                      BackValuesCase{"NewerToOlder", {{6, 1}, {25, 20}}, false},
+                      BackValuesCase{"TheSameCandleTwice", {{6, 1}, {6, 0}}, false},
+                      BackValuesCase{"OnOrBeforeAMarkAlreadyThere", {{9, 5}, {3, 1}}, false, true, 3},
+                      BackValuesCase{"ACandleWithoutTheCurve", {{25, 20}, {17, 12}}, false},
+                      BackValuesCase{"ACurveThatMayTakeAColumn", {{25, 20}}, false, false},
+                      BackValuesCase{"BeyondTheHistory", {{30, 20}}, false},
+                      BackValuesCase{"AWriterBeyondTheHistory", {{6, -1}}, false},
+                      BackValuesCase{"AcrossTheRingsWrap", {{9, 4}, {3, 1}}, false, true, -1, true},
+                      BackValuesCase{"OnOneSideOfTheWrap", {{4, 2}, {2, 0}}, true, true, -1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PlotHistory, AHistoryTakingOverAReplacedOneKeepsNoneOfItsCellsOrVersions) {
   const auto line = [](std::optional<double> v) { return PlotList{PlotLine("x", v, colors::white)}; };
   // Five candles, the second and fourth (newest first: 3 and 1 once all are in) written back by the

@@ -508,15 +508,16 @@ struct RelativeStrengthIndex::PassPivots {
   // either is found in one look.
   std::int64_t newestAbsent = -1;
   std::int64_t newestNaN = -1;
-  // The marks the block's candles found, written once the block's rows are in: candidate and
-  // finder by serial.
+  // The marks a block's candles found, bullish ([0]) and bearish, written once the block's rows
+  // are in: candidate and finder by serial, the RSI at the candidate.
   struct Mark {
     std::int64_t candidate;
     std::int64_t finder;
-    std::optional<double> bullish;
-    std::optional<double> bearish;
+    double value;
   };
-  std::vector<Mark> marks;
+  std::array<std::vector<Mark>, 2> marks;
+  // Room for one kind of them on their way into the history.
+  std::vector<PlotHistory::BackValue> backValues;
   // The mark curves, found on the first mark: every candle of the pass has the same list.
   std::array<PlotHistory::CurveId, 4> markCurves{PlotHistory::kNoCurve, PlotHistory::kNoCurve, PlotHistory::kNoCurve,
                                                  PlotHistory::kNoCurve};
@@ -1436,18 +1437,54 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
       }
     }
     newestSerial_ = firstSerial + static_cast<std::int64_t>(count) - 1;
-    // The block's rows in one run, then its marks: each in the scope of the candle that found it.
+    // The block's rows in one run, then its marks, while those candles are still in the cache.
     const std::array<const std::uint64_t*, 6> cells{bits, block.sma.data(), nullptr, nullptr, nullptr, nullptr};
     rows.addRun(1, count, cells);
-    const std::int64_t newest = firstSerial + static_cast<std::int64_t>(count) - 1;
-    for (const PassPivots::Mark& m : known.marks) {
-      const PlotHistory::WriteScope scope(history, PlotHistory::HeldCandle{newest - m.finder});
-      writeMarks(history, newest - m.candidate, m.bullish, m.bearish, &known.markCurves);
-    }
-    known.marks.clear();
+    writePassMarks(history, known, firstSerial + static_cast<std::int64_t>(count) - 1);
     first -= static_cast<std::int64_t>(count);
   }
   return true;
+}
+
+void RelativeStrengthIndex::writePassMarks(PlotHistory& history, PassPivots& known, std::int64_t newest) {
+  if (known.marks[0].empty() && known.marks[1].empty()) return;
+  // The mark curves of the first candle marked: every candle of the pass has the same list.
+  if (known.markCurves[0] == PlotHistory::kNoCurve) {
+    const std::int64_t first = (known.marks[0].empty() ? known.marks[1] : known.marks[0]).front().candidate;
+    constexpr std::array<std::string_view, 4> titles{"Regular Bullish", "Regular Bullish Label", "Regular Bearish",
+                                                     "Regular Bearish Label"};
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      known.markCurves[i] = history.curveAt(newest - first, titles[i]);
+      // Marks fall on a few candles in a hundred: cells, not columns the pass would fill with
+      // absent values on every candle.
+      history.keepSparse(known.markCurves[i]);
+    }
+  }
+  const bool found = std::none_of(known.markCurves.begin(), known.markCurves.end(),
+                                  [](PlotHistory::CurveId c) { return c == PlotHistory::kNoCurve; });
+  // Each kind's marks into its two curves in one call each; where the history cannot take them so,
+  // each mark in the scope of the candle that found it, in the order they were found.
+  for (std::size_t kind = 0; kind < 2; ++kind) {
+    const std::vector<PassPivots::Mark>& marks = known.marks[kind];
+    if (marks.empty()) continue;
+    std::vector<PlotHistory::BackValue>& values = known.backValues;
+    values.resize(marks.size());
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+      values[k] = {newest - marks[k].candidate, newest - marks[k].finder, PlotHistory::bitsOf(marks[k].value)};
+    }
+    if (found && history.setBackValues(known.markCurves[2 * kind], values) &&
+        history.setBackValues(known.markCurves[2 * kind + 1], values)) {
+      continue;
+    }
+    for (const PassPivots::Mark& m : marks) {
+      const PlotHistory::WriteScope scope(history, PlotHistory::HeldCandle{newest - m.finder});
+      const std::optional<double> mark = m.value;
+      writeMarks(history, newest - m.candidate, kind == 0 ? mark : std::nullopt, kind == 0 ? std::nullopt : mark,
+                 &known.markCurves);
+    }
+  }
+  known.marks[0].clear();
+  known.marks[1].clear();
 }
 
 void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, std::int64_t index, std::int64_t stored,
@@ -1517,8 +1554,7 @@ void RelativeStrengthIndex::divergenceFound(const CandlesFeed& feed, std::int64_
   // history does not hold yet when it is found (no newer candle to test it on) takes none.
   const std::int64_t slot = candidate - (index + 1);
   if (slot < 0 || slot >= stored) return;
-  known.marks.push_back(PassPivots::Mark{stored - settings_.lookbackRight, stored, isLow ? std::optional<double>(h) : std::nullopt,
-                                         isLow ? std::nullopt : std::optional<double>(h)});
+  known.marks[isLow ? 0 : 1].push_back(PassPivots::Mark{stored - settings_.lookbackRight, stored, h});
 }
 
 PlotList RelativeStrengthIndex::rowPlots(std::uint32_t row) const {

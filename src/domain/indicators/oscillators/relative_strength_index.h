@@ -203,6 +203,8 @@ class RelativeStrengthIndex final
   // kept for when the block's rows are in.
   void divergenceFound(const CandlesFeed& feed, std::int64_t index, std::int64_t stored, std::int64_t previous,
                        double before, double h, bool isLow, PassPivots& known);
+  // The marks the pass found, once its rows are in (`newest`: the serial of the newest candle).
+  static void writePassMarks(PlotHistory& history, PassPivots& known, std::int64_t newest);
   bool isProbablePivot(std::int64_t index, const CandlesFeed& feed, bool low) const;
   bool probableDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
   bool regularDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
