@@ -126,7 +126,7 @@ void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<dou
 
 // The history passes work out the RSI and its average a block of candles at a time and write the
 // block's rows in one call.
-constexpr std::size_t kPassBlock = 512;
+constexpr std::size_t kPassBlock = 1024;
 
 struct RsiBlock {
   std::array<std::uint64_t, kPassBlock> rsi;
@@ -1267,6 +1267,15 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
     const auto count = static_cast<std::size_t>(std::min(first + 1, static_cast<std::int64_t>(kPassBlock)));
     const std::int64_t firstSerial = newestSerial_ + 1;
     known.prepare(firstSerial, count);
+    // The pivot bits of the next block's candidates, asked for a block ahead: the pass zeroed them
+    // when it began, so they left the cache long ago, and the first write to a word waits on it.
+    for (const std::vector<std::uint64_t>* words : {&known.lowBits, &known.highBits}) {
+      const auto next = static_cast<std::size_t>(
+          std::max<std::int64_t>(firstSerial + static_cast<std::int64_t>(kPassBlock) - right, 0) / 64);
+      for (std::size_t w = next; w < std::min(words->size(), next + kPassBlock / 64 + 1); w += 8) {
+        __builtin_prefetch(words->data() + w, 1);
+      }
+    }
     const std::size_t from = known.at(firstSerial);
 
     // The block's candles, their RSI and its average. Candles at least a millisecond apart open at
