@@ -41,6 +41,30 @@ TEST(CircularBuffer, NewestFirstIndexingAndDroppingTheOldest) {
   EXPECT_TRUE(b.contains("b"));
 }
 
+// Reading oldest first over a ring that wraps: `run` hands out only elements that lie in one piece
+// of storage, `skip` lands where as many `next` calls would.
+TEST(CircularBuffer, AnOldestFirstReaderSkipsAndRunsAsItsNextCallsRead) {
+  // Capacity 5, seven added: storage holds f g c d e, oldest c.
+  const auto b = filled(5, {"a", "b", "c", "d", "e", "f", "g"});
+  for (std::size_t from = 0; from < 5; ++from) {
+    for (std::size_t skipped = 0; skipped <= 5; ++skipped) {
+      auto stepped = b.readFromOldest(static_cast<std::int64_t>(from));
+      auto skipping = stepped;
+      for (std::size_t k = 0; k < skipped; ++k) stepped.next();
+      skipping.skip(skipped);
+      EXPECT_EQ(&skipping.next(), &stepped.next()) << "from " << from << ", " << skipped << " skipped";
+    }
+  }
+  // From the oldest (c, three slots before the end of storage), three in a row, not four.
+  auto oldest = b.readFromOldest(4);
+  ASSERT_NE(oldest.run(3), nullptr);
+  EXPECT_EQ(oldest.run(3)[2], "e");
+  EXPECT_EQ(oldest.run(4), nullptr);
+  oldest.skip(3);
+  ASSERT_NE(oldest.run(2), nullptr);
+  EXPECT_EQ(oldest.run(2)[1], "g");
+}
+
 TEST(CircularBuffer, ReplaceLiveAndIndexedWrite) {
   auto b = filled(4, {"a", "b"});
   b.replaceLive("x");

@@ -1132,7 +1132,7 @@ template <bool kBeside, bool kClose>
 // (read back at once, the averages would wait for their eight stores to land) and averaged
 // `kLag` bars later. The bars from the first that is not such on are left; returns how many were
 // done.
-[[gnu::target("avx512f")]] std::size_t plainWideRun(RsiCalculators& c, const Candle* k, std::size_t count,
+[[gnu::target("avx512f")]] std::size_t wideClosesRun(RsiCalculators& c, const Candle* k, std::size_t count,
                                                     std::int64_t previous, bool& near, std::uint64_t* bits,
                                                     double* value, std::uint64_t* sma, double* gains, double* losses,
                                                     SimpleBeside& simple) {
@@ -1201,7 +1201,7 @@ template <bool kBeside, bool kClose>
       // Before the oldest candle of the feed nothing is near.
       const std::int64_t previous =
           older != nullptr ? older->openTime().microsecondsSinceEpoch() : std::numeric_limits<std::int64_t>::min();
-      done = plainWideRun(c, k, count, previous, near, bits, block.value.data(), block.sma.data(),
+      done = wideClosesRun(c, k, count, previous, near, bits, block.value.data(), block.sma.data(),
                           block.gains.data(), block.losses.data(), simple);
       reader.skip(done);
       if (done == count) {
