@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,6 +36,9 @@ constexpr std::size_t kBullishSlot = 2;
 constexpr std::size_t kBullishLabelSlot = 3;
 constexpr std::size_t kBearishSlot = 4;
 constexpr std::size_t kBearishLabelSlot = 5;
+// The mark curves, bullish then bearish, each line before its label.
+constexpr std::array<std::string_view, 4> kMarkTitles{"Regular Bullish", "Regular Bullish Label", "Regular Bearish",
+                                                      "Regular Bearish Label"};
 
 HLineStyle levelStyle(PlotStyle style) {
   switch (style) {
@@ -95,10 +99,10 @@ bool setMark(PlotList& list, std::size_t position, std::string_view title, const
 void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<double>& bullish,
                 const std::optional<double>& bearish, std::array<PlotHistory::CurveId, 4>* curves = nullptr) {
   const std::array<std::pair<std::string_view, const std::optional<double>*>, 4> marks{{
-      {"Regular Bullish", &bullish},
-      {"Regular Bullish Label", &bullish},
-      {"Regular Bearish", &bearish},
-      {"Regular Bearish Label", &bearish},
+      {kMarkTitles[0], &bullish},
+      {kMarkTitles[1], &bullish},
+      {kMarkTitles[2], &bearish},
+      {kMarkTitles[3], &bearish},
   }};
   std::array<std::pair<PlotHistory::CurveId, std::uint64_t>, 4> values;
   std::size_t changed = 0;
@@ -304,7 +308,7 @@ void RelativeStrengthIndex::prepareCopy() const {
 std::vector<std::string> RelativeStrengthIndex::availableCurveNames() const {
   std::vector<std::string> out{"RSI", "SMA RSI"};
   if (settings_.calculateDivergence) {
-    out.insert(out.end(), {"Regular Bullish", "Regular Bullish Label", "Regular Bearish", "Regular Bearish Label"});
+    out.insert(out.end(), kMarkTitles.begin(), kMarkTitles.end());
   }
   return out;
 }
@@ -1460,10 +1464,8 @@ void RelativeStrengthIndex::writePassMarks(PlotHistory& history, PassPivots& kno
   // The mark curves of the first candle marked: every candle of the pass has the same list.
   if (known.markCurves[0] == PlotHistory::kNoCurve) {
     const std::int64_t first = (known.marks[0].empty() ? known.marks[1] : known.marks[0]).front().candidate;
-    constexpr std::array<std::string_view, 4> titles{"Regular Bullish", "Regular Bullish Label", "Regular Bearish",
-                                                     "Regular Bearish Label"};
-    for (std::size_t i = 0; i < titles.size(); ++i) {
-      known.markCurves[i] = history.curveAt(newest - first, titles[i]);
+    for (std::size_t i = 0; i < kMarkTitles.size(); ++i) {
+      known.markCurves[i] = history.curveAt(newest - first, kMarkTitles[i]);
       // Marks fall on a few candles in a hundred: cells, not columns the pass would fill with
       // absent values on every candle.
       history.keepSparse(known.markCurves[i]);
