@@ -182,6 +182,11 @@ start() {
   if [ ! -s "$dir/jwt_secret" ]; then
     (umask 077; head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$dir/jwt_secret")
   fi
+  # The key of the stored broker and AI keys: beside the signing secret, never in the database.
+  if [ ! -s "$dir/vault_key" ]; then
+    (umask 077; head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$dir/vault_key")
+  fi
+  chmod 600 "$dir/jwt_secret" "$dir/vault_key"
   start_probe_host
   stop_server
   rm -f "$dir/keys.env"
@@ -193,7 +198,7 @@ start() {
   mkdir -p "$dir/storage"
   ZEDEVID_JWT_SECRET="$(cat "$dir/jwt_secret")" "$bin" --port "$port" \
     --db "host=$sock user=postgres dbname=zedevid" --storage "$dir/storage" \
-    --keys "$dir/keys.env" --app-url "http://127.0.0.1:$port" "${extra[@]}" >"$dir/server.log" 2>&1 &
+    --keys "$dir/keys.env" --vault-key "$dir/vault_key" --app-url "http://127.0.0.1:$port" "${extra[@]}" >"$dir/server.log" 2>&1 &
   echo $! >"$dir/server.pid"
   for _ in $(seq 1 100); do
     if [ -s "$dir/keys.env" ] && python3 - "$port" <<'EOF' 2>/dev/null; then break; fi
@@ -221,6 +226,7 @@ ZEDEVID_BACKEND_SERVICE_KEY=$SERVICE_KEY
 ZEDEVID_BACKEND_DB=host=$sock user=postgres dbname=zedevid
 ZEDEVID_BACKEND_DIR=$dir
 ZEDEVID_BACKEND_SERVER=$bin
+ZEDEVID_BACKEND_VAULT_KEY=$dir/vault_key
 EOF
   chmod 600 "$dir/backend.env" "$dir/.env.dev"
   echo "backend on http://127.0.0.1:$port (environment file $dir/.env.dev)"

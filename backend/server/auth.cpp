@@ -77,13 +77,16 @@ Response invalidJwt(const Request& req) {
 // The program's own link scheme: the recovery mail's link opens the program.
 constexpr std::string_view kProgramLinkScheme = "zedevid://";
 
-std::string Server::allowedRedirect(const std::string& wanted) const {
+std::string Server::allowedRedirect(const std::string& wanted, RedirectUse use) const {
   if (wanted.empty() || hasControl(wanted)) return config_.appUrl;
   auto under = [&](const std::string& base) {
     if (wanted.rfind(base, 0) != 0) return false;
     return wanted.size() == base.size() || base.back() == '/' || std::string_view("/?#").find(wanted[base.size()]) != std::string_view::npos;
   };
   if (under(config_.appUrl) || wanted.rfind(kProgramLinkScheme, 0) == 0) return wanted;
+  // A recovery or confirmation link carries a session (or proves the address): any other local
+  // process that listens on a port must not receive it.
+  if (use == RedirectUse::emailLink) return config_.appUrl;
   // The loopback listener of the program's OAuth sign-in, on any port.
   for (const char* host : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
     const std::string base = host;
@@ -136,8 +139,9 @@ json Server::sessionFor(PGconn* conn, const std::string& userId, const std::opti
   const std::string session = sessionId.value_or(
       *query(conn, "select gen_random_uuid()::text").rows.at(0).at(0));
   const std::string refresh = randomHex(24);
+  // Only the token's hash is kept (`parent` is one already): the table alone starts no session.
   query(conn, "insert into auth.refresh_tokens (token, user_id, session_id, parent) values ($1, $2::uuid, $3::uuid, $4)",
-           {refresh, userId, session, parent.value_or("")});
+           {sha256Hex(refresh), userId, session, parent.value_or("")});
   query(conn, "update auth.users set last_sign_in_at = now() where id = $1::uuid", {userId});
   const std::int64_t iat = nowSeconds();
   const std::int64_t exp = iat + config_.tokenSeconds;
@@ -243,7 +247,7 @@ Response Server::authSignUp(AuthCall& call) {
     std::string redirect = call.text("redirect_to");
     if (redirect.empty()) redirect = call.param("redirect_to");
     const std::string link = config_.appUrl + "/auth/v1/verify?token=" + token + "&type=signup" +
-                             (redirect.empty() ? "" : "&redirect_to=" + percentEncodeAuth(allowedRedirect(redirect)));
+                             (redirect.empty() ? "" : "&redirect_to=" + percentEncodeAuth(allowedRedirect(redirect, RedirectUse::emailLink)));
     const auto mailed =
         query(call.conn, "insert into auth.outbox (kind, email, link) values ('signup', lower($1), $2)", {email, link});
     if (mailed.error) {
@@ -321,7 +325,8 @@ void Server::noteFailedSignIn(const std::string& address, std::int64_t now) {
 }
 
 Response Server::authRefreshGrant(AuthCall& call) {
-  const std::string token = call.text("refresh_token");
+  // Tokens are looked up by their hash, as they are stored.
+  const std::string token = sha256Hex(call.text("refresh_token"));
   query(call.conn, "begin");
   // The user's row is locked before the token's, in the order an account deletion takes them; the other order
   // deadlocks a refresh against a deletion of the same account.
@@ -472,7 +477,7 @@ Response Server::authRecover(AuthCall& call) {
                     {*address, token});
   if (!r.error && !r.rows.empty()) {
     const std::string link = config_.appUrl + "/auth/v1/verify?token=" + token + "&type=recovery" +
-                             (redirect.empty() ? "" : "&redirect_to=" + percentEncodeAuth(allowedRedirect(redirect)));
+                             (redirect.empty() ? "" : "&redirect_to=" + percentEncodeAuth(allowedRedirect(redirect, RedirectUse::emailLink)));
     query(call.conn, "insert into auth.outbox (kind, email, link) values ('recovery', $1, $2)", {*r.rows[0][0], link});
   }
   return jsonReply(call.req, 200, json::object());
@@ -481,7 +486,7 @@ Response Server::authRecover(AuthCall& call) {
 Response Server::authVerify(AuthCall& call) {
   const std::string type = call.param("type");
   const std::string token = call.param("token");
-  const std::string redirect = allowedRedirect(call.param("redirect_to"));
+  const std::string redirect = allowedRedirect(call.param("redirect_to"), RedirectUse::emailLink);
   Rows r;
   if (type == "signup") {
     r = query(call.conn, R"(update auth.users set email_confirmed_at = now(), confirmation_token = null
@@ -520,7 +525,7 @@ Response Server::authAuthorize(AuthCall& call) {
   }
   auto r = query(call.conn, R"(insert into auth.flow_state (provider, code_challenge, redirect_to)
       values ($1, $2, $3) returning id::text)",
-                    {provider, call.param("code_challenge"), allowedRedirect(call.param("redirect_to"))});
+                    {provider, call.param("code_challenge"), allowedRedirect(call.param("redirect_to"), RedirectUse::oauthListener)});
   if (r.error) return jsonReply(call.req, 500, authError(500, "unexpected_failure", "Could not start the flow"));
   Response res = reply(call.req, http::status::see_other, "");
   res.set(http::field::location, config_.oauthProviderUrl + "?provider=" + provider + "&state=" + *r.rows[0][0] +

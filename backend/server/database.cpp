@@ -58,6 +58,18 @@ PgError errorOf(const PGresult* r, PGconn* conn) {
 
 Pool::Pool(std::string conninfo, std::size_t size) : conninfo_(std::move(conninfo)), size_(size) {}
 
+void Pool::setStartupOptions(std::string options) {
+  std::lock_guard lock(mutex_);
+  options_ = std::move(options);
+}
+
+PGconn* Pool::connect() const {
+  // The connection string comes first and expands; options given here replace any it names.
+  const char* keys[] = {"dbname", options_.empty() ? nullptr : "options", nullptr};
+  const char* values[] = {conninfo_.c_str(), options_.empty() ? nullptr : options_.c_str(), nullptr};
+  return PQconnectdbParams(keys, values, 1);
+}
+
 Pool::~Pool() {
   for (PGconn* c : idle_) {
     forgetPrepared(c);
@@ -75,7 +87,7 @@ std::unique_ptr<Pool::Lease> Pool::acquire() {
   } else {
     ++total_;
     lock.unlock();
-    conn = PQconnectdb(conninfo_.c_str());
+    conn = connect();
   }
   if (PQstatus(conn) != CONNECTION_OK) {
     forgetPrepared(conn);
@@ -188,50 +200,45 @@ StatementOutcome runAs(PGconn* conn, const Caller& caller, const std::string& sq
 
 namespace {
 
-// Sends statements[from...] as one pipeline, a transaction and a sync each, and fills their
-// outcomes. Returns the index of the first that failed, or statements.size(): after a failure the
-// transactions behind it may have run in its aborted block, so their outcomes do not count.
-std::size_t pipelineReads(PGconn* conn, const std::vector<CallerStatement>& statements, std::size_t from,
+// Sends the statements as one pipeline and fills their outcomes; returns how many it sent.
+// Each statement runs in the implicit transaction that ends at its own sync, with the caller's role
+// and claims set local to it: a statement that fails rolls back at its sync and leaves nothing open,
+// so the statements behind it run as if it had not been there.
+std::size_t pipelineReads(PGconn* conn, const std::vector<CallerStatement>& statements,
                           std::vector<StatementOutcome>& out) {
   const std::size_t n = statements.size();
-  if (PQenterPipelineMode(conn) != 1) {
-    out[from].error = PgError{"08006", PQerrorMessage(conn), "", ""};
-    return from;
-  }
-  std::size_t sent = from;
+  if (PQenterPipelineMode(conn) != 1) return 0;
+  std::size_t sent = 0;
   for (; sent < n; ++sent) {
     const auto& s = statements[sent];
     const std::string role = s.caller.role == "service_role"    ? "service_role"
                              : s.caller.role == "authenticated" ? "authenticated"
                                                                 : "anon";
-    const std::string setRole = "set local role " + role;
     const std::string claims = s.caller.claims.dump();
     const std::vector<const char*> setup{claims.c_str(), s.caller.sub.c_str(), role.c_str()};
     std::vector<const char*> values;
     for (const auto& p : s.params) values.push_back(p.c_str());
     const bool ok =
-        PQsendQueryParams(conn, "begin read only", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
-        PQsendQueryParams(conn, setRole.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
         PQsendQueryParams(conn,
-                          "select set_config('request.jwt.claims', $1, true), set_config('request.jwt.claim.sub', $2, "
-                          "true), set_config('request.jwt.claim.role', $3, true)",
+                          "select set_config('transaction_read_only', 'on', true), set_config('role', $3, true), "
+                          "set_config('request.jwt.claims', $1, true), set_config('request.jwt.claim.sub', $2, true), "
+                          "set_config('request.jwt.claim.role', $3, true)",
                           3, nullptr, setup.data(), nullptr, nullptr, 0) == 1 &&
         PQsendQueryParams(conn, s.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr,
                           0) == 1 &&
-        PQsendQueryParams(conn, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && PQpipelineSync(conn) == 1;
+        PQpipelineSync(conn) == 1;
     if (!ok) break;
   }
-  std::size_t failed = n;
-  for (std::size_t i = from; i < sent; ++i) {
-    // begin, role, claims, the statement, commit; then the sync.
-    for (int q = 0; q < 5; ++q) {
+  for (std::size_t i = 0; i < sent; ++i) {
+    // The set-up, the statement; then the sync.
+    for (int q = 0; q < 2; ++q) {
       Result r(PQgetResult(conn));
       if (!r) continue;
       const auto status = PQresultStatus(r.get());
       if ((status == PGRES_FATAL_ERROR || status == PGRES_PIPELINE_ABORTED) && !out[i].error) {
         out[i].error = errorOf(r.get(), conn);
       }
-      if (q == 3 && status == PGRES_TUPLES_OK && PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0) {
+      if (q == 1 && status == PGRES_TUPLES_OK && PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0) {
         const int column = PQnfields(r.get()) - 1;
         if (!PQgetisnull(r.get(), 0, column)) out[i].value = PQgetvalue(r.get(), 0, column);
       }
@@ -243,33 +250,19 @@ std::size_t pipelineReads(PGconn* conn, const std::vector<CallerStatement>& stat
       if (sync) break;
     }
     if (out[i].error) out[i].value.reset();
-    if (out[i].error && failed == n) failed = i;
   }
   PQexitPipelineMode(conn);
-  if (sent < n && failed == n) {
-    failed = sent;
-    out[sent].error = PgError{"08006", PQerrorMessage(conn), "", ""};
-  }
   if (PQtransactionStatus(conn) != PQTRANS_IDLE) Result(PQexec(conn, "rollback"));
-  return failed;
+  return sent;
 }
 
 }  // namespace
 
 std::vector<StatementOutcome> runReadsAs(PGconn* conn, const std::vector<CallerStatement>& statements) {
   std::vector<StatementOutcome> out(statements.size());
-  std::size_t from = 0;
-  while (from < statements.size()) {
-    const std::size_t failed = pipelineReads(conn, statements, from, out);
-    if (failed >= statements.size()) break;
-    // The ones behind a failure run again: a failure is rare (a filter value its column cannot take).
-    for (std::size_t i = failed + 1; i < statements.size(); ++i) out[i] = StatementOutcome{};
-    if (PQstatus(conn) != CONNECTION_OK) {
-      for (std::size_t i = failed + 1; i < statements.size(); ++i) out[i].error = out[failed].error;
-      break;
-    }
-    from = failed + 1;
-  }
+  const std::size_t sent = pipelineReads(conn, statements, out);
+  // Those that could not be sent (a lost connection) fail with the connection's error.
+  for (std::size_t i = sent; i < statements.size(); ++i) out[i].error = PgError{"08006", PQerrorMessage(conn), "", ""};
   return out;
 }
 

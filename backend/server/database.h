@@ -49,11 +49,16 @@ class Pool {
 
   std::unique_ptr<Lease> acquire();
   const std::string& conninfo() const { return conninfo_; }
+  // Settings every connection opened from now on starts with (a libpq `options` value, "-c name=value").
+  void setStartupOptions(std::string options);
+  // A connection of the pool's database with its startup options, outside the pool.
+  PGconn* connect() const;
 
  private:
   void release(PGconn* conn);
 
   std::string conninfo_;
+  std::string options_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<PGconn*> idle_;

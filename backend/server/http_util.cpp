@@ -1,5 +1,8 @@
 // Small HTTP and JSON helpers shared by the interfaces of the development backend.
 
+#include <openssl/evp.h>
+
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -21,6 +24,19 @@ std::string randomHex(std::size_t bytes) {
     const auto v = static_cast<unsigned>(device()) & 0xFF;
     out.push_back(digits[v >> 4]);
     out.push_back(digits[v & 0xF]);
+  }
+  return out;
+}
+
+std::string sha256Hex(std::string_view text) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int size = 0;
+  EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha256(), nullptr);
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < size; ++i) {
+    out.push_back(digits[digest[i] >> 4]);
+    out.push_back(digits[digest[i] & 0xF]);
   }
   return out;
 }
@@ -77,7 +93,7 @@ Response reply(const Request& req, http::status status, const std::string& body,
 }
 
 Response jsonReply(const Request& req, int status, const json& body) {
-  return reply(req, static_cast<http::status>(status), body.dump());
+  return reply(req, static_cast<http::status>(status), body.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 int statusOfSqlState(const std::string& state, bool signedIn) {

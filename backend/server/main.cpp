@@ -1,5 +1,7 @@
 // The development backend server's command line: see server.h.
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -29,6 +31,9 @@ int main(int argc, char** argv) {
     else if (a == "--confirm-email") config.confirmEmail = true;
     else if (a == "--oauth-provider-url") config.oauthProviderUrl = next();
     else if (a == "--allow-remote") config.allowRemote = true;
+    else if (a == "--vault-key") config.vaultKeyPath = next();
+    else if (a == "--max-connections") config.maxConnections = std::max<std::size_t>(1, std::stoul(next()));
+    else if (a == "--max-connections-per-address") config.maxConnectionsPerAddress = std::max<std::size_t>(1, std::stoul(next()));
     else if (a == "--ai-provider-url") {
       std::string problem;
       if (!config.ai.setBaseUrl(next(), problem)) {
@@ -48,10 +53,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (config.db.empty() || config.storage.empty()) {
-    std::cerr << "usage: zedevid_backend_server --db CONNINFO --storage DIR [--port N] [--keys FILE] [--app-url URL] [--ai-provider-url NAME=URL]... [--ai-timeout-seconds N]\n";
+    std::cerr << "usage: zedevid_backend_server --db CONNINFO --storage DIR [--port N] [--keys FILE] [--vault-key FILE] [--app-url URL] [--max-connections N] [--max-connections-per-address N] [--ai-provider-url NAME=URL]... [--ai-timeout-seconds N]\n";
     return 2;
   }
   std::signal(SIGPIPE, SIG_IGN);
+  // Each connection holds a descriptor: the soft limit (often 1,024) would refuse them long before
+  // the connection caps.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   try {
     zedevid::backend::Server server(config);
     return server.run();

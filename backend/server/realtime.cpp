@@ -32,6 +32,7 @@ bool channelExpired(const RealtimeSession::Channel& channel) {
 }  // namespace
 
 RealtimeSession::~RealtimeSession() {
+  server_.forgetSession(this);
   for (const auto& [topic, channel] : channels_) server_.releaseUserChannel(channel.caller.sub);
 }
 
@@ -161,6 +162,9 @@ void RealtimeSession::onMessage(const std::string& text) {
     } catch (const RequestError& e) {
       return refuse(e.what());
     }
+    // Filter values are read as their columns' types now, so that one that cannot be is refused
+    // here rather than failing the read of every change later.
+    if (const auto problem = server_.filterValueProblem(*caller, bindings)) return refuse(*problem);
     // Each binding as asked, with the id that the change messages name it by.
     const json changes = confirmedBindings(bindings);
     {
@@ -173,6 +177,7 @@ void RealtimeSession::onMessage(const std::string& text) {
         if (!server_.claimUserChannel(caller->sub)) return refuse("Too many channels for this user");
         server_.releaseUserChannel(existing->second.caller.sub);
       }
+      for (const auto& b : bindings) server_.watchTable(b.table, shared_from_this());
       channels_[topic] = Channel{std::move(bindings), joinRef.is_string() ? joinRef.get<std::string>() : "", *caller,
                                  server_.expiryOf(*caller)};
     }
@@ -214,6 +219,32 @@ void RealtimeSession::onMessage(const std::string& text) {
     push(topic, "phx_reply", json{{"status", "ok"}, {"response", json::object()}}, ref, joinRef);
     push(topic, "phx_close", json::object(), ref, joinRef);
   }
+}
+
+std::optional<std::string> Server::filterValueProblem(const Caller& caller, const std::vector<ChangeBinding>& bindings) {
+  std::map<std::string, std::vector<std::string>> filtersByTable;
+  for (const auto& b : bindings) {
+    if (b.filter) filtersByTable[b.table].push_back(*b.filter);
+  }
+  if (filtersByTable.empty()) return std::nullopt;
+  std::vector<CallerStatement> reads;
+  for (const auto& [table, filters] : filtersByTable) {
+    // No key: the statement reads no row, but its values are still taken as the columns' types.
+    Statement st = buildChangeRead(schema_, table, json::object(), filters);
+    reads.push_back({caller, std::move(st.sql), std::move(st.params)});
+  }
+  std::vector<StatementOutcome> outcomes;
+  {
+    auto lease = pool_.acquire();
+    outcomes = runReadsAs(lease->get(), reads);
+  }
+  for (const auto& o : outcomes) {
+    if (!o.error) continue;
+    // A value its column's type cannot take; any other failure is the server's, not the filter's.
+    if (o.error->sqlState.rfind("22", 0) == 0) return "Invalid filter value: " + o.error->message;
+    return "Cannot check the filter now: " + o.error->message;
+  }
+  return std::nullopt;
 }
 
 bool Server::claimUserChannel(const std::string& sub) {
@@ -321,8 +352,10 @@ void Server::announce(const std::string& text) {
     std::vector<std::shared_ptr<RealtimeSession>> sessions;
     {
       std::lock_guard lock(realtimeMutex_);
-      for (const auto& w : realtime_) {
-        if (auto s = w.lock()) sessions.push_back(s);
+      if (const auto it = watchers_.find(table); it != watchers_.end()) {
+        for (const auto& [raw, w] : it->second) {
+          if (auto s = w.lock()) sessions.push_back(s);
+        }
       }
     }
     for (const auto& s : sessions) {

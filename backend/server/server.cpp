@@ -1,10 +1,12 @@
 // The listener, the routing of requests to the interfaces, the schema the row interface checks
 // names against, and the keys the server signs.
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <sstream>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,34 @@ void Server::loadSchema() {
         and p.qual = 'true')");
   openReaders_.clear();
   for (const auto& r : open.rows) openReaders_[*r[0]].insert(*r[1]);
+}
+
+void Server::loadVaultKey() {
+  if (config_.vaultKeyPath.empty()) return;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto status = fs::status(config_.vaultKeyPath, ec);
+  if (ec || !fs::is_regular_file(status)) throw std::runtime_error("cannot read the key file " + config_.vaultKeyPath);
+  // A key others on the machine may read is no secret: refused, as ssh refuses such a private key.
+  const auto others = fs::perms::group_all | fs::perms::others_all;
+  if ((status.permissions() & others) != fs::perms::none) {
+    throw std::runtime_error("the key file " + config_.vaultKeyPath + " may be read by others (chmod 600 it)");
+  }
+  std::ifstream in(config_.vaultKeyPath);
+  std::string key;
+  std::getline(in, key);
+  while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+  if (key.size() < 32 || !std::all_of(key.begin(), key.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+    throw std::runtime_error("the key file " + config_.vaultKeyPath + " holds no key of at least 32 hex digits");
+  }
+  pool_.setStartupOptions("-c zedevid.vault_key=" + key);
+  auto lease = pool_.acquire();
+  // A database that kept its own key re-encrypts its stored credentials with this one and forgets it.
+  const auto adopted = runOwner(lease->get(), "select zedevid_vault.adopt_key($1)", {key});
+  if (adopted.error) throw std::runtime_error("cannot adopt the key file: " + adopted.error->message);
+  if (!adopted.rows.empty() && adopted.rows[0][0] && *adopted.rows[0][0] != "0") {
+    logLine("re-encrypted " + *adopted.rows[0][0] + " stored credentials with the key file's key");
+  }
 }
 
 void Server::writeKeys() {
@@ -160,9 +190,8 @@ Response Server::handleFunction(const Request& req, const Caller& caller, const 
 
 namespace {
 
-// A request's header must arrive within this many seconds of its first byte, its body within the
-// second; a kept-alive connection may wait idle for the third, a reply may take the fourth to leave.
-constexpr int kHeaderSeconds = 15;
+// A request's body must arrive within this many seconds of its header; a kept-alive connection may
+// wait idle for the second, a reply may take the third to leave.
 constexpr int kBodySeconds = 60;
 constexpr int kIdleSeconds = 60;
 constexpr int kWriteSeconds = 30;
@@ -233,42 +262,96 @@ std::string escapeForLog(std::string_view text) {
   return out;
 }
 
-std::shared_ptr<void> Server::takeConnectionSlot(const std::string& address) {
-  std::lock_guard lock(slotsMutex_);
-  auto& mine = connectionsByAddress_[address];
-  if (connections_ >= kMaxConnections || mine >= kMaxConnectionsPerAddress) {
-    if (mine == 0) connectionsByAddress_.erase(address);
-    return nullptr;
+class Server::Slot : public ConnectionSlot {
+ public:
+  Slot(Server& server, std::uint64_t id) : server_(server), id_(id) {}
+  ~Slot() override {
+    std::lock_guard lock(server_.slotsMutex_);
+    const auto it = server_.open_.find(id_);
+    // A connection closed for room has given its place up already.
+    if (it == server_.open_.end()) return;
+    server_.releasePlace(it->second.address);
+    server_.open_.erase(it);
   }
-  ++mine;
-  ++connections_;
-  // The pointer only marks the slot as held; releasing it frees the place.
-  return std::shared_ptr<void>(static_cast<void*>(this), [this, address](void*) {
-    std::lock_guard released(slotsMutex_);
-    --connections_;
-    if (--connectionsByAddress_[address] == 0) connectionsByAddress_.erase(address);
-  });
+  void setWaiting(bool waiting) override {
+    std::lock_guard lock(server_.slotsMutex_);
+    const auto it = server_.open_.find(id_);
+    if (it == server_.open_.end() || it->second.waiting == waiting) return;
+    it->second.waiting = waiting;
+    if (waiting) it->second.waitingSince = ++server_.waitSequence_;
+  }
+
+ private:
+  Server& server_;
+  std::uint64_t id_;
+};
+
+void Server::releasePlace(const std::string& address) {
+  --connections_;
+  const auto it = connectionsByAddress_.find(address);
+  if (it != connectionsByAddress_.end() && --it->second == 0) connectionsByAddress_.erase(it);
 }
 
-void Server::serveConnection(tcp::socket socket, std::shared_ptr<void> slot) {
+std::shared_ptr<ConnectionSlot> Server::takeConnectionSlot(const std::string& address, int socket) {
+  std::lock_guard lock(slotsMutex_);
+  auto full = [&] {
+    const auto mine = connectionsByAddress_.find(address);
+    return connections_ >= config_.maxConnections ||
+           (mine != connectionsByAddress_.end() && mine->second >= config_.maxConnectionsPerAddress);
+  };
+  while (full()) {
+    // The connection that has waited longest for a request header goes: of the whole server when
+    // the server is full, else of this address.
+    const bool serverFull = connections_ >= config_.maxConnections;
+    auto oldest = open_.end();
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+      if (!it->second.waiting || (!serverFull && it->second.address != address)) continue;
+      if (oldest == open_.end() || it->second.waitingSince < oldest->second.waitingSince) oldest = it;
+    }
+    if (oldest == open_.end()) return nullptr;
+    // Its thread sees the end of the stream and ends; the place is free at once.
+    ::shutdown(oldest->second.socket, SHUT_RDWR);
+    releasePlace(oldest->second.address);
+    open_.erase(oldest);
+  }
+  ++connectionsByAddress_[address];
+  ++connections_;
+  const std::uint64_t id = ++lastConnectionId_;
+  open_[id] = OpenConnection{address, socket, true, ++waitSequence_};
+  return std::make_shared<Slot>(*this, id);
+}
+
+void Server::serveConnection(tcp::socket socket, std::shared_ptr<ConnectionSlot> slot) {
+  // The place goes before the socket closes: the server closes waiting connections by their
+  // descriptor, which must not be a later connection's by then.
+  struct Release {
+    std::shared_ptr<ConnectionSlot>& slot;
+    ~Release() { slot.reset(); }
+  } release{slot};
   beast::flat_buffer buffer;
   beast::error_code ec;
   socket.non_blocking(true, ec);
+  bool first = true;
   for (;;) {
     http::request_parser<http::string_body> parser;
     parser.body_limit(kMaxBody);
     parser.header_limit(64 * 1024);
-    bool begun = buffer.size() > 0;
-    auto deadline = Clock::now() + std::chrono::seconds(begun ? kHeaderSeconds : kIdleSeconds);
+    // The first request's header is due within a few seconds of the connection; a kept-alive
+    // connection may wait idle longer, and then has as long for the header from its first byte.
+    bool begun = buffer.size() > 0 || first;
+    auto deadline = Clock::now() + std::chrono::seconds(begun ? kRequestHeaderSeconds : kIdleSeconds);
+    first = false;
     bool headerDone = false;
+    slot->setWaiting(true);
     while (!parser.is_done()) {
       http::read_some(socket, buffer, parser, ec);
       if (!begun && (parser.got_some() || buffer.size() > 0)) {
         begun = true;
-        deadline = Clock::now() + std::chrono::seconds(kHeaderSeconds);
+        deadline = Clock::now() + std::chrono::seconds(kRequestHeaderSeconds);
       }
       if (!headerDone && parser.is_header_done()) {
         headerDone = true;
+        slot->setWaiting(false);
         deadline = Clock::now() + std::chrono::seconds(kBodySeconds);
       }
       if (ec == asio::error::would_block || ec == asio::error::try_again) {
@@ -306,10 +389,13 @@ void Server::serveConnection(tcp::socket socket, std::shared_ptr<void> slot) {
     const std::string rawPath = target.substr(0, q);
     const std::string path = percentDecode(rawPath, false);
     const QueryParams query = q == std::string::npos ? QueryParams{} : parseQuery(std::string_view(target).substr(q + 1));
+    slot->setWaiting(false);
     if (websocket::is_upgrade(req)) {
-      if (path != "/realtime/v1/websocket") break;
+      if (path != "/realtime/v1/websocket") {
+        writeRefusal(socket, 400, restError("PGRST000", "Upgrade is only offered on /realtime/v1/websocket"));
+        break;
+      }
       auto session = std::make_shared<RealtimeSession>(*this, std::move(socket), std::move(slot));
-      addRealtime(session);
       session->start(std::move(req));
       return;
     }
@@ -343,6 +429,7 @@ int Server::run() {
     logLine("refusing to listen on " + config_.host + ": not a loopback address (pass --allow-remote to permit it)");
     return 2;
   }
+  loadVaultKey();
   loadSchema();
   tcp::acceptor acceptor(ioc_, tcp::endpoint(address, config_.port));
   config_.port = acceptor.local_endpoint().port();
@@ -379,7 +466,7 @@ int Server::run() {
     acceptor.accept(socket, ec);
     if (ec) continue;
     const auto peer = socket.remote_endpoint(ec);
-    auto slot = ec ? nullptr : takeConnectionSlot(peer.address().to_string());
+    auto slot = ec ? nullptr : takeConnectionSlot(peer.address().to_string(), socket.native_handle());
     if (!slot) {
       socket.close(ec);
       continue;

@@ -49,11 +49,15 @@ using Response = http::response<http::string_body>;
 
 inline constexpr std::size_t kMaxBody = 8 * 1024 * 1024;
 inline constexpr std::size_t kMaxAvatarBytes = 2 * 1024 * 1024;
-// Open connections (requests and realtime sockets), in all and from one address. Every client on
-// this machine shares the loopback address: a dozen program windows (each with its streams, realtime
-// socket and kept-alive requests) passed 128, and the refused connections failed their requests.
+// Open connections (requests and realtime sockets), in all and from one address, unless the server's
+// options say otherwise. Every client on this machine shares the loopback address: a dozen program
+// windows (each with its streams, realtime socket and kept-alive requests) passed 128. At either cap
+// the oldest connection still waiting for a request header is closed to make room.
 inline constexpr std::size_t kMaxConnections = 2048;
 inline constexpr std::size_t kMaxConnectionsPerAddress = 1024;
+// A connection's request header must be complete within this many seconds of the connection (or,
+// on a kept-alive one, of the request's first byte).
+inline constexpr int kRequestHeaderSeconds = 5;
 inline constexpr std::size_t kMaxRealtimeMessage = 64 * 1024;
 inline constexpr std::size_t kMaxChannelsPerSocket = 100;
 inline constexpr std::size_t kMaxChannelsPerUser = 500;
@@ -73,6 +77,11 @@ struct Config {
   std::string oauthProviderUrl;
   bool allowRemote = false;
   std::int64_t tokenSeconds = 3600;
+  std::size_t maxConnections = kMaxConnections;
+  std::size_t maxConnectionsPerAddress = kMaxConnectionsPerAddress;
+  // The file that holds the key of the stored broker and AI keys (hex, mode 0600); empty: none, and
+  // storing a credential fails.
+  std::string vaultKeyPath;
   // The AI providers the "strategy-chat" function forwards to.
   AiSettings ai = AiSettings::defaults();
 };
@@ -85,11 +94,14 @@ inline constexpr int kRecoveryMailSeconds = 60;
 
 std::int64_t nowSeconds();
 std::string randomHex(std::size_t bytes);
+// SHA-256 of `text`, as lowercase hex.
+std::string sha256Hex(std::string_view text);
 void logLine(const std::string& line);
 std::string percentDecode(std::string_view text, bool plusIsSpace);
 QueryParams parseQuery(std::string_view query);
 Response reply(const Request& req, http::status status, const std::string& body,
                const std::string& type = "application/json; charset=utf-8");
+// The body as JSON; text that is not UTF-8 (a client's bytes echoed in a message) is replaced.
 Response jsonReply(const Request& req, int status, const json& body);
 // HTTP status of a database error, as the hosted row interface gives it.
 int statusOfSqlState(const std::string& state, bool signedIn);
@@ -103,6 +115,15 @@ bool writeReply(tcp::socket& socket, const Response& res);
 std::string escapeForLog(std::string_view text);
 
 class Server;
+
+// A connection's place among the server's open connections. While it waits for a request header it
+// may be closed by the server to make room for a new one.
+class ConnectionSlot {
+ public:
+  virtual ~ConnectionSlot() = default;
+  // Whether the connection now waits for a request header (and may be closed for room) or not.
+  virtual void setWaiting(bool waiting) = 0;
+};
 
 // One realtime socket: channels joined on it, each bound to a table and the token it joined with.
 class RealtimeSession : public std::enable_shared_from_this<RealtimeSession> {
@@ -121,7 +142,7 @@ class RealtimeSession : public std::enable_shared_from_this<RealtimeSession> {
   };
 
   // `slot` holds the socket's place among the server's connections while the session lives.
-  RealtimeSession(Server& server, tcp::socket socket, std::shared_ptr<void> slot)
+  RealtimeSession(Server& server, tcp::socket socket, std::shared_ptr<ConnectionSlot> slot)
       : server_(server), ws_(std::move(socket)), slot_(std::move(slot)) {}
   ~RealtimeSession();
   RealtimeSession(const RealtimeSession&) = delete;
@@ -149,12 +170,13 @@ class RealtimeSession : public std::enable_shared_from_this<RealtimeSession> {
             const json& joinRef = json()) {
     json m{{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", ref}};
     if (!joinRef.is_null()) m["join_ref"] = joinRef;
-    send(m.dump());
+    // What a client sent may come back in a reply: bytes that are not UTF-8 are replaced.
+    send(m.dump(-1, ' ', false, json::error_handler_t::replace));
   }
 
   Server& server_;
   websocket::stream<tcp::socket> ws_;
-  std::shared_ptr<void> slot_;
+  std::shared_ptr<ConnectionSlot> slot_;
   std::string apikey_;
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;  // on the socket's strand only
@@ -208,10 +230,18 @@ class Server {
   // The caller of a token: absent with the failure reply when the token is refused.
   std::optional<Caller> callerOf(const std::string& token, std::string& failure, bool& expired) const;
 
-  void addRealtime(const std::shared_ptr<RealtimeSession>& s) {
+  // The sessions with a channel on a table, as a change of that table looks for them: its work is
+  // that of the sessions that watch the table, not of every socket.
+  void watchTable(const std::string& table, const std::shared_ptr<RealtimeSession>& s) {
     std::lock_guard lock(realtimeMutex_);
-    std::erase_if(realtime_, [](const std::weak_ptr<RealtimeSession>& w) { return w.expired(); });
-    realtime_.push_back(s);
+    watchers_[table][s.get()] = s;
+  }
+  void forgetSession(const RealtimeSession* s) {
+    std::lock_guard lock(realtimeMutex_);
+    for (auto it = watchers_.begin(); it != watchers_.end();) {
+      it->second.erase(s);
+      it = it->second.empty() ? watchers_.erase(it) : std::next(it);
+    }
   }
 
  private:
@@ -224,9 +254,14 @@ class Server {
   };
   static const std::vector<AuthRoute>& authRoutes();
 
-  // A place among the open connections for one from `address`; null when none is left.
-  std::shared_ptr<void> takeConnectionSlot(const std::string& address);
-  void serveConnection(tcp::socket socket, std::shared_ptr<void> slot);
+  // A place among the open connections for `socket` from `address`; when the caps are reached, the
+  // oldest connection waiting for a request header is closed for it. Null when none can be freed.
+  std::shared_ptr<ConnectionSlot> takeConnectionSlot(const std::string& address, int socket);
+  void serveConnection(tcp::socket socket, std::shared_ptr<ConnectionSlot> slot);
+  // Gives up one place of `address` (slotsMutex_ held).
+  void releasePlace(const std::string& address);
+  // Reads the key file and hands the key to the database connections (adopting it on the way).
+  void loadVaultKey();
   Response handle(const Request& req, const std::string& path, const QueryParams& query);
   Response handleRest(const Request& req, const Caller& caller, const std::string& path, const QueryParams& query);
   Response handleAuth(const Request& req, const std::string& path, const QueryParams& query);
@@ -253,8 +288,12 @@ class Server {
   json sessionFor(PGconn* conn, const std::string& userId, const std::optional<std::string>& parent,
                   const std::optional<std::string>& sessionId, const std::string& method = "password");
   bool isRecoverySession(const Caller& caller) const;
-  // `wanted` when it is the program's address, its link scheme or a loopback page; else the program's address.
-  std::string allowedRedirect(const std::string& wanted) const;
+  // Where a redirect may lead: the links of mails (recovery, confirmation) and the OAuth sign-in,
+  // whose program listens on a loopback port of its own.
+  enum class RedirectUse { emailLink, oauthListener };
+  // `wanted` when it is the program's address or its link scheme (or, for the OAuth sign-in, a
+  // loopback page); else the program's address.
+  std::string allowedRedirect(const std::string& wanted, RedirectUse use) const;
   void noteFailedSignIn(const std::string& address, std::int64_t now);
   json userJson(PGconn* conn, const std::string& userId);
   void listen();
@@ -262,6 +301,8 @@ class Server {
   void announce(const std::string& text);
   bool seesDeletion(const std::string& table, const std::optional<std::string>& owner, bool published,
                     const Caller& caller) const;
+  // Why the filter values of `bindings` cannot be read as their columns' types; none when they can.
+  std::optional<std::string> filterValueProblem(const Caller& caller, const std::vector<ChangeBinding>& bindings);
   // Channels per user across all sockets; false when the user holds the most allowed.
   bool claimUserChannel(const std::string& sub);
   void releaseUserChannel(const std::string& sub);
@@ -275,15 +316,25 @@ class Server {
   std::string anonKey_, serviceKey_;
   asio::io_context ioc_;
   std::atomic<bool> stopping_{false};
+  struct OpenConnection {
+    std::string address;
+    int socket = -1;
+    bool waiting = true;
+    std::uint64_t waitingSince = 0;  // a sequence number: the smallest waited longest
+  };
+  class Slot;
   std::mutex slotsMutex_;
   std::size_t connections_ = 0;
+  std::uint64_t lastConnectionId_ = 0;
+  std::uint64_t waitSequence_ = 0;
+  std::map<std::uint64_t, OpenConnection> open_;
   std::map<std::string, std::size_t> connectionsByAddress_;
   // Per table, the roles whose read rule admits every row (they see owner-less deletions).
   std::map<std::string, std::set<std::string>> openReaders_;
   std::mutex channelCountMutex_;
   std::map<std::string, std::size_t> channelsByUser_;
   std::mutex realtimeMutex_;
-  std::vector<std::weak_ptr<RealtimeSession>> realtime_;
+  std::map<std::string, std::map<const RealtimeSession*, std::weak_ptr<RealtimeSession>>> watchers_;
   // Refused password sign-ins per address, as seconds; too many in a short while are refused.
   std::mutex attemptsMutex_;
   std::map<std::string, std::deque<std::int64_t>> failedSignIns_;

@@ -82,6 +82,17 @@ struct DevBackend {
     return s;
   }
 
+  // The key of the stored credentials, from the server's key file (outside the database).
+  std::string vaultKey() const {
+    std::ifstream in(dir + "/vault_key");
+    std::string s;
+    std::getline(in, s);
+    return s;
+  }
+
+  // The database as the backend's own services see it: with the key that opens stored credentials.
+  std::string vaultDb() const { return db + " options='-c zedevid.vault_key=" + vaultKey() + "'"; }
+
   httplib::Client http() const {
     httplib::Client c(url);
     c.set_connection_timeout(10);

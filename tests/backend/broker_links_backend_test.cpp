@@ -84,7 +84,7 @@ TEST_F(BrokerLinksBackend, ALinkWritesOneRowAndOneEncryptedKeyPerModeWithoutInve
       backend.db, "select encode(secret, 'escape') from public.app_user_keys where user_id = $1 and mode = 'live'", {ann.id});
   ASSERT_TRUE(stored);
   for (const char* clear : {"ann-key", "ann-secret-live", "ann-pass"}) EXPECT_EQ(stored->find(clear), std::string::npos);
-  const auto opened = testing::pgValue(backend.db, "select zedevid_private.broker_credential($1, 'okx', 'live')::text", {ann.id});
+  const auto opened = testing::pgValue(backend.vaultDb(), "select zedevid_private.broker_credential($1, 'okx', 'live')::text", {ann.id});
   ASSERT_TRUE(opened);
   const Json roles = decodeJson(*opened);
   EXPECT_EQ(roles.value("identifier", ""), "ann-key");
@@ -146,7 +146,7 @@ TEST_F(BrokerLinksBackend, AnotherUserReachesNoneOfTheRowsAndNobodySelectsASecre
   // Bob's own link of the same broker and mode is his row; Ann's stays as it was.
   ASSERT_EQ(link(bob, keyed("binance", false, "bob-key", "bob-secret"))->status, 200);
   EXPECT_EQ(count("broker_accounts", ann.id), "1");
-  EXPECT_EQ(testing::pgValue(backend.db, "select zedevid_private.broker_credential($1, 'binance', 'live') ->> 'secret'", {ann.id}),
+  EXPECT_EQ(testing::pgValue(backend.vaultDb(), "select zedevid_private.broker_credential($1, 'binance', 'live') ->> 'secret'", {ann.id}),
             "ann-api-secret");
   res = post(bob.token, "/rest/v1/rpc/unlink_broker_account", {{"p_broker", "binance"}, {"p_is_demo", false}});
   EXPECT_EQ(count("broker_accounts", ann.id), "1");

@@ -87,7 +87,7 @@ TEST_F(BrokerServiceBackend, ALinkStoresEveryRoleTrimmedAndItsDesktopCopyAndUnli
   EXPECT_EQ(ann.phases, (std::vector<Phase>{Phase::loading, Phase::success}));
   EXPECT_EQ(ann.refreshed, (std::vector<BrokerEnvKey>{{SupportedBroker::okx, false}}));
   EXPECT_EQ(ann.rows(backend, "broker_accounts"), "1");
-  const auto stored = testing::pgValue(backend.db, "select zedevid_private.broker_credential($1, 'okx', 'live')::text", {ann.id});
+  const auto stored = testing::pgValue(backend.vaultDb(), "select zedevid_private.broker_credential($1, 'okx', 'live')::text", {ann.id});
   ASSERT_TRUE(stored);
   const Json roles = decodeJson(*stored);
   EXPECT_EQ(roles.value("identifier", ""), "okx-key");

@@ -335,12 +335,13 @@ TEST_F(HostileBackend, SignInLimitHoldsAgainstControlCharactersAndLinksGoOnlyToT
   }
   EXPECT_EQ(post("/auth/v1/signup", Json{{"email", "x\001y@example.test"}, {"password", "secret1"}}.dump())->status, 400);
 
-  // Recovery links carry a redirect only to the program's own address, its link scheme or loopback.
+  // Recovery links carry a redirect only to the program's own address or its link scheme: a
+  // loopback port may be any local process's.
   const std::vector<std::pair<std::string, bool>> redirects{
       {"https://attacker.example/steal", false},
       {backend.url + ".attacker.example/", false},
       {"zedevid://auth/recovery", true},
-      {"http://127.0.0.1:4567/callback", true},
+      {"http://127.0.0.1:4567/callback", false},
       {backend.url + "/reset", true},
   };
   testing::PgConnection db(backend.db);
