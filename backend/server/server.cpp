@@ -279,6 +279,7 @@ class Server::Slot : public ConnectionSlot {
     if (it == server_.open_.end() || it->second.waiting == waiting) return;
     it->second.waiting = waiting;
     if (waiting) it->second.waitingSince = ++server_.waitSequence_;
+    else it->second.served = true;
   }
 
  private:
@@ -300,13 +301,16 @@ std::shared_ptr<ConnectionSlot> Server::takeConnectionSlot(const std::string& ad
            (mine != connectionsByAddress_.end() && mine->second >= config_.maxConnectionsPerAddress);
   };
   while (full()) {
-    // The connection that has waited longest for a request header goes: of the whole server when
-    // the server is full, else of this address.
+    // The connection that has waited longest for a request header goes (of the whole server when
+    // the server is full, else of this address); one that never sent a request before a kept-alive one.
     const bool serverFull = connections_ >= config_.maxConnections;
     auto oldest = open_.end();
     for (auto it = open_.begin(); it != open_.end(); ++it) {
       if (!it->second.waiting || (!serverFull && it->second.address != address)) continue;
-      if (oldest == open_.end() || it->second.waitingSince < oldest->second.waitingSince) oldest = it;
+      if (oldest == open_.end() ||
+          std::pair(it->second.served, it->second.waitingSince) < std::pair(oldest->second.served, oldest->second.waitingSince)) {
+        oldest = it;
+      }
     }
     if (oldest == open_.end()) return nullptr;
     // Its thread sees the end of the stream and ends; the place is free at once.
@@ -317,7 +321,7 @@ std::shared_ptr<ConnectionSlot> Server::takeConnectionSlot(const std::string& ad
   ++connectionsByAddress_[address];
   ++connections_;
   const std::uint64_t id = ++lastConnectionId_;
-  open_[id] = OpenConnection{address, socket, true, ++waitSequence_};
+  open_[id] = OpenConnection{address, socket, true, false, ++waitSequence_};
   return std::make_shared<Slot>(*this, id);
 }
 

@@ -320,6 +320,7 @@ class Server {
     std::string address;
     int socket = -1;
     bool waiting = true;
+    bool served = false;             // it has sent a whole request header
     std::uint64_t waitingSince = 0;  // a sequence number: the smallest waited longest
   };
   class Slot;

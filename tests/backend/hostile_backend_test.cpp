@@ -7,12 +7,17 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,50 @@ std::string percentDecode(const std::string& text) {
   }
   return out;
 }
+
+// A plain TCP connection to a loopback port, byte by byte.
+class RawSocket {
+ public:
+  explicit RawSocket(unsigned short port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~RawSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawSocket(const RawSocket&) = delete;
+  RawSocket& operator=(const RawSocket&) = delete;
+
+  bool connected() const { return connected_; }
+  bool send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+  // Whether the server ends the connection within `limit` (all it sends before is read and kept).
+  bool closedWithin(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+      char buffer[4096];
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return true;
+      received_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  // What the server sent until it paused for `limit` or closed.
+  std::string readFor(std::chrono::milliseconds limit) {
+    closedWithin(limit);
+    return received_;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  std::string received_;
+};
 
 // A realtime socket spoken to frame by frame; a read waits at most ten seconds.
 class RealtimeSocket {
@@ -79,12 +128,22 @@ class RealtimeSocket {
     return next([](const Json& m) { return m.value("event", "") == "phx_reply"; });
   }
 
-  Json join(const std::string& topic, const std::string& table, const std::string& token, const std::string& ref) {
+  Json join(const std::string& topic, const std::string& table, const std::string& token, const std::string& ref,
+            const std::string& filter = {}) {
+    Json binding{{"event", "*"}, {"schema", "public"}, {"table", table}};
+    if (!filter.empty()) binding["filter"] = filter;
     send(Json{{"topic", topic}, {"event", "phx_join"}, {"ref", ref}, {"join_ref", ref},
-              {"payload", {{"access_token", token},
-                           {"config", {{"postgres_changes", Json::array({{{"event", "*"}, {"schema", "public"},
-                                                                           {"table", table}}})}}}}}});
+              {"payload", {{"access_token", token}, {"config", {{"postgres_changes", Json::array({binding})}}}}}});
     return reply(ref);
+  }
+  // The next change of `type` on `table` for the row `id`; null when none comes.
+  Json change(const std::string& table, const std::string& type, const std::string& id) {
+    return next([&](const Json& m) {
+      if (m.value("event", "") != "postgres_changes") return false;
+      const Json& data = m["payload"]["data"];
+      const Json& row = type == "DELETE" ? data["old_record"] : data["record"];
+      return data["table"] == table && data["type"] == type && row.is_object() && row.value("id", Json()) == id;
+    });
   }
 
  private:
@@ -462,6 +521,263 @@ TEST_F(HostileBackend, TheOAuthStandInNeverSignsInToAnAccountItDidNotLink) {
   EXPECT_NE(callback(fresh, "google-subject-2").find("code="), std::string::npos);
   EXPECT_NE(callback(fresh, "google-subject-2").find("code="), std::string::npos);
   EXPECT_EQ(testing::pgValue(backend.db, "select count(*) from auth.identities where provider_id = 'google-subject-2'"), "1");
+}
+
+TEST_F(HostileBackend, SilentAndDribblingSocketsCannotHoldTheServer) {
+  if (backend.server.empty()) GTEST_SKIP() << "the fixture names no server program";
+  // A server of its own with the usual caps, so that its sockets are the only ones it holds.
+  testing::DevServerProcess server(backend.server, backend.db, backend.dir + "/storage", backend.secret(), {});
+  ASSERT_FALSE(server.url().empty());
+  const auto port = static_cast<unsigned short>(std::stoi(server.url().substr(server.url().rfind(':') + 1)));
+  const std::string health = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+  // A kept-alive connection that has had its answer may wait longer than a new one, and gives its
+  // place up only after every connection that never sent a request.
+  RawSocket kept(port);
+  ASSERT_TRUE(kept.connected());
+  ASSERT_TRUE(kept.send(health));
+  EXPECT_NE(kept.readFor(std::chrono::milliseconds(3000)).find("200 OK"), std::string::npos);
+
+  struct Case {
+    const char* name;
+    int silent;  // sockets opened first that never send a byte
+  };
+  for (const Case& c : {Case{"past the cap of the address", 2000}, Case{"under the cap", 10}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<RawSocket>> silent;
+    for (int i = 0; i < c.silent; ++i) {
+      silent.push_back(std::make_unique<RawSocket>(port));
+      ASSERT_TRUE(silent.back()->connected());
+    }
+    // A real client is served at once: the oldest silent sockets give their places up.
+    httplib::Client client(server.url());
+    client.set_connection_timeout(3);
+    client.set_read_timeout(3);
+    const auto res = client.Get("/health");
+    ASSERT_TRUE(res) << "a real client was locked out by silent sockets";
+    EXPECT_EQ(res->status, 200);
+    if (c.silent > 1024) EXPECT_TRUE(silent.front()->closedWithin(std::chrono::milliseconds(3000)));
+  }
+
+  // One byte every four seconds: the header is not complete five seconds after the connection.
+  RawSocket dribble(port);
+  ASSERT_TRUE(dribble.connected());
+  ASSERT_TRUE(dribble.send("G"));
+  EXPECT_FALSE(dribble.closedWithin(std::chrono::milliseconds(4000))) << "closed before its five seconds";
+  dribble.send("E");
+  EXPECT_TRUE(dribble.closedWithin(std::chrono::milliseconds(3000))) << "a dribbling client held its connection";
+
+  // The kept-alive connection was idle all that while, and is still served.
+  ASSERT_TRUE(kept.send(health));
+  const std::string both = kept.readFor(std::chrono::milliseconds(3000));
+  const auto firstAnswer = both.find("200 OK");
+  ASSERT_NE(firstAnswer, std::string::npos);
+  EXPECT_NE(both.find("200 OK", firstAnswer + 1), std::string::npos) << "the kept-alive connection was closed";
+}
+
+TEST_F(HostileBackend, AnUpgradeOffARealtimePathAndBytesThatAreNotUtf8GetAnAnswer) {
+  const auto port = static_cast<unsigned short>(std::stoi(backend.url.substr(backend.url.rfind(':') + 1)));
+  struct Case {
+    const char* name;
+    std::string request;
+    const char* status;
+  };
+  const std::string upgrade =
+      "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  const std::vector<Case> cases{
+      {"an upgrade on a row path", "GET /rest/v1/strategies?apikey=" + backend.anonKey + " HTTP/1.1\r\nHost: x\r\n" + upgrade + "\r\n", " 400 "},
+      {"an upgrade on an unknown path", "GET /nowhere HTTP/1.1\r\nHost: x\r\n" + upgrade + "\r\n", " 400 "},
+      {"a table name that is not UTF-8", "GET /rest/v1/%FF%FEx HTTP/1.1\r\nHost: x\r\nConnection: close\r\napikey: " + backend.anonKey + "\r\n\r\n", " 404 "},
+      {"a column name that is not UTF-8", "GET /rest/v1/strategies?select=%C3%28 HTTP/1.1\r\nHost: x\r\nConnection: close\r\napikey: " + backend.anonKey + "\r\n\r\n", " 400 "},
+      {"a filter column that is not UTF-8", "GET /rest/v1/strategies?%ED%A0%80=eq.1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\napikey: " + backend.anonKey + "\r\n\r\n", " 400 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawSocket socket(port);
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.send(c.request));
+    const std::string answer = socket.readFor(std::chrono::milliseconds(3000));
+    ASSERT_EQ(answer.rfind("HTTP/1.1", 0), 0u) << "no answer: " << answer;
+    EXPECT_EQ(answer.substr(8, 5), c.status) << answer.substr(0, 200);
+    const auto body = answer.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos);
+    // The strict parser refuses text that is not UTF-8.
+    const Json parsed = Json::parse(answer.substr(body + 4), nullptr, false);
+    EXPECT_FALSE(parsed.is_discarded()) << answer.substr(body + 4);
+  }
+  expectHealthy();
+}
+
+TEST_F(HostileBackend, MailedLinksRedirectOnlyToTheProgram) {
+  testing::PgConnection db(backend.db);
+  struct Case {
+    const char* name;
+    std::string redirect;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"the program's address", backend.url + "/reset", true},
+      {"the program's link scheme", "zedevid://auth/recovery?x=1", true},
+      {"a loopback port", "http://127.0.0.1:4567/callback", false},
+      {"localhost on a port", "http://localhost:4567/", false},
+      {"IPv6 loopback", "http://[::1]:4567/", false},
+      {"loopback on the default port", "http://127.0.0.1/", false},
+      {"an outside host", "https://attacker.example/steal", false},
+      {"the address as user name", backend.url + "@attacker.example/", false},
+      {"loopback as user name", "http://127.0.0.1:4567@attacker.example/", false},
+      {"the address as a host prefix", backend.url + ".attacker.example/", false},
+      {"a line break", backend.url + "/reset\r\nSet-Cookie: a=1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string who = DevBackend::uniqueEmail("mailed-link");
+    ASSERT_EQ(post("/auth/v1/signup", Json{{"email", who}, {"password", "secret12"}}.dump())->status, 200);
+    ASSERT_EQ(post("/auth/v1/recover", Json{{"email", who}, {"redirect_to", c.redirect}}.dump())->status, 200);
+    const auto link = db.value("select link from auth.outbox where email = $1 and kind = 'recovery' order by id desc limit 1", {who});
+    ASSERT_TRUE(link);
+    const auto at = link->find("&redirect_to=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(percentDecode(link->substr(at + 13)), c.kept ? c.redirect : backend.url) << "recover: " << *link;
+    // The link opened with the redirect asked again: the verify page judges it as well.
+    auto client = backend.http();
+    const auto opened = client.Get(link->substr(link->find("/auth/v1/verify"), at - link->find("/auth/v1/verify")) +
+                                   "&redirect_to=" + percentEncode(c.redirect));
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->status, 303);
+    const std::string location = opened->get_header_value("Location");
+    const std::string expected = c.kept ? c.redirect : backend.url;
+    EXPECT_EQ(location.substr(0, location.find('#')), expected) << "verify: " << location;
+    EXPECT_NE(location.find("#access_token="), std::string::npos);
+  }
+}
+
+TEST_F(HostileBackend, FilterValuesAreCheckedAtJoinAndAFailingReaderDelaysNoOne) {
+  const Json a = backend.signUp("rt-filter-a");
+  const Json b = backend.signUp("rt-filter-b");
+  const std::string aId = a["user"]["id"].get<std::string>();
+  const std::string tokenA = a["access_token"].get<std::string>();
+  const std::string tokenB = b["access_token"].get<std::string>();
+  struct Case {
+    const char* name;
+    std::string filter;
+    bool joins;
+  };
+  const std::vector<Case> cases{
+      {"a uuid column and a word", "author_id=eq.nobody", false},
+      {"a uuid column and a list with a word", "author_id=in.(" + aId + ",nobody)", false},
+      {"a number column and a word", "followers_count=gt.many", false},
+      {"a boolean column and a number", "is_published=eq.7", false},
+      {"a uuid column and a uuid", "author_id=eq." + aId, true},
+      {"a text column and any text", "name=eq.nobody", true},
+      {"a number column and a number", "followers_count=gte.0", true},
+  };
+  {
+    RealtimeSocket socket(backend.url, backend.anonKey);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(cases[i].name);
+      const Json reply = socket.join("realtime:f" + std::to_string(i), "strategies", tokenA, std::to_string(i), cases[i].filter);
+      EXPECT_EQ(reply["payload"]["status"], cases[i].joins ? "ok" : "error") << reply.dump();
+      if (!cases[i].joins) EXPECT_NE(reply["payload"]["response"]["reason"].get<std::string>().find("filter"), std::string::npos);
+    }
+  }
+  // Four hundred bad channels of one user are all refused, and hold none of the user's places.
+  {
+    std::vector<std::unique_ptr<RealtimeSocket>> sockets;
+    for (int s = 0; s < 4; ++s) sockets.push_back(std::make_unique<RealtimeSocket>(backend.url, backend.anonKey));
+    int refused = 0;
+    for (int i = 0; i < 400; ++i) {
+      const Json reply = sockets[static_cast<std::size_t>(i % 4)]->join("realtime:bad" + std::to_string(i), "strategies", tokenB,
+                                                                        "b" + std::to_string(i), "author_id=eq.x" + std::to_string(i));
+      refused += reply["payload"]["status"] == "error" ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 400);
+  }
+
+  // Readers whose every read fails (a token whose user is no id) sit between good ones: each good
+  // one still gets its change.
+  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  const std::string broken = testing::forgeToken(
+      Json{{"role", "authenticated"}, {"sub", "not-a-user-id"}, {"aud", "authenticated"}, {"exp", now + 600}}, backend.secret());
+  struct Reader {
+    const char* name;
+    std::string token;
+    bool gets;
+  };
+  const std::vector<Reader> readers{{"a broken reader first", broken, false}, {"the author", tokenA, true},
+                                    {"a broken reader between", broken, false}, {"another signed-in user", tokenB, true},
+                                    {"a broken reader last", broken, false}};
+  std::vector<std::unique_ptr<RealtimeSocket>> sockets;
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    sockets.push_back(std::make_unique<RealtimeSocket>(backend.url, backend.anonKey));
+    ASSERT_EQ(sockets.back()->join("realtime:r", "strategies", readers[i].token, "1")["payload"]["status"], "ok")
+        << readers[i].name;
+  }
+  const std::string id = *testing::pgValue(
+      backend.db, "insert into public.strategies (author_id, name, is_published) values ($1, 'Shared', true) returning id", {aId});
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    if (!readers[i].gets) continue;
+    SCOPED_TRACE(readers[i].name);
+    EXPECT_TRUE(sockets[i]->change("strategies", "INSERT", id).is_object());
+  }
+  expectHealthy();
+}
+
+TEST_F(HostileBackend, DeletionsOfReasonsAndConditionsReachThoseWhoCouldReadTheirStrategy) {
+  const Json a = backend.signUp("rt-child-a");
+  const Json b = backend.signUp("rt-child-b");
+  const std::string aId = a["user"]["id"].get<std::string>();
+  struct Case {
+    const char* name;
+    bool published;
+    bool wholeStrategy;  // the reason goes with its strategy in one delete
+  };
+  for (const Case& c : {Case{"a private strategy's reason", false, false}, Case{"a published strategy's reason", true, false},
+                        Case{"with its private strategy", false, true}, Case{"with its published strategy", true, true}}) {
+    SCOPED_TRACE(c.name);
+    RealtimeSocket author(backend.url, backend.anonKey);
+    RealtimeSocket other(backend.url, backend.anonKey);
+    for (const char* table : {"strategy_reasons", "composite_conditions"}) {
+      ASSERT_EQ(author.join(std::string("realtime:") + table, table, a["access_token"].get<std::string>(), table)["payload"]["status"], "ok");
+      ASSERT_EQ(other.join(std::string("realtime:") + table, table, b["access_token"].get<std::string>(), table)["payload"]["status"], "ok");
+    }
+    const std::string strategy = *testing::pgValue(
+        backend.db, "insert into public.strategies (author_id, name, is_published) values ($1, 'Parent', $2) returning id",
+        {aId, c.published ? "true" : "false"});
+    const std::string reason = *testing::pgValue(
+        backend.db, "insert into public.strategy_reasons (strategy_id, reason) values ($1, 'why') returning id", {strategy});
+    const std::string condition = *testing::pgValue(
+        backend.db, "insert into public.composite_conditions (reason_id, name) values ($1, 'when') returning id", {reason});
+    if (c.wholeStrategy) {
+      testing::pgExec(backend.db, "delete from public.strategies where id = $1", {strategy});
+    } else {
+      testing::pgExec(backend.db, "delete from public.strategy_reasons where id = $1", {reason});
+    }
+    // Both deletions reach the author, in whichever order the database removed the rows.
+    std::set<std::string> pending{"strategy_reasons/" + reason, "composite_conditions/" + condition};
+    while (!pending.empty()) {
+      const Json m = author.next([&](const Json& m) {
+        return m.value("event", "") == "postgres_changes" && m["payload"]["data"]["type"] == "DELETE" &&
+               pending.count(m["payload"]["data"]["table"].get<std::string>() + "/" +
+                             m["payload"]["data"]["old_record"].value("id", "")) > 0;
+      });
+      if (!m.is_object()) break;
+      pending.erase(m["payload"]["data"]["table"].get<std::string>() + "/" + m["payload"]["data"]["old_record"].value("id", ""));
+    }
+    EXPECT_TRUE(pending.empty()) << "the author was not told of " << *pending.begin();
+    // The other user hears of the deletions only of what they could read. Their socket delivers in
+    // order: a marker row of their own, deleted last, ends the wait.
+    const std::string marker = *testing::pgValue(
+        backend.db, "insert into public.strategies (author_id, name, is_published) values ($1, 'Marker', true) returning id", {aId});
+    const std::string markerReason = *testing::pgValue(
+        backend.db, "insert into public.strategy_reasons (strategy_id, reason) values ($1, 'mark') returning id", {marker});
+    testing::pgExec(backend.db, "delete from public.strategy_reasons where id = $1", {markerReason});
+    const Json seen = other.next([&](const Json& m) {
+      return m.value("event", "") == "postgres_changes" && m["payload"]["data"]["type"] == "DELETE" &&
+             m["payload"]["data"]["table"] == "strategy_reasons";
+    });
+    ASSERT_TRUE(seen.is_object());
+    EXPECT_EQ(seen["payload"]["data"]["old_record"]["id"], c.published ? reason : markerReason);
+  }
 }
 
 TEST_F(HostileBackend, OneAddressCannotTakeEveryConnection) {
