@@ -52,11 +52,12 @@ language sql stable security definer set search_path = public, pg_temp as $$
   order by count(distinct id) desc, name
 $$;
 
--- The lock state of a strategy the caller cannot read is no answer of theirs: false, as for an
--- unknown id. The caller's own read rule decides (the function runs with the caller's rights).
+-- The lock state answers for a published strategy or the caller's own; any other id is answered
+-- as an unknown one (false), so that it says nothing of a private strategy.
 create or replace function public.is_strategy_locked(p_strategy_id text) returns boolean
-language sql stable security invoker set search_path = public, pg_temp as $$
-  select exists (select 1 from public.strategies s where s.id = p_strategy_id)
+language sql stable security definer set search_path = public, pg_temp as $$
+  select exists (select 1 from public.strategies s
+                 where s.id = p_strategy_id and (s.is_published or (auth.uid() is not null and s.author_id = auth.uid())))
          and zedevid_private.strategy_locked(p_strategy_id)
 $$;
 
@@ -107,6 +108,15 @@ begin
   update public.system_error_logs set user_id = me where visitor_id = visitor_uuid and user_id is null;
 end
 $$;
+
+-- The refusal of a write that ran into a row the caller cannot read, as a plain insert of it gets.
+create or replace function zedevid_private.hidden_conflict(p_table text) returns json
+language plpgsql volatile set search_path = public, pg_temp as $$
+begin
+  raise exception 'duplicate key value violates a unique constraint of "%"', p_table using errcode = '23505';
+end
+$$;
+grant execute on function zedevid_private.hidden_conflict(text) to anon, authenticated, service_role;
 
 -- Incidents are the runner's record: a user reports one and reads them, never changes or removes one.
 revoke update, delete on public.runner_incidents from authenticated;

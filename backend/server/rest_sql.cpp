@@ -465,8 +465,35 @@ Statement buildRowStatement(const Schema& schema, const RowRequest& request) {
         sql += " do update set " + Builder::join(sets, ", ");
       }
     }
-    st.sql = request.readBack ? "with t0 as (" + sql + " returning t0.*) " + answer(b, request.table, "t0", request.query)
-                              : sql;
+    if (request.ignoreDuplicates) {
+      // A row skipped for a conflict with a row the caller cannot read is no duplicate of theirs:
+      // the request fails as a conflict, and `201 []` never says that someone else's row exists.
+      std::vector<std::string> target;
+      if (const auto conflict = queryValue(request.query, "on_conflict")) {
+        for (const auto& c : splitTopLevel(*conflict)) target.push_back(quoteName(unquote(c)));
+      } else {
+        for (const auto& c : schema.primaryKeys.at(request.table)) target.push_back(quoteName(c));
+      }
+      const std::string all = b.param(rows.dump());
+      std::vector<std::string> given, inserted, visible;
+      for (const auto& c : target) {
+        const std::string value = "(json_populate_record(null::" + table + ", r))." + c;
+        given.push_back(value + " is not null");
+        inserted.push_back("x." + c + " = " + value);
+        visible.push_back("v." + c + " = " + value);
+      }
+      const std::string hidden =
+          "hidden as (select 1 from json_array_elements(" + all + "::json) r where " + Builder::join(given, " and ") +
+          " and not exists (select 1 from t0 x where " + Builder::join(inserted, " and ") + ")" +
+          " and not exists (select 1 from " + table + " v where " + Builder::join(visible, " and ") + "))";
+      const std::string refusal = "zedevid_private.hidden_conflict(" + b.param(request.table) + ")";
+      st.sql = "with t0 as (" + sql + " returning t0.*), " + hidden + " select case when exists (select 1 from hidden) then " +
+               refusal + (request.readBack ? " else (" + answer(b, request.table, "t0", request.query) + ")" : "") +
+               " end";
+    } else {
+      st.sql = request.readBack ? "with t0 as (" + sql + " returning t0.*) " + answer(b, request.table, "t0", request.query)
+                                : sql;
+    }
   } else if (request.method == "PATCH") {
     const json values = parseBody(request.body);
     if (!values.is_object() || values.empty()) throw RequestError(400, "PGRST102", "Empty or invalid json");

@@ -73,8 +73,12 @@ void AuthRepository::failWithoutClient(const Done& done) {
   }
 }
 
-void AuthRepository::logEvent(AnalyticsEventType type, Json metadata) {
-  if (analytics_) analytics_->logEvent(type, AnalyticsFeature::auth, std::nullopt, std::move(metadata));
+void AuthRepository::logEvent(AnalyticsEventType type, Json metadata, std::function<void()> then) {
+  if (!analytics_) {
+    if (then) then();
+    return;
+  }
+  analytics_->logEvent(type, AnalyticsFeature::auth, std::nullopt, std::move(metadata), std::move(then));
 }
 
 void AuthRepository::linkVisitor(std::function<void()> then) {
@@ -132,12 +136,11 @@ void AuthRepository::signInWithPassword(const std::string& email, const std::str
     recovery_ = false;
     const AuthSession session = result.value();
     changes_.emit(AuthEvent{AuthChange::signedIn, session});
+    // The sign-in is recorded first: the backend gives the visitor's history only to a session that
+    // has recorded that visitor itself. Personal data stays out of analytics: the method, not the address.
     trackDevice(session, [this, done] {
-      linkVisitor([this, done] {
-        // Personal data stays out of analytics: the method, not the address.
-        logEvent(AnalyticsEventType::login, Json{{"method", "email"}});
-        if (done) done(nullptr);
-      });
+      logEvent(AnalyticsEventType::login, Json{{"method", "email"}}, [this] { linkVisitor([] {}); });
+      if (done) done(nullptr);
     });
   });
 }
@@ -161,10 +164,9 @@ void AuthRepository::signUpWithEmailAndPassword(const std::string& email, const 
       changes_.emit(AuthEvent{AuthChange::signedIn, response.session});
     }
     trackDevice(response.session, [this, done, response] {
-      linkVisitor([this, done, response] {
-        logEvent(AnalyticsEventType::signup, Json{{"confirmed", response.session.has_value()}});
-        done(Outcome<SignUpResponse>::success(response));
-      });
+      // The sign-up is recorded first, as a sign-in is (see there).
+      logEvent(AnalyticsEventType::signup, Json{{"confirmed", response.session.has_value()}}, [this] { linkVisitor([] {}); });
+      done(Outcome<SignUpResponse>::success(response));
     });
   });
 }

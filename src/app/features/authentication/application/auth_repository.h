@@ -98,7 +98,7 @@ class AuthRepository {
   void trackDevice(const std::optional<AuthSession>& session, std::function<void()> then);
   void linkVisitor(std::function<void()> then);
   void clearPushToken(const std::string& warning, std::function<void()> then);
-  void logEvent(AnalyticsEventType type, Json metadata);
+  void logEvent(AnalyticsEventType type, Json metadata, std::function<void()> then = nullptr);
   void failWithoutClient(const Done& done);
 
   SupabaseService& gateway_;
