@@ -197,6 +197,29 @@ test('procedures: rpc with arguments and a scalar result', async () => {
   assert.equal(missing.error?.code, 'PGRST202');
 });
 
+test('edge functions: invoke sends the caller\'s token and hands the function\'s own refusals back', async () => {
+  // Each refusal arrives as the client's HTTP error, with the function's status and JSON body.
+  const cases = [
+    { name: 'anonymous caller', c: client(), fn: 'strategy-chat', opts: { body: { history: [] } }, status: 401, field: ['code', 'UNAUTHENTICATED'] },
+    { name: 'signed in, a body that is no object', c: users.alice.client, fn: 'strategy-chat', opts: { body: [1, 2] }, status: 400,
+      field: ['error', 'The request body must be a JSON object'] },
+    { name: 'signed in, an empty history', c: users.alice.client, fn: 'strategy-chat', opts: { body: { history: [] } }, status: 400,
+      field: ['error', '"history" must be a non-empty list'] },
+    { name: 'signed in, not a POST', c: users.alice.client, fn: 'strategy-chat', opts: { method: 'GET' }, status: 405,
+      field: ['error', 'Use POST'] },
+    { name: 'a function this backend does not have', c: users.bob.client, fn: 'no-such-function', opts: { body: {} }, status: 503,
+      field: ['error', 'function_not_configured'] },
+  ];
+  for (const { name, c, fn, opts, status, field } of cases) {
+    const { data, error } = await c.functions.invoke(fn, opts);
+    assert.equal(data, null, name);
+    assert.equal(error?.name, 'FunctionsHttpError', name);
+    assert.equal(error.context.status, status, name);
+    const body = await error.context.json();
+    assert.equal(body[field[0]], field[1], name);
+  }
+});
+
 test('storage: raw and multipart uploads, public URL read without a token', async () => {
   const alice = users.alice.client;
   const raw = await alice.storage
