@@ -81,7 +81,7 @@
 #include "app/features/walkthrough/application/walkthrough_completion.h"
 #include "app/features/whats_new/data/whats_new_local_repository.h"
 #include "app/features/whats_new/presentation/whats_new_dialog.h"
-#include "app/features/guided_tour/application/tour_strategy_choice.h"
+#include "app/features/strategies/application/tour_strategy_choice.h"
 #include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 #include "app/features/guided_tour/presentation/tour_prompt.h"
 #include "app/features/walkthrough/presentation/walkthrough_page.h"
@@ -94,6 +94,7 @@
 #include "app/features/authentication/presentation/authentication_pages.h"
 #include "app/features/backtester/application/backtester_providers.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
+#include "app/features/brokers/application/broker_providers.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/community/presentation/community_pages.h"
@@ -313,6 +314,8 @@ WindowApplication::WindowApplication(Options options)
   notifications_ = std::make_unique<QtDesktopNotifications>(QGuiApplication::windowIcon());
   overrides.push_back(desktopNotificationsProvider.overrideWithValue(notifications_.get()));
   overrides.push_back(displayWakelockProvider.overrideWithValue(&programDisplayWakelock()));
+  for (Override& entry : workspaceOverrides()) overrides.push_back(std::move(entry));
+  for (Override& entry : aiOverrides()) overrides.push_back(std::move(entry));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
   positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 
@@ -578,7 +581,8 @@ void WindowApplication::addPages() {
       [this](QWidget* parent, Resolution resolution, const StrategyByMarket* strategy, Language language,
              std::function<void(DownloadedBundleResult)> inject) {
         openHistoricalDataDownloader(parent, *container_, resolution, strategy, language, std::move(inject));
-      });
+      },
+      [this](auto changed) { return watchConnectedBrokers(*container_, std::move(changed)); });
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
   // The editor's AI Instructions tab comes from the AI feature.
@@ -887,8 +891,10 @@ SettingsTab::Tiles WindowApplication::settingsTiles() {
     DeleteAccountDeps deps;
     deps.controller = &accounts_->screens().controller();
     deps.currentUser = [this] { return services_->auth().currentUser(); };
-    deps.watchRunnerSessions = [runners = runners_.get()](const std::string& userId, auto onData, auto onError) {
-      return runners->watchAllUserRunnerSessions(userId, std::move(onData), std::move(onError));
+    deps.watchActiveRunners = [runners = runners_.get()](const std::string& userId, std::function<void(bool)> onData,
+                                                         std::function<void(std::exception_ptr)> onError) {
+      return runners->watchAllUserRunnerSessions(
+          userId, [onData](std::vector<RunnerSession> sessions) { onData(hasActiveRunner(sessions)); }, std::move(onError));
     };
     return new DeleteAccountTile(std::move(deps), parent);
   };

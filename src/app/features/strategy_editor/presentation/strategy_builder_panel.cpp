@@ -31,7 +31,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
-#include "app/features/chart/application/chart_hover_index.h"
+#include "app/features/strategy_editor/application/chart_hover_index.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "app/features/strategy_editor/presentation/composite_condition_dialog.h"
 #include "app/features/strategy_editor/presentation/row_swipe.h"
