@@ -16,6 +16,7 @@
 #include "app/features/strategy_editor/application/chart_hover_index.h"
 #include "app/features/chart/application/legend_box_state.h"
 #include "app/core/files/export_file_names.h"
+#include "app/core/theme/app_theme_style.h"
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/presentation/chart_replay_toolbar.h"
 #include "app/features/chart/presentation/chart_drawing_toolbar.h"
