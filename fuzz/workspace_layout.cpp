@@ -1,14 +1,31 @@
 // Workspace layouts (chart profile rows): read as the workspace reads a saved layout, then written
-// and read again, which must give the same row. A row may be refused with the reader's documented
-// `FormatException` or `TypeError` only.
+// and read again, which must give the same row (a local time may come back as the same instant in
+// UTC). A row may be refused with the reader's documented `FormatException` or `TypeError` only.
+
+#include <cstdio>
 
 #include "domain/core/errors.h"
 #include "domain/core/json.h"
 #include "domain/models/chart/chart_profile.h"
 #include "fuzz_support.h"
 
+namespace {
+
+using namespace zedevid;
+
+// The row with its times as instants, so that equal instants compare equal whatever their zone.
+Json comparable(Json row) {
+  for (const char* key : {"created_at", "updated_at"}) {
+    const auto time = DateTime::tryParse(row.at(key).get<std::string>());
+    if (!time) __builtin_trap();  // a written time must read back
+    row[key] = time->microsecondsSinceEpoch();
+  }
+  return row;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace zedevid;
   Json map;
   try {
     map = decodeJson(fuzz::text(data, size));
@@ -24,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const TypeError&) {
     return 0;
   }
-  if (ChartProfile::fromMap(written, now).toMap() != written) __builtin_trap();
+  const Json again = ChartProfile::fromMap(written, now).toMap();
+  if (comparable(again) != comparable(written)) {
+    std::fprintf(stderr, "written: %s\nread again: %s\n", encodeJson(written).c_str(), encodeJson(again).c_str());
+    __builtin_trap();
+  }
   return 0;
 }
