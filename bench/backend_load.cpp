@@ -8,7 +8,8 @@
 //       build/release/bench/bench_backend_load
 //
 // Goals: >= 2,000 selects/s with 20 clients at p99 <= 50 ms; reads during 40 sign-ins at
-// p99 <= 20 ms; one change to 1,000 channels in <= 50 ms.
+// p99 <= 20 ms; one change to 1,000 channels over 20 users delivered to all at p99 <= 50 ms; 50
+// clients of mixed reads and writes no slower than 2,026 requests/s at p99 125 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -220,6 +221,57 @@ void BM_RowReads(benchmark::State& state) {
 }
 BENCHMARK(BM_RowReads)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
+// Closed loop of many clients, each sending three reads then one write of its own row, for a
+// minute: requests per second and their latency under a mixed load.
+void BM_MixedReadsAndWrites(benchmark::State& state) {
+  const LoadBackend& b = loadBackend();
+  if (!b.ready) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
+  const auto clients = static_cast<std::size_t>(state.range(0));
+  const auto& users = loadUsers(clients);
+  if (users.size() < clients) return state.SkipWithError("sign-up failed");
+  constexpr auto kWarmUp = std::chrono::seconds(1);
+  constexpr auto kMeasure = std::chrono::seconds(60);
+  for (auto _ : state) {
+    std::vector<std::vector<double>> reads(clients), writes(clients);
+    std::atomic<std::size_t> failures{0};
+    std::vector<std::thread> threads;
+    const auto start = Clock::now() + std::chrono::milliseconds(300);
+    for (std::size_t i = 0; i < clients; ++i) {
+      threads.emplace_back([&, i] {
+        LoadConnection c(b);
+        std::this_thread::sleep_until(start);
+        const auto measureFrom = start + kWarmUp;
+        const auto until = measureFrom + kMeasure;
+        const std::string own = "/rest/v1/user_settings?user_id=eq." + users[i].id;
+        std::size_t n = 0;
+        for (auto now = Clock::now(); now < until; now = Clock::now(), ++n) {
+          const bool write = n % 4 == 3;
+          const auto r = write ? c.send(http::verb::patch, own, users[i].token,
+                                        json{{"locale", n % 8 == 3 ? "fr" : "en"}}.dump())
+                               : c.send(http::verb::get, readTarget(users[i]), users[i].token);
+          if (r.status >= 300) ++failures;
+          if (now >= measureFrom) (write ? writes : reads)[i].push_back(microsSince(now));
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    std::vector<double> all, r, w;
+    for (std::size_t i = 0; i < clients; ++i) {
+      r.insert(r.end(), reads[i].begin(), reads[i].end());
+      w.insert(w.end(), writes[i].begin(), writes[i].end());
+    }
+    all.insert(all.end(), r.begin(), r.end());
+    all.insert(all.end(), w.begin(), w.end());
+    state.counters["requests_per_s"] = static_cast<double>(all.size()) / std::chrono::duration<double>(kMeasure).count();
+    state.counters["p50_ms"] = percentileMs(all, 0.50);
+    state.counters["p99_ms"] = percentileMs(all, 0.99);
+    state.counters["read_p99_ms"] = percentileMs(r, 0.99);
+    state.counters["write_p99_ms"] = percentileMs(w, 0.99);
+    state.counters["failures"] = static_cast<double>(failures.load());
+  }
+}
+BENCHMARK(BM_MixedReadsAndWrites)->Arg(50)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
 // Open loop: 20 clients read at a steady 1,000 selects/s in all while 40 password sign-ins start
 // at once; the reads' latency is taken while the sign-ins run.
 void BM_RowReadsDuringSignInBurst(benchmark::State& state) {
@@ -393,9 +445,10 @@ void BM_RealtimeFanOut(benchmark::State& state) {
   }
   state.counters["channels"] = static_cast<double>(channels);
   state.counters["delivered_p50_ms"] = percentileMs(deliveries, 0.50);
+  state.counters["delivered_p99_ms"] = percentileMs(deliveries, 0.99);
   state.counters["delivered_max_ms"] = percentileMs(deliveries, 1.0);
 }
-BENCHMARK(BM_RealtimeFanOut)->Args({20, 50})->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealtimeFanOut)->Args({20, 50})->Iterations(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zedevid
