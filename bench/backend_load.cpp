@@ -419,7 +419,7 @@ void BM_RealtimeFanOut(benchmark::State& state) {
   }
   LoadConnection writer(b);
   const std::size_t channels = sockets * perSocket;
-  std::vector<double> deliveries;
+  std::vector<double> deliveries, writes;
   std::size_t expected = 0;
   int round = 0;
   for (auto _ : state) {
@@ -428,6 +428,7 @@ void BM_RealtimeFanOut(benchmark::State& state) {
     const auto r = writer.send(http::verb::post, "/rest/v1/system_configurations", b.serviceKey,
                                json{{"key", "bench_fan_out"}, {"value", ++round}}.dump(), "resolution=merge-duplicates");
     if (r.status >= 300) return state.SkipWithError(("write failed: " + r.body).c_str());
+    writes.push_back(microsSince(sent));
     Clock::time_point last = sent;
     const auto deadline = sent + std::chrono::seconds(5);
     for (;;) {
@@ -447,6 +448,7 @@ void BM_RealtimeFanOut(benchmark::State& state) {
   state.counters["delivered_p50_ms"] = percentileMs(deliveries, 0.50);
   state.counters["delivered_p99_ms"] = percentileMs(deliveries, 0.99);
   state.counters["delivered_max_ms"] = percentileMs(deliveries, 1.0);
+  state.counters["write_p50_ms"] = percentileMs(writes, 0.5);
 }
 BENCHMARK(BM_RealtimeFanOut)->Args({20, 50})->Iterations(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 

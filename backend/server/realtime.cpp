@@ -2,6 +2,9 @@
 // whose caller may see it.
 #include <sys/select.h>
 
+#include <string_view>
+#include <unordered_map>
+
 #include "bounded_json.h"
 #include "server.h"
 
@@ -33,7 +36,7 @@ bool channelExpired(const RealtimeSession::Channel& channel) {
 
 RealtimeSession::~RealtimeSession() {
   server_.forgetSession(this);
-  for (const auto& [topic, channel] : channels_) server_.releaseUserChannel(channel.caller.sub);
+  for (const auto& [topic, channel] : channels_) server_.releaseUserChannel(channel.caller->sub);
 }
 
 void RealtimeSession::start(Request request) {
@@ -62,17 +65,24 @@ void RealtimeSession::start(Request request) {
 }
 
 void RealtimeSession::send(std::string text) {
-  asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+  std::vector<std::string> texts;
+  texts.push_back(std::move(text));
+  sendAll(std::move(texts));
+}
+
+void RealtimeSession::sendAll(std::vector<std::string> texts) {
+  asio::post(ws_.get_executor(), [self = shared_from_this(), texts = std::move(texts)]() mutable {
     if (self->closing_) return;
     // A socket that does not read its messages is closed rather than left to hold them all.
-    if (self->outbox_.size() >= kMaxRealtimeOutbox) {
+    if (self->outbox_.size() + texts.size() > kMaxRealtimeOutbox) {
       self->closing_ = true;
       beast::error_code ec;
       beast::get_lowest_layer(self->ws_).close(ec);
       return;
     }
-    self->outbox_.push_back(std::move(text));
-    if (self->outbox_.size() == 1) self->writeNext();
+    const bool idle = self->outbox_.empty();
+    for (auto& t : texts) self->outbox_.push_back(std::move(t));
+    if (idle && !self->outbox_.empty()) self->writeNext();
   });
 }
 
@@ -84,7 +94,7 @@ std::vector<RealtimeSession::TableChannel> RealtimeSession::channelsOf(const std
     for (auto it = channels_.begin(); it != channels_.end();) {
       if (channelExpired(it->second)) {
         expired.emplace_back(it->first, it->second.joinRef);
-        server_.releaseUserChannel(it->second.caller.sub);
+        server_.releaseUserChannel(it->second.caller->sub);
         it = channels_.erase(it);
         continue;
       }
@@ -173,13 +183,13 @@ void RealtimeSession::onMessage(const std::string& text) {
       if (existing == channels_.end()) {
         if (channels_.size() >= kMaxChannelsPerSocket) return refuse("Too many channels on this socket");
         if (!server_.claimUserChannel(caller->sub)) return refuse("Too many channels for this user");
-      } else if (existing->second.caller.sub != caller->sub) {
+      } else if (existing->second.caller->sub != caller->sub) {
         if (!server_.claimUserChannel(caller->sub)) return refuse("Too many channels for this user");
-        server_.releaseUserChannel(existing->second.caller.sub);
+        server_.releaseUserChannel(existing->second.caller->sub);
       }
       for (const auto& b : bindings) server_.watchTable(b.table, shared_from_this());
-      channels_[topic] = Channel{std::move(bindings), joinRef.is_string() ? joinRef.get<std::string>() : "", *caller,
-                                 server_.expiryOf(*caller)};
+      channels_[topic] = Channel{std::move(bindings), joinRef.is_string() ? joinRef.get<std::string>() : "",
+                                 std::make_shared<const ChannelCaller>(*caller), server_.expiryOf(*caller)};
     }
     push(topic, "phx_reply", json{{"status", "ok"}, {"response", {{"postgres_changes", changes}}}}, ref, joinRef);
     return;
@@ -194,15 +204,15 @@ void RealtimeSession::onMessage(const std::string& text) {
     const auto it = channels_.find(topic);
     if (it == channels_.end()) return;
     // A refreshed token of the same user carries the channel on; another user's is no refresh.
-    if (caller && caller->sub != it->second.caller.sub) {
+    if (caller && caller->sub != it->second.caller->sub) {
       caller.reset();
       failure = "the token names another user";
     }
     if (caller) {
-      it->second.caller = *caller;
+      it->second.caller = std::make_shared<const ChannelCaller>(*caller);
       it->second.expiresAt = server_.expiryOf(*caller);
     } else {
-      server_.releaseUserChannel(it->second.caller.sub);
+      server_.releaseUserChannel(it->second.caller->sub);
       channels_.erase(it);
       push(topic, "system", json{{"status", "error"}, {"message", "InvalidJWTToken: " + failure}}, json(), joinRef);
     }
@@ -212,7 +222,7 @@ void RealtimeSession::onMessage(const std::string& text) {
     {
       std::lock_guard lock(mutex_);
       if (const auto it = channels_.find(topic); it != channels_.end()) {
-        server_.releaseUserChannel(it->second.caller.sub);
+        server_.releaseUserChannel(it->second.caller->sub);
         channels_.erase(it);
       }
     }
@@ -343,11 +353,12 @@ void Server::announce(const std::string& text) {
     std::vector<ChangeBinding> bindings;  // those that take this kind of change
   };
   struct Group {
-    Caller caller;
+    std::shared_ptr<const RealtimeSession::ChannelCaller> caller;
     std::vector<Target> targets;
     std::vector<std::string> filters;  // distinct, in first-seen order
   };
-  std::map<std::string, Group> groups;
+  // Callers are told apart by the key made at join; the work per change is a lookup per channel.
+  std::unordered_map<std::string_view, Group> groups;
   {
     std::vector<std::shared_ptr<RealtimeSession>> sessions;
     {
@@ -365,8 +376,8 @@ void Server::announce(const std::string& text) {
           if (bindingTakes(b, type)) t.bindings.push_back(std::move(b));
         }
         if (t.bindings.empty()) continue;
-        Group& g = groups[ch.caller.role + "\n" + ch.caller.claims.dump()];
-        g.caller = ch.caller;
+        Group& g = groups[ch.caller->key];
+        if (!g.caller) g.caller = ch.caller;
         for (const auto& b : t.bindings) {
           if (b.filter && std::find(g.filters.begin(), g.filters.end(), *b.filter) == g.filters.end()) {
             g.filters.push_back(*b.filter);
@@ -384,7 +395,7 @@ void Server::announce(const std::string& text) {
     if (type == "DELETE") continue;
     try {
       Statement st = buildChangeRead(schema_, table, key, g.filters);
-      reads.push_back({g.caller, std::move(st.sql), std::move(st.params)});
+      reads.push_back({*g.caller, std::move(st.sql), std::move(st.params)});
     } catch (const std::exception& e) {
       logLine(std::string("realtime read failed: ") + e.what());
       return;
@@ -395,13 +406,14 @@ void Server::announce(const std::string& text) {
     auto lease = pool_.acquire();
     outcomes = runReadsAs(lease->get(), reads);
   }
+  std::unordered_map<const RealtimeSession*, std::pair<std::shared_ptr<RealtimeSession>, std::vector<std::string>>> outgoing;
   for (std::size_t gi = 0; gi < order.size(); ++gi) {
     Group& g = *order[gi];
     json record = json::object();
     json old = json::object();
     std::map<std::string, bool> matches;
     if (type == "DELETE") {
-      if (!seesDeletion(table, owner, published, g.caller)) continue;
+      if (!seesDeletion(table, owner, published, *g.caller)) continue;
       old = key;
       for (const auto& f : g.filters) matches[f] = deleteMatchesFilter(f, key, owner, ownerColumn);
     } else {
@@ -431,10 +443,14 @@ void Server::announce(const std::string& text) {
       }
       if (ids.empty()) continue;
       // The data is the same for every channel of the caller: written once, framed per channel.
-      t.session->send("{\"event\":\"postgres_changes\",\"payload\":{\"data\":" + data + ",\"ids\":" + json(ids).dump() +
-                      "},\"ref\":null,\"topic\":" + json(t.topic).dump() + "}");
+      auto& out = outgoing[t.session.get()];
+      if (!out.first) out.first = t.session;
+      out.second.push_back("{\"event\":\"postgres_changes\",\"payload\":{\"data\":" + data + ",\"ids\":" +
+                           json(ids).dump() + "},\"ref\":null,\"topic\":" + json(t.topic).dump() + "}");
     }
   }
+  // A socket's messages go to it in one hand-over rather than one each.
+  for (auto& [raw, out] : outgoing) out.first->sendAll(std::move(out.second));
 }
 
 // Reads change announcements and passes each to every channel of its table whose caller may see

@@ -128,16 +128,22 @@ class ConnectionSlot {
 // One realtime socket: channels joined on it, each bound to a table and the token it joined with.
 class RealtimeSession : public std::enable_shared_from_this<RealtimeSession> {
  public:
+  // The caller a channel joined as, with the text that tells callers apart (role and claims):
+  // made once at join, shared by every change routed to the channel.
+  struct ChannelCaller : Caller {
+    explicit ChannelCaller(const Caller& c) : Caller(c), key(c.role + "\n" + c.claims.dump()) {}
+    std::string key;
+  };
   struct Channel {
     std::vector<ChangeBinding> bindings;
     std::string joinRef;
-    Caller caller;
+    std::shared_ptr<const ChannelCaller> caller;
     std::optional<std::int64_t> expiresAt;  // the token's expiry: the channel closes then
   };
   // A channel with bindings of one table, as the listener routes a change of that table.
   struct TableChannel {
     std::string topic;
-    Caller caller;
+    std::shared_ptr<const ChannelCaller> caller;
     std::vector<ChangeBinding> bindings;  // those of the table only
   };
 
@@ -150,6 +156,8 @@ class RealtimeSession : public std::enable_shared_from_this<RealtimeSession> {
 
   void start(Request request);
   void send(std::string text);
+  // Several messages in order, handed to the socket at once.
+  void sendAll(std::vector<std::string> texts);
   // A snapshot of the channels with bindings of `table`; channels whose token has expired are closed
   // on the way.
   std::vector<TableChannel> channelsOf(const std::string& table);
