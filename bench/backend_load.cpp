@@ -9,9 +9,12 @@
 //
 // Goals: >= 2,000 selects/s with 20 clients at p99 <= 50 ms; reads during 40 sign-ins at
 // p99 <= 20 ms; one change to 1,000 channels over 20 users delivered to all at p99 <= 50 ms; 50
-// clients of mixed reads and writes no slower than 2,026 requests/s at p99 125 ms.
+// clients of mixed reads and writes no slower than 2,026 requests/s at p99 125 ms; a client
+// behind 2,000 silent sockets answered within 1 s, and a silent socket closed at 5 s.
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -337,6 +340,49 @@ void BM_RowReadsDuringSignInBurst(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RowReadsDuringSignInBurst)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// Sockets that connect and never send a byte, more than one address may hold: a real client that
+// comes after them is still answered, and each silent one is closed once its time is up.
+void BM_ServedPastSilentSockets(benchmark::State& state) {
+  const LoadBackend& b = loadBackend();
+  if (!b.ready) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
+  const auto count = static_cast<std::size_t>(state.range(0));
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  asio::io_context ioc;
+  tcp::resolver resolver(ioc);
+  const auto endpoints = resolver.resolve(b.host, b.port);
+  std::vector<double> served;
+  std::vector<double> closedAfter;
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<tcp::socket>> silent;
+    for (std::size_t i = 0; i < count; ++i) {
+      auto s = std::make_unique<tcp::socket>(ioc);
+      beast::error_code ec;
+      asio::connect(*s, endpoints, ec);
+      if (ec) return state.SkipWithError(("connect failed: " + ec.message()).c_str());
+      silent.push_back(std::move(s));
+    }
+    const auto opened = Clock::now();
+    LoadConnection client(b);
+    const auto r = client.send(http::verb::get, "/health", b.anonKey);
+    if (r.status != 200) return state.SkipWithError("the real client was not answered");
+    served.push_back(microsSince(opened));
+    // The newest silent socket outlives the ones closed for room: its end is its own deadline.
+    auto& last = *silent.back();
+    char byte = 0;
+    beast::error_code ec;
+    last.read_some(asio::buffer(&byte, 1), ec);
+    closedAfter.push_back(microsSince(opened));
+  }
+  state.counters["silent_sockets"] = static_cast<double>(count);
+  state.counters["served_max_ms"] = percentileMs(served, 1.0);
+  state.counters["silent_closed_after_s"] = percentileMs(closedAfter, 0.5) / 1000.0;
+}
+BENCHMARK(BM_ServedPastSilentSockets)->Arg(2000)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
 
 // A realtime socket with channels joined on it; a thread of its own counts the changes that arrive.
 class LoadSocket {
