@@ -14,9 +14,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -111,9 +114,20 @@ class RealtimeSocket {
   Json next(const std::function<bool(const Json&)>& wanted) {
     for (int i = 0; i < 200; ++i) {
       beast::flat_buffer buffer;
-      beast::error_code ec;
-      ws_.read(buffer, ec);
-      if (ec) return Json();
+      // A blocking read would wait for ever on a silent socket (the receive timeout only makes the
+      // library poll again): the read runs on the socket's own loop for at most ten seconds.
+      std::optional<beast::error_code> ec;
+      ws_.async_read(buffer, [&](beast::error_code e, std::size_t) { ec = e; });
+      ioc_.restart();
+      ioc_.run_for(std::chrono::seconds(10));
+      if (!ec) {
+        beast::error_code ignored;
+        ws_.next_layer().close(ignored);
+        ioc_.restart();
+        ioc_.run();
+        return Json();
+      }
+      if (*ec) return Json();
       const Json m = Json::parse(beast::buffers_to_string(buffer.data()), nullptr, false);
       if (wanted(m)) return m;
     }
@@ -281,6 +295,66 @@ TEST_F(HostileBackend, RealtimeChannelsAreCappedAndARefreshByAnotherUserClosesTh
                    {"payload", {{"access_token", b["access_token"]}}}});
   const Json closed = socket.next([](const Json& m) { return m.value("topic", "") == "realtime:n0" && m["event"] == "system"; });
   EXPECT_EQ(closed["payload"]["status"], "error");
+  expectHealthy();
+}
+
+// Channels of several callers share one socket: each change goes to the channels whose caller may
+// read the row, also after one of them refreshed its token.
+TEST_F(HostileBackend, ChannelsOfSeveralCallersOnOneSocketGetOnlyTheirOwnRows) {
+  const Json a = backend.signUp("rt-mix-a");
+  const Json b = backend.signUp("rt-mix-b");
+  const std::string aId = a["user"]["id"].get<std::string>();
+  const std::string bId = b["user"]["id"].get<std::string>();
+  RealtimeSocket socket(backend.url, backend.anonKey);
+  const std::vector<std::pair<std::string, std::string>> channels{{"realtime:a1", a["access_token"].get<std::string>()},
+                                                                  {"realtime:b1", b["access_token"].get<std::string>()},
+                                                                  {"realtime:a2", a["access_token"].get<std::string>()},
+                                                                  {"realtime:anon", backend.anonKey}};
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    ASSERT_EQ(socket.join(channels[i].first, "notifications", channels[i].second, std::to_string(i))["payload"]["status"], "ok")
+        << channels[i].first;
+  }
+  const auto notify = [&](const std::string& owner, const std::string& title) {
+    return *testing::pgValue(backend.db, "insert into public.notifications (user_id, title) values ($1, $2) returning id",
+                             {owner, title});
+  };
+  // Until the last row reaches `until`, which topics each row reached; empty when it never does.
+  const auto deliveries = [&](const std::string& last, const std::string& until) {
+    std::map<std::string, std::set<std::string>> seen;
+    for (;;) {
+      const Json m = socket.next([](const Json& m) { return m.value("event", "") == "postgres_changes"; });
+      if (!m.is_object()) return std::map<std::string, std::set<std::string>>{};
+      const std::string id = m["payload"]["data"]["record"].value("id", "");
+      seen[id].insert(m["topic"].get<std::string>());
+      if (id == last && m["topic"] == until) return seen;
+    }
+  };
+  const std::string forA = notify(aId, "for a");
+  const std::string forB = notify(bId, "for b");
+  const std::string markerB = notify(bId, "marker");
+  auto seen = deliveries(markerB, "realtime:b1");
+  ASSERT_FALSE(seen.empty()) << "B's last row never reached B's channel";
+  EXPECT_EQ(seen[forA], (std::set<std::string>{"realtime:a1", "realtime:a2"}));
+  EXPECT_EQ(seen[forB], (std::set<std::string>{"realtime:b1"}));
+  EXPECT_EQ(seen[markerB], (std::set<std::string>{"realtime:b1"}));
+
+  // A's second channel carries on with a new token of A (other claims): both of A's channels still
+  // get A's rows, and B's channel none of them.
+  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  const std::string refreshed = testing::forgeToken(
+      Json{{"role", "authenticated"}, {"sub", aId}, {"aud", "authenticated"}, {"exp", now + 900}, {"session_id", "another"}},
+      backend.secret());
+  socket.send(Json{{"topic", "realtime:a2"}, {"event", "access_token"}, {"ref", "r"}, {"payload", {{"access_token", refreshed}}}});
+  // The socket's frames are taken in order: once the heartbeat is answered, the token is in place.
+  socket.send(Json{{"topic", "phoenix"}, {"event", "heartbeat"}, {"ref", "hb"}, {"payload", Json::object()}});
+  ASSERT_EQ(socket.reply("hb")["payload"]["status"], "ok");
+  const std::string laterA = notify(aId, "later for a");
+  const std::string markerA = notify(aId, "marker for a");
+  seen = deliveries(markerA, "realtime:a2");
+  ASSERT_FALSE(seen.empty()) << "A's last row never reached the refreshed channel";
+  EXPECT_EQ(seen[laterA], (std::set<std::string>{"realtime:a1", "realtime:a2"}));
+  EXPECT_TRUE(seen[markerA].count("realtime:a2"));
+  EXPECT_FALSE(seen[markerA].count("realtime:b1"));
   expectHealthy();
 }
 
