@@ -19,6 +19,9 @@
 # user cannot reach DIR (a clone in root's home, a private temporary folder), the database and its
 # socket live in a folder of its own under its home, named after DIR, and DIR is left as it is.
 # PostgreSQL writes through to disk (fsync on); --no-fsync turns that off for throwaway test data.
+# DIR/jwt_secret signs the tokens and DIR/vault_key seals the stored broker and AI keys (both mode
+# 0600, made on the first start): the database holds only ciphertext, so keep vault_key with any
+# copy of the database you mean to use again.
 set -euo pipefail
 
 root_dir="$(cd "$(dirname "$0")/.." && pwd)"
