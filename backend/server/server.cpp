@@ -469,6 +469,9 @@ int Server::run() {
     tcp::socket socket(ioc_);
     acceptor.accept(socket, ec);
     if (ec) continue;
+    // A realtime socket gets many small messages in a row that its client never answers: held back
+    // for the client's delayed acknowledgement, each would wait up to 40 ms.
+    socket.set_option(tcp::no_delay(true), ec);
     const auto peer = socket.remote_endpoint(ec);
     auto slot = ec ? nullptr : takeConnectionSlot(peer.address().to_string(), socket.native_handle());
     if (!slot) {
