@@ -286,6 +286,8 @@ void printFigures(std::ostream& out, const StrategyByMarket& strategy, const Can
   line("Sharpe", report->formattedSharpeRatio());
   line("Sortino", report->formattedSortinoRatio());
   line("grade", report->performanceGrade());
+  // Sizing on equity opens nothing once the account is gone; the run says from when.
+  if (report->accountExhaustedAt()) out << "account exhausted on " << report->accountExhaustedAt()->toIso8601String() << '\n';
 }
 
 }  // namespace
