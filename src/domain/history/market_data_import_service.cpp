@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 
 #include "domain/candles/csv_candle_parser.h"
 #include "domain/candles/decimal_cell.h"
@@ -361,6 +362,23 @@ ImportParseSummary MarketDataImportService::parseRows(std::istream& input, const
   return summary;
 }
 
+ImportSpacingException::ImportSpacingException(Duration spacing)
+    : AppException("ImportSpacingException",
+                   "The candles are " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(spacing).count()) +
+                       " s apart, not one minute"),
+      spacing_(spacing) {}
+
+std::optional<Duration> mostCommonSpacing(std::vector<std::int64_t> timesMs) {
+  std::sort(timesMs.begin(), timesMs.end());
+  timesMs.erase(std::unique(timesMs.begin(), timesMs.end()), timesMs.end());
+  if (timesMs.size() < 2) return std::nullopt;
+  std::map<std::int64_t, std::size_t> counts;
+  for (std::size_t i = 1; i < timesMs.size(); ++i) ++counts[timesMs[i] - timesMs[i - 1]];
+  const auto best = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  return std::chrono::milliseconds(best->first);
+}
+
 MarketDataImportReport MarketDataImportService::importCsv(const ImportColumnMapping& mapping, const std::string& epic,
                                                           std::istream& input, const Progress& onProgress,
                                                           bool useBidForOffer, std::optional<std::uintmax_t> totalBytes) {
@@ -387,6 +405,14 @@ MarketDataImportReport MarketDataImportService::importCsv(const ImportColumnMapp
         }
       });
   progress(0.6);
+  {
+    std::vector<std::int64_t> times;
+    times.reserve(candles.size());
+    for (const Candle& c : candles) times.push_back(c.openTime().millisecondsSinceEpoch());
+    if (const auto spacing = mostCommonSpacing(std::move(times)); spacing && *spacing != std::chrono::minutes(1)) {
+      throw ImportSpacingException(*spacing);
+    }
+  }
   const std::size_t parsed = candles.size();
   report.dataset = cache_.mergeAndSyncDataset(std::move(candles), kImportProvider, Resolution::MINUTE, epic);
   if (const auto meta = cache_.getCachedMetadata(kImportProvider, Resolution::MINUTE, epic)) {

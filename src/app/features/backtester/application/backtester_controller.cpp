@@ -59,6 +59,12 @@ void BacktesterController::removeListener(std::uint64_t id) { listeners_.erase(i
 
 void BacktesterController::update(const std::function<void(BacktesterState&)>& change) {
   change(state_);
+  // A message goes with its texts; a text without a message id would reach the screen unworded.
+  if (!state_.errorMessage && !state_.successMessage) state_.message.reset();
+  if ((state_.errorMessage || state_.successMessage) && !state_.message) {
+    AppLog::e("A message without a text id: " + state_.errorMessage.value_or(state_.successMessage.value_or("")),
+              kBacktesterTag);
+  }
   // A listener may remove itself or others while it runs.
   const auto copy = listeners_;
   for (const auto& [id, listener] : copy) {
@@ -257,6 +263,8 @@ void BacktesterController::takeDataset(std::string name, std::vector<Candle> can
     s.isDownloadingData = false;
     s.csvError.reset();
     s.csvFileName = std::move(name);
+    s.datasetSymbol.reset();
+    s.datasetExchange.reset();
     s.csvCandles = shared;
     s.customResolutionCandles = std::move(bundle);
     s.csvStartDate = shared->front().openTime();
@@ -269,7 +277,8 @@ void BacktesterController::takeDataset(std::string name, std::vector<Candle> can
 
 void BacktesterController::injectDownloadedCandles(const std::string& sourceLabel, std::vector<Candle> primaryCandles,
                                                    std::map<Resolution, std::vector<Candle>> customResolutionCandles,
-                                                   std::optional<Resolution> primaryResolution) {
+                                                   std::optional<Resolution> primaryResolution, std::string symbol,
+                                                   std::optional<SupportedBroker> exchange) {
   if (primaryCandles.empty()) return;
   ++csvGeneration_;
   if (primaryResolution) state_.selectedResolution = *primaryResolution;
@@ -278,6 +287,12 @@ void BacktesterController::injectDownloadedCandles(const std::string& sourceLabe
     bundle = std::make_shared<const std::map<Resolution, std::vector<Candle>>>(std::move(customResolutionCandles));
   }
   takeDataset(sourceLabel, std::move(primaryCandles), primaryResolution, std::move(bundle));
+  if (!symbol.empty()) {
+    update([&](BacktesterState& s) {
+      s.datasetSymbol = std::move(symbol);
+      s.datasetExchange = exchange;
+    });
+  }
 }
 
 void BacktesterController::loadCustomDataset(const std::string& name) {
@@ -393,9 +408,17 @@ Result<Unit> BacktesterController::runBacktest() {
   record.baseCurrency = own.baseCurrency().empty() ? "USD" : own.baseCurrency();
   if (csv) {
     record.datasetName = state_.csvFileName.value_or("CSV Dataset");
-    record.epic = record.datasetName.starts_with("CUSTOM.") ? record.datasetName : "CUSTOM." + record.datasetName;
-    // A file has no broker of its own: the strategy's, else the one serving its symbol.
-    record.broker = definition.broker() ? *definition.broker() : detectFromEpic(definition.epic());
+    if (state_.datasetSymbol) {
+      // Downloaded candles are of a known market; an exchange's own candles pay that exchange's costs.
+      record.epic = *state_.datasetSymbol;
+      record.broker = state_.datasetExchange ? *state_.datasetExchange
+                      : definition.broker()  ? *definition.broker()
+                                             : detectFromEpic(record.epic);
+    } else {
+      record.epic = record.datasetName.starts_with("CUSTOM.") ? record.datasetName : "CUSTOM." + record.datasetName;
+      // A file has no broker of its own: the strategy's, else the one serving its symbol.
+      record.broker = definition.broker() ? *definition.broker() : detectFromEpic(definition.epic());
+    }
   } else {
     record.epic = liveEpic;
     record.broker = state_.selectedBroker;
@@ -478,6 +501,8 @@ Result<Unit> BacktesterController::runBacktest() {
             s.isLoading = false;
             s.loadingSource.reset();
             s.errorMessage = error->message().value_or(error->typeName());
+            s.successMessage.reset();
+            s.message = BacktesterMessage{BacktesterMessageId::runFailed, {}, error};
           });
           return;
         }
@@ -491,11 +516,20 @@ Result<Unit> BacktesterController::runBacktest() {
           s.backtestReport = report != nullptr ? std::shared_ptr<const BacktestReport>(run_, report) : nullptr;
           s.activeResultsTab = BacktesterResultsTab::overview;
           s.successMessage = "Backtest completed: " + std::to_string(trades) + " trades generated";
+          s.message = BacktesterMessage{BacktesterMessageId::backtestCompleted, {std::to_string(trades)}, nullptr};
           if (s.runRecord) {
             s.runRecord->sources = outcome.value().sources;
             s.runRecord->testedRange = run_->testedRange();
             s.runRecord->capped = run_->capped();
+            s.runRecord->testedCandles = run_->testedCandles();
+            s.runRecord->costs = run_->costs();
             if (run_->capped()) {
+              s.runRecord->requestedCandles =
+                  backtestRangeBars(s.runRecord->startDate, s.runRecord->endDate, s.runRecord->resolution);
+            }
+            // Only when candles were cut: a range the run could fetch whole tests what was asked.
+            if (run_->capped() && s.runRecord->requestedCandles &&
+                static_cast<std::int64_t>(run_->testedCandles()) < *s.runRecord->requestedCandles) {
               s.rangeNotice = run_->testedRange().start.toIso8601String().substr(0, 10) + " \u2192 " +
                               run_->testedRange().end.toIso8601String().substr(0, 10);
             }
@@ -555,11 +589,18 @@ bool BacktesterController::exportTradesJournalToCsv() {
         ports_.saveFile(BacktestExportService::generateTradeJournalCsv(*state_.backtestReport),
                         tradeJournalFileName(record.strategyName, record.resolution, loop_.now().toLocal()), "text/csv");
     if (!path) return false;
-    update([](BacktesterState& s) { s.successMessage = "Trade journal successfully exported"; });
+    update([](BacktesterState& s) {
+      s.errorMessage.reset();
+      s.successMessage = "Trade journal successfully exported";
+      s.message = BacktesterMessage{BacktesterMessageId::journalExported, {}, nullptr};
+    });
     return true;
   } catch (const std::exception& e) {
     AppLog::e(std::string("Failed to export trade journal to CSV: ") + e.what(), kBacktesterTag);
-    update([&](BacktesterState& s) { s.errorMessage = std::string("Failed to export trade journal: ") + e.what(); });
+    update([&](BacktesterState& s) {
+      s.errorMessage = std::string("Failed to export trade journal: ") + e.what();
+      s.message = BacktesterMessage{BacktesterMessageId::journalExportFailed, {e.what()}, nullptr};
+    });
     return false;
   }
 }
@@ -583,11 +624,18 @@ bool BacktesterController::exportBacktestAuditBundleJson() {
         BacktestExportService::generateAuditBundleJson(*state_.backtestReport, metadata),
         auditBundleFileName(record.strategyName, record.resolution, loop_.now().toLocal()), "application/json");
     if (!path) return false;
-    update([](BacktesterState& s) { s.successMessage = "Institutional audit bundle successfully exported"; });
+    update([](BacktesterState& s) {
+      s.errorMessage.reset();
+      s.successMessage = "Institutional audit bundle successfully exported";
+      s.message = BacktesterMessage{BacktesterMessageId::auditExported, {}, nullptr};
+    });
     return true;
   } catch (const std::exception& e) {
     AppLog::e(std::string("Failed to export audit bundle: ") + e.what(), kBacktesterTag);
-    update([&](BacktesterState& s) { s.errorMessage = std::string("Failed to export audit bundle: ") + e.what(); });
+    update([&](BacktesterState& s) {
+      s.errorMessage = std::string("Failed to export audit bundle: ") + e.what();
+      s.message = BacktesterMessage{BacktesterMessageId::auditExportFailed, {e.what()}, nullptr};
+    });
     return false;
   }
 }
@@ -684,6 +732,7 @@ bool BacktesterController::runMonteCarloStressTest() {
           s.monteCarloResult = result;
         } else {
           s.errorMessage = "Monte Carlo simulation failed: " + error;
+          s.message = BacktesterMessage{BacktesterMessageId::monteCarloFailed, {error}, nullptr};
         }
       });
     });
@@ -697,6 +746,8 @@ bool BacktesterController::runWalkForwardAnalysis() {
   if (candles.size() < WalkForwardAnalyzer::kMinimumCandles) {
     update([](BacktesterState& s) {
       s.errorMessage = "Insufficient historical candles to run Walk-Forward Analysis (minimum 50 required).";
+      s.message = BacktesterMessage{BacktesterMessageId::walkForwardNeedsCandles,
+                                    {std::to_string(WalkForwardAnalyzer::kMinimumCandles)}, nullptr};
     });
     return false;
   }
@@ -728,6 +779,7 @@ bool BacktesterController::runWalkForwardAnalysis() {
           s.walkForwardResult = result;
         } else {
           s.errorMessage = "Walk-Forward Analysis failed: " + error;
+          s.message = BacktesterMessage{BacktesterMessageId::walkForwardFailed, {error}, nullptr};
         }
       });
     });
@@ -739,7 +791,10 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
   if (!backtesterHasTrades(state_) || state_.isRunningOptimization || !runInput_) return false;
   std::vector<Candle> candles = analysisCandles();
   if (candles.size() < 20) {
-    update([](BacktesterState& s) { s.errorMessage = "Historical candles required to run Strategy Optimization."; });
+    update([](BacktesterState& s) {
+      s.errorMessage = "Historical candles required to run Strategy Optimization.";
+      s.message = BacktesterMessage{BacktesterMessageId::optimizationNeedsCandles, {}, nullptr};
+    });
     return false;
   }
   const std::uint64_t generation = runGeneration_;
@@ -793,6 +848,7 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
               "Optimization complete (" + std::to_string(result->candidateCount()) + " configurations evaluated).";
         } else {
           s.errorMessage = "Optimization sweep failed: " + error;
+          s.message = BacktesterMessage{BacktesterMessageId::optimizationFailed, {error}, nullptr};
         }
       });
     });
@@ -808,6 +864,8 @@ void BacktesterController::applyOptimizedParameters(const OptimizationCandidate&
     }
     s.successMessage = "Successfully adopted optimal parameters from Candidate #" + std::to_string(candidate.rank) +
                        " (" + toStringAsFixed(candidate.objectiveScore, 2) + " score).";
+    s.message = BacktesterMessage{BacktesterMessageId::parametersAdopted,
+                                  {std::to_string(candidate.rank), toStringAsFixed(candidate.objectiveScore, 2)}, nullptr};
   });
 }
 
@@ -836,6 +894,7 @@ bool BacktesterController::runCrisisStressTest(std::optional<MacroCrisisScenario
     update([&](BacktesterState& s) {
       s.isRunningCrisisTest = false;
       s.errorMessage = std::string("Crisis Stress Test failed: ") + e.what();
+      s.message = BacktesterMessage{BacktesterMessageId::crisisFailed, {e.what()}, nullptr};
     });
   }
   return true;
@@ -870,6 +929,7 @@ void BacktesterController::publishPortfolio(const SymbolMap<BacktestReport>& rep
     update([&](BacktesterState& s) {
       s.isRunningPortfolio = false;
       s.errorMessage = std::string("Portfolio simulation failed: ") + e.what();
+      s.message = BacktesterMessage{BacktesterMessageId::portfolioFailed, {e.what()}, nullptr};
     });
   }
 }
@@ -931,6 +991,7 @@ bool BacktesterController::runBasket(std::uint64_t generation) {
         update([&](BacktesterState& s) {
           s.isRunningPortfolio = false;
           s.errorMessage = "Portfolio simulation failed: " + pending->assets[i].epic + ": " + why;
+          s.message = BacktesterMessage{BacktesterMessageId::portfolioAssetFailed, {pending->assets[i].epic, why}, nullptr};
         });
         return;
       }

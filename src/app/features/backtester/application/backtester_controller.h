@@ -109,9 +109,12 @@ class BacktesterController {
   void pickAndParseCsv();
   // Reads the file on the worker (at most `kMaxBacktestCsvBytes`); the newest call's file stays.
   void loadCsvFile(const std::filesystem::path& path);
+  // `symbol` and `exchange`: the market the candles are of and the exchange that traded them; a run
+  // on them trades that market at that exchange's costs.
   void injectDownloadedCandles(const std::string& sourceLabel, std::vector<Candle> primaryCandles,
                                std::map<Resolution, std::vector<Candle>> customResolutionCandles,
-                               std::optional<Resolution> primaryResolution);
+                               std::optional<Resolution> primaryResolution, std::string symbol = {},
+                               std::optional<SupportedBroker> exchange = std::nullopt);
   // Loads the stored custom dataset "CUSTOM.<NAME>" (one-minute bars, resampled at the run).
   void loadCustomDataset(const std::string& name);
   void clearCsv();

@@ -429,7 +429,8 @@ BacktesterTradeLogState BacktesterTradeLogState::fromData(const std::vector<Trad
   s.totalTradeCount = report != nullptr ? static_cast<std::int64_t>(report->trades().size())
                                         : (supplied != nullptr ? static_cast<std::int64_t>(supplied->size()) : 0);
   const auto rowOf = [](const Trade& t, int number, bool active) {
-    return TradeLogRowItem{tradeTimeLabel(t.openTime, true), t.direction == DealDirection::BUY, profitOf(t), &t, number,
+    // The net result, as the trade's details show it.
+    return TradeLogRowItem{tradeTimeLabel(t.openTime, true), t.direction == DealDirection::BUY, t.netProfit(), &t, number,
                            active};
   };
   if (supplied != nullptr) {
@@ -451,8 +452,10 @@ TradeHistoryDialogState TradeHistoryDialogState::fromTrades(const std::vector<Tr
   s.allItems.reserve(trades.size());
   for (std::size_t i = 0; i < trades.size(); ++i) {
     const Trade& t = trades[i];
+    // Wins and losses as the report counts them (before commission and financing); the net result is shown.
     const double pnl = profitOf(t);
-    s.allItems.push_back({&t, static_cast<int>(i + 1), t.direction == DealDirection::BUY, pnl, pnl >= 0,
+    const double net = t.netProfit();
+    s.allItems.push_back({&t, static_cast<int>(i + 1), t.direction == DealDirection::BUY, net, net >= 0,
                           tradeTimeLabel(t.openTime, false), !t.isClosed()});
     if (pnl > 0) s.winItems.push_back(i);
     if (pnl < 0) s.lossItems.push_back(i);

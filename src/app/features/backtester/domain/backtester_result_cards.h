@@ -226,6 +226,7 @@ std::string tradeTimeLabel(DateTime time, bool twoLines);
 struct TradeLogRowItem {
   std::string timeLabel;
   bool isLong = false;
+  // The trade's net result: after spread, commission and financing.
   double pnl = 0.0;
   const Trade* trade = nullptr;
   int number = 0;
@@ -245,6 +246,7 @@ struct TradeDialogItem {
   const Trade* trade = nullptr;
   int number = 0;
   bool isLong = false;
+  // The trade's net result.
   double pnl = 0.0;
   bool isNonNegative = true;
   std::string timeLabel;

@@ -14,7 +14,9 @@
 
 #include "domain/candles/candle.h"
 #include "domain/candles/resolution.h"
+#include "domain/engine/costs/run_costs.h"
 #include "domain/core/date_time.h"
+#include "domain/core/exceptions/app_exception.h"
 #include "domain/analysis/macro_crisis_stress_tester.h"
 #include "domain/analysis/monte_carlo_simulation.h"
 #include "domain/analysis/parameter_grid.h"
@@ -83,9 +85,42 @@ struct BacktestRunRecord {
   // The range actually tested, once the run is done; the notice shows when it is shorter than asked.
   std::optional<BacktestRange> testedRange;
   bool capped = false;
+  // Once the run is done: the candles it tested, the candles the range asked for when it was cut,
+  // and the costs the replay charged.
+  std::size_t testedCandles = 0;
+  std::optional<std::int64_t> requestedCandles;
+  std::optional<RunCosts> costs;
 
   // The audit bundle's metadata: the tested range when known, else the requested one.
   BacktestAuditMetadata auditMetadata() const;
+};
+
+// What the tab tells the user, by id: the screen words it in the user's language from its arguments
+// (and from the error of a failed run), never from the English log text beside it.
+enum class BacktesterMessageId {
+  runFailed,             // error
+  backtestCompleted,     // trades
+  journalExported,
+  journalExportFailed,   // why
+  auditExported,
+  auditExportFailed,     // why
+  monteCarloFailed,      // why
+  walkForwardNeedsCandles,  // minimum
+  walkForwardFailed,     // why
+  optimizationNeedsCandles,
+  optimizationFailed,    // why
+  parametersAdopted,     // rank
+  crisisFailed,          // why
+  portfolioFailed,       // why
+  portfolioAssetFailed,  // epic, why
+  datasetNotStored,      // epic
+};
+
+struct BacktesterMessage {
+  BacktesterMessageId id = BacktesterMessageId::runFailed;
+  std::vector<std::string> args;
+  // The failed run's error (`runFailed`).
+  AppExceptionPtr error;
 };
 
 struct BacktesterState {
@@ -109,6 +144,9 @@ struct BacktesterState {
   std::optional<std::string> csvFileName;
   std::shared_ptr<const std::vector<Candle>> csvCandles;
   std::shared_ptr<const std::map<Resolution, std::vector<Candle>>> customResolutionCandles;
+  // The market and exchange of downloaded candles; absent for a file or a stored dataset.
+  std::optional<std::string> datasetSymbol;
+  std::optional<SupportedBroker> datasetExchange;
   std::optional<DateTime> csvStartDate;
   std::optional<DateTime> csvEndDate;
   bool isParsingCsv = false;
@@ -129,8 +167,10 @@ struct BacktesterState {
   std::optional<std::string> loadingSource;
   std::shared_ptr<const BacktestReport> backtestReport;
   std::optional<BacktestRunRecord> runRecord;
+  // English, for the log and the tests; the screen shows `message`.
   std::optional<std::string> errorMessage;
   std::optional<std::string> successMessage;
+  std::optional<BacktesterMessage> message;
   // The tested range differs from the requested one (the candle cap).
   std::optional<std::string> rangeNotice;
   BacktesterResultsTab activeResultsTab = BacktesterResultsTab::overview;

@@ -188,7 +188,7 @@ inline constexpr Tr kJournalCsv{"Journal CSV", "Journal CSV", "Журнал CSV"
 inline constexpr Tr kZeroTrades{"0 Trades", "0 Trades", "0 сделок"};
 inline constexpr Tr kLastA{"Last ", "Derniers ", "Последние "};
 inline constexpr Tr kLastB{" Trades", " Trades", " сделок"};
-inline constexpr Tr kLogColumns[] = {{"DATE/TIME", "DATE/HEURE", "ДАТА/ВРЕМЯ"}, {"TYPE", "TYPE", "ТИП"}, {"P&L", "P&L", "P&L"},
+inline constexpr Tr kLogColumns[] = {{"DATE/TIME", "DATE/HEURE", "ДАТА/ВРЕМЯ"}, {"TYPE", "TYPE", "ТИП"}, {"Net P&L", "P&L Net", "Чистый P&L"},
                                      {"DETAIL", "DÉTAIL", "ДЕТАЛИ"}};
 inline constexpr Tr kActive{"ACTIVE", "ACTIF", "АКТИВЕН"};
 inline constexpr Tr kViewAllA{"VIEW ALL TRADES (", "VOIR TOUS LES TRADES (", "СМОТРЕТЬ ВСЕ СДЕЛКИ ("};
@@ -203,6 +203,8 @@ inline constexpr Tr kNoMatch{"No trades match the active filter.", "Aucune trans
 inline constexpr Tr kNetResult{"NET RESULT", "RÉSULTAT NET", "ЧИСТЫЙ РЕЗУЛЬТАТ"};
 inline constexpr Tr kPipVariation{"PIP VARIATION", "VARIATION EN PIPS", "ИЗМЕНЕНИЕ В ПИПСАХ"};
 inline constexpr Tr kPips{" Pips", " Pips", " пт"};
+// A market without a pip size (crypto, indexes): the move in price.
+inline constexpr Tr kPriceMove{"PRICE MOVE", "VARIATION DU PRIX", "ИЗМЕНЕНИЕ ЦЕНЫ"};
 inline constexpr Tr kDetailRows[] = {
     {"Entry Price", "Prix d'entrée", "Цена входа"},
     {"Exit Price", "Prix de sortie", "Цена выхода"},

@@ -32,6 +32,10 @@ class QStackedWidget;
 
 namespace zedevid {
 
+// A message of the tab in the user's language.
+QString backtesterMessageText(const BacktesterMessage& message, Language language);
+
+
 class BacktesterBasketPicker;
 class BacktesterKpiGrid;
 class BacktesterResultTabs;

@@ -34,6 +34,7 @@
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_screen.h"
+#include "app/features/backtester/presentation/backtester_texts.h"
 #include "app/features/chart/presentation/chart_model_canvas.h"
 #include "domain/engine/simulation/backtest_run.h"
 #include "app/features/data_management/presentation/import_market_data_screen.h"
@@ -671,6 +672,108 @@ TEST(ImportMarketDataScreen, ShowsTheReportOfAnImportThatSkippedRows) {
   EXPECT_EQ(stored->size(), 2u);
   shoot(screen, "import_report", [&](Language l) { screen.applyContext({l, &obsidianHybridStyle()}); });
   fs::remove_all(folder);
+}
+
+// Settings → Import Market Data stores one-minute candles only: a daily or hourly file is refused
+// with its spacing named in the user's language, and nothing of it is stored.
+TEST(ImportMarketDataScreen, AFileOfAnotherSpacingIsRefusedNamingIt) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("zedevid_import_spacing_screen_" + std::to_string(::getpid()));
+  const struct {
+    const char* name;
+    Duration step;
+    Language language;
+    const char* says;
+  } cases[] = {
+      {"daily", days(1), Language::en, "the candles of this file are 1 day apart; only one-minute candles are imported"},
+      {"hourly", hours(1), Language::fr, "les bougies de ce fichier sont espacées de 1 heure ; seules les bougies d'une minute"},
+      {"four hours", hours(4), Language::ru, "свечи этого файла идут с шагом 4 ч; импортируются только минутные свечи"},
+      {"minutes", minutes(1), Language::en, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "cache");
+    ManualEventLoop loop{DateTime::utc(2024, 6, 1, 12)};
+    LocalCandleCacheService cache(folder / "cache", nullptr, [&] { return loop.now(); });
+    HeldWorker worker;
+    const fs::path file = folder / "candles.csv";
+    {
+      std::ofstream out(file);
+      out << "Date,Open,High,Low,Close,Volume\n";
+      DateTime t = DateTime::utc(2024, 5, 1);
+      for (int i = 0; i < 30; ++i, t = t.add(c.step)) out << t.toIso8601String() << ",1.1,1.2,1.0,1.15,5\n";
+    }
+    auto controller = std::make_shared<MarketDataImportController>(
+        loop, worker, std::make_shared<MarketDataImportService>(cache), [&]() -> std::optional<fs::path> { return file; });
+    ImportMarketDataScreen screen(controller, [] {});
+    screen.applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
+    screen.resize(900, 900);
+    screen.show();
+    QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("importFileCard")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    screen.findChild<QLineEdit*>(QStringLiteral("importMarketName"))->setText(QStringLiteral("spacing"));
+    QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("importData")), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) {
+      worker.runAll();
+      loop.runPending();
+      QCoreApplication::processEvents();
+    }
+    const auto stored = cache.loadDataset(kImportProvider, Resolution::MINUTE, "CUSTOM.SPACING");
+    if (c.says == nullptr) {
+      ASSERT_TRUE(stored);
+      EXPECT_EQ(stored->size(), 30u);
+      continue;
+    }
+    EXPECT_FALSE(stored);
+    const QString text = screen.findChild<QLabel*>(QStringLiteral("importMessage"))->text();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << toStd(text);
+    if (c.language == Language::ru) shoot(screen, "import_spacing", [&](Language l) { screen.applyContext({l, &obsidianHybridStyle()}); });
+  }
+  fs::remove_all(folder);
+}
+
+// The run's messages and its header are the user's language: a finished run in French and Russian
+// says so in words, names the costs it paid, and no English sentence of the engine is shown.
+TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
+  const struct {
+    Language language;
+    const char* completed;
+    const char* costs;
+    const char* daily;
+  } cases[] = {
+      {Language::en, "Backtest completed: ", "Costs of Binance", "daily"},
+      {Language::fr, "Backtest terminé : ", "Coûts de Binance", "journalier"},
+      {Language::ru, "Тест завершён: ", "Издержки Binance", "дневной"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+    screen->applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
+    f.controller->setBroker(SupportedBroker::binance);
+    f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+    QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+    f.finishRun();
+    const BacktesterState& s = f.controller->state();
+    ASSERT_TRUE(s.backtestReport) << s.errorMessage.value_or("");
+    const QString message = f.find<QLabel>("backtestMessage")->text();
+    EXPECT_EQ(message, QString::fromUtf8(c.completed) + QString::number(s.backtestReport->trades().size()) +
+                           qs(backtester_texts::kMsgCompletedB.in(c.language)));
+    if (c.language != Language::en) EXPECT_NE(toStd(message), *s.successMessage);
+    const QString header = f.find<QLabel>("resultsHeader")->text();
+    EXPECT_TRUE(header.contains(QString::fromUtf8(c.costs))) << toStd(header);
+    EXPECT_TRUE(header.contains(QString::fromUtf8(c.daily))) << toStd(header);
+    EXPECT_TRUE(header.contains(QString::number(s.runRecord->testedCandles))) << toStd(header);
+    EXPECT_FALSE(header.contains(QStringLiteral("DAY"))) << toStd(header);
+
+    // A refused run (no source has the candles) is worded from its refusal, not the engine's sentence.
+    BacktesterMessage refused{BacktesterMessageId::runFailed, {},
+                              std::make_shared<BacktestRefusedException>(BacktestRefusal::syntheticSeries, "TTRC DAY",
+                                                                         "No market-data source has TTRC DAY")};
+    const QString worded = backtesterMessageText(refused, c.language);
+    EXPECT_TRUE(worded.contains(QStringLiteral("TTRC DAY"))) << toStd(worded);
+    if (c.language != Language::en) EXPECT_FALSE(worded.contains(QStringLiteral("No market-data source"))) << toStd(worded);
+  }
 }
 
 // The details' stop row shows the stop the trade opened with, not where a trailing stop or a move
