@@ -345,6 +345,7 @@ ImportParseSummary MarketDataImportService::parseRows(std::istream& input, const
     if (!ok) {
       ++summary.rowsWithBadPrices;
       summary.noteSkipped(summary.dataRows);
+      summary.badPriceTimesMs.push_back(row.time.millisecondsSinceEpoch());
       continue;
     }
     const auto volumeText = cell(volumeColumn);
@@ -406,8 +407,10 @@ MarketDataImportReport MarketDataImportService::importCsv(const ImportColumnMapp
       });
   progress(0.6);
   {
-    std::vector<std::int64_t> times;
-    times.reserve(candles.size());
+    // Every row with a readable time: rows skipped for a bad price still keep the file's spacing.
+    std::vector<std::int64_t> times = std::move(report.summary.badPriceTimesMs);
+    report.summary.badPriceTimesMs = {};
+    times.reserve(times.size() + candles.size());
     for (const Candle& c : candles) times.push_back(c.openTime().millisecondsSinceEpoch());
     if (const auto spacing = mostCommonSpacing(std::move(times)); spacing && *spacing != std::chrono::minutes(1)) {
       throw ImportSpacingException(*spacing);

@@ -99,6 +99,9 @@ struct ImportParseSummary {
   // most `kMaxNoted`.
   static constexpr std::size_t kMaxNoted = 10;
   std::vector<std::size_t> firstSkippedRows;
+  // The times of the rows skipped for their prices (milliseconds since the epoch): with the kept
+  // rows' they show the file's spacing.
+  std::vector<std::int64_t> badPriceTimesMs;
   void noteSkipped(std::size_t row) {
     if (firstSkippedRows.size() < kMaxNoted) firstSkippedRows.push_back(row);
   }

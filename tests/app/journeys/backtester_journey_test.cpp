@@ -604,7 +604,13 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   EXPECT_EQ(meta["strategyId"].get<std::string>(), strategyId);
   EXPECT_EQ(meta["strategyName"].get<std::string>(), "Journey Hourly");
   EXPECT_EQ(meta["resolution"].get<std::string>(), "HOUR");
-  EXPECT_EQ(meta["epic"].get<std::string>(), "CUSTOM.Binance: BTCUSDT (1h)");
+  // Downloaded exchange candles trade their own market at that exchange's costs, as the header says.
+  EXPECT_EQ(meta["epic"].get<std::string>(), "BTCUSDT");
+  EXPECT_EQ(meta["broker"].get<std::string>(), "binance");
+  auto* header = testing::shownChild<QLabel>(*page, "resultsHeader");
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(header->text().contains(QStringLiteral("BTCUSDT · Binance · hourly · "))) << toStd(header->text());
+  EXPECT_TRUE(header->text().contains(QStringLiteral("Costs of Binance: spread "))) << toStd(header->text());
   EXPECT_EQ(meta["slippagePips"].get<std::int64_t>(), 1);
   EXPECT_EQ(meta["pyramiding"].get<std::int64_t>(), 1);
   EXPECT_EQ(meta["intraBarCollisionPolicy"].get<std::string>(), "conservative");
@@ -628,6 +634,8 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
                                          "--set", "pyramiding=" + std::to_string(meta["pyramiding"].get<std::int64_t>()),
                                          "--set", "commission=" + encodeJson(meta["commissionPerTrade"]),
                                          "--from", fromDay, "--to", toText,
+                                         "--market", meta["epic"].get<std::string>(),
+                                         "--broker", meta["broker"].get<std::string>(),
                                          "--trades", cliJournal.string(), "--audit", cliAudit.string()};
   std::ostringstream out, err;
   ASSERT_EQ(runHeadlessBacktest(args, out, err), 0) << err.str();
@@ -645,6 +653,10 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
                           "intraBarCollisionPolicy"}) {
     EXPECT_EQ(meta[key], cliMeta[key]) << key;
   }
+  // The same costs, in the tool's words: Binance's schedule for bitcoin.
+  EXPECT_NE(out.str().find("costs: binance (cryptoBtc): spread 0.1-0.5 pips of 1.0; financing long 0.03 % of the position a night"),
+            std::string::npos)
+      << out.str();
   // The candle file keeps open times only: a read bar closes at the next one's open, a downloaded
   // one a millisecond before it.
   EXPECT_EQ(DateTime::parse(meta["endDate"].get<std::string>()).add(milliseconds(1)),

@@ -169,6 +169,7 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
   std::map<Resolution, RunSeries> otherSeries = seriesByKey(input.series, input.borrowedSeries);
 
   // A file's coarser timeframes come from its own candles, warm-up included; a finer one it cannot give.
+  std::vector<IncompleteTimeframe> incomplete;
   if (input.fromFile) {
     for (const Resolution timeframe : otherTimeframesRead(input.strategy, primary)) {
       const auto it = otherSeries.find(timeframe);
@@ -180,7 +181,12 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
                                            std::string(enumName(primary)) + " candles of " + input.sourceLabel);
       }
       std::vector<Candle> resampled = resampledTimeframe(primarySeries.view(), timeframe, false);
-      if (!resampled.empty()) otherSeries[timeframe] = RunSeries{std::move(resampled), std::nullopt};
+      if (!resampled.empty()) {
+        otherSeries[timeframe] = RunSeries{std::move(resampled), std::nullopt};
+      } else {
+        incomplete.push_back({timeframe, resolutionDuration(timeframe) / resolutionDuration(primary),
+                              primarySeries.view().size()});
+      }
     }
   }
 
@@ -202,6 +208,7 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
   run->warmUpCandles_ = warmUp;
   run->testedCandles_ = tested;
   run->testedRange_ = *BacktestRange::ofCandles(primaryCandles.subspan(warmUp));
+  run->incomplete_ = std::move(incomplete);
   run->capped_ = !input.fromFile && backtestRangeCapped(input.startDate, input.endDate, primary);
 
   run->feeds_.push_back(feedOf(std::move(primarySeries)));

@@ -114,6 +114,16 @@ struct BacktestRunInput {
   std::uint64_t generation = 0;
 };
 
+// A coarser timeframe the strategy reads that a file's candles never complete one bar of: what
+// reads it stays unset, and the run trades nothing on it.
+struct IncompleteTimeframe {
+  Resolution timeframe = Resolution::DAY;
+  // Primary candles one bar of it takes, and how many the file holds.
+  std::int64_t candlesPerBar = 0;
+  std::size_t candles = 0;
+  bool operator==(const IncompleteTimeframe&) const = default;
+};
+
 class BacktestRun {
  public:
   BacktestRun(const BacktestRun&) = delete;
@@ -136,6 +146,7 @@ class BacktestRun {
   bool capped() const { return capped_; }
   // What the replay charged: the run's broker, symbol and the strategy's commission.
   RunCosts costs() const;
+  const std::vector<IncompleteTimeframe>& incompleteTimeframes() const { return incomplete_; }
 
  private:
   friend std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input);
@@ -150,6 +161,7 @@ class BacktestRun {
   std::size_t testedCandles_ = 0;
   std::size_t warmUpCandles_ = 0;
   bool capped_ = false;
+  std::vector<IncompleteTimeframe> incomplete_;
 };
 
 // Builds the feeds, the handler and the controller of the run and replays it, on the calling thread.

@@ -287,6 +287,12 @@ void printFigures(std::ostream& out, const StrategyByMarket& strategy, const Can
   out << "candles: " << span.count << ", from " << span.start.toIso8601String() << " to "
       << span.end.toIso8601String() << '\n';
   for (const std::string& w : warnings) out << "warning: " << w << '\n';
+  // Silence would read as a strategy that never signals.
+  for (const IncompleteTimeframe& t : run.incompleteTimeframes()) {
+    out << "warning: the strategy reads " << enumName(t.timeframe) << " candles, and the " << t.candles << ' '
+        << enumName(controller.mainResolution()) << " candles never complete one (one takes " << t.candlesPerBar
+        << "): what reads them trades nothing\n";
+  }
   if (!report) {
     out << "no report\n";
     return;

@@ -523,6 +523,7 @@ Result<Unit> BacktesterController::runBacktest() {
             s.runRecord->capped = run_->capped();
             s.runRecord->testedCandles = run_->testedCandles();
             s.runRecord->costs = run_->costs();
+            s.runRecord->incompleteTimeframes = run_->incompleteTimeframes();
             if (run_->capped()) {
               s.runRecord->requestedCandles =
                   backtestRangeBars(s.runRecord->startDate, s.runRecord->endDate, s.runRecord->resolution);
@@ -542,6 +543,29 @@ Result<Unit> BacktesterController::runBacktest() {
         update([&](BacktesterState& s) { s.loadingSource = source; });
       });
   return Result<Unit>::success(Unit{});
+}
+
+void BacktesterController::cancelBacktest() {
+  if (!state_.isLoading) return;
+  // A later generation: the held run's answer is dropped when it arrives.
+  ++runGeneration_;
+  basketRequest_.reset();
+  update([](BacktesterState& s) {
+    s.isLoading = false;
+    s.loadingSource.reset();
+    s.runRecord.reset();
+    s.errorMessage.reset();
+    s.successMessage = "Backtest cancelled";
+    s.message = BacktesterMessage{BacktesterMessageId::backtestCancelled, {}, nullptr};
+  });
+}
+
+void BacktesterController::requestDeployment(bool live) {
+  update([live](BacktesterState& s) {
+    s.successMessage.reset();
+    s.errorMessage = live ? "Live deployment needs the strategy runner" : "Paper trading needs the strategy runner";
+    s.message = BacktesterMessage{BacktesterMessageId::deploymentNeedsRunner, {live ? "live" : "paper"}, nullptr};
+  });
 }
 
 void BacktesterController::resetReport() {

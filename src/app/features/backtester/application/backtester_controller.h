@@ -123,6 +123,11 @@ class BacktesterController {
   // Refusals answer at once without touching the state; an accepted start answers success, and the
   // outcome reaches the state.
   Result<Unit> runBacktest();
+  // Stops waiting for the loading run: its result, when it comes, reaches nobody, and the setup shows
+  // again. Nothing while no run loads.
+  void cancelBacktest();
+  // Paper trading and live deployment go through the runner; until its screens exist the tab says so.
+  void requestDeployment(bool live);
   void resetReport();
   void setActiveResultsTab(BacktesterResultsTab tab);
   void dismissMessages();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/features/strategy_editor/domain/composite_expression.h"
+#include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "domain/core/number_text.h"
 #include "domain/models/indicators/indicator_name.h"
 #include "domain/utils/chart_downsampler.h"
@@ -528,6 +530,33 @@ std::vector<OptimizationObjective> supportedOptimizationObjectives() {
 
 // ---- Rules ----
 
+namespace {
+
+// A composite by the name the trader gave it; unnamed, its expression with each condition by its
+// title ("0 AND 1" tells nobody anything).
+std::string compositeRuleText(const CompositeConditionString& c, Language language) {
+  if (!c.name().empty()) return c.name();
+  std::string text;
+  if (c.expressionString() && !c.expressionString()->empty()) {
+    for (const Block& b : blockFromExpressionString(c.children(), *c.expressionString())) {
+      std::string token;
+      if (const AtomicConditionsString* condition = b.condition()) {
+        token = b.label() != condition->name()
+                    ? b.label()
+                    : getLocalizedConditionName(condition->name(), condition->params() ? &*condition->params() : nullptr,
+                                                language);
+      } else {
+        token = b.operatorValue();
+      }
+      if (!text.empty() && token != ")" && text.back() != '(') text += ' ';
+      text += token;
+    }
+  }
+  return text.empty() ? "Condition" : text;
+}
+
+}  // namespace
+
 std::string formatEntryConditions(const StrategyByMarket& strategy, Language language) {
   std::string out;
   std::vector<IndicatorName> kinds;
@@ -543,11 +572,7 @@ std::string formatEntryConditions(const StrategyByMarket& strategy, Language lan
     if (composites.empty()) continue;
     out += "[" + reason.reason() + "]: ";
     for (std::size_t i = 0; i < composites.size(); ++i) {
-      const auto& c = composites[i];
-      std::string text = c.expressionString() && !c.expressionString()->empty() ? *c.expressionString()
-                         : !c.name().empty()                                    ? c.name()
-                                                                                : "Condition";
-      out += (i > 0 ? " && " : "") + text;
+      out += (i > 0 ? " && " : "") + compositeRuleText(composites[i], language);
     }
     out += "\n";
   }

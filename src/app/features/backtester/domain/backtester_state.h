@@ -16,6 +16,7 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/resolution.h"
 #include "domain/engine/costs/run_costs.h"
+#include "domain/engine/simulation/backtest_run.h"
 #include "domain/core/date_time.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/analysis/macro_crisis_stress_tester.h"
@@ -91,6 +92,7 @@ struct BacktestRunRecord {
   std::size_t testedCandles = 0;
   std::optional<std::int64_t> requestedCandles;
   std::optional<RunCosts> costs;
+  std::vector<IncompleteTimeframe> incompleteTimeframes;
 
   // The audit bundle's metadata: the tested range when known, else the requested one.
   BacktestAuditMetadata auditMetadata() const;
@@ -115,6 +117,8 @@ enum class BacktesterMessageId {
   portfolioFailed,       // why
   portfolioAssetFailed,  // epic, why
   datasetNotStored,      // epic
+  backtestCancelled,
+  deploymentNeedsRunner,  // "paper" or "live"
 };
 
 struct BacktesterMessage {

@@ -205,6 +205,9 @@ inline constexpr Tr kPipVariation{"PIP VARIATION", "VARIATION EN PIPS", "ИЗМ�
 inline constexpr Tr kPips{" Pips", " Pips", " пт"};
 // A market without a pip size (crypto, indexes): the move in price.
 inline constexpr Tr kPriceMove{"PRICE MOVE", "VARIATION DU PRIX", "ИЗМЕНЕНИЕ ЦЕНЫ"};
+// The exits the engine makes by itself; a reason's exit goes by the reason's own name.
+inline constexpr Tr kStopLossReached{"Stop loss reached", "Stop loss atteint", "Достигнут стоп-лосс"};
+inline constexpr Tr kTakeProfitReached{"Take profit reached", "Take profit atteint", "Достигнут тейк-профит"};
 inline constexpr Tr kDetailRows[] = {
     {"Entry Price", "Prix d'entrée", "Цена входа"},
     {"Exit Price", "Prix de sortie", "Цена выхода"},

@@ -72,7 +72,11 @@ void showTradeDetailsDialog(QWidget* parent, const Trade& t, int number, const s
       {qs(signedMoneyText(gross, currency)), gross >= 0 ? kSuccess : kError},
       {qs(toStringAsFixed(t.slippagePips, 1) + " pips"), nullptr},
       {qs(t.openReason), nullptr},
-      {t.closeReason ? qs(*t.closeReason) : QStringLiteral("-"), nullptr},
+      {!t.closeReason                            ? QStringLiteral("-")
+       : *t.closeReason == "StopLossReached"   ? textOf(ct::kStopLossReached, l)
+       : *t.closeReason == "TakeProfitReached" ? textOf(ct::kTakeProfitReached, l)
+                                               : qs(*t.closeReason),
+       nullptr},
   };
   auto* table = new QGridLayout();
   for (int i = 0; i < 16; ++i) {

@@ -122,6 +122,10 @@ QString backtesterMessageText(const BacktesterMessage& m, Language l) {
       return qs(texts::kMsgPortfolioFailed.in(l)) + backtesterArg(m, 0) + QStringLiteral(": ") + backtesterWhy(m, 1, l);
     case Id::datasetNotStored:
       return backtesterArg(m, 0);
+    case Id::backtestCancelled:
+      return qs(texts::kMsgCancelled.in(l));
+    case Id::deploymentNeedsRunner:
+      return qs((backtesterArg(m, 0) == QStringLiteral("live") ? texts::kMsgLiveNeedsRunner : texts::kMsgPaperNeedsRunner).in(l));
   }
   return qs(unexpectedErrorText(l));
 }
@@ -247,8 +251,11 @@ BacktesterScreen::BacktesterScreen(std::shared_ptr<BacktesterController> control
   loadingBar_ = new QProgressBar(loading);
   loadingBar_->setObjectName(QStringLiteral("backtestLoadingBar"));
   loadingBar_->setRange(0, 0);
+  cancelRun_ = backtesterButton("cancelBacktest", loading);
   loadingLayout->addWidget(loadingText_);
   loadingLayout->addWidget(loadingBar_);
+  loadingLayout->addWidget(cancelRun_, 0, Qt::AlignCenter);
+  connect(cancelRun_, &QPushButton::clicked, this, [this] { controller_->cancelBacktest(); });
   loadingLayout->addStretch(1);
   pages_->addWidget(loading);
 
@@ -485,14 +492,27 @@ QWidget* BacktesterScreen::buildResults() {
   auto* head = new QHBoxLayout();
   resultsHeader_ = roleLabel(TextStyle::titleMedium, QStringLiteral("resultsHeader"), page);
   resultsHeader_->setWordWrap(true);
+  runAgain_ = backtesterButton("runAgain", page);
+  changeParameters_ = backtesterButton("changeParameters", page);
+  paperTrade_ = backtesterButton("paperTrade", page);
+  deployLive_ = backtesterButton("deployLive", page);
   newSetup_ = backtesterButton("editSetup", page);
   exportJournal_ = backtesterButton("exportJournal", page);
   exportAudit_ = backtesterButton("exportAudit", page);
-  head->addWidget(resultsHeader_, 1);
-  head->addWidget(newSetup_);
-  head->addWidget(exportJournal_);
-  head->addWidget(exportAudit_);
+  // The header on its own lines (market, costs), the actions under it.
+  l->addWidget(resultsHeader_);
+  for (QPushButton* b : {runAgain_, changeParameters_, paperTrade_, deployLive_, newSetup_, exportJournal_, exportAudit_}) {
+    head->addWidget(b);
+  }
+  head->addStretch(1);
   l->addLayout(head);
+  connect(runAgain_, &QPushButton::clicked, this, [this] { run(); });
+  connect(changeParameters_, &QPushButton::clicked, this, [this] {
+    controller_->resetReport();
+    controller_->setStep(BacktesterStep::properties);
+  });
+  connect(paperTrade_, &QPushButton::clicked, this, [this] { controller_->requestDeployment(false); });
+  connect(deployLive_, &QPushButton::clicked, this, [this] { controller_->requestDeployment(true); });
   rangeNotice_ = roleLabel(TextStyle::warningText, QStringLiteral("rangeNotice"), page);
   l->addWidget(rangeNotice_);
   auto* tabs = new QHBoxLayout();
@@ -741,6 +761,12 @@ void BacktesterScreen::render() {
     if (r.testedCandles > 0) header += QString::number(r.testedCandles) + qs(texts::kHeaderCandles.in(l)) + dot;
     header += backtesterDayText(from) + QStringLiteral(" → ") + backtesterDayText(to);
     if (r.costs) header += QStringLiteral("\n") + backtesterCostsText(*r.costs, l);
+    for (const IncompleteTimeframe& t : r.incompleteTimeframes) {
+      header += QStringLiteral("\n") + qs(texts::kIncompleteA.in(l)) +
+                qs(texts::kResolutionWords[static_cast<std::size_t>(t.timeframe)].in(l)) + qs(texts::kIncompleteB.in(l)) +
+                QString::number(t.candles) + qs(texts::kIncompleteC.in(l)) + QString::number(t.candlesPerBar) +
+                qs(texts::kIncompleteD.in(l));
+    }
     if (s.backtestReport && s.backtestReport->accountExhaustedAt()) {
       header += QStringLiteral("\n") + qs(texts::kAccountExhausted.in(l)) +
                 backtesterDayText(*s.backtestReport->accountExhaustedAt()) + qs(texts::kAccountExhaustedTail.in(l));
@@ -756,6 +782,12 @@ void BacktesterScreen::render() {
     rangeNotice_->setText(qs(s.rangeNotice.value_or("")));
   }
   newSetup_->setText(qs(texts::kNewSetup.in(l)));
+  runAgain_->setText(qs(texts::kRunAgain.in(l)));
+  runAgain_->setEnabled(!s.isLoading);
+  changeParameters_->setText(qs(texts::kChangeParameters.in(l)));
+  paperTrade_->setText(qs(texts::kPaperTrade.in(l)));
+  deployLive_->setText(qs(texts::kDeployLive.in(l)));
+  cancelRun_->setText(qs(texts::kCancelRun.in(l)));
   exportJournal_->setText(qs(texts::kExportJournal.in(l)));
   exportJournal_->setEnabled(s.backtestReport && !s.backtestReport->trades().empty());
   exportAudit_->setText(qs(texts::kExportAudit.in(l)));

@@ -98,6 +98,14 @@ inline constexpr Tr kHeaderBrokerCommission{" (the broker's)", " (celle du court
 inline constexpr Tr kAccountExhausted{"Account exhausted on ", "Compte épuisé le ", "Счёт исчерпан "};
 inline constexpr Tr kAccountExhaustedTail{": no position opened after it.", " : aucune position ouverte ensuite.",
                                           ": после этого позиции не открывались."};
+// "The strategy reads monthly candles: the 4000 candles of the run never complete one (one takes 43200)."
+inline constexpr Tr kIncompleteA{"The strategy reads ", "La stratégie lit des bougies ", "Стратегия читает свечи "};
+inline constexpr Tr kIncompleteB{" candles: the ", " : les ", ": "};
+inline constexpr Tr kIncompleteC{" candles of the run never complete one (one takes ",
+                                 " bougies du test n'en complètent aucune (il en faut ",
+                                 " свечей теста не составляют ни одной (нужно "};
+inline constexpr Tr kIncompleteD{"), so nothing that reads them trades.", "), donc rien de ce qui les lit ne trade.",
+                                 "), поэтому то, что их читает, не торгует."};
 // Resolutions in words, in the order of `Resolution`.
 inline constexpr Tr kResolutionWords[] = {
     {"daily", "journalier", "дневной"},          {"hourly", "horaire", "часовой"},
@@ -145,6 +153,18 @@ inline constexpr Tr kMsgAdoptedB{" adopted (score ", " adoptés (score ", " пр
 inline constexpr Tr kMsgCrisisFailed{"Crisis stress test failed: ", "Le test de crise a échoué : ", "Кризисный стресс-тест не удался: "};
 inline constexpr Tr kMsgPortfolioFailed{"Portfolio simulation failed: ", "La simulation de portefeuille a échoué : ",
                                         "Симуляция портфеля не удалась: "};
+inline constexpr Tr kMsgCancelled{"Backtest cancelled.", "Backtest annulé.", "Тест отменён."};
+inline constexpr Tr kMsgPaperNeedsRunner{"Paper trading runs on the strategy runner, which this version does not have yet.",
+                                         "Le paper trading passe par l'exécuteur de stratégies, absent de cette version.",
+                                         "Бумажная торговля работает через исполнитель стратегий, которого в этой версии пока нет."};
+inline constexpr Tr kMsgLiveNeedsRunner{"Live deployment runs on the strategy runner, which this version does not have yet.",
+                                        "Le déploiement en réel passe par l'exécuteur de stratégies, absent de cette version.",
+                                        "Реальное развёртывание работает через исполнитель стратегий, которого в этой версии пока нет."};
+inline constexpr Tr kCancelRun{"Cancel", "Annuler", "Отмена"};
+inline constexpr Tr kRunAgain{"Run Backtest", "Lancer le backtest", "Запустить тест"};
+inline constexpr Tr kChangeParameters{"Change Parameters", "Modifier les paramètres", "Изменить параметры"};
+inline constexpr Tr kPaperTrade{"Paper Trade", "Paper trading", "Бумажная торговля"};
+inline constexpr Tr kDeployLive{"Deploy to Broker (Live)", "Déployer chez le courtier (réel)", "Развернуть у брокера (реал)"};
 // A run refused before it started, by the refusal.
 inline constexpr Tr kRefusedStartAfterEnd{"the start of the range is after its end.",
                                           "le début de la période est après sa fin.",

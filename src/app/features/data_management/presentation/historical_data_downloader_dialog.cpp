@@ -377,10 +377,10 @@ void HistoricalDataDownloaderDialog::render(const HistoricalDataDownloaderState*
     loadFromCache_->setEnabled(!s.isLoading);
     purgeCache_->setEnabled(!s.isLoading);
     main_->setEnabled(!s.isLoading);
-    main_->setText(qs((s.isLoading      ? downloader_texts::kInProgress
-                       : s.cachedMetadata ? downloader_texts::kDownloadAgain
-                                          : downloader_texts::kDownloadAndInject)
-                          .in(l)));
+    main_->setText(buttonText(qs((s.isLoading      ? downloader_texts::kInProgress
+                                  : s.cachedMetadata ? downloader_texts::kDownloadAgain
+                                                     : downloader_texts::kDownloadAndInject)
+                                     .in(l))));
     // The spinner of a running download stands where the icon was.
     main_->setIcon(QIcon::fromTheme(s.isLoading ? QStringLiteral("view-refresh") : QStringLiteral("go-down")));
   }

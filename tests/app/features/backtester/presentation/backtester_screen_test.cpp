@@ -776,6 +776,49 @@ TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
   }
 }
 
+// A held run shows the loading view with its Cancel; cancelled, the setup comes back and the run's
+// late answer changes nothing. The header's deployment buttons say what deployment needs.
+TEST(BacktesterScreen, ALoadingRunCanBeCancelledAndDeploymentSaysWhatItNeeds) {
+  Fixture f;
+  f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+  f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+  QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+  f.settle();
+  ASSERT_TRUE(f.find<QWidget>("backtestLoading")->isVisible());
+  auto* cancel = f.find<QPushButton>("cancelBacktest");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->isVisible());
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  f.settle();
+  EXPECT_FALSE(f.controller->state().isLoading);
+  EXPECT_FALSE(f.find<QWidget>("backtestLoading")->isVisible());
+  EXPECT_EQ(f.find<QLabel>("backtestMessage")->text(), QStringLiteral("Backtest cancelled."));
+  // The held run ends now: nobody takes its result.
+  f.finishRun();
+  EXPECT_FALSE(f.controller->state().backtestReport);
+  EXPECT_FALSE(f.controller->state().isLoading);
+
+  f.loop.advance(seconds(2));
+  QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+  f.finishRun();
+  ASSERT_TRUE(f.controller->state().backtestReport);
+  for (const auto& [button, says] : {std::pair{"paperTrade", "Paper trading runs on the strategy runner"},
+                                     std::pair{"deployLive", "Live deployment runs on the strategy runner"}}) {
+    auto* b = f.find<QPushButton>(button);
+    ASSERT_NE(b, nullptr) << button;
+    EXPECT_TRUE(b->isVisible()) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+    f.settle();
+    EXPECT_TRUE(f.find<QLabel>("backtestMessage")->text().startsWith(QString::fromLatin1(says)))
+        << toStd(f.find<QLabel>("backtestMessage")->text());
+  }
+  // Change Parameters goes back to the properties step.
+  QTest::mouseClick(f.find<QPushButton>("changeParameters"), Qt::LeftButton);
+  f.settle();
+  EXPECT_EQ(f.controller->state().step, BacktesterStep::properties);
+  EXPECT_FALSE(f.controller->state().backtestReport);
+}
+
 // The details' stop row shows the stop the trade opened with, not where a trailing stop or a move
 // to break-even left it, and "None" in each language for a trade opened without one.
 TEST(TradeDetailsDialog, InitialStopLossIsTheStopTheTradeOpenedWith) {
@@ -808,6 +851,48 @@ TEST(TradeDetailsDialog, InitialStopLossIsTheStopTheTradeOpenedWith) {
     });
     showTradeDetailsDialog(nullptr, *c.trade, 1, "USD", c.language);
     EXPECT_EQ(toStd(seen), c.shown);
+  }
+}
+
+// The move is in pips only where the market has a pip size, and the engine's own exits read in
+// the user's language while a reason's exit keeps the trader's name for it.
+TEST(TradeDetailsDialog, TheMoveAndTheExitReadForTheMarketAndTheLanguage) {
+  const DateTime open = DateTime::utc(2024, 3, 4, 9);
+  const struct {
+    const char* epic;
+    double entry, exit;
+    const char* reason;
+    Language language;
+    const char* move;
+    const char* exitShown;
+  } cases[] = {
+      {"EURUSD", 1.1000, 1.1025, "TakeProfitReached", Language::en, "+25.0 Pips", "Take profit reached"},
+      {"BTCUSDT", 40'000.0, 42'345.5, "TakeProfitReached", Language::fr, "+2345.50", "Take profit atteint"},
+      {"BTCUSDT", 40'000.0, 39'000.0, "StopLossReached", Language::ru, "-1000.00", "Достигнут стоп-лосс"},
+      {"BTCUSDT", 40'000.0, 40'100.0, "EMA cross down", Language::fr, "+100.00", "EMA cross down"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.epic + std::string(" ") + c.reason);
+    Trade t("T1", "T1", c.epic, "-", c.entry, DealDirection::BUY, 0.01, open, "Entry", TradeType::projection);
+    t.closePrice = c.exit;
+    t.closeTime = open.add(hours(3));
+    t.closeReason = c.reason;
+    t.status = TradeStatus::closed;
+    t.profit = (c.exit - c.entry) * 0.01;
+    t.profitPips = (c.exit - c.entry) / 0.0001;
+    QString move, exitShown;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      move = dialog->findChild<QLabel*>(QStringLiteral("detailsPips"))->text();
+      const auto values = dialog->findChildren<QLabel*>(QStringLiteral("detailValue"));
+      ASSERT_EQ(values.size(), 16);
+      exitShown = values[15]->text();
+      dialog->close();
+    });
+    showTradeDetailsDialog(nullptr, t, 1, "USD", c.language);
+    EXPECT_EQ(toStd(move), c.move);
+    EXPECT_EQ(toStd(exitShown), c.exitShown);
   }
 }
 

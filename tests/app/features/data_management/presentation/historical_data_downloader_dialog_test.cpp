@@ -183,7 +183,8 @@ TEST(HistoricalDataDownloaderDialog, SectionsFollowTheProviderTheSymbolAndTheCac
   EXPECT_EQ(controller->state().symbol, "ethusdt");
   // Nothing cached for it: no card, and the main button downloads.
   EXPECT_FALSE(shown(dialog, "localCacheCard"));
-  EXPECT_EQ(textOf(dialog, "downloadAndInject"), QStringLiteral("Download & Inject"));
+  // Doubled, the ampersand is drawn as written rather than underlining the next letter.
+  EXPECT_EQ(textOf(dialog, "downloadAndInject"), QStringLiteral("Download && Inject"));
 
   // A chip takes effect at once.
   QTest::mouseClick(named<QPushButton>(dialog, "suggestion_BTCUSDT"), Qt::LeftButton);
