@@ -102,10 +102,14 @@ BacktesterEquityChartState BacktesterEquityChartState::fromReport(const Backtest
   const double bh = report != nullptr ? report->benchmarkReturnPercent() : 0.0;
   s.benchmarkReturnText = std::string(bh >= 0 ? "+" : "") + fixed(bh, 2) + "%";
   if (s.hasTrades) {
-    for (const Trade& t : report->trades()) {
+    const std::vector<Trade>& trades = report->trades();
+    const auto closed = [](const Trade& t) { return t.closeTime.value_or(t.openTime).toUtc(); };
+    // Over more than a year a day and month say nothing of where on the axis one is: years then.
+    const bool years = closed(trades.back()).difference(closed(trades.front())) > days(366);
+    for (const Trade& t : trades) {
       // Point i is the account after trade i closed: it carries that close date.
-      const DateTime d = t.closeTime.value_or(t.openTime);
-      s.dateLabels.push_back(pad2(d.month()) + "/" + pad2(d.day()));
+      const DateTime d = closed(t);
+      s.dateLabels.push_back(years ? std::to_string(d.year()) : pad2(d.month()) + "/" + pad2(d.day()));
     }
   }
   return s;
@@ -505,6 +509,7 @@ std::vector<OptimizationLeaderboardRow> optimizationLeaderboard(const Optimizati
       row.tileParameters += formatDouble(value);
     }
     row.score = fixed(c.objectiveScore, 2);
+    row.scoreNotNegative = !(c.objectiveScore < 0.0);
     row.sharpe = fixed(c.report.sharpeRatio(), 2);
     row.maxDrawdown = fixed(c.report.maxEquityDrawdownPercent(), 1) + "%";
     const double net = c.report.netPnl();

@@ -271,6 +271,8 @@ struct OptimizationLeaderboardRow {
   std::string bulletParameters; // "k: v • k: v"
   std::string tileParameters;   // "v / v"
   std::string score;
+  // A negative score is no good result, however it ranks.
+  bool scoreNotNegative = true;
   std::string sharpe;
   std::string maxDrawdown;
   std::string netPnl;

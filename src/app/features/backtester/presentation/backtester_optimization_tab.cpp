@@ -92,7 +92,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   auto* bt = new QVBoxLayout();
   bt->addWidget(coloured(textOf(ct::kOptimal, l) + QString::number(rows[0].rank) + textOf(ct::kScore, l) + qs(rows[0].score) +
                              QStringLiteral(")"),
-                         kSuccess, banner, "bestCandidateTitle"));
+                         rows[0].scoreNotNegative ? kSuccess : kWarning, banner, "bestCandidateTitle"));
   bt->addWidget(textLabel(qs(rows[0].bulletParameters), TextStyle::bodySmall, banner, "bestCandidateParameters"));
   bl->addLayout(bt, 1);
   auto* applyBest = button(textOf(ct::kApplyToStrategy, l), "applyBestCandidate", banner);
@@ -119,7 +119,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   std::vector<SensitivityMap::Tile> tiles;
   tiles.reserve(rows.size());
   for (const OptimizationLeaderboardRow& row : rows) {
-    tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint});
+    tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint, row.scoreNotNegative});
   }
   l0->addWidget(new SensitivityMap(std::move(tiles), frame));
   // Shown on the next turn: the build, then the studio's show, layout and first paint held the
@@ -159,7 +159,7 @@ void BacktesterResultTabs::addBoardRows(QTableWidget* table, std::shared_ptr<con
                              qs(row.score), qs(row.sharpe), qs(row.maxDrawdown), qs(row.netPnl), qs(row.winRate)};
     for (int c = 0; c < 7; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
-      if (c == 2) item->setForeground(QColor(QString::fromLatin1(kSuccess)));
+      if (c == 2) item->setForeground(QColor(QString::fromLatin1(row.scoreNotNegative ? kSuccess : kError)));
       if (c == 4) item->setForeground(QColor(QString::fromLatin1(kError)));
       if (c == 5) item->setForeground(QColor(QString::fromLatin1(row.netPnlNotNegative ? kSuccess : kError)));
       table->setItem(r, c, item);

@@ -148,6 +148,8 @@ QWidget* drawdownCardFor(const ReportCardInputs& in, QWidget* parent) {
   auto* x = valueAxis(0, state.maxX, false);
   x->setGridLineVisible(false);
   auto* y = valueAxis(state.lowerBound(), 0.5, true, QStringLiteral("%.0f%%"));
+  // Three labels fit the strip's height; five left each less than a line, and each was cut to "...".
+  y->setTickCount(3);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   auto* upper = lineOf(state.points, QColor(QString::fromLatin1(kWarning)), 1.5);

@@ -65,6 +65,13 @@ TEST(BacktesterEquityChartState, FollowsTheNetEquityAndReducesLongSeriesOnce) {
   EXPECT_EQ(s2.getDateLabel(1), "01/01");
   EXPECT_EQ(s2.getDateLabel(2), "01/02");
   EXPECT_EQ(s2.getDateLabel(9), "01/02");
+  // Over more than a year the axis names years; within one, days.
+  for (const auto& [apart, last] : {std::pair{365, "12/31"}, std::pair{367, "2025"}, std::pair{7'670, "2044"}}) {
+    const BacktestReport spread(1000, {dayTrade(0, 10), dayTrade(apart, 10)});
+    const auto ss = BacktesterEquityChartState::fromReport(&spread);
+    EXPECT_EQ(ss.getDateLabel(2), last) << apart;
+    EXPECT_EQ(ss.getDateLabel(1), apart > 366 ? "2024" : "01/01") << apart;
+  }
   EXPECT_FALSE(s2.showBenchmark);
   EXPECT_TRUE(s2.copyWith(true).showBenchmark);
   EXPECT_EQ(s2.copyWith(true).equityPoints, s2.equityPoints);

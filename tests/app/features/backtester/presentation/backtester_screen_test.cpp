@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsTextItem>
+#include <QRegularExpression>
+#include <QtCharts/QChartView>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QToolTip>
@@ -920,6 +923,97 @@ int applyButtons(QTableWidget& board) {
   int n = 0;
   for (int r = 0; r < board.rowCount(); ++r) n += board.item(r, 7) != nullptr && !board.item(r, 7)->text().isEmpty() ? 1 : 0;
   return n;
+}
+
+// The texts a chart's scene draws: its axes' labels.
+QStringList chartTexts(QWidget& root, const char* name) {
+  QStringList out;
+  for (auto* view : root.findChildren<QChartView*>(QString::fromLatin1(name))) {
+    if (!view->isVisible()) continue;
+    for (QGraphicsItem* item : view->scene()->items()) {
+      auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+      if (text == nullptr || !text->isVisible()) continue;
+      const QString shown = text->toPlainText().remove(QChar(0x200B));
+      if (!shown.isEmpty()) out << shown;
+    }
+  }
+  return out;
+}
+
+// Twenty years of trades sinking the account by two thirds: the drawdown axis shows percents and
+// the equity axis years, none cut to an ellipsis, at the window's narrowest width.
+TEST(BacktesterResultTabs, ChartAxesShowWholeLabels) {
+  applyApplicationTheme(obsidianHybridStyle());
+  BacktesterResultActions actions;
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), std::move(actions));
+  std::vector<Trade> trades;
+  for (int i = 0; i < 200; ++i) {
+    Trade t = closedWith(0, i < 150 ? -45.0 : 12.0);
+    const DateTime open = DateTime::utc(2004, 1, 5).add(days(36 * i));
+    t.openTime = open;
+    t.closeTime = open.add(hours(4));
+    trades.push_back(std::move(t));
+  }
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(10'000, trades);
+  s.activeResultsTab = BacktesterResultsTab::overview;
+  tabs.resize(1280, 720);
+  tabs.render(s, Language::en);
+  tabs.show();
+  QCoreApplication::processEvents();
+  const QStringList drawdown = chartTexts(tabs, "drawdownChart");
+  const QStringList equity = chartTexts(tabs, "equityChart");
+  ASSERT_FALSE(drawdown.isEmpty());
+  ASSERT_FALSE(equity.isEmpty());
+  for (const QString& label : drawdown + equity) {
+    EXPECT_FALSE(label.contains(QChar(0x2026)) || label.contains(QStringLiteral("..."))) << toStd(label);
+  }
+  EXPECT_GE(drawdown.size(), 2);
+  for (const QString& label : drawdown) EXPECT_TRUE(label.endsWith(QLatin1Char('%'))) << toStd(label);
+  const QRegularExpression year(QStringLiteral("^20[0-2][0-9]$")), day(QStringLiteral("^[0-9]{2}/[0-9]{2}$"));
+  EXPECT_GE(equity.filter(year).size(), 3) << toStd(equity.join(QStringLiteral(", ")));
+  EXPECT_TRUE(equity.filter(day).isEmpty()) << toStd(equity.join(QStringLiteral(", ")));
+}
+
+// A sweep whose objective is negative for some candidates: their score is not shown in the
+// colour of a good result, on the board or on the map, however high they rank.
+TEST(BacktesterResultTabs, ANegativeSweepScoreIsNotColouredAsGood) {
+  applyApplicationTheme(obsidianHybridStyle());
+  BacktesterResultActions actions;
+  actions.runSweep = [](OptimizationObjective) {};
+  actions.applyCandidate = [](const OptimizationCandidate&) {};
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), std::move(actions));
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(10'000, std::vector<Trade>{closedWith(0, 10), closedWith(1, -5)});
+  s.activeResultsTab = BacktesterResultsTab::optimization;
+  const double scores[] = {3.0, 0.0, -0.5, -4.0};
+  auto sweep = std::make_shared<OptimizationResult>();
+  for (int i = 0; i < 4; ++i) {
+    sweep->candidates.push_back({{{"pyramiding", 1.0 + i}}, BacktestReport(10'000, {closedWith(0, scores[i])}), scores[i], i + 1, "", ""});
+  }
+  sweep->minScore = -4.0;
+  sweep->maxScore = 3.0;
+  s.optimizationResult = sweep;
+  tabs.resize(1280, 900);
+  tabs.render(s, Language::en);
+  tabs.show();
+  QTableWidget* board = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (board = shownBoard(tabs)) != nullptr && board->isVisible(); }, 5000));
+  QWidget* map = nullptr;
+  for (auto* w : tabs.findChildren<QWidget*>(QStringLiteral("sensitivityMap"))) map = w;
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return map->isVisible(); }, 5000));
+  const QImage tiles = map->grab().toImage();
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE(scores[r]);
+    const bool good = scores[r] >= 0.0;
+    EXPECT_EQ(board->item(r, 2)->foreground().color(), QColor(good ? "#10B981" : "#EF4444"));
+    // Just inside the tile's lower edge, below its texts: the fill's hue. Tiles are 110 by 72 with
+    // 8 between, four fit the first row.
+    const QRect rect(r * 118, 0, 110, 72);
+    const QColor fill = tiles.pixelColor(rect.center().x(), rect.bottom() - 3);
+    if (scores[r] != 0.0) EXPECT_EQ(fill.red() > fill.green(), !good) << fill.name().toStdString();
+  }
 }
 
 TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOfTheLoop) {
