@@ -218,19 +218,23 @@ TEST(MarketDataImport, AFileOfAnotherSpacingThanOneMinuteIsRefusedNamingIt) {
     // Extra gaps after these rows, in steps.
     std::vector<int> gapsAfter;
     std::optional<Duration> refused;
+    // Every second row has an unreadable price: skipped, it still keeps the file's spacing.
+    bool everyOtherRowBad = false;
   } cases[] = {
       {"daily", days(1), {}, days(1)},
       {"hourly", hours(1), {3}, hours(1)},
       {"five minutes", minutes(5), {}, minutes(5)},
       {"one minute", minutes(1), {}, std::nullopt},
       {"one minute with gaps", minutes(1), {10, 20, 30}, std::nullopt},
+      {"one minute, half the prices bad", minutes(1), {}, std::nullopt, true},
+      {"daily, half the prices bad", days(1), {}, days(1), true},
   };
   for (const auto& c : cases) {
     const std::string epic = importEpic(c.name);
     std::string text = "Date,Open,High,Low,Close,Volume\n";
     DateTime t = DateTime::utc(2024, 5, 3, 9);
     for (int row = 0; row < 40; ++row) {
-      text += t.toIso8601String() + ",1.5,1.6,1.4,1.55,10\n";
+      text += t.toIso8601String() + (c.everyOtherRowBad && row % 2 == 1 ? ",x,1.6,1.4,1.55,10\n" : ",1.5,1.6,1.4,1.55,10\n");
       t = t.add(c.step);
       if (std::find(c.gapsAfter.begin(), c.gapsAfter.end(), row) != c.gapsAfter.end()) t = t.add(c.step * 60);
     }
@@ -244,7 +248,7 @@ TEST(MarketDataImport, AFileOfAnotherSpacingThanOneMinuteIsRefusedNamingIt) {
       }
       EXPECT_FALSE(cache.loadDataset(kImportProvider, Resolution::MINUTE, epic)) << c.name;
     } else {
-      EXPECT_EQ(service.importCsv(kBidMapping, epic, in, nullptr, true).candlesStored, 40u) << c.name;
+      EXPECT_EQ(service.importCsv(kBidMapping, epic, in, nullptr, true).candlesStored, c.everyOtherRowBad ? 20u : 40u) << c.name;
     }
   }
   EXPECT_EQ(mostCommonSpacing({}), std::nullopt);

@@ -74,6 +74,11 @@ inline constexpr Tr kMcFan{"EQUITY FAN CHART (MONTE CARLO PERCENTILES)", "ÉVENT
 inline constexpr Tr kMcFanLine{"Trajectory visualization: P95 (Optimistic), P50 (Median), P5 (Pessimistic)",
                                "Visualisation des trajectoires : P95 (Optimiste), P50 (Médiane), P5 (Pessimiste)",
                                "Траектории эквити: P95 (Оптимистичный), P50 (Медиана), P5 (Пессимистичный)"};
+// The fan's legend, best case first, and its time axis: one step a trade of the sequence.
+inline constexpr Tr kMcFanLegend[] = {{"P95 (optimistic)", "P95 (optimiste)", "P95 (оптимистичный)"},
+                                      {"P50 (median)", "P50 (médiane)", "P50 (медиана)"},
+                                      {"P5 (pessimistic)", "P5 (pessimiste)", "P5 (пессимистичный)"}};
+inline constexpr Tr kMcFanAxis{"Trades into the sequence", "Trades dans la séquence", "Сделок в последовательности"};
 inline constexpr Tr kMcQuestion{"Is your strategy curve-fitted or statistically robust?",
                                 "Votre stratégie est-elle sur-optimisée ou statistiquement robuste ?",
                                 "Является ли стратегия переоптимизированной или статистически устойчивой?"};

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -274,6 +275,15 @@ HistoricalDataDownloaderDialog::HistoricalDataDownloaderDialog(
     render(&previous, next);
   });
   render(nullptr, initial);
+
+  // One width on every opening, whatever the cache card or the language asks of the scroll area,
+  // and no larger than the window it opens over.
+  const QRect room = parent != nullptr ? parent->window()->geometry()
+                     : screen() != nullptr ? screen()->availableGeometry()
+                                           : QRect(0, 0, 1280, 720);
+  const int width = std::min(580, room.width() - 32);
+  setMinimumWidth(width);
+  resize(width, std::min(sizeHint().height(), room.height() * 9 / 10));
 }
 
 HistoricalDataDownloaderDialog::~HistoricalDataDownloaderDialog() {

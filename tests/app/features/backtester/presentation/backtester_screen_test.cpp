@@ -12,6 +12,7 @@
 #include <QGraphicsTextItem>
 #include <QRegularExpression>
 #include <QtCharts/QChartView>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QToolTip>
@@ -482,6 +483,18 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   ASSERT_TRUE(s.monteCarloResult);
   EXPECT_TRUE(shownSoon("fanChart"));
   EXPECT_TRUE(shown("relaunchMonteCarlo"));
+  {
+    // The fan says which line is which and how far into the sequences the axis runs.
+    QChart* fan = f.find<QChartView>("fanChart")->chart();
+    EXPECT_TRUE(fan->legend()->isVisible());
+    QStringList names;
+    for (QAbstractSeries* series : fan->series()) names << series->name();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("P95 (optimistic)"), QStringLiteral("P50 (median)"), QStringLiteral("P5 (pessimistic)")}));
+    const auto horizontal = fan->axes(Qt::Horizontal);
+    ASSERT_EQ(horizontal.size(), 1);
+    EXPECT_TRUE(horizontal.front()->labelsVisible());
+    EXPECT_EQ(horizontal.front()->titleText(), QStringLiteral("Trades into the sequence"));
+  }
   shootAll("tab_montecarlo");
 
   tab("tabTrades");
@@ -501,10 +514,32 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   f.settle();
   ASSERT_TRUE(s.macroCrisisReport);
   EXPECT_TRUE(shown("crisisOutcome"));
+  {
+    // The picked scenario's chip is drawn apart from the others.
+    QPushButton* picked = nullptr;
+    QPushButton* other = nullptr;
+    for (auto* chip : f.screen->findChildren<QPushButton*>(QStringLiteral("crisisScenario"))) {
+      if (!chip->isVisible()) continue;
+      (chip->isChecked() ? picked : other) = chip;
+    }
+    ASSERT_NE(picked, nullptr);
+    ASSERT_NE(other, nullptr);
+    const QImage a = picked->grab().toImage(), b = other->grab().toImage();
+    EXPECT_NE(a.pixelColor(3, a.height() / 2), b.pixelColor(3, b.height() / 2));
+  }
   QTest::mouseClick(f.find<QPushButton>("runBasket"), Qt::LeftButton);
   f.settle();
   ASSERT_TRUE(s.portfolioReport);
   EXPECT_EQ(f.find<QTableWidget>("correlationMatrix")->rowCount(), 1);
+  {
+    // Each market's header is read whole: no shared "CUSTOM.", and as wide as its text.
+    auto* matrix = f.find<QTableWidget>("correlationMatrix");
+    for (int c = 0; c < matrix->columnCount(); ++c) {
+      const QString head = matrix->horizontalHeaderItem(c)->text();
+      EXPECT_FALSE(head.startsWith(QStringLiteral("CUSTOM."))) << toStd(head);
+      EXPECT_GE(matrix->columnWidth(c), matrix->horizontalHeader()->fontMetrics().horizontalAdvance(head)) << toStd(head);
+    }
+  }
   shootAll("tab_robustness");
 
   // The sweep: custom is never offered; twelve rows, each with its own apply button.
