@@ -829,6 +829,8 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
     s.isRunningOptimization = true;
     s.optimizationProgress = 0.0;
     s.optimizationProgressMessage = "Initializing parameter grid search...";
+    s.optimizationDone = 0;
+    s.optimizationTotal = 0;
     s.sweepsPyramidingOnly = pyramidingOnly;
     s.errorMessage.reset();
   });
@@ -851,6 +853,8 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
             s.optimizationProgress = total < 1 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
             s.optimizationProgressMessage =
                 "Simulating candidate " + std::to_string(done) + " of " + std::to_string(total) + "...";
+            s.optimizationDone = done;
+            s.optimizationTotal = total;
           });
           pacer.shown();
         });
@@ -870,6 +874,8 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
           s.optimizationProgress = 1.0;
           s.optimizationProgressMessage =
               "Optimization complete (" + std::to_string(result->candidateCount()) + " configurations evaluated).";
+          s.optimizationDone = result->candidateCount();
+          s.optimizationTotal = result->candidateCount();
         } else {
           s.errorMessage = "Optimization sweep failed: " + error;
           s.message = BacktesterMessage{BacktesterMessageId::optimizationFailed, {error}, nullptr};

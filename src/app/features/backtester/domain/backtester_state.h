@@ -189,7 +189,11 @@ struct BacktesterState {
   std::shared_ptr<const WalkForwardAnalysisResult> walkForwardResult;
   bool isRunningOptimization = false;
   double optimizationProgress = 0.0;
+  // The log's words; the screen words the counts below in the user's language.
   std::optional<std::string> optimizationProgressMessage;
+  // Candidates replayed of all the sweep's, 0 of 0 while the grid is being set up.
+  std::size_t optimizationDone = 0;
+  std::size_t optimizationTotal = 0;
   std::shared_ptr<const OptimizationResult> optimizationResult;
   // The sweep has no stop or target to vary: it sweeps pyramiding alone.
   bool sweepsPyramidingOnly = false;

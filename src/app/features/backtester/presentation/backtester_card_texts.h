@@ -242,6 +242,13 @@ inline constexpr Tr kStudioLine{"Systematic parameter sweep grid search to maxim
 inline constexpr Tr kRunSweep{"Run Sweep", "Lancer le Balayage", "Запустить перебор"};
 inline constexpr Tr kObjective{"Target Objective:", "Objectif Visé :", "Целевой показатель:"};
 inline constexpr Tr kEvaluating{"Evaluating configurations...", "Évaluation des configurations...", "Оценка конфигураций..."};
+// The sweep's progress: "Simulating candidate 3 of 12...", then "Optimization complete (12 configurations evaluated).".
+inline constexpr Tr kSweepPreparing{"Initializing parameter grid search...", "Préparation de la grille de paramètres...",
+                                    "Подготовка сетки параметров..."};
+inline constexpr Tr kSweepCandidateA{"Simulating candidate ", "Simulation du candidat ", "Симуляция кандидата "};
+inline constexpr Tr kSweepCandidateB{" of ", " sur ", " из "};
+inline constexpr Tr kSweepDoneA{"Optimization complete (", "Optimisation terminée (", "Оптимизация завершена ("};
+inline constexpr Tr kSweepDoneB{" configurations evaluated).", " configurations évaluées).", " конфигураций проверено)."};
 inline constexpr Tr kLeaderboard{"Candidate Leaderboard", "Classement des Candidats", "Таблица лидеров конфигураций"};
 inline constexpr Tr kSensitivity{"Parameter Sensitivity Matrix", "Matrice de Sensibilité des Paramètres", "Матрица чувствительности параметров"};
 inline constexpr Tr kSensitivityLine{"Color intensity reflects objective performance across parameter interactions.",

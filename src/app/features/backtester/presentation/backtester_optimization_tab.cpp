@@ -18,11 +18,15 @@ void BacktesterResultTabs::showSweepProgress(const Inputs& in) {
   if (in.sweepRunning) {
     row->bar->setRange(0, in.sweepProgress > 0 ? 1000 : 0);
     row->bar->setValue(static_cast<int>(in.sweepProgress * 1000));
-    row->message->setText(in.sweepMessage ? qs(*in.sweepMessage) : textOf(ct::kEvaluating, l));
+    row->message->setText(in.sweepTotal > 0 ? textOf(ct::kSweepCandidateA, l) + QString::number(in.sweepDone) +
+                                                  textOf(ct::kSweepCandidateB, l) + QString::number(in.sweepTotal) +
+                                                  QStringLiteral("...")
+                          : in.sweepMessage ? textOf(ct::kSweepPreparing, l)
+                                            : textOf(ct::kEvaluating, l));
   } else if (!in.sweep || in.sweep->candidates.empty()) {
     row->message->setText(textOf(ct::kHint, l));
   } else {
-    row->message->setText(in.sweepMessage ? qs(*in.sweepMessage) : QString());
+    row->message->setText(textOf(ct::kSweepDoneA, l) + QString::number(in.sweep->candidateCount()) + textOf(ct::kSweepDoneB, l));
   }
 }
 

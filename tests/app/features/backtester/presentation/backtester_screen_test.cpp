@@ -573,6 +573,7 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   ASSERT_TRUE(boardDrawn());
   auto* board = f.find<QTableWidget>("leaderboard");
   ASSERT_EQ(board->rowCount(), 12);
+  EXPECT_EQ(f.find<QLabel>("sweepMessage")->text(), QStringLiteral("Optimization complete (12 configurations evaluated)."));
   shootAll("tab_optimization");
   // The whole studio, the sensitivity tiles below the board included.
   if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
@@ -779,10 +780,15 @@ TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
     const char* completed;
     const char* costs;
     const char* daily;
+    const char* sweepPreparing;
+    const char* sweepDone;
   } cases[] = {
-      {Language::en, "Backtest completed: ", "Costs of Binance", "daily"},
-      {Language::fr, "Backtest terminé : ", "Coûts de Binance", "journalier"},
-      {Language::ru, "Тест завершён: ", "Издержки Binance", "дневной"},
+      {Language::en, "Backtest completed: ", "Costs of Binance", "daily", "Initializing parameter grid search...",
+       "Optimization complete (12 configurations evaluated)."},
+      {Language::fr, "Backtest terminé : ", "Coûts de Binance", "journalier", "Préparation de la grille de paramètres...",
+       "Optimisation terminée (12 configurations évaluées)."},
+      {Language::ru, "Тест завершён: ", "Издержки Binance", "дневной", "Подготовка сетки параметров...",
+       "Оптимизация завершена (12 конфигураций проверено)."},
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -811,6 +817,17 @@ TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
     const QString worded = backtesterMessageText(refused, c.language);
     EXPECT_TRUE(worded.contains(QStringLiteral("TTRC DAY"))) << toStd(worded);
     if (c.language != Language::en) EXPECT_FALSE(worded.contains(QStringLiteral("No market-data source"))) << toStd(worded);
+
+    // The sweep's progress and its end.
+    QTest::mouseClick(f.find<QPushButton>("tabOptimization"), Qt::LeftButton);
+    f.settle();
+    QTest::mouseClick(f.find<QPushButton>("runSweep"), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(toStd(f.find<QLabel>("sweepMessage")->text()), c.sweepPreparing);
+    f.finishRun();
+    ASSERT_TRUE(s.optimizationResult) << s.errorMessage.value_or("");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.find<QLabel>("sweepMessage")->text() == QString::fromUtf8(c.sweepDone); }, 5000))
+        << toStd(f.find<QLabel>("sweepMessage")->text());
   }
 }
 
