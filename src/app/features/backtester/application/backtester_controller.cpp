@@ -193,6 +193,7 @@ void BacktesterController::pickAndParseCsv() {
   update([](BacktesterState& s) {
     s.isParsingCsv = true;
     s.csvError.reset();
+    s.csvProblem.reset();
   });
   const std::optional<std::filesystem::path> path = ports_.pickCsvFile ? ports_.pickCsvFile() : std::nullopt;
   if (!path) {
@@ -207,6 +208,7 @@ void BacktesterController::loadCsvFile(const std::filesystem::path& path) {
   update([](BacktesterState& s) {
     s.isParsingCsv = true;
     s.csvError.reset();
+    s.csvProblem.reset();
   });
   std::weak_ptr<int> alive = alive_;
   EventLoop* loop = &loop_;
@@ -238,6 +240,7 @@ void BacktesterController::loadCsvFile(const std::filesystem::path& path) {
         update([&](BacktesterState& s) {
           s.isParsingCsv = false;
           s.csvError = error;
+          s.csvProblem = BacktesterCsvProblem::unreadable;
         });
         return;
       }
@@ -245,6 +248,7 @@ void BacktesterController::loadCsvFile(const std::filesystem::path& path) {
         update([](BacktesterState& s) {
           s.isParsingCsv = false;
           s.csvError = kBacktesterNoValidCandle;
+          s.csvProblem = BacktesterCsvProblem::noCandle;
         });
         return;
       }
@@ -262,6 +266,7 @@ void BacktesterController::takeDataset(std::string name, std::vector<Candle> can
     s.isParsingCsv = false;
     s.isDownloadingData = false;
     s.csvError.reset();
+    s.csvProblem.reset();
     s.csvFileName = std::move(name);
     s.datasetSymbol.reset();
     s.datasetExchange.reset();
@@ -300,7 +305,11 @@ void BacktesterController::loadCustomDataset(const std::string& name) {
   std::string epic = name.starts_with("CUSTOM.") ? name : "CUSTOM." + name;
   if (ports_.loadCustomDataset) candles = ports_.loadCustomDataset(epic);
   if (!candles || candles->empty()) {
-    update([&](BacktesterState& s) { s.csvError = "No stored dataset " + epic; });
+    update([&](BacktesterState& s) {
+      s.csvError = "No stored dataset " + epic;
+      s.csvProblem = BacktesterCsvProblem::datasetNotStored;
+      s.csvProblemSubject = epic;
+    });
     return;
   }
   ++csvGeneration_;

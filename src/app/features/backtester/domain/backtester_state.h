@@ -100,6 +100,8 @@ struct BacktestRunRecord {
 
 // What the tab tells the user, by id: the screen words it in the user's language from its arguments
 // (and from the error of a failed run), never from the English log text beside it.
+enum class BacktesterCsvProblem { unreadable, noCandle, datasetNotStored };
+
 enum class BacktesterMessageId {
   runFailed,             // error
   backtestCompleted,     // trades
@@ -156,7 +158,11 @@ struct BacktesterState {
   std::optional<DateTime> csvEndDate;
   bool isParsingCsv = false;
   bool isDownloadingData = false;
+  // The log's words for the data step's problem; the screen words `csvProblem`.
   std::optional<std::string> csvError;
+  std::optional<BacktesterCsvProblem> csvProblem;
+  // The stored dataset asked for, when none is.
+  std::string csvProblemSubject;
 
   // Execution settings of the properties step; absent overrides keep the strategy's values.
   double initialCapital = 10'000.0;

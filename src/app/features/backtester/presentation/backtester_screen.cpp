@@ -706,7 +706,21 @@ void BacktesterScreen::render() {
     datasetInfo_->setText(qs(texts::kNoDataset.in(l)));
   }
   csvError_->setVisible(s.csvError.has_value());
-  csvError_->setText(qs(s.csvError.value_or("")));
+  QString csvProblem = qs(s.csvError.value_or(""));
+  if (s.csvProblem) {
+    switch (*s.csvProblem) {
+      case BacktesterCsvProblem::unreadable:
+        csvProblem = qs(texts::kCsvUnreadable.in(l));
+        break;
+      case BacktesterCsvProblem::noCandle:
+        csvProblem = qs(texts::kCsvNoCandle.in(l));
+        break;
+      case BacktesterCsvProblem::datasetNotStored:
+        csvProblem = qs(texts::kCsvNotStored.in(l)) + qs(s.csvProblemSubject);
+        break;
+    }
+  }
+  csvError_->setText(csvProblem);
 
   // Properties: the values the run will use, the strategy's own until the tab overrides them.
   capitalLabel_->setText(qs(texts::kInitialCapital.in(l)));

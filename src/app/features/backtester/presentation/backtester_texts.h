@@ -153,6 +153,13 @@ inline constexpr Tr kMsgAdoptedB{" adopted (score ", " adoptés (score ", " пр
 inline constexpr Tr kMsgCrisisFailed{"Crisis stress test failed: ", "Le test de crise a échoué : ", "Кризисный стресс-тест не удался: "};
 inline constexpr Tr kMsgPortfolioFailed{"Portfolio simulation failed: ", "La simulation de portefeuille a échoué : ",
                                         "Симуляция портфеля не удалась: "};
+// The data step's problems.
+inline constexpr Tr kCsvUnreadable{"The CSV file could not be read. Check its columns (Date, Open, High, Low, Close).",
+                                   "Impossible d'analyser le fichier CSV. Vérifiez le format (Date, Open, High, Low, Close).",
+                                   "Не удалось прочитать CSV-файл. Проверьте столбцы (Date, Open, High, Low, Close)."};
+inline constexpr Tr kCsvNoCandle{"The CSV file holds no valid candle.", "Le fichier CSV ne contient aucune bougie valide.",
+                                 "В CSV-файле нет ни одной корректной свечи."};
+inline constexpr Tr kCsvNotStored{"No stored dataset ", "Aucun jeu de données enregistré ", "Нет сохранённого набора данных "};
 inline constexpr Tr kMsgCancelled{"Backtest cancelled.", "Backtest annulé.", "Тест отменён."};
 inline constexpr Tr kMsgPaperNeedsRunner{"Paper trading runs on the strategy runner, which this version does not have yet.",
                                          "Le paper trading passe par l'exécuteur de stratégies, absent de cette version.",

@@ -831,6 +831,29 @@ TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
   }
 }
 
+// The data step's problems read in the user's language: a file without a candle, a stored dataset
+// that is not there.
+TEST(BacktesterScreen, TheDataStepsProblemsAreInTheUsersLanguage) {
+  const auto bad = std::filesystem::temp_directory_path() / ("zedevid_no_candle_" + std::to_string(::getpid()) + ".csv");
+  std::ofstream(bad) << "hello\nworld\n";
+  for (const Language l : {Language::en, Language::fr, Language::ru}) {
+    SCOPED_TRACE(static_cast<int>(l));
+    Fixture f;
+    BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+    screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
+    f.controller->loadCsvFile(bad);
+    f.finishRun();
+    ASSERT_TRUE(f.controller->state().csvProblem);
+    const QString fileProblem = f.find<QLabel>("csvError")->text();
+    EXPECT_TRUE(fileProblem == qs(backtester_texts::kCsvUnreadable.in(l)) || fileProblem == qs(backtester_texts::kCsvNoCandle.in(l)))
+        << toStd(fileProblem);
+    f.controller->loadCustomDataset("MISSING");
+    f.settle();
+    EXPECT_EQ(f.find<QLabel>("csvError")->text(), qs(backtester_texts::kCsvNotStored.in(l)) + QStringLiteral("CUSTOM.MISSING"));
+  }
+  std::filesystem::remove(bad);
+}
+
 // A held run shows the loading view with its Cancel; cancelled, the setup comes back and the run's
 // late answer changes nothing. The header's deployment buttons say what deployment needs.
 TEST(BacktesterScreen, ALoadingRunCanBeCancelledAndDeploymentSaysWhatItNeeds) {
