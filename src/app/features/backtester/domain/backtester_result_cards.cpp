@@ -569,7 +569,7 @@ std::string formatEntryConditions(const StrategyByMarket& strategy, Language lan
     if (std::find(kinds.begin(), kinds.end(), s.indicatorName) == kinds.end()) kinds.push_back(s.indicatorName);
   }
   if (!kinds.empty()) {
-    out += "// Active Indicators: ";
+    out += Tr{"// Active Indicators: ", "// Indicateurs actifs : ", "// Активные индикаторы: "}.in(language);
     for (std::size_t i = 0; i < kinds.size(); ++i) out += (i > 0 ? ", " : "") + std::string(displayName(kinds[i]));
     out += "\n";
   }
@@ -588,7 +588,17 @@ std::string formatEntryConditions(const StrategyByMarket& strategy, Language lan
                          .in(language));
 }
 
-std::string formatExitConditions(const StrategyByMarket& strategy) {
+std::string formatExitConditions(const StrategyByMarket& strategy, Language language) {
+  const auto w = [language](const Tr& t) { return std::string(t.in(language)); };
+  static constexpr Tr kTrailing{"Trailing Stop", "Stop suiveur", "Трейлинг-стоп"};
+  static constexpr Tr kStop{"Stop Loss", "Stop loss", "Стоп-лосс"};
+  static constexpr Tr kTarget{"Take Profit", "Take profit", "Тейк-профит"};
+  static constexpr Tr kPartial{"Partial TP", "TP partiel", "Частичный TP"};
+  static constexpr Tr kPips{" Pips", " pips", " пп"};
+  static constexpr Tr kActive{"Active", "Actif", "Активен"};
+  static constexpr Tr kNoStop{"None (Market)", "Aucun (marché)", "Нет (рынок)"};
+  static constexpr Tr kRiskReward{"x Risk-Reward", "x risque-rendement", "x риск/прибыль"};
+  static constexpr Tr kDynamic{"2.0x Dynamic R:R", "2.0x R:R dynamique", "2.0x динамический R:R"};
   const StrategyProperties& p = strategy.properties();
   const std::vector<DealTicketSettings>& tickets = p.dealTickets();
   DealTicketSettings::Fields builtIn;
@@ -605,28 +615,28 @@ std::string formatExitConditions(const StrategyByMarket& strategy) {
   }
   std::string out;
   if (ticket->isTrailingStopEnabled() || p.isTrailingStopEnabled()) {
-    out = p.trailingStopDistance() ? "Trailing Stop = " + formatDouble(*p.trailingStopDistance()) + " Pips"
-                                   : "Trailing Stop = Active (" + std::string(label(ticket->stopLossType())) + ")";
+    out = p.trailingStopDistance() ? w(kTrailing) + " = " + formatDouble(*p.trailingStopDistance()) + w(kPips)
+                                   : w(kTrailing) + " = " + w(kActive) + " (" + std::string(label(ticket->stopLossType())) + ")";
   } else if (ticket->stopLossType() == StopLossType::fixedPips) {
-    out = "Stop Loss = " + formatDouble(ticket->fixedStopLossPips()) + " Pips";
+    out = w(kStop) + " = " + formatDouble(ticket->fixedStopLossPips()) + w(kPips);
   } else if (ticket->stopLossType() == StopLossType::none) {
-    out = "Stop Loss = None (Market)";
+    out = w(kStop) + " = " + w(kNoStop);
   } else {
-    out = "Stop Loss = " + std::string(label(ticket->stopLossType()));
+    out = w(kStop) + " = " + std::string(label(ticket->stopLossType()));
   }
-  out += "\n";
+  out += "\n" + w(kTarget) + " = ";
   switch (ticket->takeProfitType()) {
     case TakeProfitType::riskReward:
-      out += "Take Profit = " + formatDouble(ticket->riskRewardRatio()) + "x Risk-Reward";
+      out += formatDouble(ticket->riskRewardRatio()) + w(kRiskReward);
       break;
     case TakeProfitType::fixedPips:
-      out += "Take Profit = " + formatDouble(ticket->fixedTakeProfitPips()) + " Pips";
+      out += formatDouble(ticket->fixedTakeProfitPips()) + w(kPips);
       break;
-    case TakeProfitType::none: out += "Take Profit = 2.0x Dynamic R:R"; break;
-    default: out += "Take Profit = " + std::string(label(ticket->takeProfitType())); break;
+    case TakeProfitType::none: out += w(kDynamic); break;
+    default: out += std::string(label(ticket->takeProfitType())); break;
   }
   if (p.partialTpPercent() && p.partialTpPips()) {
-    out += "\nPartial TP = " + formatDouble(*p.partialTpPercent()) + "% @ " + formatDouble(*p.partialTpPips()) + " Pips";
+    out += "\n" + w(kPartial) + " = " + formatDouble(*p.partialTpPercent()) + "% @ " + formatDouble(*p.partialTpPips()) + w(kPips);
   }
   return out;
 }

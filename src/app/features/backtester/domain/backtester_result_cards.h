@@ -290,6 +290,6 @@ std::vector<OptimizationObjective> supportedOptimizationObjectives();
 // ---- Rules card ----
 
 std::string formatEntryConditions(const StrategyByMarket& strategy, Language language);
-std::string formatExitConditions(const StrategyByMarket& strategy);
+std::string formatExitConditions(const StrategyByMarket& strategy, Language language = Language::en);
 
 }  // namespace zedevid

@@ -3,6 +3,8 @@
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_result_parts.h"
 
+#include <cmath>
+
 namespace zedevid {
 
 QWidget* BacktesterResultTabs::equityCard(const Inputs& in, QWidget* parent) {
@@ -147,9 +149,17 @@ QWidget* drawdownCardFor(const ReportCardInputs& in, QWidget* parent) {
   auto* chart = new QChart();
   auto* x = valueAxis(0, state.maxX, false);
   x->setGridLineVisible(false);
-  auto* y = valueAxis(state.lowerBound(), 0.5, true, QStringLiteral("%.0f%%"));
-  // Three labels fit the strip's height; five left each less than a line, and each was cut to "...".
-  y->setTickCount(3);
+  // Labels at 0 and at a round step below it, about three in the strip's height: five left each
+  // less than a line, and each was cut to "...".
+  double step = 1.0;
+  for (const double nice : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0, 25.0, 50.0, 100.0}) {
+    step = nice;
+    if (-state.lowerBound() / nice <= 2.5) break;
+  }
+  auto* y = valueAxis(state.lowerBound(), 0.5, true, step == std::floor(step) ? QStringLiteral("%.0f%%") : QStringLiteral("%.1f%%"));
+  y->setTickType(QValueAxis::TicksDynamic);
+  y->setTickAnchor(0.0);
+  y->setTickInterval(step);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   auto* upper = lineOf(state.points, QColor(QString::fromLatin1(kWarning)), 1.5);
@@ -266,7 +276,7 @@ QWidget* BacktesterResultTabs::rulesCard(const BacktesterState& s, const Inputs&
   // The run's own strategy; the toggle rebuilds without the state and keeps the texts it had.
   if (s.strategyConfig) {
     entry = qs(formatEntryConditions(*s.strategyConfig, l));
-    exit = qs(formatExitConditions(*s.strategyConfig));
+    exit = qs(formatExitConditions(*s.strategyConfig, l));
     rulesEntry_ = entry;
     rulesExit_ = exit;
   } else if (!rulesEntry_.isEmpty()) {

@@ -400,6 +400,8 @@ TEST(BacktesterRulesTexts, NameTheIndicatorsTheReasonsAndTheDefaultTicketsExits)
   Json map = decodeJson(text.str());
   const StrategyByMarket ema = StrategyByMarket::fromMap(map);
   EXPECT_EQ(formatExitConditions(ema), "Stop Loss = ATR Bands\nTake Profit = 2.0x Risk-Reward");
+  EXPECT_EQ(formatExitConditions(ema, Language::fr), "Stop loss = ATR Bands\nTake profit = 2.0x risque-rendement");
+  EXPECT_EQ(formatEntryConditions(ema, Language::ru).rfind("// Активные индикаторы: ", 0), 0u);
   const std::string entry = formatEntryConditions(ema, Language::en);
   EXPECT_EQ(entry.rfind("// Active Indicators: ", 0), 0u) << entry;
   EXPECT_EQ(entry.find("Exponential Moving Average"), entry.rfind("Exponential Moving Average")) << "each kind once: " << entry;
@@ -464,7 +466,7 @@ TEST(BacktesterRulesTexts, EntryLinesJoinEachReasonsCompositesAndExitLinesNameTh
             "[Buy dip]: Compare AND Compare && Condition && Breakout");
   // The conditions' titles in the user's language; the trader's own names as written.
   EXPECT_EQ(formatEntryConditions(StrategyByMarket::fromMap(map), Language::ru),
-            "// Active Indicators: Exponential Moving Average (EMA), Average True Range Bands (ATR)\n"
+            "// Активные индикаторы: Exponential Moving Average (EMA), Average True Range Bands (ATR)\n"
             "[Buy dip]: Сравнить AND Сравнить && Condition && Breakout");
 
   struct Case {

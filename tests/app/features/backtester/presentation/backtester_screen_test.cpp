@@ -1043,8 +1043,13 @@ TEST(BacktesterResultTabs, ChartAxesShowWholeLabels) {
   for (const QString& label : drawdown + equity) {
     EXPECT_FALSE(label.contains(QChar(0x2026)) || label.contains(QStringLiteral("..."))) << toStd(label);
   }
+  // Round percents from 0 down: no label above the zero line.
   EXPECT_GE(drawdown.size(), 2);
-  for (const QString& label : drawdown) EXPECT_TRUE(label.endsWith(QLatin1Char('%'))) << toStd(label);
+  EXPECT_TRUE(drawdown.contains(QStringLiteral("0%"))) << toStd(drawdown.join(QStringLiteral(", ")));
+  for (const QString& label : drawdown) {
+    EXPECT_TRUE(label.endsWith(QLatin1Char('%'))) << toStd(label);
+    EXPECT_LE(label.chopped(1).toDouble(), 0.0) << toStd(label);
+  }
   const QRegularExpression year(QStringLiteral("^20[0-2][0-9]$")), day(QStringLiteral("^[0-9]{2}/[0-9]{2}$"));
   EXPECT_GE(equity.filter(year).size(), 3) << toStd(equity.join(QStringLiteral(", ")));
   EXPECT_TRUE(equity.filter(day).isEmpty()) << toStd(equity.join(QStringLiteral(", ")));
