@@ -2,6 +2,9 @@
 
 // The texts of the backtest result cards in English, French and Russian.
 
+#include <string_view>
+#include <utility>
+
 #include "app/core/l10n/language.h"
 
 namespace zedevid::backtester_card_texts {
@@ -55,6 +58,29 @@ inline constexpr Tr kExit{"EXIT CONDITION:", "CONDITION DE SORTIE :", "УСЛО�
 inline constexpr Tr kNoEntry{"No entry conditions specified.", "Aucune condition d'entrée spécifiée.", "Условия входа не указаны."};
 inline constexpr Tr kNoExit{"Stop Loss: Undefined\nTake Profit: Undefined", "Stop Loss: Non défini\nTake Profit: Non défini",
                             "Стоп-лосс: Не задан\nТейк-профит: Не задан"};
+
+// The crisis test's ratings, by the engine's English words, best first.
+inline constexpr std::pair<std::string_view, Tr> kCrisisRatings[] = {
+    {"Tier-1 Institutional (Robust)", {"Tier-1 Institutional (Robust)", "Niveau 1 institutionnel (robuste)", "Уровень 1, институциональный (устойчивый)"}},
+    {"Tier-2 Resilient (Moderate Vulnerability)",
+     {"Tier-2 Resilient (Moderate Vulnerability)", "Niveau 2 résilient (vulnérabilité modérée)", "Уровень 2, стойкий (умеренная уязвимость)"}},
+    {"High Risk (Severe Drawdown Vulnerability)",
+     {"High Risk (Severe Drawdown Vulnerability)", "Risque élevé (forte vulnérabilité au drawdown)", "Высокий риск (сильная уязвимость к просадке)"}},
+    {"Critical (Account Liquidation Hazard)",
+     {"Critical (Account Liquidation Hazard)", "Critique (risque de liquidation du compte)", "Критический (угроза ликвидации счёта)"}},
+};
+// The trading sessions, in the order of `MarketSession`.
+inline constexpr Tr kSessionNames[] = {
+    {"London / NY Overlap (Peak Liquidity)", "Overlap Londres / New York (Pic de liquidité)", "Пересечение Лондона и Нью-Йорка (пик ликвидности)"},
+    {"European Session (High Liquidity)", "Session Européenne (Haute liquidité)", "Европейская сессия (высокая ликвидность)"},
+    {"US Afternoon (Standard Liquidity)", "Après-midi US (Liquidité standard)", "Вторая половина дня в США (обычная ликвидность)"},
+    {"Asian Session (Moderate Liquidity)", "Session Asiatique (Liquidité modérée)", "Азиатская сессия (умеренная ликвидность)"},
+    {"Daily Rollover Window (Low Liquidity)", "Fenêtre de Rollover (Basse liquidité / Spreads élargis)",
+     "Окно ежедневного переноса (низкая ликвидность)"},
+    {"Weekend / Closed Market Hours", "Week-end / Heures hors marché", "Выходные / рынок закрыт"},
+};
+// "-63.3 to -45.3": the word between a P&L bucket's bounds.
+inline constexpr Tr kBucketTo{" to ", " à ", " до "};
 
 // Monte Carlo.
 inline constexpr Tr kMcTitle{"STATISTICAL ROBUSTNESS & MONTE CARLO TEST", "TEST DE ROBUSTESSE STATISTIQUE & MONTE CARLO",

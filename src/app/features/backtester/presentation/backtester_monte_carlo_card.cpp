@@ -164,7 +164,8 @@ BacktesterMonteCarloCard::BacktesterMonteCarloCard(ReportCardInputs inputs, std:
   }
   for (const MonteCarloPnlDistributionItem& item : buckets.items) {
     auto* row = new QHBoxLayout();
-    auto* label = textLabel(qs(item.label), TextStyle::bodySmall, frame, "bucketLabel");
+    auto* label = textLabel(qs(item.label).replace(QStringLiteral(" to "), textOf(ct::kBucketTo, l)), TextStyle::bodySmall, frame,
+                            "bucketLabel");
     label->setFixedWidth(100);
     row->addWidget(label);
     auto* bar = new QProgressBar(frame);

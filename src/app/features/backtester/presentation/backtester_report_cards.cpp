@@ -245,8 +245,9 @@ QWidget* statsCardFor(const ReportCardInputs& in, QWidget* parent) {
     for (const SessionExecutionBreakdown& b : s.sessionRows) {
       auto* tile = card("sessionTile", frame);
       auto* tl = new QGridLayout(tile);
-      const auto name = l == Language::fr ? displayNameFr(b.session()) : displayName(b.session());
-      tl->addWidget(textLabel(qs(name), TextStyle::labelMedium, tile, "sessionName"), 0, 0);
+      tl->addWidget(textLabel(textOf(ct::kSessionNames[static_cast<std::size_t>(b.session())], l), TextStyle::labelMedium, tile,
+                              "sessionName"),
+                    0, 0);
       tl->addWidget(textLabel(QString::number(b.tradeCount()) + tradesSuffix, TextStyle::bodySmall, tile), 1, 0);
       tl->addWidget(textLabel(textOf(ct::kSessionFriction, l) +
                                   qs(toStringAsFixed(b.spreadCostCash() + b.commission() + b.swapCost(), 2) + " " + cur),

@@ -5,6 +5,18 @@
 
 namespace zedevid {
 
+namespace {
+
+// The engine words its rating in English; the card, in the user's language.
+QString crisisRatingText(const std::string& rating, Language l) {
+  for (const auto& [english, words] : ct::kCrisisRatings) {
+    if (rating == english) return textOf(words, l);
+  }
+  return qs(rating);
+}
+
+}  // namespace
+
 // ---- Walk-forward, moments, crisis and basket ----
 
 void BacktesterResultTabs::buildRobustness(const Inputs& in) {
@@ -165,7 +177,7 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
       }
       const QString name = own < 4 ? textOf(ct::kScenarioNames[own], l) : qs(in.crisis->scenario.name);
       cl->addWidget(coloured((c.survived ? textOf(ct::kSurvived, l) : textOf(ct::kCritical, l)) + name + QStringLiteral(" (") +
-                                 qs(c.riskRating) + QStringLiteral(")"),
+                                 crisisRatingText(c.riskRating, l) + QStringLiteral(")"),
                              c.survived ? kSuccess : kError, frame, "crisisOutcome"));
       std::vector<QWidget*> tiles;
       for (std::size_t i = 0; i < c.badges.size(); ++i) {
@@ -173,6 +185,7 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
         QString value = qs(b.value);
         QString note = qs(b.note);
         if (b.label == "stressedDd" || b.label == "stressedNet" || b.label == "stressedSharpe") note = textOf(ct::kBase, l) + note;
+        if (b.label == "preservation") note = crisisRatingText(b.note, l);
         if (b.label == "marginCall") note = b.note == "tolerance" ? textOf(ct::kTolerance, l) : textOf(ct::kSevere, l);
         if (b.label == "recovery") {
           value += textOf(ct::kTradesSuffix, l);

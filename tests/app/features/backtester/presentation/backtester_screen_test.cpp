@@ -35,6 +35,7 @@
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/backtester/presentation/backtester_basket_picker.h"
+#include "app/features/backtester/presentation/backtester_card_texts.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_screen.h"
@@ -817,6 +818,37 @@ TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
     const QString worded = backtesterMessageText(refused, c.language);
     EXPECT_TRUE(worded.contains(QStringLiteral("TTRC DAY"))) << toStd(worded);
     if (c.language != Language::en) EXPECT_FALSE(worded.contains(QStringLiteral("No market-data source"))) << toStd(worded);
+
+    // The engine's own words on the cards: sessions, the P&L buckets, the crisis rating.
+    namespace ct = backtester_card_texts;
+    const auto wordsOf = [&](const auto& table) {
+      QStringList out;
+      for (const auto& entry : table) {
+        if constexpr (requires { entry.second; }) {
+          out << qs(entry.second.in(c.language));
+        } else {
+          out << qs(entry.in(c.language));
+        }
+      }
+      return out;
+    };
+    const QStringList sessions = wordsOf(ct::kSessionNames);
+    for (auto* name : screen->findChildren<QLabel*>(QStringLiteral("sessionName"))) {
+      EXPECT_TRUE(sessions.contains(name->text())) << toStd(name->text());
+    }
+    QTest::mouseClick(f.find<QPushButton>("tabMonteCarlo"), Qt::LeftButton);
+    f.settle();
+    const auto buckets = screen->findChildren<QLabel*>(QStringLiteral("bucketLabel"));
+    ASSERT_FALSE(buckets.isEmpty());
+    for (auto* bucket : buckets) EXPECT_TRUE(bucket->text().contains(qs(ct::kBucketTo.in(c.language)))) << toStd(bucket->text());
+    QTest::mouseClick(f.find<QPushButton>("tabRobustness"), Qt::LeftButton);
+    f.settle();
+    QTest::mouseClick(f.find<QPushButton>("runCrisisTest"), Qt::LeftButton);
+    f.settle();
+    ASSERT_TRUE(s.macroCrisisReport);
+    const QString outcome = f.find<QLabel>("crisisOutcome")->text();
+    const QStringList ratings = wordsOf(ct::kCrisisRatings);
+    EXPECT_TRUE(std::any_of(ratings.begin(), ratings.end(), [&](const QString& r) { return outcome.contains(r); })) << toStd(outcome);
 
     // The sweep's progress and its end.
     QTest::mouseClick(f.find<QPushButton>("tabOptimization"), Qt::LeftButton);
