@@ -140,8 +140,9 @@ void BM_ProgramAgainstHeadlessOnOneCore(benchmark::State& state) {
         input.series[Resolution::HOUR] = candles;
         auto run = buildBacktestRun(std::move(input));
         headlessTrades = run->report() ? run->report()->totalTrades() : -1;
+        // Timed before the run is freed: the tab keeps its run too.
+        headlessMs = std::min(headlessMs, std::chrono::duration<double, std::milli>(Clock::now() - started).count());
       }
-      headlessMs = std::min(headlessMs, std::chrono::duration<double, std::milli>(Clock::now() - started).count());
 
       // The tab's run, the window's 1 ms timer ticking meanwhile.
       loop.advance(seconds(2));
