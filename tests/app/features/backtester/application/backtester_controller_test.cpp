@@ -428,6 +428,54 @@ TEST(BacktesterController, TheJournalOfEachDatasetIsTheCommandLinesOnTheSameCand
   }
 }
 
+// A strategy reading a timeframe the file's candles never complete (an EMA on months over 4,000
+// one-minute candles) trades nothing on it: the run names the timeframe and what one bar takes.
+TEST(BacktesterController, ARunNamesAHigherTimeframeTheFileNeverCompletes) {
+  std::vector<Candle> minutes;
+  const std::vector<Candle> daily = zedevid::testing::loadDailyComposite();
+  for (std::size_t i = 0; i < 4'000; ++i) {
+    const Candle& d = daily[2'000 + i];
+    const DateTime t = DateTime::utc(2024, 3, 4).add(std::chrono::minutes(static_cast<std::int64_t>(i)));
+    minutes.emplace_back(t, t.add(std::chrono::minutes(1)), d.open(), d.high(), d.low(), d.close(), d.volume());
+  }
+  const fs::path file = scratch("four_thousand_minutes.csv");
+  std::ofstream(file) << candlesToCsv(minutes);
+  const struct {
+    const char* timeframe;
+    std::optional<Resolution> incomplete;
+    std::int64_t candlesPerBar;
+  } cases[] = {
+      {"MONTH", Resolution::MONTH, resolutionDuration(Resolution::MONTH) / resolutionDuration(Resolution::MINUTE)},
+      {"WEEK", Resolution::WEEK, 10'080},
+      // Two hours complete many times over.
+      {"HOUR_2", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timeframe);
+    Harness h(example("Reads " + std::string(c.timeframe), c.timeframe));
+    h.controller->loadCsvFile(file);
+    h.settle();
+    h.controller->setResolution(Resolution::MINUTE);
+    ASSERT_TRUE(h.controller->runBacktest());
+    h.settle();
+    const BacktesterState& s = h.controller->state();
+    ASSERT_TRUE(s.runRecord) << s.errorMessage.value_or("");
+    if (!c.incomplete) {
+      EXPECT_TRUE(s.runRecord->incompleteTimeframes.empty());
+      continue;
+    }
+    ASSERT_EQ(s.runRecord->incompleteTimeframes.size(), 1u);
+    const IncompleteTimeframe& t = s.runRecord->incompleteTimeframes.front();
+    EXPECT_EQ(t.timeframe, *c.incomplete);
+    EXPECT_EQ(t.candlesPerBar, c.candlesPerBar);
+    // The candles the run read: the tab's period of the file, its warm-up included.
+    EXPECT_GE(t.candles, s.runRecord->testedCandles);
+    EXPECT_LE(t.candles, 4'000u);
+    EXPECT_LT(static_cast<std::int64_t>(t.candles), t.candlesPerBar);
+  }
+  fs::remove(file);
+}
+
 // Every text the tab shows goes out with a message id the screen words in the user's language:
 // through a run, its failure, the exports and the analyses, no state carries an English text alone.
 TEST(BacktesterController, EveryMessageCarriesATextId) {
