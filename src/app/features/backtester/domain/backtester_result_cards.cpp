@@ -106,6 +106,7 @@ BacktesterEquityChartState BacktesterEquityChartState::fromReport(const Backtest
     const auto closed = [](const Trade& t) { return t.closeTime.value_or(t.openTime).toUtc(); };
     // Over more than a year a day and month say nothing of where on the axis one is: years then.
     const bool years = closed(trades.back()).difference(closed(trades.front())) > days(366);
+    s.yearLabels = years;
     for (const Trade& t : trades) {
       // Point i is the account after trade i closed: it carries that close date.
       const DateTime d = closed(t);

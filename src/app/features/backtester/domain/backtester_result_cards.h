@@ -55,6 +55,8 @@ struct BacktesterEquityChartState {
   std::string benchmarkReturnText;
   // One per trade: its close date (its open date while open) as "MM/dd".
   std::vector<std::string> dateLabels;
+  // The labels name years (trades over more than one): the axis marks where each year begins.
+  bool yearLabels = false;
 
   // Series longer than 500 points are reduced once, here. The equity is net of commission and swap
   // and its axis may go below 0.

@@ -77,11 +77,24 @@ QWidget* equityCardFor(const ReportCardInputs& in, bool showBenchmark, const std
   dates->setGridLineVisible(false);
   dates->setLineVisible(false);
   dates->setLabelsColor(QColor(148, 163, 184));
-  const int every = std::max(1, static_cast<int>(state.maxX / 5));
+  // Points where a label goes: over years, where each year begins (at most six of them, evenly
+  // picked); within one, every fifth of the trades.
+  std::vector<int> marks;
+  if (state.yearLabels) {
+    std::vector<int> starts{0};
+    for (int i = 1; i <= static_cast<int>(state.maxX); ++i) {
+      if (state.getDateLabel(i) != state.getDateLabel(i - 1)) starts.push_back(i);
+    }
+    const std::size_t step = (starts.size() + 5) / 6;
+    for (std::size_t k = 0; k < starts.size(); k += step) marks.push_back(starts[k]);
+  } else {
+    const int every = std::max(1, static_cast<int>(state.maxX / 5));
+    for (int i = 0; i <= static_cast<int>(state.maxX); i += every) marks.push_back(i);
+  }
   // The axis keys its labels by text, so equal dates are told apart by invisible marks: one more per
   // label, never one per trade (thousands of them made every paint shape long strings).
   int shownLabels = 0;
-  for (int i = 0; i <= static_cast<int>(state.maxX); i += every) {
+  for (const int i : marks) {
     const std::string label = state.getDateLabel(i);
     if (!label.empty()) dates->append(qs(label) + QString(shownLabels++, QChar(0x200B)), i);
   }

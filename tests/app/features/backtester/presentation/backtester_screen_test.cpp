@@ -1083,7 +1083,14 @@ TEST(BacktesterResultTabs, ChartAxesShowWholeLabels) {
     EXPECT_LE(label.chopped(1).toDouble(), 0.0) << toStd(label);
   }
   const QRegularExpression year(QStringLiteral("^20[0-2][0-9]$")), day(QStringLiteral("^[0-9]{2}/[0-9]{2}$"));
-  EXPECT_GE(equity.filter(year).size(), 3) << toStd(equity.join(QStringLiteral(", ")));
+  const QStringList years = equity.filter(year);
+  EXPECT_GE(years.size(), 3) << toStd(equity.join(QStringLiteral(", ")));
+  EXPECT_LE(years.size(), 6) << toStd(equity.join(QStringLiteral(", ")));
+  // Each year once.
+  QStringList ordered = years;
+  ordered.sort();
+  ordered.removeDuplicates();
+  EXPECT_EQ(ordered.size(), years.size()) << toStd(years.join(QStringLiteral(", ")));
   EXPECT_TRUE(equity.filter(day).isEmpty()) << toStd(equity.join(QStringLiteral(", ")));
 }
 
