@@ -16,8 +16,8 @@
 
 namespace zedevid::bench_inputs {
 
-// `count` daily candles from `start`, a log-normal walk from 100 with the same seed every run.
-inline std::vector<Candle> dailyWalk(std::size_t count, DateTime start) {
+// `count` candles of `bar` from `start`, a log-normal walk from 100 with the same seed every run.
+inline std::vector<Candle> walk(std::size_t count, DateTime start, Duration bar) {
   std::mt19937_64 rng(11);
   std::normal_distribution<double> move(0.0, 0.012);
   std::vector<Candle> out;
@@ -29,12 +29,14 @@ inline std::vector<Candle> dailyWalk(std::size_t count, DateTime start) {
     const double close = open * std::exp(move(rng));
     const double high = std::max(open, close) * (1.0 + std::abs(move(rng)) * 0.4);
     const double low = std::min(open, close) * (1.0 - std::abs(move(rng)) * 0.4);
-    out.emplace_back(t, t.add(days(1)), open, high, low, close, 1000.0);
-    t = t.add(days(1));
+    out.emplace_back(t, t.add(bar), open, high, low, close, 1000.0);
+    t = t.add(bar);
     price = close;
   }
   return out;
 }
+
+inline std::vector<Candle> dailyWalk(std::size_t count, DateTime start) { return walk(count, start, days(1)); }
 
 // examples/strategies/ema_cross.json, read from the data folder's sibling.
 inline StrategyByMarket exampleStrategy() {

@@ -19,6 +19,11 @@ std::string_view sourceLabel(DataHosterProvider provider) {
   return provider == DataHosterProvider::binance ? "Binance" : "Yahoo Finance";
 }
 
+std::optional<SupportedBroker> exchangeOf(DataHosterProvider provider) {
+  if (provider == DataHosterProvider::binance) return SupportedBroker::binance;
+  return std::nullopt;
+}
+
 int candleCount(HistoricalDepth depth) {
   switch (depth) {
     case HistoricalDepth::quick1k: return 1000;

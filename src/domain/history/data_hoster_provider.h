@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include <optional>
+
 #include "domain/core/enum_traits.h"
+#include "domain/models/broker/supported_broker.h"
 
 namespace zedevid {
 
@@ -24,6 +27,9 @@ std::string_view displayName(DataHosterProvider provider);
 const std::vector<std::string_view>& suggestedSymbols(DataHosterProvider provider);
 // "Binance" or "Yahoo Finance", as source labels start.
 std::string_view sourceLabel(DataHosterProvider provider);
+// The exchange whose own candles the provider serves, so whose costs a run on them pays; none for a
+// source that only relays quotes.
+std::optional<SupportedBroker> exchangeOf(DataHosterProvider provider);
 
 enum class HistoricalDepth { quick1k, medium5k, extended10k, deep25k };
 

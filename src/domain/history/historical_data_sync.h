@@ -36,6 +36,9 @@ using CandlesByResolution = std::map<Resolution, std::vector<Candle>>;
 // What a download or a cache load hands to the backtester.
 struct DownloadedBundleResult {
   std::string sourceLabel;  // "Binance: BTCUSDT (1h)", "Yahoo Finance: EURUSD=X (1d) [Cache]"
+  // The market the candles are of, and the exchange that traded them when the source is one.
+  std::string symbol;
+  std::optional<SupportedBroker> exchange;
   std::vector<Candle> primaryCandles;
   CandlesByResolution candlesByResolution;
   Resolution primaryResolution = Resolution::HOUR;

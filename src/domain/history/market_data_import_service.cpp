@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 
 #include "domain/candles/csv_candle_parser.h"
 #include "domain/candles/decimal_cell.h"
@@ -344,6 +345,7 @@ ImportParseSummary MarketDataImportService::parseRows(std::istream& input, const
     if (!ok) {
       ++summary.rowsWithBadPrices;
       summary.noteSkipped(summary.dataRows);
+      summary.badPriceTimesMs.push_back(row.time.millisecondsSinceEpoch());
       continue;
     }
     const auto volumeText = cell(volumeColumn);
@@ -359,6 +361,23 @@ ImportParseSummary MarketDataImportService::parseRows(std::istream& input, const
   if (onBytes) onBytes(reader.bytes());
   if (summary.rowsKept == 0) throw NotFoundException();
   return summary;
+}
+
+ImportSpacingException::ImportSpacingException(Duration spacing)
+    : AppException("ImportSpacingException",
+                   "The candles are " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(spacing).count()) +
+                       " s apart, not one minute"),
+      spacing_(spacing) {}
+
+std::optional<Duration> mostCommonSpacing(std::vector<std::int64_t> timesMs) {
+  std::sort(timesMs.begin(), timesMs.end());
+  timesMs.erase(std::unique(timesMs.begin(), timesMs.end()), timesMs.end());
+  if (timesMs.size() < 2) return std::nullopt;
+  std::map<std::int64_t, std::size_t> counts;
+  for (std::size_t i = 1; i < timesMs.size(); ++i) ++counts[timesMs[i] - timesMs[i - 1]];
+  const auto best = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  return std::chrono::milliseconds(best->first);
 }
 
 MarketDataImportReport MarketDataImportService::importCsv(const ImportColumnMapping& mapping, const std::string& epic,
@@ -387,6 +406,16 @@ MarketDataImportReport MarketDataImportService::importCsv(const ImportColumnMapp
         }
       });
   progress(0.6);
+  {
+    // Every row with a readable time: rows skipped for a bad price still keep the file's spacing.
+    std::vector<std::int64_t> times = std::move(report.summary.badPriceTimesMs);
+    report.summary.badPriceTimesMs = {};
+    times.reserve(times.size() + candles.size());
+    for (const Candle& c : candles) times.push_back(c.openTime().millisecondsSinceEpoch());
+    if (const auto spacing = mostCommonSpacing(std::move(times)); spacing && *spacing != std::chrono::minutes(1)) {
+      throw ImportSpacingException(*spacing);
+    }
+  }
   const std::size_t parsed = candles.size();
   report.dataset = cache_.mergeAndSyncDataset(std::move(candles), kImportProvider, Resolution::MINUTE, epic);
   if (const auto meta = cache_.getCachedMetadata(kImportProvider, Resolution::MINUTE, epic)) {

@@ -13,7 +13,8 @@
 // (no volume column, or an empty cell) get 0 and are counted.
 //
 // Failures: `InvalidArgumentException` for a file without rows or whose time or bid columns are not
-// in the header, `NotFoundException` when no row was usable, `UnknownException` for text that is
+// in the header, `NotFoundException` when no row was usable, `ImportSpacingException` (nothing
+// stored) when most of its candles are not one minute apart, `UnknownException` for text that is
 // not UTF-8; file-system errors of the store propagate. Runs on the caller's thread (a worker).
 
 #include <cstdint>
@@ -27,6 +28,7 @@
 
 #include "domain/candles/candle.h"
 #include "domain/core/date_time.h"
+#include "domain/core/exceptions/app_exception.h"
 #include "domain/history/local_candle_cache_service.h"
 
 namespace zedevid {
@@ -56,6 +58,22 @@ bool isImportMappingValid(const ImportColumnMapping& mapping, bool useBidForOffe
 // "CUSTOM." + the trimmed, upper-cased name, without doubling a prefix that is already there.
 std::string importEpic(std::string_view name);
 
+// A file whose candles are another spacing than one minute apart (the spacing most of them keep):
+// stored as one-minute candles, a daily file would be taken for 1,440 times its length.
+class ImportSpacingException : public AppException {
+ public:
+  [[noreturn]] void raise() const override { throw *this; }
+  explicit ImportSpacingException(Duration spacing);
+  Duration spacing() const { return spacing_; }
+
+ private:
+  Duration spacing_;
+};
+
+// The spacing most consecutive times keep (the smallest of equally common ones); absent with fewer
+// than two distinct times. `times` in any order.
+std::optional<Duration> mostCommonSpacing(std::vector<std::int64_t> timesMs);
+
 // One imported minute: the bid and offer prices (the last-traded prices equal the bid's).
 struct ImportedPriceRow {
   DateTime time;
@@ -81,6 +99,9 @@ struct ImportParseSummary {
   // most `kMaxNoted`.
   static constexpr std::size_t kMaxNoted = 10;
   std::vector<std::size_t> firstSkippedRows;
+  // The times of the rows skipped for their prices (milliseconds since the epoch): with the kept
+  // rows' they show the file's spacing.
+  std::vector<std::int64_t> badPriceTimesMs;
   void noteSkipped(std::size_t row) {
     if (firstSkippedRows.size() < kMaxNoted) firstSkippedRows.push_back(row);
   }

@@ -159,12 +159,26 @@ void Indicator::initInputsIndicators(const std::vector<InputIndicator>& savedInp
   for (const InputIndicator& saved : savedInputs) {
     const std::string title = translateInputTitle(saved.title());
     const std::optional<std::string> group = translateInputGroup(saved.group());
+    const auto sameTitle = [&](const InputIndicator& in) { return in.title() == title || equalsIgnoreCaseAscii(in.title(), title); };
     InputIndicator* target = nullptr;
     for (InputIndicator& in : inputs_) {
-      if ((in.title() == title || equalsIgnoreCaseAscii(in.title(), title)) && (!group || in.group() == group)) {
+      if (sameTitle(in) && (!group || in.group() == group)) {
         target = &in;
         break;
       }
+    }
+    // A group saved under an older name: the one input of that title takes the value, as the
+    // indicator's own settings do.
+    if (target == nullptr && group) {
+      InputIndicator* only = nullptr;
+      int titled = 0;
+      for (InputIndicator& in : inputs_) {
+        if (sameTitle(in)) {
+          only = &in;
+          ++titled;
+        }
+      }
+      if (titled == 1) target = only;
     }
     bool applied = false;
     if (target != nullptr) {
@@ -178,7 +192,8 @@ void Indicator::initInputsIndicators(const std::vector<InputIndicator>& savedInp
     if (!applied) {
       std::string message("Input '");
       message += saved.title();
-      message += "' ignored because it was not found in indicator ";
+      message += target != nullptr ? "' ignored: its saved value does not fit the input of indicator "
+                                   : "' ignored because it was not found in indicator ";
       message += enumName(name_);
       message += ".";
       AppLog::w(message, kIndicatorTag);

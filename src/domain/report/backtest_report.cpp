@@ -180,7 +180,7 @@ double BacktestReport::maxEquityDrawdownPercent() const {
     if (equity > peak) peak = equity;
     if (peak > 0.0) worst = std::max(worst, (peak - equity) / peak);
   }
-  return worst * 100.0;
+  return std::min(worst, 1.0) * 100.0;
 }
 
 Duration BacktestReport::maxDrawdownDuration() const {

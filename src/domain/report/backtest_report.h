@@ -60,6 +60,9 @@ class BacktestReport {
   // The same trades as shared, for a list that keeps them without a copy of its own.
   const std::shared_ptr<const std::vector<Trade>>& sharedTrades() const { return trades_; }
   const std::optional<BacktestRange>& range() const { return range_; }
+  // When sizing on equity found the account at or below zero and the run stopped opening positions.
+  const std::optional<DateTime>& accountExhaustedAt() const { return accountExhaustedAt_; }
+  void setAccountExhaustedAt(std::optional<DateTime> at) { accountExhaustedAt_ = at; }
 
   // Totals and costs.
   std::int64_t totalTrades() const;
@@ -97,6 +100,7 @@ class BacktestReport {
   // Equity and drawdown.
   std::vector<double> equityCurve() const;
   double maxEquityDrawdown() const;
+  // Of the peak; an account at or below zero has lost all of it, so at most 100.
   double maxEquityDrawdownPercent() const;
   // The longest time the equity spent below a previous peak; a drawdown still open at the end of the
   // test lasts until the end of the range.
@@ -221,6 +225,7 @@ class BacktestReport {
   double initialCapital_;
   std::shared_ptr<const std::vector<Trade>> trades_;
   std::optional<BacktestRange> range_;
+  std::optional<DateTime> accountExhaustedAt_;
 };
 
 }  // namespace zedevid

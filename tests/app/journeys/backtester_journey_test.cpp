@@ -344,16 +344,79 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
 }
 
 // ema_cross on the hourly BTCUSDT bars, reading no other timeframe.
-Json hourlyStrategy() {
+Json btcStrategy(const char* resolution, const char* name) {
   std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
   std::stringstream text;
   text << in.rdbuf();
   Json map = decodeJson(text.str());
-  map["resolutions"] = Json::array({"HOUR"});
+  map["resolutions"] = Json::array({resolution});
   map["epic"] = "BTCUSDT";
   map["recommended_markets"] = Json::array({"BTCUSDT"});
-  map["name"] = "Journey Hourly";
+  map["name"] = name;
   return map;
+}
+
+Json hourlyStrategy() { return btcStrategy("HOUR", "Journey Hourly"); }
+
+// A candle cache of the test's own for its run: an earlier run's would answer the download from disk.
+struct DataHome {
+  explicit DataHome(const std::filesystem::path& path) : before(qgetenv("XDG_DATA_HOME")), had(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(path.string()));
+  }
+  ~DataHome() {
+    if (had) {
+      qputenv("XDG_DATA_HOME", before);
+    } else {
+      qunsetenv("XDG_DATA_HOME");
+    }
+  }
+  QByteArray before;
+  bool had;
+};
+
+// From the dashboard: the strategy imported through the hub's JSON import (the file dialog answers
+// with it), then the backtester by its navigation entry with that strategy picked.
+void importAndOpenBacktester(ProgramRun& run, testing::PgConnection& db, const std::string& userId, std::string& strategyId,
+                             QWidget*& page) {
+  run.window().router().go("/strategy-hub");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().currentPage() != nullptr; }, 20000));
+  QWidget* hub = run.window().router().currentPage();
+  ASSERT_NE(testing::shownChild(*hub, "importJson"), nullptr);
+  testing::clickNamed(*hub, "importJson");
+  ASSERT_NE(testing::shownChild(*hub, "runImport"), nullptr);
+  testing::clickNamed(*hub, "runImport");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto rows = db.rows("select id from public.strategies where author_id = $1", {userId});
+        if (rows.empty()) return false;
+        strategyId = rows.front().front();
+        return true;
+      },
+      20000));
+
+  run.window().router().go("/dashboard");
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+  QPushButton* navBacktester = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* b : run.window().window().findChildren<QPushButton*>()) {
+          if (b->isVisible() && b->property("tourTarget").toString() == QLatin1String("nav_backtester")) navBacktester = b;
+        }
+        return navBacktester != nullptr;
+      },
+      20000));
+  QTest::mouseClick(navBacktester, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        page = run.window().router().currentPage();
+        return page != nullptr && page->objectName() == QLatin1String("backtester");
+      },
+      20000));
+  auto* picker = testing::shownChild<QComboBox>(*page, "strategyPicker");
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->findData(qs(strategyId)) >= 0; }, 20000));
+  picker->setCurrentIndex(picker->findData(qs(strategyId)));
+  Q_EMIT picker->activated(picker->currentIndex());
 }
 
 // The number a key figure's value shows: "+1234.56 USD" 1234.56, "-12.3%" -12.3.
@@ -431,21 +494,7 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   const std::string userId = user["user"]["id"].get<std::string>();
   testing::PgConnection db(loaded->db);
   TempFolder folder("zedevid-backtester-download-journey");
-  // A candle cache of this run's own: an earlier run's would answer the download from disk.
-  struct DataHome {
-    explicit DataHome(const std::filesystem::path& path) : before(qgetenv("XDG_DATA_HOME")), had(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
-      qputenv("XDG_DATA_HOME", QByteArray::fromStdString(path.string()));
-    }
-    ~DataHome() {
-      if (had) {
-        qputenv("XDG_DATA_HOME", before);
-      } else {
-        qunsetenv("XDG_DATA_HOME");
-      }
-    }
-    QByteArray before;
-    bool had;
-  } dataHome(folder.path() / "data");
+  DataHome dataHome(folder.path() / "data");
 
   // 6,000 hourly bars up to the current hour.
   FakeExchange exchange;
@@ -477,48 +526,10 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   run.signIn(user["user"]["email"].get<std::string>());
   ASSERT_TRUE(testing::reaches(run, "/dashboard"));
 
-  run.window().router().go("/strategy-hub");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().currentPage() != nullptr; }, 20000));
-  QWidget* hub = run.window().router().currentPage();
-  ASSERT_NE(testing::shownChild(*hub, "importJson"), nullptr);
-  testing::clickNamed(*hub, "importJson");
-  ASSERT_NE(testing::shownChild(*hub, "runImport"), nullptr);
-  testing::clickNamed(*hub, "runImport");
   std::string strategyId;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        const auto rows = db.rows("select id from public.strategies where author_id = $1", {userId});
-        if (rows.empty()) return false;
-        strategyId = rows.front().front();
-        return true;
-      },
-      20000));
-
-  // The backtester, by its navigation entry; the strategy picked from the list.
-  run.window().router().go("/dashboard");
-  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
-  QPushButton* navBacktester = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (auto* b : run.window().window().findChildren<QPushButton*>()) {
-          if (b->isVisible() && b->property("tourTarget").toString() == QLatin1String("nav_backtester")) navBacktester = b;
-        }
-        return navBacktester != nullptr;
-      },
-      20000));
-  QTest::mouseClick(navBacktester, Qt::LeftButton);
   QWidget* page = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        page = run.window().router().currentPage();
-        return page != nullptr && page->objectName() == QLatin1String("backtester");
-      },
-      20000));
-  auto* picker = testing::shownChild<QComboBox>(*page, "strategyPicker");
-  ASSERT_NE(picker, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->findData(qs(strategyId)) >= 0; }, 20000));
-  picker->setCurrentIndex(picker->findData(qs(strategyId)));
-  Q_EMIT picker->activated(picker->currentIndex());
+  importAndOpenBacktester(run, db, userId, strategyId, page);
+  ASSERT_NE(page, nullptr);
   testing::clickNamed(*page, "stepData");
   auto* csvMode = testing::shownChild<QRadioButton>(*page, "modeCsv");
   ASSERT_NE(csvMode, nullptr);
@@ -604,7 +615,13 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   EXPECT_EQ(meta["strategyId"].get<std::string>(), strategyId);
   EXPECT_EQ(meta["strategyName"].get<std::string>(), "Journey Hourly");
   EXPECT_EQ(meta["resolution"].get<std::string>(), "HOUR");
-  EXPECT_EQ(meta["epic"].get<std::string>(), "CUSTOM.Binance: BTCUSDT (1h)");
+  // Downloaded exchange candles trade their own market at that exchange's costs, as the header says.
+  EXPECT_EQ(meta["epic"].get<std::string>(), "BTCUSDT");
+  EXPECT_EQ(meta["broker"].get<std::string>(), "binance");
+  auto* header = testing::shownChild<QLabel>(*page, "resultsHeader");
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(header->text().contains(QStringLiteral("BTCUSDT · Binance · hourly · "))) << toStd(header->text());
+  EXPECT_TRUE(header->text().contains(QStringLiteral("Costs of Binance: spread "))) << toStd(header->text());
   EXPECT_EQ(meta["slippagePips"].get<std::int64_t>(), 1);
   EXPECT_EQ(meta["pyramiding"].get<std::int64_t>(), 1);
   EXPECT_EQ(meta["intraBarCollisionPolicy"].get<std::string>(), "conservative");
@@ -628,6 +645,8 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
                                          "--set", "pyramiding=" + std::to_string(meta["pyramiding"].get<std::int64_t>()),
                                          "--set", "commission=" + encodeJson(meta["commissionPerTrade"]),
                                          "--from", fromDay, "--to", toText,
+                                         "--market", meta["epic"].get<std::string>(),
+                                         "--broker", meta["broker"].get<std::string>(),
                                          "--trades", cliJournal.string(), "--audit", cliAudit.string()};
   std::ostringstream out, err;
   ASSERT_EQ(runHeadlessBacktest(args, out, err), 0) << err.str();
@@ -645,6 +664,10 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
                           "intraBarCollisionPolicy"}) {
     EXPECT_EQ(meta[key], cliMeta[key]) << key;
   }
+  // The same costs, in the tool's words: Binance's schedule for bitcoin.
+  EXPECT_NE(out.str().find("costs: binance (cryptoBtc): spread 0.1-0.5 pips of 1.0; financing long 0.03 % of the position a night"),
+            std::string::npos)
+      << out.str();
   // The candle file keeps open times only: a read bar closes at the next one's open, a downloaded
   // one a millisecond before it.
   EXPECT_EQ(DateTime::parse(meta["endDate"].get<std::string>()).add(milliseconds(1)),
@@ -663,6 +686,183 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   EXPECT_NEAR(figure("kpiProfitFactor"), printedFigure(printed, "profit factor"), 0.005);
   EXPECT_NEAR(figure("kpiSharpe"), printedFigure(printed, "Sharpe"), 0.005);
   EXPECT_NEAR(std::abs(figure("kpiMaxDrawdown")), std::abs(printedFigure(printed, "max drawdown")), 0.0551);
+}
+
+// A new user's first backtest: 1,000 BTCUSDT day candles downloaded from the exchange, the run,
+// the header naming Binance's costs, the figures the command line gives on the same candles, then
+// each analysis from its button and the two exports.
+TEST(BacktesterJourney, DownloadedDayCandlesGiveTheCommandLinesFiguresAndEachAnalysisRuns) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json user = loaded->signUp("backtester-day-journey", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = user["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  TempFolder folder("zedevid-backtester-day-journey");
+  DataHome dataHome(folder.path() / "data");
+
+  // 1,200 day bars up to today's, which is still open.
+  FakeExchange exchange;
+  const DateTime now = DateTime::now().toUtc();
+  const DateTime today = DateTime::utc(now.year(), now.month(), now.day());
+  exchange.generateSeries("BTCUSDT", days(1), today.subtract(days(1'199)), 1'200, 30000);
+
+  auto dialogs = std::make_shared<StrategyFileDialogs>();
+  dialogs->save = [](const std::string&, const std::string&) { return true; };
+  const Json full = StrategyByMarket::fromMap(btcStrategy("DAY", "Journey Daily")).toFullMap();
+  dialogs->open = [full]() -> std::optional<PickedStrategyFile> {
+    return PickedStrategyFile{"daily.json", strategy_files::fileText(strategy_files::buildSinglePayload(full, DateTime::now()))};
+  };
+  auto exports = std::make_shared<std::map<std::string, std::string>>();
+  auto platform = std::make_shared<BacktesterPlatform>();
+  platform->saveFile = [exports](const std::string& bytes, const std::string& name,
+                                 const std::string&) -> std::optional<std::string> {
+    (*exports)[name] = bytes;
+    return name;
+  };
+  auto preferences = std::make_shared<Preferences>(folder.path() / "prefs.json");
+  ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
+    options.strategyFiles = dialogs;
+    options.backtesterPlatform = platform;
+    options.historyHosts.exchangeMirrors = {exchange.url()};
+    options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+  });
+  run.signIn(user["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+  std::string strategyId;
+  QWidget* page = nullptr;
+  importAndOpenBacktester(run, db, userId, strategyId, page);
+  ASSERT_NE(page, nullptr);
+
+  testing::clickNamed(*page, "stepData");
+  auto* csvMode = testing::shownChild<QRadioButton>(*page, "modeCsv");
+  ASSERT_NE(csvMode, nullptr);
+  QTest::mouseClick(csvMode, Qt::LeftButton);
+  auto* resolution = testing::shownChild<QComboBox>(*page, "resolutionPicker");
+  ASSERT_NE(resolution, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resolution->currentText() == QStringLiteral("DAY"); }, 20000))
+      << toStd(resolution->currentText());
+  bool downloaded = false;
+  whenDialogOpens(
+      "historicalDownloaderDialog",
+      [&](QWidget& dialog) {
+        const auto button = [&](const char* name) { return dialog.findChild<QPushButton*>(QString::fromLatin1(name)); };
+        QTest::mouseClick(button("depth_quick1k"), Qt::LeftButton);
+        QTest::mouseClick(button("downloadAndInject"), Qt::LeftButton);
+        downloaded = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 60000);
+      },
+      downloaded);
+  testing::clickNamed(*page, "openDownloader");
+  ASSERT_TRUE(downloaded);
+  auto* info = testing::shownChild<QLabel>(*page, "csvDatasetInfo");
+  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(info->text().startsWith(QStringLiteral("Binance: BTCUSDT (1d) · "))) << toStd(info->text());
+  // The newest 1,000 closed days: today's bar is still open.
+  const int loadedCount = info->text().section(QStringLiteral(" · "), 1).section(QLatin1Char(' '), 0, 0).toInt();
+  EXPECT_GE(loadedCount, 999) << toStd(info->text());
+  EXPECT_LE(loadedCount, 1'000) << toStd(info->text());
+  testing::clickNamed(*page, "exportCandles");
+  ASSERT_EQ(exports->size(), 1u);
+  const std::filesystem::path candleFile = folder.path() / "candles.csv";
+  std::ofstream(candleFile) << exports->begin()->second;
+  exports->clear();
+
+  testing::clickNamed(*page, "stepProperties");
+  auto* runButton = testing::shownChild<QPushButton>(*page, "runBacktest");
+  ASSERT_NE(runButton, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runButton->isEnabled(); }, 20000));
+  QTest::mouseClick(runButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messageOf(*page).startsWith(QStringLiteral("Backtest completed")); }, 60000))
+      << toStd(messageOf(*page));
+  auto* header = testing::shownChild<QLabel>(*page, "resultsHeader");
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(header->text().contains(QStringLiteral("BTCUSDT · Binance · daily · "))) << toStd(header->text());
+  EXPECT_TRUE(header->text().contains(QStringLiteral("Costs of Binance: spread "))) << toStd(header->text());
+  // Under 50,000 candles nothing was cut, and the page does not say so.
+  auto* notice = testing::visibleChild<QLabel>(*page, "rangeNotice");
+  EXPECT_TRUE(notice == nullptr || !notice->text().contains(QStringLiteral("50,000")) ) << toStd(notice->text());
+
+  testing::clickNamed(*page, "exportJournal");
+  testing::clickNamed(*page, "exportAudit");
+  std::string journal, audit;
+  for (const auto& [name, bytes] : *exports) {
+    if (name.find("_trade_journal_") != std::string::npos) journal = bytes;
+    if (name.ends_with(".json")) audit = bytes;
+  }
+  ASSERT_FALSE(journal.empty()) << "no journal among " << exports->size() << " exports";
+  ASSERT_FALSE(audit.empty());
+  const Json bundle = decodeJson(audit);
+  const Json meta = bundle["provenance"];
+  EXPECT_EQ(meta["epic"].get<std::string>(), "BTCUSDT");
+  EXPECT_EQ(meta["broker"].get<std::string>(), "binance");
+  EXPECT_EQ(meta["resolution"].get<std::string>(), "DAY");
+  // One journal row a trade of the bundle.
+  EXPECT_EQ(static_cast<std::size_t>(std::count(journal.begin(), journal.end(), '\n')) - 1, bundle["trades"].size());
+
+  // The command line on the same candles, with the run's values, period, market and broker.
+  const std::filesystem::path strategyFile = folder.path() / "strategy.json";
+  std::ofstream(strategyFile) << encodeJson(full);
+  const std::filesystem::path cliJournal = folder.path() / "journal.csv";
+  const std::filesystem::path cliAudit = folder.path() / "audit.json";
+  const std::vector<std::string> args = {candleFile.string(), strategyFile.string(),
+                                         "--set", "initial_capital=10000",
+                                         "--set", "slippage=" + std::to_string(meta["slippagePips"].get<std::int64_t>()),
+                                         "--set", "pyramiding=" + std::to_string(meta["pyramiding"].get<std::int64_t>()),
+                                         "--set", "commission=" + encodeJson(meta["commissionPerTrade"]),
+                                         "--from", meta["startDate"].get<std::string>().substr(0, 10),
+                                         "--to", meta["endDate"].get<std::string>().substr(0, 10),
+                                         "--market", "BTCUSDT", "--broker", "binance",
+                                         "--trades", cliJournal.string(), "--audit", cliAudit.string()};
+  std::ostringstream out, err;
+  ASSERT_EQ(runHeadlessBacktest(args, out, err), 0) << err.str();
+  std::ifstream cliJournalIn(cliJournal);
+  std::stringstream cliJournalText;
+  cliJournalText << cliJournalIn.rdbuf();
+  std::ifstream cliAuditIn(cliAudit);
+  std::stringstream cliAuditText;
+  cliAuditText << cliAuditIn.rdbuf();
+  const Json cliMeta = decodeJson(cliAuditText.str())["provenance"];
+  EXPECT_GT(std::count(journal.begin(), journal.end(), '\n'), 2);
+  expectSameJournals(journal, cliJournalText.str(), DateTime::parse(meta["endDate"].get<std::string>()),
+                     DateTime::parse(cliMeta["endDate"].get<std::string>()));
+  // The costs the header names are the ones the tool charged.
+  const std::string printed = out.str();
+  EXPECT_NE(printed.find("costs: binance (cryptoBtc): "), std::string::npos) << printed;
+  const auto figure = [&](const char* tile) {
+    auto* t = testing::visibleChild<QWidget>(*page, tile);
+    return t != nullptr ? shownNumber(t->findChild<QLabel*>(QStringLiteral("kpiValue"))->text()) : -1e9;
+  };
+  EXPECT_EQ(figure("kpiTotalTrades"), printedFigure(printed, "trades"));
+  EXPECT_NEAR(figure("kpiNetProfit"), printedFigure(printed, "net profit"), 0.005);
+  EXPECT_NEAR(figure("kpiWinRate"), printedFigure(printed, "win rate"), 0.0551);
+  EXPECT_NEAR(figure("kpiProfitFactor"), printedFigure(printed, "profit factor"), 0.005);
+  EXPECT_NEAR(std::abs(figure("kpiMaxDrawdown")), std::abs(printedFigure(printed, "max drawdown")), 0.0551);
+  // Never beyond all of the account.
+  EXPECT_LE(std::abs(figure("kpiMaxDrawdown")), 100.0);
+
+  // Each analysis from its button.
+  testing::clickNamed(*page, "tabMonteCarlo");
+  testing::clickNamed(*page, "runMonteCarlo");
+  EXPECT_NE(testing::shownChild(*page, "fanChart"), nullptr) << toStd(messageOf(*page));
+  testing::clickNamed(*page, "tabRobustness");
+  testing::clickNamed(*page, "runWalkForward");
+  auto* windows = testing::shownChild<QTableWidget>(*page, "walkForwardTable");
+  ASSERT_NE(windows, nullptr) << toStd(messageOf(*page));
+  EXPECT_GE(windows->rowCount(), 1);
+  testing::clickNamed(*page, "runCrisisTest");
+  EXPECT_NE(testing::shownChild(*page, "crisisOutcome"), nullptr) << toStd(messageOf(*page));
+  testing::clickNamed(*page, "tabOptimization");
+  testing::clickNamed(*page, "runSweep");
+  auto* board = testing::shownChild<QTableWidget>(*page, "leaderboard");
+  ASSERT_NE(board, nullptr) << toStd(messageOf(*page));
+  EXPECT_GE(board->rowCount(), 1);
+
+  // The bundle exported after them carries the Monte Carlo result and the same trades.
+  exports->clear();
+  testing::clickNamed(*page, "exportAudit");
+  ASSERT_EQ(exports->size(), 1u);
+  const Json after = decodeJson(exports->begin()->second);
+  EXPECT_TRUE(after.contains("monteCarloAnalysis") && after["monteCarloAnalysis"].is_object()) << exports->begin()->first;
+  EXPECT_EQ(after["trades"].size(), bundle["trades"].size());
 }
 
 }  // namespace backtester_journey_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -201,6 +202,59 @@ TEST(MarketDataImport, AnImportIsStoredAsTheMarketsOneMinuteDataset) {
   // A second file of the same market adds to the first.
   std::istringstream more("Date,Open,High,Low,Close,Volume\n2024-05-02T00:00:00Z,2,2.1,1.9,2,1\n");
   EXPECT_EQ(service.importCsv(kBidMapping, "CUSTOM.EURUSD", more, nullptr, true).candlesStored, 91u);
+  fs::remove_all(folder);
+}
+
+// Only one-minute candles are stored: a daily or hourly file is refused with its spacing, and
+// nothing of it is stored; a one-minute file with a gap (a weekend, a missing minute) is kept.
+TEST(MarketDataImport, AFileOfAnotherSpacingThanOneMinuteIsRefusedNamingIt) {
+  const fs::path folder = fs::temp_directory_path() / ("zedevid_import_spacing_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  LocalCandleCacheService cache(folder, nullptr, [] { return DateTime::utc(2024, 6, 1); });
+  MarketDataImportService service(cache);
+  const struct {
+    const char* name;
+    Duration step;
+    // Extra gaps after these rows, in steps.
+    std::vector<int> gapsAfter;
+    std::optional<Duration> refused;
+    // Every second row has an unreadable price: skipped, it still keeps the file's spacing.
+    bool everyOtherRowBad = false;
+  } cases[] = {
+      {"daily", days(1), {}, days(1)},
+      {"hourly", hours(1), {3}, hours(1)},
+      {"five minutes", minutes(5), {}, minutes(5)},
+      {"one minute", minutes(1), {}, std::nullopt},
+      {"one minute with gaps", minutes(1), {10, 20, 30}, std::nullopt},
+      {"one minute, half the prices bad", minutes(1), {}, std::nullopt, true},
+      {"daily, half the prices bad", days(1), {}, days(1), true},
+  };
+  for (const auto& c : cases) {
+    const std::string epic = importEpic(c.name);
+    std::string text = "Date,Open,High,Low,Close,Volume\n";
+    DateTime t = DateTime::utc(2024, 5, 3, 9);
+    for (int row = 0; row < 40; ++row) {
+      text += t.toIso8601String() + (c.everyOtherRowBad && row % 2 == 1 ? ",x,1.6,1.4,1.55,10\n" : ",1.5,1.6,1.4,1.55,10\n");
+      t = t.add(c.step);
+      if (std::find(c.gapsAfter.begin(), c.gapsAfter.end(), row) != c.gapsAfter.end()) t = t.add(c.step * 60);
+    }
+    std::istringstream in(text);
+    if (c.refused) {
+      try {
+        service.importCsv(kBidMapping, epic, in, nullptr, true);
+        ADD_FAILURE() << c.name << " was imported";
+      } catch (const ImportSpacingException& e) {
+        EXPECT_EQ(e.spacing(), *c.refused) << c.name;
+      }
+      EXPECT_FALSE(cache.loadDataset(kImportProvider, Resolution::MINUTE, epic)) << c.name;
+    } else {
+      EXPECT_EQ(service.importCsv(kBidMapping, epic, in, nullptr, true).candlesStored, c.everyOtherRowBad ? 20u : 40u) << c.name;
+    }
+  }
+  EXPECT_EQ(mostCommonSpacing({}), std::nullopt);
+  EXPECT_EQ(mostCommonSpacing({5, 5}), std::nullopt);
+  // Out of order and with a repeat: the spacing of most neighbours once sorted.
+  EXPECT_EQ(mostCommonSpacing({180'000, 0, 60'000, 60'000, 120'000, 600'000}), Duration(std::chrono::minutes(1)));
   fs::remove_all(folder);
 }
 

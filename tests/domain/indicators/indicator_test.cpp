@@ -386,19 +386,28 @@ TEST(IndicatorInputs, SavedValuesApplyByTranslatedTitleAndGroup) {
       InputIndicator::fromMap(decodeJson(R"({"title":"Gone","type":"int","value":3})")),
       InputIndicator::fromMap(decodeJson(R"({"title":"MULTIPLIER","group":"Other","type":"double","value":3.5})")),
       InputIndicator::fromMap(decodeJson(R"({"title":"length","type":"string","value":"x"})")),
+      // A group renamed since: the one input of the title takes the value, without a warning.
+      InputIndicator::fromMap(decodeJson(R"({"title":"length","group":"Old Settings","type":"int","value":14})")),
+      // Two inputs of the title and neither group: nothing to pick.
+      InputIndicator::fromMap(decodeJson(R"({"title":"multiplier","group":"Old Settings","type":"double","value":9.0})")),
   };
   ::testing::internal::CaptureStderr();
   auto indicator = ScriptedIndicator::make(kind, saved);
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("Input 'Gone' ignored because it was not found in indicator superTrend."), std::string::npos)
       << log;
-  EXPECT_NE(log.find("Input 'length' ignored"), std::string::npos) << "a text cannot feed a number";
-  EXPECT_EQ(indicator->inputs()[0].intValue(), 1) << "clamped to the minimum";
+  EXPECT_NE(log.find("Input 'length' ignored: its saved value does not fit the input of indicator superTrend."), std::string::npos)
+      << "a text cannot feed a number";
+  EXPECT_EQ(log.find("Input 'length' ignored"), log.rfind("Input 'length' ignored")) << "the renamed group's value is used: " << log;
+  EXPECT_NE(log.find("Input 'multiplier' ignored because it was not found"), std::string::npos) << log;
+  EXPECT_EQ(indicator->inputs()[0].intValue(), 14) << "the renamed group's value";
   EXPECT_EQ(indicator->inputs()[1].numberValue(), 2.5);
   EXPECT_EQ(indicator->inputs()[2].numberValue(), 3.5);
-  ASSERT_EQ(indicator->changes.size(), 2u);
+  // One change a value applied, in the saved order.
+  ASSERT_EQ(indicator->changes.size(), 3u);
   EXPECT_EQ(indicator->changes[0].first, "length");
   EXPECT_EQ(indicator->changes[1].first, "multiplier");
+  EXPECT_EQ(indicator->changes[2].first, "length");
   EXPECT_THROW(indicator->initInputsIndicators({}), StateError);
 }
 

@@ -223,26 +223,34 @@ CommissionProfile BrokerExecutionCostModel::resolveCommissionProfile(SupportedBr
   return kTraderTariff;
 }
 
+FinancingRate financingRate(SupportedBroker broker, InstrumentCostCategory category, DealDirection direction) {
+  using Kind = FinancingRate::Kind;
+  if (isFutures(broker)) return {Kind::none, 0.0};
+  if (isCrypto(category)) return {Kind::shareOfValuePerNight, 0.0003};
+  if (category == Cat::equityUs) return {Kind::shareOfValuePerYear, 0.055};
+  if (isIndex(category)) return {Kind::shareOfValuePerYear, 0.045};
+  const bool buy = direction == DealDirection::BUY;
+  if (category == Cat::metalGold || category == Cat::metalSilver) return {Kind::pipsPerNight, buy ? 1.2 : 0.6};
+  if (category == Cat::forexMajorUsdJpy) return {Kind::pipsPerNight, buy ? -0.2 : 1.4};
+  return {Kind::pipsPerNight, 0.5};
+}
+
 double BrokerExecutionCostModel::calculateDailySwapCost(SupportedBroker broker, InstrumentCostCategory category,
                                                         DealDirection direction, const DateTime& time, double pipSize,
                                                         double price, double quantity) const {
-  if (isFutures(broker)) return 0.0;
+  const FinancingRate rate = financingRate(broker, category, direction);
+  if (rate.kind == FinancingRate::Kind::none) return 0.0;
   // Wednesday's rollover carries the weekend.
   const double days = time.toUtc().weekday() == 3 ? 3.0 : 1.0;
-  const double value = notionalValue(quantity, price, pipSize);
-  if (isCrypto(category)) return cents(value * 0.0003 * days);
-  if (category == Cat::equityUs) return cents(value * 0.055 / 365.0 * days);
-  if (isIndex(category)) return cents(value * 0.045 / 365.0 * days);
-
-  const bool buy = direction == DealDirection::BUY;
-  double pipsPerDay = 0.5;
-  if (category == Cat::metalGold || category == Cat::metalSilver) {
-    pipsPerDay = buy ? 1.2 : 0.6;
-  } else if (category == Cat::forexMajorUsdJpy) {
-    pipsPerDay = buy ? -0.2 : 1.4;
+  switch (rate.kind) {
+    case FinancingRate::Kind::shareOfValuePerNight:
+      return cents(notionalValue(quantity, price, pipSize) * rate.value * days);
+    case FinancingRate::Kind::shareOfValuePerYear:
+      return cents(notionalValue(quantity, price, pipSize) * rate.value / 365.0 * days);
+    default:
+      // A stake per pip earns or pays its quantity for every pip.
+      return cents(rate.value * quantity * days);
   }
-  // A stake per pip earns or pays its quantity for every pip.
-  return cents(pipsPerDay * quantity * days);
 }
 
 std::unique_ptr<ExecutionCostModel> BrokerExecutionCostModel::clone() const {

@@ -53,6 +53,23 @@ class BrokerExecutionCostModel final : public ExecutionCostModel {
   std::size_t cachedCount_ = 0;
 };
 
+// How a night's financing of one position is worked out.
+struct FinancingRate {
+  enum class Kind {
+    none,
+    // `value` (a fraction: 0.0003 is 0.03 %) of the position's value each night.
+    shareOfValuePerNight,
+    // `value` (a fraction) of the position's value a year, a 365th each night.
+    shareOfValuePerYear,
+    // `value` pips each night for a stake per pip; negative: a credit.
+    pipsPerNight,
+  };
+  Kind kind = Kind::none;
+  double value = 0.0;
+};
+// Futures brokers pay none; crypto, equities and indexes a rate on the value; everything else pips.
+FinancingRate financingRate(SupportedBroker broker, InstrumentCostCategory category, DealDirection direction);
+
 // The category of a symbol at a broker, without any cache.
 InstrumentCostCategory classifyInstrument(SupportedBroker broker, std::string_view epic);
 

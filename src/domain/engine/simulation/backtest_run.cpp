@@ -20,7 +20,7 @@ std::int64_t barMinutes(Resolution resolution) {
       1, std::chrono::duration_cast<std::chrono::minutes>(resolutionDuration(resolution)).count());
 }
 
-std::int64_t rangeBars(DateTime start, DateTime end, Resolution primary) {
+std::int64_t rangeBarsOf(DateTime start, DateTime end, Resolution primary) {
   const std::int64_t minutes =
       std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::minutes>(end.difference(start)).count());
   const std::int64_t per = barMinutes(primary);
@@ -98,12 +98,16 @@ BacktestRefusedException::BacktestRefusedException(BacktestRefusal refusal, std:
     : AppException("BacktestRefusedException", std::move(message)), refusal_(refusal), subject_(std::move(subject)) {}
 
 std::int64_t backtestCandleBudget(DateTime start, DateTime end, Resolution primary) {
-  const std::int64_t budget = rangeBars(start, end, primary) + kBudgetMargin;
+  const std::int64_t budget = rangeBarsOf(start, end, primary) + kBudgetMargin;
   return std::clamp(budget, kBacktestCandleFloor, kBacktestCandleCap);
 }
 
+std::int64_t backtestRangeBars(DateTime start, DateTime end, Resolution primary) {
+  return rangeBarsOf(start, end, primary);
+}
+
 bool backtestRangeCapped(DateTime start, DateTime end, Resolution primary) {
-  return rangeBars(start, end, primary) + kBudgetMargin > kBacktestCandleCap;
+  return rangeBarsOf(start, end, primary) + kBudgetMargin > kBacktestCandleCap;
 }
 
 DateTime backtestWarmUpStart(DateTime start, Resolution resolution) {
@@ -120,6 +124,10 @@ std::vector<Candle> cutToBacktestRange(std::vector<Candle> candles, DateTime sta
   const std::int64_t before = first - candles.begin();
   if (before > kBacktestWarmUpBars) candles.erase(candles.begin(), candles.begin() + (before - kBacktestWarmUpBars));
   return candles;
+}
+
+RunCosts BacktestRun::costs() const {
+  return runCostsOf(controller_->broker(), controller_->epic(), controller_->properties());
 }
 
 BacktestRun::~BacktestRun() {
@@ -161,6 +169,7 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
   std::map<Resolution, RunSeries> otherSeries = seriesByKey(input.series, input.borrowedSeries);
 
   // A file's coarser timeframes come from its own candles, warm-up included; a finer one it cannot give.
+  std::vector<IncompleteTimeframe> incomplete;
   if (input.fromFile) {
     for (const Resolution timeframe : otherTimeframesRead(input.strategy, primary)) {
       const auto it = otherSeries.find(timeframe);
@@ -172,7 +181,12 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
                                            std::string(enumName(primary)) + " candles of " + input.sourceLabel);
       }
       std::vector<Candle> resampled = resampledTimeframe(primarySeries.view(), timeframe, false);
-      if (!resampled.empty()) otherSeries[timeframe] = RunSeries{std::move(resampled), std::nullopt};
+      if (!resampled.empty()) {
+        otherSeries[timeframe] = RunSeries{std::move(resampled), std::nullopt};
+      } else {
+        incomplete.push_back({timeframe, resolutionDuration(timeframe) / resolutionDuration(primary),
+                              primarySeries.view().size()});
+      }
     }
   }
 
@@ -194,7 +208,8 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
   run->warmUpCandles_ = warmUp;
   run->testedCandles_ = tested;
   run->testedRange_ = *BacktestRange::ofCandles(primaryCandles.subspan(warmUp));
-  run->capped_ = backtestRangeCapped(input.startDate, input.endDate, primary);
+  run->incomplete_ = std::move(incomplete);
+  run->capped_ = !input.fromFile && backtestRangeCapped(input.startDate, input.endDate, primary);
 
   run->feeds_.push_back(feedOf(std::move(primarySeries)));
   CandlesFeed& feed = *run->feeds_.front();
@@ -211,7 +226,8 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
   run->controller_ = std::make_unique<TradeController>(&input.strategy, input.intraBarCollisionPolicy);
   TradeController& controller = *run->controller_;
   if (input.broker) controller.setBroker(input.broker);
-  if (input.epic) {
+  // The strategy's own market keeps what its market details say (its pip size, its currency).
+  if (input.epic && *input.epic != controller.epic()) {
     controller.setQuoteCurrency(CurrencyInference::inferQuoteCurrency(*input.epic, controller.broker()));
     controller.setPipSizeOverride(CurrencyInference::inferPipSize(*input.epic, controller.broker()));
     controller.setEpic(*input.epic);

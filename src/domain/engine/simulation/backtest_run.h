@@ -31,6 +31,7 @@
 #include "domain/candles/resolution.h"
 #include "domain/core/date_time.h"
 #include "domain/core/exceptions/app_exception.h"
+#include "domain/engine/costs/run_costs.h"
 #include "domain/engine/indicators_handler.h"
 #include "domain/engine/trade_controller.h"
 #include "domain/models/broker/supported_broker.h"
@@ -49,6 +50,8 @@ inline constexpr std::int64_t kBacktestCandleFloor = 5'000;
 // The candles asked for each series: the range's bars on the primary resolution (whole minutes per
 // bar, at least one, rounded up) plus 300, at least 5,000, at most 50,000.
 std::int64_t backtestCandleBudget(DateTime start, DateTime end, Resolution primary);
+// The bars of the primary resolution the range spans (whole minutes per bar, rounded up).
+std::int64_t backtestRangeBars(DateTime start, DateTime end, Resolution primary);
 // Whether the range holds more bars than one run may fetch: the run then tests less than asked.
 bool backtestRangeCapped(DateTime start, DateTime end, Resolution primary);
 // Where the series of `resolution` begins: 250 of its bars before `start`.
@@ -111,6 +114,16 @@ struct BacktestRunInput {
   std::uint64_t generation = 0;
 };
 
+// A coarser timeframe the strategy reads that a file's candles never complete one bar of: what
+// reads it stays unset, and the run trades nothing on it.
+struct IncompleteTimeframe {
+  Resolution timeframe = Resolution::DAY;
+  // Primary candles one bar of it takes, and how many the file holds.
+  std::int64_t candlesPerBar = 0;
+  std::size_t candles = 0;
+  bool operator==(const IncompleteTimeframe&) const = default;
+};
+
 class BacktestRun {
  public:
   BacktestRun(const BacktestRun&) = delete;
@@ -128,8 +141,12 @@ class BacktestRun {
   const BacktestRange& testedRange() const { return testedRange_; }
   std::size_t testedCandles() const { return testedCandles_; }
   std::size_t warmUpCandles() const { return warmUpCandles_; }
-  // The range held more bars than a run may fetch, so the tested range is shorter than asked.
+  // A fetched range held more bars than a run may fetch, so the tested range is shorter than asked
+  // (a file's candles are never cut).
   bool capped() const { return capped_; }
+  // What the replay charged: the run's broker, symbol and the strategy's commission.
+  RunCosts costs() const;
+  const std::vector<IncompleteTimeframe>& incompleteTimeframes() const { return incomplete_; }
 
  private:
   friend std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input);
@@ -144,6 +161,7 @@ class BacktestRun {
   std::size_t testedCandles_ = 0;
   std::size_t warmUpCandles_ = 0;
   bool capped_ = false;
+  std::vector<IncompleteTimeframe> incomplete_;
 };
 
 // Builds the feeds, the handler and the controller of the run and replays it, on the calling thread.

@@ -41,7 +41,7 @@ constexpr std::string_view kIntraBarPolicyKey = "intra_bar_collision_policy";
 
 constexpr std::string_view kUsageLine =
     "usage: zedevid-backtest <candles.csv> <strategy.json> [--set key=value]... [--time-zone zone] "
-    "[--from time] [--to time] [--trades file.csv] [--audit file.json] [--debug] [--help]";
+    "[--from time] [--to time] [--market symbol] [--broker name] [--trades file.csv] [--audit file.json] [--debug] [--help]";
 
 struct Arguments {
   bool help = false;
@@ -55,6 +55,9 @@ struct Arguments {
   std::optional<std::string> auditPath;
   std::optional<DateTime> from;
   std::optional<DateTime> to;
+  // The market the candles are of and the broker whose costs apply; absent: the strategy's.
+  std::optional<std::string> market;
+  std::optional<SupportedBroker> broker;
 };
 
 class BadInput : public std::exception {
@@ -136,6 +139,13 @@ Arguments parseArguments(std::span<const std::string> args) {
     } else if (arg == "--to") {
       const std::string& text = value();
       a.to = readTime(arg, text, true);
+    } else if (arg == "--market") {
+      a.market = value();
+    } else if (arg == "--broker") {
+      const std::string& name = value();
+      const auto broker = enumFromName<SupportedBroker>(name);
+      if (!broker) throw BadInput("unknown broker \"" + name + "\" (--help lists the brokers)");
+      a.broker = *broker;
     } else if (arg == "--debug") {
       a.debug = true;
     } else if (arg == "--trades") {
@@ -155,6 +165,15 @@ Arguments parseArguments(std::span<const std::string> args) {
   return a;
 }
 
+std::string brokerNames() {
+  std::string names;
+  for (const SupportedBroker b : enumValues<SupportedBroker>()) {
+    if (!names.empty()) names += ", ";
+    names += enumName(b);
+  }
+  return names;
+}
+
 void printUsage(std::ostream& out) {
   out << kUsageLine << "\n\n"
       << "Backtests a strategy over a candle file and prints the report's key figures. The coarser\n"
@@ -168,6 +187,10 @@ void printUsage(std::ostream& out) {
       << "  --from time       test from this time on (ISO-8601, UTC unless zoned); up to 250 earlier\n"
       << "                    candles warm the indicators up and trade nothing\n"
       << "  --to time         test up to this time (a bare day: up to its last millisecond)\n"
+      << "  --market symbol   the market the candles are of (the strategy's by default); it sets the pip\n"
+      << "                    size and the class of costs\n"
+      << "  --broker name     the broker whose costs apply (the strategy's by default, else the one the\n"
+      << "                    market suggests): " << brokerNames() << "\n"
       << "  --trades file     write the trade journal (CSV)\n"
       << "  --audit file      write the audit bundle (JSON)\n"
       << "  --debug           write debug log lines too (also ZEDEVID_LOG_LEVEL=debug)\n"
@@ -255,12 +278,21 @@ std::string refusalText(const BacktestRefusedException& e) {
 }
 
 void printFigures(std::ostream& out, const StrategyByMarket& strategy, const CandleSpan& span,
-                  const std::vector<std::string>& warnings, const TradeController& controller) {
+                  const std::vector<std::string>& warnings, const BacktestRun& run) {
+  const TradeController& controller = run.controller();
   const auto& report = controller.lastReport();
   out << "strategy: " << strategy.name() << " (" << strategy.id() << ")\n";
+  out << "market: " << controller.epic() << ", " << enumName(controller.mainResolution()) << '\n';
+  out << "costs: " << runCostsLine(run.costs()) << '\n';
   out << "candles: " << span.count << ", from " << span.start.toIso8601String() << " to "
       << span.end.toIso8601String() << '\n';
   for (const std::string& w : warnings) out << "warning: " << w << '\n';
+  // Silence would read as a strategy that never signals.
+  for (const IncompleteTimeframe& t : run.incompleteTimeframes()) {
+    out << "warning: the strategy reads " << enumName(t.timeframe) << " candles, and the " << t.candles << ' '
+        << enumName(controller.mainResolution()) << " candles never complete one (one takes " << t.candlesPerBar
+        << "): what reads them trades nothing\n";
+  }
   if (!report) {
     out << "no report\n";
     return;
@@ -286,6 +318,8 @@ void printFigures(std::ostream& out, const StrategyByMarket& strategy, const Can
   line("Sharpe", report->formattedSharpeRatio());
   line("Sortino", report->formattedSortinoRatio());
   line("grade", report->performanceGrade());
+  // Sizing on equity opens nothing once the account is gone; the run says from when.
+  if (report->accountExhaustedAt()) out << "account exhausted on " << report->accountExhaustedAt()->toIso8601String() << '\n';
 }
 
 }  // namespace
@@ -325,6 +359,8 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
     input.fromFile = true;
     input.sourceLabel = a.candlesPath;
     input.intraBarCollisionPolicy = a.intraBarPolicy;
+    input.epic = a.market;
+    input.broker = a.broker;
     input.startDate = a.from ? *a.from : candles.candles.front().openTime();
     input.endDate = a.to ? *a.to : candles.candles.back().openTime();
     input.series[base] = std::move(candles.candles);
@@ -340,7 +376,7 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
     }
     const TradeController& controller = run->controller();
     const CandleSpan span{run->testedCandles(), run->testedRange().start, run->testedRange().end};
-    printFigures(out, strategy, span, candles.warnings, controller);
+    printFigures(out, strategy, span, candles.warnings, *run);
     if (controller.lastReport()) {
       BacktestAuditMetadata meta;
       meta.strategyId = strategy.id();

@@ -50,6 +50,8 @@ struct HistoricalTradeSimulator::State {
     // A signal that stays met while it is refused is recorded once, on its first bar.
     std::array<bool, 2> blocked{false, false};
     WinStatistics record;
+    // When equity sizing found the account at or below zero: no entry is taken from then on.
+    std::optional<DateTime> exhaustedAt;
   };
   ReplayTradeLists lists;
   // The closed trades of this replay in closing order, each owned in `lists.closed` at the same
@@ -353,6 +355,11 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
   // Entries. The permissions follow the entries of this bar, so with hedging off one bar never
   // opens both a long and a short. Most bars signal nothing: an entry is worked out aside.
   if (settings_.tradingStart && bar.openTime().isBefore(*settings_.tradingStart)) return;
+  if (st.exhaustedAt) return;
+  if (quantizer_.opensNothingAt(st.capital)) {
+    st.exhaustedAt = stepTime;
+    return;
+  }
   for (std::size_t side = 0; side < 2; ++side) {
     const DealDirection direction = side == 0 ? DealDirection::BUY : DealDirection::SELL;
     auto signal = decisions.entrySignal(direction, ref);
@@ -479,7 +486,9 @@ std::optional<BacktestReport> HistoricalTradeSimulator::finish(State& st, const 
   range.end = newest.closeTime();
   range.startPrice = candles[first].open();
   range.endPrice = newest.close();
-  return BacktestReport::sharing(initialCapital(), std::move(closed), range);
+  BacktestReport report = BacktestReport::sharing(initialCapital(), std::move(closed), range);
+  report.setAccountExhaustedAt(st.running.exhaustedAt);
+  return report;
 }
 
 std::optional<BacktestReport> HistoricalTradeSimulator::run(std::span<const Candle> candles,

@@ -152,6 +152,8 @@ bool LiveVirtualTrading::updateVirtualStateOnLiveTick(TradeList& projection, Tra
     sizing.stopPrice = signal->stop.resolve(direction, price, true);
     sizing.atr = signal->atr;
     const double quantity = sim_.quantizer().calculateOrderQuantity(direction, sizing, capital, price);
+    // An exhausted account opens nothing.
+    if (!(quantity > 0.0)) continue;
     const std::optional<double> stop = signal->stop.resolve(direction, price, true);
     const std::optional<double> target = signal->target.resolve(direction, price, false);
     if ((stop && (buy ? *stop >= price : *stop <= price)) || (target && (buy ? *target <= price : *target >= price))) {

@@ -53,14 +53,12 @@ double TradeRiskQuantizer::stakeOfValue(double value, double price) const {
 
 double TradeRiskQuantizer::calculateRawOrderQuantity(DealDirection, const OrderSizingInputs& in, double equity,
                                                      double price) const {
+  if (opensNothingAt(equity)) return 0.0;
   if (!tradeRiskQuantizerPositive(price)) return fallback();
   const double size = in.contractSize > 0.0 ? in.contractSize : 1.0;
   const StrategyProperties* p = properties();
   if (p == nullptr) return size;
   const OrderSizeType type = p->orderSizeType();
-  if ((type == OrderSizeType::percentOfEquity || type == OrderSizeType::riskPercent) && !tradeRiskQuantizerPositive(equity)) {
-    return fallback();
-  }
   const double pip = s_.pipSize;
   const auto stopPips = [&]() -> double {
     if (!in.stopPrice || !(pip > 0.0)) return 0.0;
@@ -116,11 +114,19 @@ double TradeRiskQuantizer::calculateRawOrderQuantity(DealDirection, const OrderS
   return tradeRiskQuantizerPositive(q) ? q : fallback();
 }
 
+bool TradeRiskQuantizer::opensNothingAt(double equity) const {
+  const StrategyProperties* p = properties();
+  if (p == nullptr) return false;
+  const OrderSizeType type = p->orderSizeType();
+  return (type == OrderSizeType::percentOfEquity || type == OrderSizeType::riskPercent) && !(equity > 0.0);
+}
+
 TradeRiskQuantizer::TradeRiskQuantizer(TradeRiskQuantizerSettings settings)
     : s_(std::move(settings)), stepScale_(std::pow(10.0, getStepDecimals(step()))) {}
 
 double TradeRiskQuantizer::calculateOrderQuantity(DealDirection direction, const OrderSizingInputs& inputs,
                                                   double equity, double price) const {
+  if (opensNothingAt(equity)) return 0.0;
   return quantizeQuantity(calculateRawOrderQuantity(direction, inputs, equity, price));
 }
 

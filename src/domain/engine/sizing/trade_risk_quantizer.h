@@ -67,10 +67,16 @@ class TradeRiskQuantizer {
   const StrategyProperties* properties() const { return s_.properties ? &*s_.properties : nullptr; }
   double step() const { return s_.minDealSize > 0.0 ? s_.minDealSize : 0.01; }
 
+  // 0 when the account is exhausted (`opensNothingAt`): the entry is not taken.
   double calculateOrderQuantity(DealDirection direction, const OrderSizingInputs& inputs, double equity,
                                 double price) const;
+  // 0 when the account is exhausted, else the size before the step; an unusable price or result
+  // gives the fallback size.
   double calculateRawOrderQuantity(DealDirection direction, const OrderSizingInputs& inputs, double equity,
                                    double price) const;
+  // Sizing on equity (percent of equity, risk percent) with equity not above zero: a ruined account
+  // opens nothing, rather than the fallback size, which may be far larger than any position before.
+  bool opensNothingAt(double equity) const;
   // Down to the order step, never below one step.
   double quantizeQuantity(double quantity) const;
   // Decimals of a quantity step, 0..18.

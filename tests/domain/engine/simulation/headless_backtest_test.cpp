@@ -10,6 +10,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include "domain/core/date_time.h"
+#include "domain/core/json.h"
 #include "support/scoped_time_zone.h"
 
 namespace zedevid {
@@ -214,6 +216,48 @@ TEST(HeadlessBacktest, TheIntraBarPolicyKeyReachesTheRun) {
   const std::string conservative = figures("conservative");
   EXPECT_EQ(conservative, run({kCandles, kStrategy, "--set", "initial_capital=20000", "--audit", audit.string()}).out);
   for (const char* policy : {"candleFlow", "optimistic", "microstep4Point"}) figures(policy);
+}
+
+// An EMA on monthly candles over 4,000 one-minute candles: no monthly bar ever completes, and the
+// tool says so rather than reporting no trade in silence.
+TEST(HeadlessBacktest, NamesAHigherTimeframeTheCandlesNeverComplete) {
+  const auto minutes = scratch("four_thousand_minutes.csv");
+  {
+    std::ofstream out(minutes);
+    out << "time,open,high,low,close,volume\n";
+    DateTime t = DateTime::utc(2024, 3, 4);
+    for (int i = 0; i < 4'000; ++i, t = t.add(std::chrono::minutes(1))) {
+      const double p = 100.0 + (i % 50) * 0.1;
+      out << t.toIso8601String() << ',' << p << ',' << p + 0.2 << ',' << p - 0.2 << ',' << p + 0.1 << ",10\n";
+    }
+  }
+  const std::string example = read(kStrategy);
+  const struct {
+    const char* timeframe;
+    const char* says;
+  } cases[] = {
+      {"MONTH", "warning: the strategy reads MONTH candles, and the 4000 MINUTE candles never complete one (one takes "},
+      {"WEEK", "warning: the strategy reads WEEK candles, and the 4000 MINUTE candles never complete one (one takes 10080)"},
+      // Two hours complete: no warning.
+      {"HOUR_2", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string text = example;
+    for (auto at = text.find(R"("timeframe": null)"); at != std::string::npos; at = text.find(R"("timeframe": null)", at)) {
+      text.replace(at, 17, std::string(R"("timeframe": ")") + c.timeframe + "\"");
+    }
+    Json map = decodeJson(text);
+    map["resolutions"] = Json::array({"MINUTE"});
+    const auto strategy = scratch(std::string("reads_") + c.timeframe + ".json");
+    write(strategy, encodeJson(map));
+    const CommandRun r = run({minutes.string(), strategy.string()});
+    ASSERT_EQ(r.status, kBacktestOk) << r.err;
+    if (c.says == nullptr) {
+      EXPECT_EQ(r.out.find("never complete"), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+  }
 }
 
 }  // namespace

@@ -465,5 +465,51 @@ TEST(HistoricalTradeSimulator, TradeIdsSurviveAnAppendedCandle) {
   EXPECT_GT(settled, 3u);
 }
 
+// A long of five times the equity that loses 30 % takes the account to −5,000: from then on sizing
+// on equity opens nothing, where the fallback size used to open a position again.
+TEST(HistoricalTradeSimulator, AnExhaustedAccountOpensNoPositionWhenSizingOnEquity) {
+  const auto candles = dailyCandles({{100, 100, 100, 100}, {100, 100, 100, 100}, {70, 70, 70, 70}, {70, 80, 60, 70},
+                                     {70, 80, 60, 70}, {70, 80, 60, 70}, {70, 80, 60, 70}});
+  const struct {
+    OrderSizeType type;
+    std::size_t trades;
+    bool exhausted;
+  } cases[] = {
+      {OrderSizeType::percentOfEquity, 1, true},
+      {OrderSizeType::riskPercent, 1, true},
+      // A fixed number of contracts does not read the equity: the run goes on trading, one a bar.
+      {OrderSizeType::contracts, 7, false},
+  };
+  for (const auto& c : cases) {
+    auto p = contractProperties();
+    p.orderSizeType = c.type;
+    p.fallbackOrderSize = 100.0;
+    HistoricalTradeSimulator sim(settingsWith(p), flatCosts());
+    ScriptedDecisions d;
+    // 500 % of equity, or 50 % of equity at risk over a 10-point stop: a 500-unit position either way.
+    const ProtectiveLevel stop = c.type == OrderSizeType::riskPercent ? ProtectiveLevel::away(10.0) : ProtectiveLevel::none();
+    const double size = c.type == OrderSizeType::riskPercent ? 50.0 : c.type == OrderSizeType::contracts ? 5.0 : 500.0;
+    for (std::size_t k = 0; k < candles.size(); ++k) {
+      d.buys[k] = entry("L", stop, ProtectiveLevel::none(), size);
+      d.closes[k] = CloseSignal{"Exit", std::nullopt, false};
+    }
+    const auto r = sim.run(candles, d);
+    ASSERT_TRUE(r.report) << enumName(c.type);
+    ASSERT_GE(r.closedTrades.size(), 1u);
+    // 500 units from 100 to 70, to the cent.
+    EXPECT_NEAR(*r.closedTrades[0].profit, -15'000.0 - 500 * 0.01, 0.01) << enumName(c.type);
+    EXPECT_EQ(r.closedTrades.size() + r.projectionTrades.size(), c.trades) << enumName(c.type);
+    EXPECT_EQ(r.report->accountExhaustedAt().has_value(), c.exhausted) << enumName(c.type);
+    if (c.exhausted) {
+      // The loss is booked at bar 2's open; nothing opens at or after it.
+      EXPECT_EQ(*r.report->accountExhaustedAt(), candles[2].openTime());
+      for (const Trade& t : r.closedTrades) EXPECT_TRUE(t.openTime.isBefore(candles[2].openTime()));
+      EXPECT_TRUE(r.projectionTrades.empty());
+    }
+    // The money drawdown is the whole loss; as a share of the peak it stops at all of it.
+    EXPECT_LE(r.report->maxEquityDrawdownPercent(), 100.0);
+  }
+}
+
 }  // namespace
 }  // namespace zedevid

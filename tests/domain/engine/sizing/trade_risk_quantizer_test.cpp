@@ -80,12 +80,43 @@ TEST(TradeRiskQuantizer, FallsBackOnUnusableInputs) {
   OrderSizingInputs noStop;
   EXPECT_DOUBLE_EQ(q.calculateRawOrderQuantity(DealDirection::BUY, noStop, 10000.0, 1.1), 0.7);
   EXPECT_DOUBLE_EQ(q.calculateRawOrderQuantity(DealDirection::BUY, noStop, 10000.0, 0.0), 0.7);
-  EXPECT_DOUBLE_EQ(q.calculateRawOrderQuantity(DealDirection::BUY, noStop, -5.0, 1.1), 0.7);
   // Without properties the ticket's size is the stake.
   const TradeRiskQuantizer bare({std::nullopt, 0.0001, 0.01, 0.0});
   OrderSizingInputs in;
   in.contractSize = 4.0;
   EXPECT_DOUBLE_EQ(bare.calculateRawOrderQuantity(DealDirection::SELL, in, 10000.0, 1.1), 4.0);
+}
+
+// Sizing on equity gives nothing to an account at or below zero (the fallback size would open a
+// position larger than any before); sizes that do not read the equity keep trading.
+TEST(TradeRiskQuantizer, AnExhaustedAccountOpensNothingWhenSizingOnEquity) {
+  const struct {
+    OrderSizeType type;
+    double equity;
+    double expected;
+  } cases[] = {
+      {OrderSizeType::percentOfEquity, 0.0, 0.0},
+      {OrderSizeType::percentOfEquity, -5.0, 0.0},
+      {OrderSizeType::percentOfEquity, std::nan(""), 0.0},
+      {OrderSizeType::riskPercent, -5.0, 0.0},
+      {OrderSizeType::riskPercent, 0.0, 0.0},
+      {OrderSizeType::contracts, -5.0, 2.0},
+      {OrderSizeType::usd, -5.0, 2.0 / 1.1 * 0.0001},
+      // Positive equity with no stop to size risk on keeps the fallback.
+      {OrderSizeType::riskPercent, 10000.0, 0.7},
+  };
+  for (const auto& c : cases) {
+    StrategyProperties::Fields f;
+    f.fallbackOrderSize = 0.7;
+    f.orderSizeType = c.type;
+    const auto q = quantizer(f);
+    OrderSizingInputs in;
+    in.contractSize = 2.0;
+    EXPECT_NEAR(q.calculateRawOrderQuantity(DealDirection::BUY, in, c.equity, 1.1), c.expected, 1e-12)
+        << enumName(c.type) << " " << c.equity;
+    EXPECT_EQ(q.opensNothingAt(c.equity), c.expected == 0.0) << enumName(c.type) << " " << c.equity;
+    if (c.expected == 0.0) EXPECT_EQ(q.calculateOrderQuantity(DealDirection::BUY, in, c.equity, 1.1), 0.0);
+  }
 }
 
 TEST(TradeRiskQuantizer, PartialClosesSplitOnTheStep) {

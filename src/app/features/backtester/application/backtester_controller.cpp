@@ -59,6 +59,12 @@ void BacktesterController::removeListener(std::uint64_t id) { listeners_.erase(i
 
 void BacktesterController::update(const std::function<void(BacktesterState&)>& change) {
   change(state_);
+  // A message goes with its texts; a text without a message id would reach the screen unworded.
+  if (!state_.errorMessage && !state_.successMessage) state_.message.reset();
+  if ((state_.errorMessage || state_.successMessage) && !state_.message) {
+    AppLog::e("A message without a text id: " + state_.errorMessage.value_or(state_.successMessage.value_or("")),
+              kBacktesterTag);
+  }
   // A listener may remove itself or others while it runs.
   const auto copy = listeners_;
   for (const auto& [id, listener] : copy) {
@@ -187,6 +193,7 @@ void BacktesterController::pickAndParseCsv() {
   update([](BacktesterState& s) {
     s.isParsingCsv = true;
     s.csvError.reset();
+    s.csvProblem.reset();
   });
   const std::optional<std::filesystem::path> path = ports_.pickCsvFile ? ports_.pickCsvFile() : std::nullopt;
   if (!path) {
@@ -201,6 +208,7 @@ void BacktesterController::loadCsvFile(const std::filesystem::path& path) {
   update([](BacktesterState& s) {
     s.isParsingCsv = true;
     s.csvError.reset();
+    s.csvProblem.reset();
   });
   std::weak_ptr<int> alive = alive_;
   EventLoop* loop = &loop_;
@@ -232,6 +240,7 @@ void BacktesterController::loadCsvFile(const std::filesystem::path& path) {
         update([&](BacktesterState& s) {
           s.isParsingCsv = false;
           s.csvError = error;
+          s.csvProblem = BacktesterCsvProblem::unreadable;
         });
         return;
       }
@@ -239,6 +248,7 @@ void BacktesterController::loadCsvFile(const std::filesystem::path& path) {
         update([](BacktesterState& s) {
           s.isParsingCsv = false;
           s.csvError = kBacktesterNoValidCandle;
+          s.csvProblem = BacktesterCsvProblem::noCandle;
         });
         return;
       }
@@ -256,7 +266,10 @@ void BacktesterController::takeDataset(std::string name, std::vector<Candle> can
     s.isParsingCsv = false;
     s.isDownloadingData = false;
     s.csvError.reset();
+    s.csvProblem.reset();
     s.csvFileName = std::move(name);
+    s.datasetSymbol.reset();
+    s.datasetExchange.reset();
     s.csvCandles = shared;
     s.customResolutionCandles = std::move(bundle);
     s.csvStartDate = shared->front().openTime();
@@ -269,7 +282,8 @@ void BacktesterController::takeDataset(std::string name, std::vector<Candle> can
 
 void BacktesterController::injectDownloadedCandles(const std::string& sourceLabel, std::vector<Candle> primaryCandles,
                                                    std::map<Resolution, std::vector<Candle>> customResolutionCandles,
-                                                   std::optional<Resolution> primaryResolution) {
+                                                   std::optional<Resolution> primaryResolution, std::string symbol,
+                                                   std::optional<SupportedBroker> exchange) {
   if (primaryCandles.empty()) return;
   ++csvGeneration_;
   if (primaryResolution) state_.selectedResolution = *primaryResolution;
@@ -278,6 +292,12 @@ void BacktesterController::injectDownloadedCandles(const std::string& sourceLabe
     bundle = std::make_shared<const std::map<Resolution, std::vector<Candle>>>(std::move(customResolutionCandles));
   }
   takeDataset(sourceLabel, std::move(primaryCandles), primaryResolution, std::move(bundle));
+  if (!symbol.empty()) {
+    update([&](BacktesterState& s) {
+      s.datasetSymbol = std::move(symbol);
+      s.datasetExchange = exchange;
+    });
+  }
 }
 
 void BacktesterController::loadCustomDataset(const std::string& name) {
@@ -285,7 +305,11 @@ void BacktesterController::loadCustomDataset(const std::string& name) {
   std::string epic = name.starts_with("CUSTOM.") ? name : "CUSTOM." + name;
   if (ports_.loadCustomDataset) candles = ports_.loadCustomDataset(epic);
   if (!candles || candles->empty()) {
-    update([&](BacktesterState& s) { s.csvError = "No stored dataset " + epic; });
+    update([&](BacktesterState& s) {
+      s.csvError = "No stored dataset " + epic;
+      s.csvProblem = BacktesterCsvProblem::datasetNotStored;
+      s.csvProblemSubject = epic;
+    });
     return;
   }
   ++csvGeneration_;
@@ -393,9 +417,17 @@ Result<Unit> BacktesterController::runBacktest() {
   record.baseCurrency = own.baseCurrency().empty() ? "USD" : own.baseCurrency();
   if (csv) {
     record.datasetName = state_.csvFileName.value_or("CSV Dataset");
-    record.epic = record.datasetName.starts_with("CUSTOM.") ? record.datasetName : "CUSTOM." + record.datasetName;
-    // A file has no broker of its own: the strategy's, else the one serving its symbol.
-    record.broker = definition.broker() ? *definition.broker() : detectFromEpic(definition.epic());
+    if (state_.datasetSymbol) {
+      // Downloaded candles are of a known market; an exchange's own candles pay that exchange's costs.
+      record.epic = *state_.datasetSymbol;
+      record.broker = state_.datasetExchange ? *state_.datasetExchange
+                      : definition.broker()  ? *definition.broker()
+                                             : detectFromEpic(record.epic);
+    } else {
+      record.epic = record.datasetName.starts_with("CUSTOM.") ? record.datasetName : "CUSTOM." + record.datasetName;
+      // A file has no broker of its own: the strategy's, else the one serving its symbol.
+      record.broker = definition.broker() ? *definition.broker() : detectFromEpic(definition.epic());
+    }
   } else {
     record.epic = liveEpic;
     record.broker = state_.selectedBroker;
@@ -478,6 +510,8 @@ Result<Unit> BacktesterController::runBacktest() {
             s.isLoading = false;
             s.loadingSource.reset();
             s.errorMessage = error->message().value_or(error->typeName());
+            s.successMessage.reset();
+            s.message = BacktesterMessage{BacktesterMessageId::runFailed, {}, error};
           });
           return;
         }
@@ -491,11 +525,21 @@ Result<Unit> BacktesterController::runBacktest() {
           s.backtestReport = report != nullptr ? std::shared_ptr<const BacktestReport>(run_, report) : nullptr;
           s.activeResultsTab = BacktesterResultsTab::overview;
           s.successMessage = "Backtest completed: " + std::to_string(trades) + " trades generated";
+          s.message = BacktesterMessage{BacktesterMessageId::backtestCompleted, {std::to_string(trades)}, nullptr};
           if (s.runRecord) {
             s.runRecord->sources = outcome.value().sources;
             s.runRecord->testedRange = run_->testedRange();
             s.runRecord->capped = run_->capped();
+            s.runRecord->testedCandles = run_->testedCandles();
+            s.runRecord->costs = run_->costs();
+            s.runRecord->incompleteTimeframes = run_->incompleteTimeframes();
             if (run_->capped()) {
+              s.runRecord->requestedCandles =
+                  backtestRangeBars(s.runRecord->startDate, s.runRecord->endDate, s.runRecord->resolution);
+            }
+            // Only when candles were cut: a range the run could fetch whole tests what was asked.
+            if (run_->capped() && s.runRecord->requestedCandles &&
+                static_cast<std::int64_t>(run_->testedCandles()) < *s.runRecord->requestedCandles) {
               s.rangeNotice = run_->testedRange().start.toIso8601String().substr(0, 10) + " \u2192 " +
                               run_->testedRange().end.toIso8601String().substr(0, 10);
             }
@@ -508,6 +552,29 @@ Result<Unit> BacktesterController::runBacktest() {
         update([&](BacktesterState& s) { s.loadingSource = source; });
       });
   return Result<Unit>::success(Unit{});
+}
+
+void BacktesterController::cancelBacktest() {
+  if (!state_.isLoading) return;
+  // A later generation: the held run's answer is dropped when it arrives.
+  ++runGeneration_;
+  basketRequest_.reset();
+  update([](BacktesterState& s) {
+    s.isLoading = false;
+    s.loadingSource.reset();
+    s.runRecord.reset();
+    s.errorMessage.reset();
+    s.successMessage = "Backtest cancelled";
+    s.message = BacktesterMessage{BacktesterMessageId::backtestCancelled, {}, nullptr};
+  });
+}
+
+void BacktesterController::requestDeployment(bool live) {
+  update([live](BacktesterState& s) {
+    s.successMessage.reset();
+    s.errorMessage = live ? "Live deployment needs the strategy runner" : "Paper trading needs the strategy runner";
+    s.message = BacktesterMessage{BacktesterMessageId::deploymentNeedsRunner, {live ? "live" : "paper"}, nullptr};
+  });
 }
 
 void BacktesterController::resetReport() {
@@ -555,11 +622,18 @@ bool BacktesterController::exportTradesJournalToCsv() {
         ports_.saveFile(BacktestExportService::generateTradeJournalCsv(*state_.backtestReport),
                         tradeJournalFileName(record.strategyName, record.resolution, loop_.now().toLocal()), "text/csv");
     if (!path) return false;
-    update([](BacktesterState& s) { s.successMessage = "Trade journal successfully exported"; });
+    update([](BacktesterState& s) {
+      s.errorMessage.reset();
+      s.successMessage = "Trade journal successfully exported";
+      s.message = BacktesterMessage{BacktesterMessageId::journalExported, {}, nullptr};
+    });
     return true;
   } catch (const std::exception& e) {
     AppLog::e(std::string("Failed to export trade journal to CSV: ") + e.what(), kBacktesterTag);
-    update([&](BacktesterState& s) { s.errorMessage = std::string("Failed to export trade journal: ") + e.what(); });
+    update([&](BacktesterState& s) {
+      s.errorMessage = std::string("Failed to export trade journal: ") + e.what();
+      s.message = BacktesterMessage{BacktesterMessageId::journalExportFailed, {e.what()}, nullptr};
+    });
     return false;
   }
 }
@@ -583,11 +657,18 @@ bool BacktesterController::exportBacktestAuditBundleJson() {
         BacktestExportService::generateAuditBundleJson(*state_.backtestReport, metadata),
         auditBundleFileName(record.strategyName, record.resolution, loop_.now().toLocal()), "application/json");
     if (!path) return false;
-    update([](BacktesterState& s) { s.successMessage = "Institutional audit bundle successfully exported"; });
+    update([](BacktesterState& s) {
+      s.errorMessage.reset();
+      s.successMessage = "Institutional audit bundle successfully exported";
+      s.message = BacktesterMessage{BacktesterMessageId::auditExported, {}, nullptr};
+    });
     return true;
   } catch (const std::exception& e) {
     AppLog::e(std::string("Failed to export audit bundle: ") + e.what(), kBacktesterTag);
-    update([&](BacktesterState& s) { s.errorMessage = std::string("Failed to export audit bundle: ") + e.what(); });
+    update([&](BacktesterState& s) {
+      s.errorMessage = std::string("Failed to export audit bundle: ") + e.what();
+      s.message = BacktesterMessage{BacktesterMessageId::auditExportFailed, {e.what()}, nullptr};
+    });
     return false;
   }
 }
@@ -684,6 +765,7 @@ bool BacktesterController::runMonteCarloStressTest() {
           s.monteCarloResult = result;
         } else {
           s.errorMessage = "Monte Carlo simulation failed: " + error;
+          s.message = BacktesterMessage{BacktesterMessageId::monteCarloFailed, {error}, nullptr};
         }
       });
     });
@@ -697,6 +779,8 @@ bool BacktesterController::runWalkForwardAnalysis() {
   if (candles.size() < WalkForwardAnalyzer::kMinimumCandles) {
     update([](BacktesterState& s) {
       s.errorMessage = "Insufficient historical candles to run Walk-Forward Analysis (minimum 50 required).";
+      s.message = BacktesterMessage{BacktesterMessageId::walkForwardNeedsCandles,
+                                    {std::to_string(WalkForwardAnalyzer::kMinimumCandles)}, nullptr};
     });
     return false;
   }
@@ -728,6 +812,7 @@ bool BacktesterController::runWalkForwardAnalysis() {
           s.walkForwardResult = result;
         } else {
           s.errorMessage = "Walk-Forward Analysis failed: " + error;
+          s.message = BacktesterMessage{BacktesterMessageId::walkForwardFailed, {error}, nullptr};
         }
       });
     });
@@ -739,7 +824,10 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
   if (!backtesterHasTrades(state_) || state_.isRunningOptimization || !runInput_) return false;
   std::vector<Candle> candles = analysisCandles();
   if (candles.size() < 20) {
-    update([](BacktesterState& s) { s.errorMessage = "Historical candles required to run Strategy Optimization."; });
+    update([](BacktesterState& s) {
+      s.errorMessage = "Historical candles required to run Strategy Optimization.";
+      s.message = BacktesterMessage{BacktesterMessageId::optimizationNeedsCandles, {}, nullptr};
+    });
     return false;
   }
   const std::uint64_t generation = runGeneration_;
@@ -750,6 +838,8 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
     s.isRunningOptimization = true;
     s.optimizationProgress = 0.0;
     s.optimizationProgressMessage = "Initializing parameter grid search...";
+    s.optimizationDone = 0;
+    s.optimizationTotal = 0;
     s.sweepsPyramidingOnly = pyramidingOnly;
     s.errorMessage.reset();
   });
@@ -772,6 +862,8 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
             s.optimizationProgress = total < 1 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
             s.optimizationProgressMessage =
                 "Simulating candidate " + std::to_string(done) + " of " + std::to_string(total) + "...";
+            s.optimizationDone = done;
+            s.optimizationTotal = total;
           });
           pacer.shown();
         });
@@ -791,8 +883,11 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
           s.optimizationProgress = 1.0;
           s.optimizationProgressMessage =
               "Optimization complete (" + std::to_string(result->candidateCount()) + " configurations evaluated).";
+          s.optimizationDone = result->candidateCount();
+          s.optimizationTotal = result->candidateCount();
         } else {
           s.errorMessage = "Optimization sweep failed: " + error;
+          s.message = BacktesterMessage{BacktesterMessageId::optimizationFailed, {error}, nullptr};
         }
       });
     });
@@ -808,6 +903,8 @@ void BacktesterController::applyOptimizedParameters(const OptimizationCandidate&
     }
     s.successMessage = "Successfully adopted optimal parameters from Candidate #" + std::to_string(candidate.rank) +
                        " (" + toStringAsFixed(candidate.objectiveScore, 2) + " score).";
+    s.message = BacktesterMessage{BacktesterMessageId::parametersAdopted,
+                                  {std::to_string(candidate.rank), toStringAsFixed(candidate.objectiveScore, 2)}, nullptr};
   });
 }
 
@@ -836,6 +933,7 @@ bool BacktesterController::runCrisisStressTest(std::optional<MacroCrisisScenario
     update([&](BacktesterState& s) {
       s.isRunningCrisisTest = false;
       s.errorMessage = std::string("Crisis Stress Test failed: ") + e.what();
+      s.message = BacktesterMessage{BacktesterMessageId::crisisFailed, {e.what()}, nullptr};
     });
   }
   return true;
@@ -870,6 +968,7 @@ void BacktesterController::publishPortfolio(const SymbolMap<BacktestReport>& rep
     update([&](BacktesterState& s) {
       s.isRunningPortfolio = false;
       s.errorMessage = std::string("Portfolio simulation failed: ") + e.what();
+      s.message = BacktesterMessage{BacktesterMessageId::portfolioFailed, {e.what()}, nullptr};
     });
   }
 }
@@ -931,6 +1030,7 @@ bool BacktesterController::runBasket(std::uint64_t generation) {
         update([&](BacktesterState& s) {
           s.isRunningPortfolio = false;
           s.errorMessage = "Portfolio simulation failed: " + pending->assets[i].epic + ": " + why;
+          s.message = BacktesterMessage{BacktesterMessageId::portfolioAssetFailed, {pending->assets[i].epic, why}, nullptr};
         });
         return;
       }

@@ -109,9 +109,12 @@ class BacktesterController {
   void pickAndParseCsv();
   // Reads the file on the worker (at most `kMaxBacktestCsvBytes`); the newest call's file stays.
   void loadCsvFile(const std::filesystem::path& path);
+  // `symbol` and `exchange`: the market the candles are of and the exchange that traded them; a run
+  // on them trades that market at that exchange's costs.
   void injectDownloadedCandles(const std::string& sourceLabel, std::vector<Candle> primaryCandles,
                                std::map<Resolution, std::vector<Candle>> customResolutionCandles,
-                               std::optional<Resolution> primaryResolution);
+                               std::optional<Resolution> primaryResolution, std::string symbol = {},
+                               std::optional<SupportedBroker> exchange = std::nullopt);
   // Loads the stored custom dataset "CUSTOM.<NAME>" (one-minute bars, resampled at the run).
   void loadCustomDataset(const std::string& name);
   void clearCsv();
@@ -120,6 +123,11 @@ class BacktesterController {
   // Refusals answer at once without touching the state; an accepted start answers success, and the
   // outcome reaches the state.
   Result<Unit> runBacktest();
+  // Stops waiting for the loading run: its result, when it comes, reaches nobody, and the setup shows
+  // again. Nothing while no run loads.
+  void cancelBacktest();
+  // Paper trading and live deployment go through the runner; until its screens exist the tab says so.
+  void requestDeployment(bool live);
   void resetReport();
   void setActiveResultsTab(BacktesterResultsTab tab);
   void dismissMessages();

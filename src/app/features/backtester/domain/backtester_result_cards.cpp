@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/features/strategy_editor/domain/composite_expression.h"
+#include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "domain/core/number_text.h"
 #include "domain/models/indicators/indicator_name.h"
 #include "domain/utils/chart_downsampler.h"
@@ -100,10 +102,15 @@ BacktesterEquityChartState BacktesterEquityChartState::fromReport(const Backtest
   const double bh = report != nullptr ? report->benchmarkReturnPercent() : 0.0;
   s.benchmarkReturnText = std::string(bh >= 0 ? "+" : "") + fixed(bh, 2) + "%";
   if (s.hasTrades) {
-    for (const Trade& t : report->trades()) {
+    const std::vector<Trade>& trades = report->trades();
+    const auto closed = [](const Trade& t) { return t.closeTime.value_or(t.openTime).toUtc(); };
+    // Over more than a year a day and month say nothing of where on the axis one is: years then.
+    const bool years = closed(trades.back()).difference(closed(trades.front())) > days(366);
+    s.yearLabels = years;
+    for (const Trade& t : trades) {
       // Point i is the account after trade i closed: it carries that close date.
-      const DateTime d = t.closeTime.value_or(t.openTime);
-      s.dateLabels.push_back(pad2(d.month()) + "/" + pad2(d.day()));
+      const DateTime d = closed(t);
+      s.dateLabels.push_back(years ? std::to_string(d.year()) : pad2(d.month()) + "/" + pad2(d.day()));
     }
   }
   return s;
@@ -429,7 +436,8 @@ BacktesterTradeLogState BacktesterTradeLogState::fromData(const std::vector<Trad
   s.totalTradeCount = report != nullptr ? static_cast<std::int64_t>(report->trades().size())
                                         : (supplied != nullptr ? static_cast<std::int64_t>(supplied->size()) : 0);
   const auto rowOf = [](const Trade& t, int number, bool active) {
-    return TradeLogRowItem{tradeTimeLabel(t.openTime, true), t.direction == DealDirection::BUY, profitOf(t), &t, number,
+    // The net result, as the trade's details show it.
+    return TradeLogRowItem{tradeTimeLabel(t.openTime, true), t.direction == DealDirection::BUY, t.netProfit(), &t, number,
                            active};
   };
   if (supplied != nullptr) {
@@ -451,8 +459,10 @@ TradeHistoryDialogState TradeHistoryDialogState::fromTrades(const std::vector<Tr
   s.allItems.reserve(trades.size());
   for (std::size_t i = 0; i < trades.size(); ++i) {
     const Trade& t = trades[i];
+    // Wins and losses as the report counts them (before commission and financing); the net result is shown.
     const double pnl = profitOf(t);
-    s.allItems.push_back({&t, static_cast<int>(i + 1), t.direction == DealDirection::BUY, pnl, pnl >= 0,
+    const double net = t.netProfit();
+    s.allItems.push_back({&t, static_cast<int>(i + 1), t.direction == DealDirection::BUY, net, net >= 0,
                           tradeTimeLabel(t.openTime, false), !t.isClosed()});
     if (pnl > 0) s.winItems.push_back(i);
     if (pnl < 0) s.lossItems.push_back(i);
@@ -500,6 +510,7 @@ std::vector<OptimizationLeaderboardRow> optimizationLeaderboard(const Optimizati
       row.tileParameters += formatDouble(value);
     }
     row.score = fixed(c.objectiveScore, 2);
+    row.scoreNotNegative = !(c.objectiveScore < 0.0);
     row.sharpe = fixed(c.report.sharpeRatio(), 2);
     row.maxDrawdown = fixed(c.report.maxEquityDrawdownPercent(), 1) + "%";
     const double net = c.report.netPnl();
@@ -525,6 +536,33 @@ std::vector<OptimizationObjective> supportedOptimizationObjectives() {
 
 // ---- Rules ----
 
+namespace {
+
+// A composite by the name the trader gave it; unnamed, its expression with each condition by its
+// title ("0 AND 1" tells nobody anything).
+std::string compositeRuleText(const CompositeConditionString& c, Language language) {
+  if (!c.name().empty()) return c.name();
+  std::string text;
+  if (c.expressionString() && !c.expressionString()->empty()) {
+    for (const Block& b : blockFromExpressionString(c.children(), *c.expressionString())) {
+      std::string token;
+      if (const AtomicConditionsString* condition = b.condition()) {
+        token = b.label() != condition->name()
+                    ? b.label()
+                    : getLocalizedConditionName(condition->name(), condition->params() ? &*condition->params() : nullptr,
+                                                language);
+      } else {
+        token = b.operatorValue();
+      }
+      if (!text.empty() && token != ")" && text.back() != '(') text += ' ';
+      text += token;
+    }
+  }
+  return text.empty() ? "Condition" : text;
+}
+
+}  // namespace
+
 std::string formatEntryConditions(const StrategyByMarket& strategy, Language language) {
   std::string out;
   std::vector<IndicatorName> kinds;
@@ -532,7 +570,7 @@ std::string formatEntryConditions(const StrategyByMarket& strategy, Language lan
     if (std::find(kinds.begin(), kinds.end(), s.indicatorName) == kinds.end()) kinds.push_back(s.indicatorName);
   }
   if (!kinds.empty()) {
-    out += "// Active Indicators: ";
+    out += Tr{"// Active Indicators: ", "// Indicateurs actifs : ", "// Активные индикаторы: "}.in(language);
     for (std::size_t i = 0; i < kinds.size(); ++i) out += (i > 0 ? ", " : "") + std::string(displayName(kinds[i]));
     out += "\n";
   }
@@ -540,11 +578,7 @@ std::string formatEntryConditions(const StrategyByMarket& strategy, Language lan
     if (composites.empty()) continue;
     out += "[" + reason.reason() + "]: ";
     for (std::size_t i = 0; i < composites.size(); ++i) {
-      const auto& c = composites[i];
-      std::string text = c.expressionString() && !c.expressionString()->empty() ? *c.expressionString()
-                         : !c.name().empty()                                    ? c.name()
-                                                                                : "Condition";
-      out += (i > 0 ? " && " : "") + text;
+      out += (i > 0 ? " && " : "") + compositeRuleText(composites[i], language);
     }
     out += "\n";
   }
@@ -555,7 +589,17 @@ std::string formatEntryConditions(const StrategyByMarket& strategy, Language lan
                          .in(language));
 }
 
-std::string formatExitConditions(const StrategyByMarket& strategy) {
+std::string formatExitConditions(const StrategyByMarket& strategy, Language language) {
+  const auto w = [language](const Tr& t) { return std::string(t.in(language)); };
+  static constexpr Tr kTrailing{"Trailing Stop", "Stop suiveur", "Трейлинг-стоп"};
+  static constexpr Tr kStop{"Stop Loss", "Stop loss", "Стоп-лосс"};
+  static constexpr Tr kTarget{"Take Profit", "Take profit", "Тейк-профит"};
+  static constexpr Tr kPartial{"Partial TP", "TP partiel", "Частичный TP"};
+  static constexpr Tr kPips{" Pips", " pips", " пп"};
+  static constexpr Tr kActive{"Active", "Actif", "Активен"};
+  static constexpr Tr kNoStop{"None (Market)", "Aucun (marché)", "Нет (рынок)"};
+  static constexpr Tr kRiskReward{"x Risk-Reward", "x risque-rendement", "x риск/прибыль"};
+  static constexpr Tr kDynamic{"2.0x Dynamic R:R", "2.0x R:R dynamique", "2.0x динамический R:R"};
   const StrategyProperties& p = strategy.properties();
   const std::vector<DealTicketSettings>& tickets = p.dealTickets();
   DealTicketSettings::Fields builtIn;
@@ -572,28 +616,28 @@ std::string formatExitConditions(const StrategyByMarket& strategy) {
   }
   std::string out;
   if (ticket->isTrailingStopEnabled() || p.isTrailingStopEnabled()) {
-    out = p.trailingStopDistance() ? "Trailing Stop = " + formatDouble(*p.trailingStopDistance()) + " Pips"
-                                   : "Trailing Stop = Active (" + std::string(label(ticket->stopLossType())) + ")";
+    out = p.trailingStopDistance() ? w(kTrailing) + " = " + formatDouble(*p.trailingStopDistance()) + w(kPips)
+                                   : w(kTrailing) + " = " + w(kActive) + " (" + std::string(label(ticket->stopLossType())) + ")";
   } else if (ticket->stopLossType() == StopLossType::fixedPips) {
-    out = "Stop Loss = " + formatDouble(ticket->fixedStopLossPips()) + " Pips";
+    out = w(kStop) + " = " + formatDouble(ticket->fixedStopLossPips()) + w(kPips);
   } else if (ticket->stopLossType() == StopLossType::none) {
-    out = "Stop Loss = None (Market)";
+    out = w(kStop) + " = " + w(kNoStop);
   } else {
-    out = "Stop Loss = " + std::string(label(ticket->stopLossType()));
+    out = w(kStop) + " = " + std::string(label(ticket->stopLossType()));
   }
-  out += "\n";
+  out += "\n" + w(kTarget) + " = ";
   switch (ticket->takeProfitType()) {
     case TakeProfitType::riskReward:
-      out += "Take Profit = " + formatDouble(ticket->riskRewardRatio()) + "x Risk-Reward";
+      out += formatDouble(ticket->riskRewardRatio()) + w(kRiskReward);
       break;
     case TakeProfitType::fixedPips:
-      out += "Take Profit = " + formatDouble(ticket->fixedTakeProfitPips()) + " Pips";
+      out += formatDouble(ticket->fixedTakeProfitPips()) + w(kPips);
       break;
-    case TakeProfitType::none: out += "Take Profit = 2.0x Dynamic R:R"; break;
-    default: out += "Take Profit = " + std::string(label(ticket->takeProfitType())); break;
+    case TakeProfitType::none: out += w(kDynamic); break;
+    default: out += std::string(label(ticket->takeProfitType())); break;
   }
   if (p.partialTpPercent() && p.partialTpPips()) {
-    out += "\nPartial TP = " + formatDouble(*p.partialTpPercent()) + "% @ " + formatDouble(*p.partialTpPips()) + " Pips";
+    out += "\n" + w(kPartial) + " = " + formatDouble(*p.partialTpPercent()) + "% @ " + formatDouble(*p.partialTpPips()) + w(kPips);
   }
   return out;
 }

@@ -55,6 +55,8 @@ struct BacktesterEquityChartState {
   std::string benchmarkReturnText;
   // One per trade: its close date (its open date while open) as "MM/dd".
   std::vector<std::string> dateLabels;
+  // The labels name years (trades over more than one): the axis marks where each year begins.
+  bool yearLabels = false;
 
   // Series longer than 500 points are reduced once, here. The equity is net of commission and swap
   // and its axis may go below 0.
@@ -226,6 +228,7 @@ std::string tradeTimeLabel(DateTime time, bool twoLines);
 struct TradeLogRowItem {
   std::string timeLabel;
   bool isLong = false;
+  // The trade's net result: after spread, commission and financing.
   double pnl = 0.0;
   const Trade* trade = nullptr;
   int number = 0;
@@ -245,6 +248,7 @@ struct TradeDialogItem {
   const Trade* trade = nullptr;
   int number = 0;
   bool isLong = false;
+  // The trade's net result.
   double pnl = 0.0;
   bool isNonNegative = true;
   std::string timeLabel;
@@ -269,6 +273,8 @@ struct OptimizationLeaderboardRow {
   std::string bulletParameters; // "k: v • k: v"
   std::string tileParameters;   // "v / v"
   std::string score;
+  // A negative score is no good result, however it ranks.
+  bool scoreNotNegative = true;
   std::string sharpe;
   std::string maxDrawdown;
   std::string netPnl;
@@ -286,6 +292,6 @@ std::vector<OptimizationObjective> supportedOptimizationObjectives();
 // ---- Rules card ----
 
 std::string formatEntryConditions(const StrategyByMarket& strategy, Language language);
-std::string formatExitConditions(const StrategyByMarket& strategy);
+std::string formatExitConditions(const StrategyByMarket& strategy, Language language = Language::en);
 
 }  // namespace zedevid

@@ -15,7 +15,10 @@
 #include "app/core/files/export_file_names.h"
 #include "domain/candles/candle.h"
 #include "domain/candles/resolution.h"
+#include "domain/engine/costs/run_costs.h"
+#include "domain/engine/simulation/backtest_run.h"
 #include "domain/core/date_time.h"
+#include "domain/core/exceptions/app_exception.h"
 #include "domain/analysis/macro_crisis_stress_tester.h"
 #include "domain/analysis/monte_carlo_simulation.h"
 #include "domain/analysis/parameter_grid.h"
@@ -84,9 +87,47 @@ struct BacktestRunRecord {
   // The range actually tested, once the run is done; the notice shows when it is shorter than asked.
   std::optional<BacktestRange> testedRange;
   bool capped = false;
+  // Once the run is done: the candles it tested, the candles the range asked for when it was cut,
+  // and the costs the replay charged.
+  std::size_t testedCandles = 0;
+  std::optional<std::int64_t> requestedCandles;
+  std::optional<RunCosts> costs;
+  std::vector<IncompleteTimeframe> incompleteTimeframes;
 
   // The audit bundle's metadata: the tested range when known, else the requested one.
   BacktestAuditMetadata auditMetadata() const;
+};
+
+// What the tab tells the user, by id: the screen words it in the user's language from its arguments
+// (and from the error of a failed run), never from the English log text beside it.
+enum class BacktesterCsvProblem { unreadable, noCandle, datasetNotStored };
+
+enum class BacktesterMessageId {
+  runFailed,             // error
+  backtestCompleted,     // trades
+  journalExported,
+  journalExportFailed,   // why
+  auditExported,
+  auditExportFailed,     // why
+  monteCarloFailed,      // why
+  walkForwardNeedsCandles,  // minimum
+  walkForwardFailed,     // why
+  optimizationNeedsCandles,
+  optimizationFailed,    // why
+  parametersAdopted,     // rank
+  crisisFailed,          // why
+  portfolioFailed,       // why
+  portfolioAssetFailed,  // epic, why
+  datasetNotStored,      // epic
+  backtestCancelled,
+  deploymentNeedsRunner,  // "paper" or "live"
+};
+
+struct BacktesterMessage {
+  BacktesterMessageId id = BacktesterMessageId::runFailed;
+  std::vector<std::string> args;
+  // The failed run's error (`runFailed`).
+  AppExceptionPtr error;
 };
 
 struct BacktesterState {
@@ -110,11 +151,18 @@ struct BacktesterState {
   std::optional<std::string> csvFileName;
   std::shared_ptr<const std::vector<Candle>> csvCandles;
   std::shared_ptr<const std::map<Resolution, std::vector<Candle>>> customResolutionCandles;
+  // The market and exchange of downloaded candles; absent for a file or a stored dataset.
+  std::optional<std::string> datasetSymbol;
+  std::optional<SupportedBroker> datasetExchange;
   std::optional<DateTime> csvStartDate;
   std::optional<DateTime> csvEndDate;
   bool isParsingCsv = false;
   bool isDownloadingData = false;
+  // The log's words for the data step's problem; the screen words `csvProblem`.
   std::optional<std::string> csvError;
+  std::optional<BacktesterCsvProblem> csvProblem;
+  // The stored dataset asked for, when none is.
+  std::string csvProblemSubject;
 
   // Execution settings of the properties step; absent overrides keep the strategy's values.
   double initialCapital = 10'000.0;
@@ -130,8 +178,10 @@ struct BacktesterState {
   std::optional<std::string> loadingSource;
   std::shared_ptr<const BacktestReport> backtestReport;
   std::optional<BacktestRunRecord> runRecord;
+  // English, for the log and the tests; the screen shows `message`.
   std::optional<std::string> errorMessage;
   std::optional<std::string> successMessage;
+  std::optional<BacktesterMessage> message;
   // The tested range differs from the requested one (the candle cap).
   std::optional<std::string> rangeNotice;
   BacktesterResultsTab activeResultsTab = BacktesterResultsTab::overview;
@@ -145,7 +195,11 @@ struct BacktesterState {
   std::shared_ptr<const WalkForwardAnalysisResult> walkForwardResult;
   bool isRunningOptimization = false;
   double optimizationProgress = 0.0;
+  // The log's words; the screen words the counts below in the user's language.
   std::optional<std::string> optimizationProgressMessage;
+  // Candidates replayed of all the sweep's, 0 of 0 while the grid is being set up.
+  std::size_t optimizationDone = 0;
+  std::size_t optimizationTotal = 0;
   std::shared_ptr<const OptimizationResult> optimizationResult;
   // The sweep has no stop or target to vary: it sweeps pyramiding alone.
   bool sweepsPyramidingOnly = false;

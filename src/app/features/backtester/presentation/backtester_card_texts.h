@@ -2,6 +2,9 @@
 
 // The texts of the backtest result cards in English, French and Russian.
 
+#include <string_view>
+#include <utility>
+
 #include "app/core/l10n/language.h"
 
 namespace zedevid::backtester_card_texts {
@@ -56,6 +59,29 @@ inline constexpr Tr kNoEntry{"No entry conditions specified.", "Aucune condition
 inline constexpr Tr kNoExit{"Stop Loss: Undefined\nTake Profit: Undefined", "Stop Loss: Non défini\nTake Profit: Non défini",
                             "Стоп-лосс: Не задан\nТейк-профит: Не задан"};
 
+// The crisis test's ratings, by the engine's English words, best first.
+inline constexpr std::pair<std::string_view, Tr> kCrisisRatings[] = {
+    {"Tier-1 Institutional (Robust)", {"Tier-1 Institutional (Robust)", "Niveau 1 institutionnel (robuste)", "Уровень 1, институциональный (устойчивый)"}},
+    {"Tier-2 Resilient (Moderate Vulnerability)",
+     {"Tier-2 Resilient (Moderate Vulnerability)", "Niveau 2 résilient (vulnérabilité modérée)", "Уровень 2, стойкий (умеренная уязвимость)"}},
+    {"High Risk (Severe Drawdown Vulnerability)",
+     {"High Risk (Severe Drawdown Vulnerability)", "Risque élevé (forte vulnérabilité au drawdown)", "Высокий риск (сильная уязвимость к просадке)"}},
+    {"Critical (Account Liquidation Hazard)",
+     {"Critical (Account Liquidation Hazard)", "Critique (risque de liquidation du compte)", "Критический (угроза ликвидации счёта)"}},
+};
+// The trading sessions, in the order of `MarketSession`.
+inline constexpr Tr kSessionNames[] = {
+    {"London / NY Overlap (Peak Liquidity)", "Overlap Londres / New York (Pic de liquidité)", "Пересечение Лондона и Нью-Йорка (пик ликвидности)"},
+    {"European Session (High Liquidity)", "Session Européenne (Haute liquidité)", "Европейская сессия (высокая ликвидность)"},
+    {"US Afternoon (Standard Liquidity)", "Après-midi US (Liquidité standard)", "Вторая половина дня в США (обычная ликвидность)"},
+    {"Asian Session (Moderate Liquidity)", "Session Asiatique (Liquidité modérée)", "Азиатская сессия (умеренная ликвидность)"},
+    {"Daily Rollover Window (Low Liquidity)", "Fenêtre de Rollover (Basse liquidité / Spreads élargis)",
+     "Окно ежедневного переноса (низкая ликвидность)"},
+    {"Weekend / Closed Market Hours", "Week-end / Heures hors marché", "Выходные / рынок закрыт"},
+};
+// "-63.3 to -45.3": the word between a P&L bucket's bounds.
+inline constexpr Tr kBucketTo{" to ", " à ", " до "};
+
 // Monte Carlo.
 inline constexpr Tr kMcTitle{"STATISTICAL ROBUSTNESS & MONTE CARLO TEST", "TEST DE ROBUSTESSE STATISTIQUE & MONTE CARLO",
                              "ТЕСТ СТАТИСТИЧЕСКОЙ НАДЕЖНОСТИ МОНТЕ-КАРЛО"};
@@ -74,6 +100,11 @@ inline constexpr Tr kMcFan{"EQUITY FAN CHART (MONTE CARLO PERCENTILES)", "ÉVENT
 inline constexpr Tr kMcFanLine{"Trajectory visualization: P95 (Optimistic), P50 (Median), P5 (Pessimistic)",
                                "Visualisation des trajectoires : P95 (Optimiste), P50 (Médiane), P5 (Pessimiste)",
                                "Траектории эквити: P95 (Оптимистичный), P50 (Медиана), P5 (Пессимистичный)"};
+// The fan's legend, best case first, and its time axis: one step a trade of the sequence.
+inline constexpr Tr kMcFanLegend[] = {{"P95 (optimistic)", "P95 (optimiste)", "P95 (оптимистичный)"},
+                                      {"P50 (median)", "P50 (médiane)", "P50 (медиана)"},
+                                      {"P5 (pessimistic)", "P5 (pessimiste)", "P5 (пессимистичный)"}};
+inline constexpr Tr kMcFanAxis{"Trades into the sequence", "Trades dans la séquence", "Сделок в последовательности"};
 inline constexpr Tr kMcQuestion{"Is your strategy curve-fitted or statistically robust?",
                                 "Votre stratégie est-elle sur-optimisée ou statistiquement robuste ?",
                                 "Является ли стратегия переоптимизированной или статистически устойчивой?"};
@@ -188,7 +219,7 @@ inline constexpr Tr kJournalCsv{"Journal CSV", "Journal CSV", "Журнал CSV"
 inline constexpr Tr kZeroTrades{"0 Trades", "0 Trades", "0 сделок"};
 inline constexpr Tr kLastA{"Last ", "Derniers ", "Последние "};
 inline constexpr Tr kLastB{" Trades", " Trades", " сделок"};
-inline constexpr Tr kLogColumns[] = {{"DATE/TIME", "DATE/HEURE", "ДАТА/ВРЕМЯ"}, {"TYPE", "TYPE", "ТИП"}, {"P&L", "P&L", "P&L"},
+inline constexpr Tr kLogColumns[] = {{"DATE/TIME", "DATE/HEURE", "ДАТА/ВРЕМЯ"}, {"TYPE", "TYPE", "ТИП"}, {"Net P&L", "P&L Net", "Чистый P&L"},
                                      {"DETAIL", "DÉTAIL", "ДЕТАЛИ"}};
 inline constexpr Tr kActive{"ACTIVE", "ACTIF", "АКТИВЕН"};
 inline constexpr Tr kViewAllA{"VIEW ALL TRADES (", "VOIR TOUS LES TRADES (", "СМОТРЕТЬ ВСЕ СДЕЛКИ ("};
@@ -203,6 +234,11 @@ inline constexpr Tr kNoMatch{"No trades match the active filter.", "Aucune trans
 inline constexpr Tr kNetResult{"NET RESULT", "RÉSULTAT NET", "ЧИСТЫЙ РЕЗУЛЬТАТ"};
 inline constexpr Tr kPipVariation{"PIP VARIATION", "VARIATION EN PIPS", "ИЗМЕНЕНИЕ В ПИПСАХ"};
 inline constexpr Tr kPips{" Pips", " Pips", " пт"};
+// A market without a pip size (crypto, indexes): the move in price.
+inline constexpr Tr kPriceMove{"PRICE MOVE", "VARIATION DU PRIX", "ИЗМЕНЕНИЕ ЦЕНЫ"};
+// The exits the engine makes by itself; a reason's exit goes by the reason's own name.
+inline constexpr Tr kStopLossReached{"Stop loss reached", "Stop loss atteint", "Достигнут стоп-лосс"};
+inline constexpr Tr kTakeProfitReached{"Take profit reached", "Take profit atteint", "Достигнут тейк-профит"};
 inline constexpr Tr kDetailRows[] = {
     {"Entry Price", "Prix d'entrée", "Цена входа"},
     {"Exit Price", "Prix de sortie", "Цена выхода"},
@@ -232,6 +268,13 @@ inline constexpr Tr kStudioLine{"Systematic parameter sweep grid search to maxim
 inline constexpr Tr kRunSweep{"Run Sweep", "Lancer le Balayage", "Запустить перебор"};
 inline constexpr Tr kObjective{"Target Objective:", "Objectif Visé :", "Целевой показатель:"};
 inline constexpr Tr kEvaluating{"Evaluating configurations...", "Évaluation des configurations...", "Оценка конфигураций..."};
+// The sweep's progress: "Simulating candidate 3 of 12...", then "Optimization complete (12 configurations evaluated).".
+inline constexpr Tr kSweepPreparing{"Initializing parameter grid search...", "Préparation de la grille de paramètres...",
+                                    "Подготовка сетки параметров..."};
+inline constexpr Tr kSweepCandidateA{"Simulating candidate ", "Simulation du candidat ", "Симуляция кандидата "};
+inline constexpr Tr kSweepCandidateB{" of ", " sur ", " из "};
+inline constexpr Tr kSweepDoneA{"Optimization complete (", "Optimisation terminée (", "Оптимизация завершена ("};
+inline constexpr Tr kSweepDoneB{" configurations evaluated).", " configurations évaluées).", " конфигураций проверено)."};
 inline constexpr Tr kLeaderboard{"Candidate Leaderboard", "Classement des Candidats", "Таблица лидеров конфигураций"};
 inline constexpr Tr kSensitivity{"Parameter Sensitivity Matrix", "Matrice de Sensibilité des Paramètres", "Матрица чувствительности параметров"};
 inline constexpr Tr kSensitivityLine{"Color intensity reflects objective performance across parameter interactions.",

@@ -2,6 +2,7 @@
 
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_result_parts.h"
+#include <QtCharts/QLegend>
 
 namespace zedevid {
 
@@ -93,20 +94,31 @@ void BacktesterMonteCarloCard::fillFanChart(QWidget* slot, const MonteCarloFanCh
     }
   }
   if (hi <= lo) hi = lo + 1;
-  auto* x = valueAxis(0, std::max(1.0, fan.median.back().x), false);
+  const Language l = in_.language;
+  // Time runs along the trades of a sequence: the axis says how far in.
+  auto* x = valueAxis(0, std::max(1.0, fan.median.back().x), true);
   x->setGridLineVisible(false);
+  x->setTickCount(5);
+  x->setTitleText(textOf(ct::kMcFanAxis, l));
+  x->setTitleBrush(QColor(148, 163, 184));
   auto* y = valueAxis(lo, hi, true);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignRight);
   const std::pair<const std::vector<ChartPoint>*, QColor> lines[] = {
       {&fan.p95, QColor(16, 185, 129, 204)}, {&fan.median, QColor(QString::fromLatin1(kPrimary))}, {&fan.p5, QColor(239, 68, 68, 204)}};
+  int named = 0;
   for (const auto& [points, color] : lines) {
     auto* series = lineOf(*points, color, points == &fan.median ? 2.5 : 2.0);
+    series->setName(textOf(ct::kMcFanLegend[named++], l));
     chart->addSeries(series);
     series->attachAxis(x);
     series->attachAxis(y);
   }
   auto* view = chartView(chart, 220, slot, "fanChart");
+  // Which line is which: the three percentiles under the chart.
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  chart->legend()->setLabelColor(QColor(148, 163, 184));
+  chart->legend()->show();
   view->setGeometry(slot->rect());
   view->show();
 }
@@ -152,7 +164,8 @@ BacktesterMonteCarloCard::BacktesterMonteCarloCard(ReportCardInputs inputs, std:
   }
   for (const MonteCarloPnlDistributionItem& item : buckets.items) {
     auto* row = new QHBoxLayout();
-    auto* label = textLabel(qs(item.label), TextStyle::bodySmall, frame, "bucketLabel");
+    auto* label = textLabel(qs(item.label).replace(QStringLiteral(" to "), textOf(ct::kBucketTo, l)), TextStyle::bodySmall, frame,
+                            "bucketLabel");
     label->setFixedWidth(100);
     row->addWidget(label);
     auto* bar = new QProgressBar(frame);

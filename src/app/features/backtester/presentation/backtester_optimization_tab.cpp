@@ -18,11 +18,15 @@ void BacktesterResultTabs::showSweepProgress(const Inputs& in) {
   if (in.sweepRunning) {
     row->bar->setRange(0, in.sweepProgress > 0 ? 1000 : 0);
     row->bar->setValue(static_cast<int>(in.sweepProgress * 1000));
-    row->message->setText(in.sweepMessage ? qs(*in.sweepMessage) : textOf(ct::kEvaluating, l));
+    row->message->setText(in.sweepTotal > 0 ? textOf(ct::kSweepCandidateA, l) + QString::number(in.sweepDone) +
+                                                  textOf(ct::kSweepCandidateB, l) + QString::number(in.sweepTotal) +
+                                                  QStringLiteral("...")
+                          : in.sweepMessage ? textOf(ct::kSweepPreparing, l)
+                                            : textOf(ct::kEvaluating, l));
   } else if (!in.sweep || in.sweep->candidates.empty()) {
     row->message->setText(textOf(ct::kHint, l));
   } else {
-    row->message->setText(in.sweepMessage ? qs(*in.sweepMessage) : QString());
+    row->message->setText(textOf(ct::kSweepDoneA, l) + QString::number(in.sweep->candidateCount()) + textOf(ct::kSweepDoneB, l));
   }
 }
 
@@ -92,7 +96,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   auto* bt = new QVBoxLayout();
   bt->addWidget(coloured(textOf(ct::kOptimal, l) + QString::number(rows[0].rank) + textOf(ct::kScore, l) + qs(rows[0].score) +
                              QStringLiteral(")"),
-                         kSuccess, banner, "bestCandidateTitle"));
+                         rows[0].scoreNotNegative ? kSuccess : kWarning, banner, "bestCandidateTitle"));
   bt->addWidget(textLabel(qs(rows[0].bulletParameters), TextStyle::bodySmall, banner, "bestCandidateParameters"));
   bl->addLayout(bt, 1);
   auto* applyBest = button(textOf(ct::kApplyToStrategy, l), "applyBestCandidate", banner);
@@ -119,7 +123,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   std::vector<SensitivityMap::Tile> tiles;
   tiles.reserve(rows.size());
   for (const OptimizationLeaderboardRow& row : rows) {
-    tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint});
+    tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint, row.scoreNotNegative});
   }
   l0->addWidget(new SensitivityMap(std::move(tiles), frame));
   // Shown on the next turn: the build, then the studio's show, layout and first paint held the
@@ -159,7 +163,7 @@ void BacktesterResultTabs::addBoardRows(QTableWidget* table, std::shared_ptr<con
                              qs(row.score), qs(row.sharpe), qs(row.maxDrawdown), qs(row.netPnl), qs(row.winRate)};
     for (int c = 0; c < 7; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
-      if (c == 2) item->setForeground(QColor(QString::fromLatin1(kSuccess)));
+      if (c == 2) item->setForeground(QColor(QString::fromLatin1(row.scoreNotNegative ? kSuccess : kError)));
       if (c == 4) item->setForeground(QColor(QString::fromLatin1(kError)));
       if (c == 5) item->setForeground(QColor(QString::fromLatin1(row.netPnlNotNegative ? kSuccess : kError)));
       table->setItem(r, c, item);

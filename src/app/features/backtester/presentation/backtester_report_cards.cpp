@@ -3,6 +3,8 @@
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_result_parts.h"
 
+#include <cmath>
+
 namespace zedevid {
 
 QWidget* BacktesterResultTabs::equityCard(const Inputs& in, QWidget* parent) {
@@ -75,11 +77,24 @@ QWidget* equityCardFor(const ReportCardInputs& in, bool showBenchmark, const std
   dates->setGridLineVisible(false);
   dates->setLineVisible(false);
   dates->setLabelsColor(QColor(148, 163, 184));
-  const int every = std::max(1, static_cast<int>(state.maxX / 5));
+  // Points where a label goes: over years, where each year begins (at most six of them, evenly
+  // picked); within one, every fifth of the trades.
+  std::vector<int> marks;
+  if (state.yearLabels) {
+    std::vector<int> starts{0};
+    for (int i = 1; i <= static_cast<int>(state.maxX); ++i) {
+      if (state.getDateLabel(i) != state.getDateLabel(i - 1)) starts.push_back(i);
+    }
+    const std::size_t step = (starts.size() + 5) / 6;
+    for (std::size_t k = 0; k < starts.size(); k += step) marks.push_back(starts[k]);
+  } else {
+    const int every = std::max(1, static_cast<int>(state.maxX / 5));
+    for (int i = 0; i <= static_cast<int>(state.maxX); i += every) marks.push_back(i);
+  }
   // The axis keys its labels by text, so equal dates are told apart by invisible marks: one more per
   // label, never one per trade (thousands of them made every paint shape long strings).
   int shownLabels = 0;
-  for (int i = 0; i <= static_cast<int>(state.maxX); i += every) {
+  for (const int i : marks) {
     const std::string label = state.getDateLabel(i);
     if (!label.empty()) dates->append(qs(label) + QString(shownLabels++, QChar(0x200B)), i);
   }
@@ -147,7 +162,17 @@ QWidget* drawdownCardFor(const ReportCardInputs& in, QWidget* parent) {
   auto* chart = new QChart();
   auto* x = valueAxis(0, state.maxX, false);
   x->setGridLineVisible(false);
-  auto* y = valueAxis(state.lowerBound(), 0.5, true, QStringLiteral("%.0f%%"));
+  // Labels at 0 and at a round step below it, about three in the strip's height: five left each
+  // less than a line, and each was cut to "...".
+  double step = 1.0;
+  for (const double nice : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0, 25.0, 50.0, 100.0}) {
+    step = nice;
+    if (-state.lowerBound() / nice <= 2.5) break;
+  }
+  auto* y = valueAxis(state.lowerBound(), 0.5, true, step == std::floor(step) ? QStringLiteral("%.0f%%") : QStringLiteral("%.1f%%"));
+  y->setTickType(QValueAxis::TicksDynamic);
+  y->setTickAnchor(0.0);
+  y->setTickInterval(step);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   auto* upper = lineOf(state.points, QColor(QString::fromLatin1(kWarning)), 1.5);
@@ -233,8 +258,9 @@ QWidget* statsCardFor(const ReportCardInputs& in, QWidget* parent) {
     for (const SessionExecutionBreakdown& b : s.sessionRows) {
       auto* tile = card("sessionTile", frame);
       auto* tl = new QGridLayout(tile);
-      const auto name = l == Language::fr ? displayNameFr(b.session()) : displayName(b.session());
-      tl->addWidget(textLabel(qs(name), TextStyle::labelMedium, tile, "sessionName"), 0, 0);
+      tl->addWidget(textLabel(textOf(ct::kSessionNames[static_cast<std::size_t>(b.session())], l), TextStyle::labelMedium, tile,
+                              "sessionName"),
+                    0, 0);
       tl->addWidget(textLabel(QString::number(b.tradeCount()) + tradesSuffix, TextStyle::bodySmall, tile), 1, 0);
       tl->addWidget(textLabel(textOf(ct::kSessionFriction, l) +
                                   qs(toStringAsFixed(b.spreadCostCash() + b.commission() + b.swapCost(), 2) + " " + cur),
@@ -264,7 +290,7 @@ QWidget* BacktesterResultTabs::rulesCard(const BacktesterState& s, const Inputs&
   // The run's own strategy; the toggle rebuilds without the state and keeps the texts it had.
   if (s.strategyConfig) {
     entry = qs(formatEntryConditions(*s.strategyConfig, l));
-    exit = qs(formatExitConditions(*s.strategyConfig));
+    exit = qs(formatExitConditions(*s.strategyConfig, l));
     rulesEntry_ = entry;
     rulesExit_ = exit;
   } else if (!rulesEntry_.isEmpty()) {

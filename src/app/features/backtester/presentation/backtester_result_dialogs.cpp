@@ -2,6 +2,7 @@
 
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_result_parts.h"
+#include "domain/models/broker/currency_inference.h"
 
 namespace zedevid {
 
@@ -24,12 +25,21 @@ void showTradeDetailsDialog(QWidget* parent, const Trade& t, int number, const s
   auto* result = card("detailsResult", &dialog);
   auto* rl = new QGridLayout(result);
   rl->addWidget(textLabel(textOf(ct::kNetResult, l), TextStyle::labelSmall, result), 0, 0);
-  rl->addWidget(textLabel(textOf(ct::kPipVariation, l), TextStyle::labelSmall, result), 0, 1, Qt::AlignRight);
-  rl->addWidget(coloured(qs(signedMoneyText(net, currency)), inProfit ? kSuccess : kError, result, "detailsNet", 15), 1, 0);
-  const double pips = t.profitPips.value_or(0.0);
-  rl->addWidget(coloured(QString::fromLatin1(pips >= 0 ? "+" : "") + qs(toStringAsFixed(pips, 1)) + textOf(ct::kPips, l),
-                         inProfit ? kSuccess : kError, result, "detailsPips", 15),
-                1, 1, Qt::AlignRight);
+  // Pips only where the market has a pip size (currency pairs, metals); elsewhere the price moved.
+  const bool hasPips = CurrencyInference::inferPipSize(t.epic, std::nullopt) != 1.0;
+  rl->addWidget(textLabel(textOf(hasPips ? ct::kPipVariation : ct::kPriceMove, l), TextStyle::labelSmall, result), 0, 1,
+                Qt::AlignRight);
+  rl->addWidget(coloured(qs(signedMoneyText(net, currency)), net >= 0 ? kSuccess : kError, result, "detailsNet", 15), 1, 0);
+  QString move;
+  if (hasPips) {
+    const double pips = t.profitPips.value_or(0.0);
+    move = QString::fromLatin1(pips >= 0 ? "+" : "") + qs(toStringAsFixed(pips, 1)) + textOf(ct::kPips, l);
+  } else {
+    const double exit = t.closePrice.value_or(t.entryPrice);
+    const double distance = isLong ? exit - t.entryPrice : t.entryPrice - exit;
+    move = QString::fromLatin1(distance >= 0 ? "+" : "") + qs(toStringAsFixed(distance, 2));
+  }
+  rl->addWidget(coloured(move, inProfit ? kSuccess : kError, result, "detailsPips", 15), 1, 1, Qt::AlignRight);
   root->addWidget(result);
   const auto price = [](std::optional<double> v, const QString& none) { return v ? qs(toStringAsFixed(*v, 5)) : none; };
   const auto stamp = [](DateTime d) {
@@ -62,7 +72,11 @@ void showTradeDetailsDialog(QWidget* parent, const Trade& t, int number, const s
       {qs(signedMoneyText(gross, currency)), gross >= 0 ? kSuccess : kError},
       {qs(toStringAsFixed(t.slippagePips, 1) + " pips"), nullptr},
       {qs(t.openReason), nullptr},
-      {t.closeReason ? qs(*t.closeReason) : QStringLiteral("-"), nullptr},
+      {!t.closeReason                            ? QStringLiteral("-")
+       : *t.closeReason == "StopLossReached"   ? textOf(ct::kStopLossReached, l)
+       : *t.closeReason == "TakeProfitReached" ? textOf(ct::kTakeProfitReached, l)
+                                               : qs(*t.closeReason),
+       nullptr},
   };
   auto* table = new QGridLayout();
   for (int i = 0; i < 16; ++i) {

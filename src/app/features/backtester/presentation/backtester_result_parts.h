@@ -343,6 +343,7 @@ class SensitivityMap final : public QWidget {
     QString parameters;
     QString tooltip;
     double tint;
+    bool scoreNotNegative = true;
   };
   SensitivityMap(std::vector<Tile> tiles, QWidget* parent) : QWidget(parent), tiles_(std::move(tiles)) {
     setObjectName(QStringLiteral("sensitivityMap"));
@@ -408,14 +409,15 @@ class SensitivityMap final : public QWidget {
       const Tile& t = tiles_[static_cast<std::size_t>(i)];
       const Texts& x = textsOf(static_cast<std::size_t>(i));
       p.setPen(t.rank == 1 ? QPen(success, 1.5) : QPen(QColor(51, 65, 85, 102), 1.0));
-      p.setBrush(QColor(16, 185, 129, static_cast<int>(t.tint * 64)));
+      // Green deepens with the score; a negative score is tinted red whatever its rank.
+      p.setBrush(t.scoreNotNegative ? QColor(16, 185, 129, static_cast<int>(t.tint * 64)) : QColor(239, 68, 68, 40));
       p.drawRoundedRect(QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
       const QRect inner = r.adjusted(8, 6, -8, -6);
       p.setFont(small_);
       p.setPen(QColor(148, 163, 184));
       p.drawStaticText(inner.topLeft(), x.rank);
       p.setFont(score_);
-      p.setPen(success);
+      p.setPen(t.scoreNotNegative ? success : QColor(QString::fromLatin1(kError)));
       p.drawStaticText(QPointF(inner.left(), inner.center().y() + 1 - x.score.size().height() / 2), x.score);
       p.setFont(body_);
       p.setPen(QColor(203, 213, 225));

@@ -49,6 +49,8 @@ void BacktesterResultTabs::render(const BacktesterState& s, Language language) {
   in.sweepRunning = s.isRunningOptimization;
   in.sweepProgress = s.optimizationProgress;
   in.sweepMessage = s.optimizationProgressMessage;
+  in.sweepDone = s.optimizationDone;
+  in.sweepTotal = s.optimizationTotal;
   in.sweepPyramidingOnly = s.sweepsPyramidingOnly;
   in.overrides = s.parameterOverrides;
   in.strategyId = s.runRecord ? std::optional<std::string>(s.runRecord->strategyId) : std::nullopt;
@@ -79,7 +81,8 @@ void BacktesterResultTabs::render(const BacktesterState& s, Language language) {
   if (base || old.sweep != in.sweep || old.overrides != in.overrides || old.sweepPyramidingOnly != in.sweepPyramidingOnly ||
       !sweepRow_) {
     buildOptimization(in);
-  } else if (old.sweepRunning != in.sweepRunning || old.sweepProgress != in.sweepProgress || old.sweepMessage != in.sweepMessage) {
+  } else if (old.sweepRunning != in.sweepRunning || old.sweepProgress != in.sweepProgress || old.sweepMessage != in.sweepMessage ||
+             old.sweepDone != in.sweepDone) {
     showSweepProgress(in);
   }
   shown_ = in;

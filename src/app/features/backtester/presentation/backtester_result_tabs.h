@@ -76,6 +76,8 @@ class BacktesterResultTabs : public QWidget {
     bool sweepRunning = false;
     double sweepProgress = 0.0;
     std::optional<std::string> sweepMessage;
+    std::size_t sweepDone = 0;
+    std::size_t sweepTotal = 0;
     bool sweepPyramidingOnly = false;
     std::optional<ParameterMap> overrides;
     std::optional<std::string> strategyId;

@@ -5,6 +5,18 @@
 
 namespace zedevid {
 
+namespace {
+
+// The engine words its rating in English; the card, in the user's language.
+QString crisisRatingText(const std::string& rating, Language l) {
+  for (const auto& [english, words] : ct::kCrisisRatings) {
+    if (rating == english) return textOf(words, l);
+  }
+  return qs(rating);
+}
+
+}  // namespace
+
 // ---- Walk-forward, moments, crisis and basket ----
 
 void BacktesterResultTabs::buildRobustness(const Inputs& in) {
@@ -114,6 +126,10 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
   // Crisis.
   {
     auto* frame = card("crisisCard", page);
+    // The picked scenario reads as picked; the theme draws a checked button like any other.
+    frame->setStyleSheet(frame->styleSheet() +
+                         QStringLiteral(" QPushButton#crisisScenario:checked { background-color: rgba(139, 92, 246, 0.28);"
+                                        " border: 1px solid #8B5CF6; }"));
     auto* cl = new QVBoxLayout(frame);
     auto* ch = new QHBoxLayout();
     ch->addWidget(textLabel(textOf(ct::kCrisisTitle, l), TextStyle::titleSmall, frame, "crisisTitle"), 1);
@@ -161,7 +177,7 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
       }
       const QString name = own < 4 ? textOf(ct::kScenarioNames[own], l) : qs(in.crisis->scenario.name);
       cl->addWidget(coloured((c.survived ? textOf(ct::kSurvived, l) : textOf(ct::kCritical, l)) + name + QStringLiteral(" (") +
-                                 qs(c.riskRating) + QStringLiteral(")"),
+                                 crisisRatingText(c.riskRating, l) + QStringLiteral(")"),
                              c.survived ? kSuccess : kError, frame, "crisisOutcome"));
       std::vector<QWidget*> tiles;
       for (std::size_t i = 0; i < c.badges.size(); ++i) {
@@ -169,6 +185,7 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
         QString value = qs(b.value);
         QString note = qs(b.note);
         if (b.label == "stressedDd" || b.label == "stressedNet" || b.label == "stressedSharpe") note = textOf(ct::kBase, l) + note;
+        if (b.label == "preservation") note = crisisRatingText(b.note, l);
         if (b.label == "marginCall") note = b.note == "tolerance" ? textOf(ct::kTolerance, l) : textOf(ct::kSevere, l);
         if (b.label == "recovery") {
           value += textOf(ct::kTradesSuffix, l);
@@ -212,12 +229,20 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
         table->setHorizontalHeaderItem(0, new QTableWidgetItem(textOf(ct::kAsset, l)));
         table->verticalHeader()->hide();
         for (std::size_t i = 0; i < b.assets.size(); ++i) {
-          table->setHorizontalHeaderItem(static_cast<int>(i) + 1, new QTableWidgetItem(qs(b.assets[i])));
-          table->setItem(static_cast<int>(i), 0, new QTableWidgetItem(qs(b.assets[i])));
+          // A file's market goes by the file's name: the "CUSTOM." every such market shares left
+          // the narrow columns room for nothing else.
+          QString shortName = qs(b.assets[i]);
+          if (shortName.startsWith(QStringLiteral("CUSTOM."))) shortName.remove(0, 7);
+          auto* head = new QTableWidgetItem(shortName);
+          head->setToolTip(qs(b.assets[i]));
+          table->setHorizontalHeaderItem(static_cast<int>(i) + 1, head);
+          table->setItem(static_cast<int>(i), 0, new QTableWidgetItem(shortName));
+          table->item(static_cast<int>(i), 0)->setToolTip(qs(b.assets[i]));
           for (std::size_t j = 0; j < b.matrix[i].size(); ++j) {
             table->setItem(static_cast<int>(i), static_cast<int>(j) + 1, new QTableWidgetItem(qs(b.matrix[i][j])));
           }
         }
+        table->resizeColumnsToContents();
         table->setMinimumHeight(40 + 30 * static_cast<int>(b.assets.size()));
         bl->addWidget(table);
       }

@@ -27,6 +27,7 @@
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_texts.h"
 #include "domain/analysis/parameter_grid.h"
+#include "domain/core/number_text.h"
 #include "domain/engine/simulation/backtest_run.h"
 
 namespace zedevid {
@@ -55,6 +56,135 @@ QDate backtesterDateOf(DateTime t) {
 DateTime backtesterDayOf(const QDate& d) { return DateTime::utc(d.year(), d.month(), d.day()); }
 
 QString backtesterDayText(DateTime t) { return qs(t.toUtc().toIso8601String().substr(0, 10)); }
+
+// A failed run's error in words: the refusals by their kind, anything else by the shared rules.
+QString backtesterRunErrorText(const AppExceptionPtr& error, Language l) {
+  if (const auto* refused = dynamic_cast<const BacktestRefusedException*>(error.get())) {
+    const QString subject = qs(refused->subject());
+    switch (refused->refusal()) {
+      case BacktestRefusal::startAfterEnd:
+        return qs(texts::kRefusedStartAfterEnd.in(l));
+      case BacktestRefusal::noCandleInRange:
+        return qs(texts::kRefusedNoCandleA.in(l)) + subject + qs(texts::kRefusedNoCandleB.in(l));
+      case BacktestRefusal::finerTimeframeMissing:
+        return qs(texts::kRefusedFinerA.in(l)) + subject + qs(texts::kRefusedFinerB.in(l));
+      case BacktestRefusal::syntheticSeries:
+        return qs(texts::kRefusedSyntheticA.in(l)) + subject + qs(texts::kRefusedSyntheticB.in(l));
+      case BacktestRefusal::fileResolutionMismatch:
+        return qs(texts::kRefusedFileResolutionA.in(l)) + subject + QStringLiteral(").");
+    }
+  }
+  if (error && error->typeName() == "NotFoundException") return qs(texts::kRefusedFewCandles.in(l));
+  return qs(getExceptionString(error.get(), l));
+}
+
+QString backtesterWhy(const BacktesterMessage& m, std::size_t at, Language l) {
+  return at < m.args.size() ? qs(getExceptionStringOfText(m.args[at], l)) : QString();
+}
+
+QString backtesterArg(const BacktesterMessage& m, std::size_t at) { return at < m.args.size() ? qs(m.args[at]) : QString(); }
+
+}  // namespace
+
+QString backtesterMessageText(const BacktesterMessage& m, Language l) {
+  using Id = BacktesterMessageId;
+  switch (m.id) {
+    case Id::runFailed:
+      return qs(texts::kFailed.in(l)) + backtesterRunErrorText(m.error, l);
+    case Id::backtestCompleted:
+      return qs(texts::kMsgCompletedA.in(l)) + backtesterArg(m, 0) + qs(texts::kMsgCompletedB.in(l));
+    case Id::journalExported:
+      return qs(texts::kMsgJournalExported.in(l));
+    case Id::journalExportFailed:
+      return qs(texts::kMsgJournalFailed.in(l)) + backtesterWhy(m, 0, l);
+    case Id::auditExported:
+      return qs(texts::kMsgAuditExported.in(l));
+    case Id::auditExportFailed:
+      return qs(texts::kMsgAuditFailed.in(l)) + backtesterWhy(m, 0, l);
+    case Id::monteCarloFailed:
+      return qs(texts::kMsgMonteCarloFailed.in(l)) + backtesterWhy(m, 0, l);
+    case Id::walkForwardNeedsCandles:
+      return qs(texts::kMsgWalkForwardNeedsA.in(l)) + backtesterArg(m, 0) + qs(texts::kMsgWalkForwardNeedsB.in(l));
+    case Id::walkForwardFailed:
+      return qs(texts::kMsgWalkForwardFailed.in(l)) + backtesterWhy(m, 0, l);
+    case Id::optimizationNeedsCandles:
+      return qs(texts::kMsgOptimizationNeeds.in(l));
+    case Id::optimizationFailed:
+      return qs(texts::kMsgOptimizationFailed.in(l)) + backtesterWhy(m, 0, l);
+    case Id::parametersAdopted:
+      return qs(texts::kMsgAdoptedA.in(l)) + backtesterArg(m, 0) + qs(texts::kMsgAdoptedB.in(l)) + backtesterArg(m, 1) +
+             QStringLiteral(")");
+    case Id::crisisFailed:
+      return qs(texts::kMsgCrisisFailed.in(l)) + backtesterWhy(m, 0, l);
+    case Id::portfolioFailed:
+      return qs(texts::kMsgPortfolioFailed.in(l)) + backtesterWhy(m, 0, l);
+    case Id::portfolioAssetFailed:
+      return qs(texts::kMsgPortfolioFailed.in(l)) + backtesterArg(m, 0) + QStringLiteral(": ") + backtesterWhy(m, 1, l);
+    case Id::datasetNotStored:
+      return backtesterArg(m, 0);
+    case Id::backtestCancelled:
+      return qs(texts::kMsgCancelled.in(l));
+    case Id::deploymentNeedsRunner:
+      return qs((backtesterArg(m, 0) == QStringLiteral("live") ? texts::kMsgLiveNeedsRunner : texts::kMsgPaperNeedsRunner).in(l));
+  }
+  return qs(unexpectedErrorText(l));
+}
+
+namespace {
+
+// Up to `digits` decimals, without trailing zeros.
+QString backtesterShortNumber(double value, int digits) {
+  QString text = QString::number(value, 'f', digits);
+  if (text.contains(QLatin1Char('.'))) {
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  }
+  return text;
+}
+
+QString backtesterFinancingText(const FinancingRate& rate, Language l) {
+  switch (rate.kind) {
+    case FinancingRate::Kind::none:
+      return qs(texts::kHeaderNoFinancing.in(l));
+    case FinancingRate::Kind::shareOfValuePerNight:
+      return backtesterShortNumber(rate.value * 100.0, 4) + qs(texts::kHeaderOfValue.in(l));
+    case FinancingRate::Kind::shareOfValuePerYear:
+      return backtesterShortNumber(rate.value * 100.0, 4) + qs(texts::kHeaderOfValueYear.in(l));
+    case FinancingRate::Kind::pipsPerNight:
+      return backtesterShortNumber(rate.value, 4) + qs(texts::kHeaderPips.in(l));
+  }
+  return {};
+}
+
+// "Costs of Binance: spread 0.1–0.5 pips (1 pip = 1) · financing per night: long 0.03 % of the
+// position, short … · commission 0.04 % of the value (the broker's)".
+QString backtesterCostsText(const RunCosts& c, Language l) {
+  const QString dot = QStringLiteral(" · ");
+  QString text = qs(texts::kHeaderCostsOf.in(l)) + qs(displayName(c.broker)) + QStringLiteral(": ") +
+                 qs(texts::kHeaderSpread.in(l)) + backtesterShortNumber(c.spreadPips.min(), 2) + QStringLiteral("–") +
+                 backtesterShortNumber(c.spreadPips.max(), 2) + qs(texts::kHeaderPips.in(l)) +
+                 qs(texts::kHeaderPipOf.in(l)) + qs(formatDouble(c.pipSize)) + QStringLiteral(")") + dot;
+  if (c.financingLong.kind == FinancingRate::Kind::none && c.financingShort.kind == FinancingRate::Kind::none) {
+    text += qs(texts::kHeaderNoFinancing.in(l));
+  } else {
+    text += qs(texts::kHeaderFinancing.in(l)) + backtesterFinancingText(c.financingLong, l) +
+            qs(texts::kHeaderShort.in(l)) + backtesterFinancingText(c.financingShort, l);
+  }
+  text += dot + qs(texts::kHeaderCommission.in(l)) + backtesterShortNumber(c.commissionRate, 4);
+  switch (c.commissionType) {
+    case CommissionType::percent:
+      text += qs(texts::kHeaderOfTradeValue.in(l));
+      break;
+    case CommissionType::perOrder:
+      text += qs(texts::kHeaderPerOrder.in(l));
+      break;
+    case CommissionType::perContract:
+      text += qs(texts::kHeaderPerContract.in(l));
+      break;
+  }
+  text += qs((c.strategyCommission ? texts::kHeaderStrategyCommission : texts::kHeaderBrokerCommission).in(l));
+  return text;
+}
 
 }  // namespace
 
@@ -121,8 +251,11 @@ BacktesterScreen::BacktesterScreen(std::shared_ptr<BacktesterController> control
   loadingBar_ = new QProgressBar(loading);
   loadingBar_->setObjectName(QStringLiteral("backtestLoadingBar"));
   loadingBar_->setRange(0, 0);
+  cancelRun_ = backtesterButton("cancelBacktest", loading);
   loadingLayout->addWidget(loadingText_);
   loadingLayout->addWidget(loadingBar_);
+  loadingLayout->addWidget(cancelRun_, 0, Qt::AlignCenter);
+  connect(cancelRun_, &QPushButton::clicked, this, [this] { controller_->cancelBacktest(); });
   loadingLayout->addStretch(1);
   pages_->addWidget(loading);
 
@@ -271,7 +404,8 @@ QWidget* BacktesterScreen::buildDataStep() {
                       [target](DownloadedBundleResult bundle) {
                         if (auto c = target.lock()) {
                           c->injectDownloadedCandles(bundle.sourceLabel, std::move(bundle.primaryCandles),
-                                                     std::move(bundle.candlesByResolution), bundle.primaryResolution);
+                                                     std::move(bundle.candlesByResolution), bundle.primaryResolution,
+                                                     bundle.symbol, bundle.exchange);
                         }
                       });
   });
@@ -358,14 +492,27 @@ QWidget* BacktesterScreen::buildResults() {
   auto* head = new QHBoxLayout();
   resultsHeader_ = roleLabel(TextStyle::titleMedium, QStringLiteral("resultsHeader"), page);
   resultsHeader_->setWordWrap(true);
+  runAgain_ = backtesterButton("runAgain", page);
+  changeParameters_ = backtesterButton("changeParameters", page);
+  paperTrade_ = backtesterButton("paperTrade", page);
+  deployLive_ = backtesterButton("deployLive", page);
   newSetup_ = backtesterButton("editSetup", page);
   exportJournal_ = backtesterButton("exportJournal", page);
   exportAudit_ = backtesterButton("exportAudit", page);
-  head->addWidget(resultsHeader_, 1);
-  head->addWidget(newSetup_);
-  head->addWidget(exportJournal_);
-  head->addWidget(exportAudit_);
+  // The header on its own lines (market, costs), the actions under it.
+  l->addWidget(resultsHeader_);
+  for (QPushButton* b : {runAgain_, changeParameters_, paperTrade_, deployLive_, newSetup_, exportJournal_, exportAudit_}) {
+    head->addWidget(b);
+  }
+  head->addStretch(1);
   l->addLayout(head);
+  connect(runAgain_, &QPushButton::clicked, this, [this] { run(); });
+  connect(changeParameters_, &QPushButton::clicked, this, [this] {
+    controller_->resetReport();
+    controller_->setStep(BacktesterStep::properties);
+  });
+  connect(paperTrade_, &QPushButton::clicked, this, [this] { controller_->requestDeployment(false); });
+  connect(deployLive_, &QPushButton::clicked, this, [this] { controller_->requestDeployment(true); });
   rangeNotice_ = roleLabel(TextStyle::warningText, QStringLiteral("rangeNotice"), page);
   l->addWidget(rangeNotice_);
   auto* tabs = new QHBoxLayout();
@@ -474,11 +621,10 @@ void BacktesterScreen::render() {
   // The message bar: a refused click, else the run's failure or success.
   std::optional<QString> text = refusal_;
   bool isError = refusal_.has_value();
-  if (!text && s.errorMessage) {
-    text = qs(texts::kFailed.in(l)) + qs(*s.errorMessage);
-    isError = true;
-  } else if (!text && s.successMessage) {
-    text = qs(*s.successMessage);
+  // Only by its id: the English text beside it is for the log.
+  if (!text && s.message) {
+    text = backtesterMessageText(*s.message, l);
+    isError = s.errorMessage.has_value();
   }
   messageBar_->setVisible(text.has_value());
   if (text) {
@@ -560,7 +706,21 @@ void BacktesterScreen::render() {
     datasetInfo_->setText(qs(texts::kNoDataset.in(l)));
   }
   csvError_->setVisible(s.csvError.has_value());
-  csvError_->setText(qs(s.csvError.value_or("")));
+  QString csvProblem = qs(s.csvError.value_or(""));
+  if (s.csvProblem) {
+    switch (*s.csvProblem) {
+      case BacktesterCsvProblem::unreadable:
+        csvProblem = qs(texts::kCsvUnreadable.in(l));
+        break;
+      case BacktesterCsvProblem::noCandle:
+        csvProblem = qs(texts::kCsvNoCandle.in(l));
+        break;
+      case BacktesterCsvProblem::datasetNotStored:
+        csvProblem = qs(texts::kCsvNotStored.in(l)) + qs(s.csvProblemSubject);
+        break;
+    }
+  }
+  csvError_->setText(csvProblem);
 
   // Properties: the values the run will use, the strategy's own until the tab overrides them.
   capitalLabel_->setText(qs(texts::kInitialCapital.in(l)));
@@ -609,13 +769,39 @@ void BacktesterScreen::render() {
     const BacktestRunRecord& r = *s.runRecord;
     const DateTime from = r.testedRange ? r.testedRange->start : r.startDate;
     const DateTime to = r.testedRange ? r.testedRange->end : r.endDate;
-    resultsHeader_->setText(qs(r.strategyName) + QStringLiteral(" · ") + qs(r.epic) + QStringLiteral(" · ") +
-                            qs(enumName(r.resolution)) + QStringLiteral(" · ") + backtesterDayText(from) + QStringLiteral(" → ") +
-                            backtesterDayText(to));
+    const QString dot = QStringLiteral(" · ");
+    QString header = qs(r.strategyName) + dot + qs(r.epic) + dot + qs(displayName(r.broker)) + dot +
+                     qs(texts::kResolutionWords[static_cast<std::size_t>(r.resolution)].in(l)) + dot;
+    if (r.testedCandles > 0) header += QString::number(r.testedCandles) + qs(texts::kHeaderCandles.in(l)) + dot;
+    header += backtesterDayText(from) + QStringLiteral(" → ") + backtesterDayText(to);
+    if (r.costs) header += QStringLiteral("\n") + backtesterCostsText(*r.costs, l);
+    for (const IncompleteTimeframe& t : r.incompleteTimeframes) {
+      header += QStringLiteral("\n") + qs(texts::kIncompleteA.in(l)) +
+                qs(texts::kResolutionWords[static_cast<std::size_t>(t.timeframe)].in(l)) + qs(texts::kIncompleteB.in(l)) +
+                QString::number(t.candles) + qs(texts::kIncompleteC.in(l)) + QString::number(t.candlesPerBar) +
+                qs(texts::kIncompleteD.in(l));
+    }
+    if (s.backtestReport && s.backtestReport->accountExhaustedAt()) {
+      header += QStringLiteral("\n") + qs(texts::kAccountExhausted.in(l)) +
+                backtesterDayText(*s.backtestReport->accountExhaustedAt()) + qs(texts::kAccountExhaustedTail.in(l));
+    }
+    resultsHeader_->setText(header);
   }
   rangeNotice_->setVisible(s.rangeNotice.has_value());
-  rangeNotice_->setText(qs(texts::kCapped.in(l)) + qs(s.rangeNotice.value_or("")));
+  if (s.rangeNotice && s.runRecord && s.runRecord->requestedCandles) {
+    rangeNotice_->setText(qs(texts::kCapped.in(l)) + QString::number(s.runRecord->testedCandles) +
+                          qs(texts::kCappedOf.in(l)) + QString::number(*s.runRecord->requestedCandles) +
+                          qs(texts::kCappedCandles.in(l)) + qs(*s.rangeNotice));
+  } else {
+    rangeNotice_->setText(qs(s.rangeNotice.value_or("")));
+  }
   newSetup_->setText(qs(texts::kNewSetup.in(l)));
+  runAgain_->setText(qs(texts::kRunAgain.in(l)));
+  runAgain_->setEnabled(!s.isLoading);
+  changeParameters_->setText(qs(texts::kChangeParameters.in(l)));
+  paperTrade_->setText(qs(texts::kPaperTrade.in(l)));
+  deployLive_->setText(qs(texts::kDeployLive.in(l)));
+  cancelRun_->setText(qs(texts::kCancelRun.in(l)));
   exportJournal_->setText(qs(texts::kExportJournal.in(l)));
   exportJournal_->setEnabled(s.backtestReport && !s.backtestReport->trades().empty());
   exportAudit_->setText(qs(texts::kExportAudit.in(l)));

@@ -32,6 +32,10 @@ class QStackedWidget;
 
 namespace zedevid {
 
+// A message of the tab in the user's language.
+QString backtesterMessageText(const BacktesterMessage& message, Language language);
+
+
 class BacktesterBasketPicker;
 class BacktesterKpiGrid;
 class BacktesterResultTabs;
@@ -143,9 +147,14 @@ class BacktesterScreen : public Screen {
   // Loading view.
   QLabel* loadingText_;
   QProgressBar* loadingBar_;
+  QPushButton* cancelRun_;
   // Results.
   QLabel* resultsHeader_;
   QLabel* rangeNotice_;
+  QPushButton* runAgain_;
+  QPushButton* changeParameters_;
+  QPushButton* paperTrade_;
+  QPushButton* deployLive_;
   QPushButton* newSetup_;
   QPushButton* exportJournal_;
   QPushButton* exportAudit_;

@@ -74,6 +74,48 @@ inline constexpr Tr kRefusedSoon{"A backtest has just started: wait a moment.",
                                  "Тест только что запущен: подождите немного."};
 inline constexpr Tr kCapped{"Capped at 50,000 candles: tested ", "Limité à 50 000 bougies : testé ",
                             "Ограничено 50 000 свечей: протестировано "};
+inline constexpr Tr kCappedOf{" of ", " sur ", " из "};
+inline constexpr Tr kCappedCandles{" candles, ", " bougies, ", " свечей, "};
+
+// The results header: what was tested and what it was charged.
+inline constexpr Tr kHeaderCandles{" candles tested", " bougies testées", " свечей протестировано"};
+inline constexpr Tr kHeaderCostsOf{"Costs of ", "Coûts de ", "Издержки "};
+inline constexpr Tr kHeaderSpread{"spread ", "spread ", "спред "};
+inline constexpr Tr kHeaderPips{" pips", " pips", " пипс."};
+inline constexpr Tr kHeaderPipOf{" (1 pip = ", " (1 pip = ", " (1 пипс = "};
+inline constexpr Tr kHeaderFinancing{"financing per night: long ", "financement par nuit : long ",
+                                     "финансирование за ночь: лонг "};
+inline constexpr Tr kHeaderShort{", short ", ", short ", ", шорт "};
+inline constexpr Tr kHeaderNoFinancing{"no financing", "pas de financement", "без финансирования"};
+inline constexpr Tr kHeaderOfValue{" % of the position", " % de la position", " % от позиции"};
+inline constexpr Tr kHeaderOfValueYear{" % a year of the position", " % par an de la position", " % в год от позиции"};
+inline constexpr Tr kHeaderCommission{"commission ", "commission ", "комиссия "};
+inline constexpr Tr kHeaderOfTradeValue{" % of the value", " % de la valeur", " % от стоимости"};
+inline constexpr Tr kHeaderPerOrder{" per order", " par ordre", " за ордер"};
+inline constexpr Tr kHeaderPerContract{" per contract", " par contrat", " за контракт"};
+inline constexpr Tr kHeaderStrategyCommission{" (the strategy's)", " (celle de la stratégie)", " (из стратегии)"};
+inline constexpr Tr kHeaderBrokerCommission{" (the broker's)", " (celle du courtier)", " (брокера)"};
+inline constexpr Tr kAccountExhausted{"Account exhausted on ", "Compte épuisé le ", "Счёт исчерпан "};
+inline constexpr Tr kAccountExhaustedTail{": no position opened after it.", " : aucune position ouverte ensuite.",
+                                          ": после этого позиции не открывались."};
+// "The strategy reads monthly candles: the 4000 candles of the run never complete one (one takes 43200)."
+inline constexpr Tr kIncompleteA{"The strategy reads ", "La stratégie lit des bougies ", "Стратегия читает свечи "};
+inline constexpr Tr kIncompleteB{" candles: the ", " : les ", ": "};
+inline constexpr Tr kIncompleteC{" candles of the run never complete one (one takes ",
+                                 " bougies du test n'en complètent aucune (il en faut ",
+                                 " свечей теста не составляют ни одной (нужно "};
+inline constexpr Tr kIncompleteD{"), so nothing that reads them trades.", "), donc rien de ce qui les lit ne trade.",
+                                 "), поэтому то, что их читает, не торгует."};
+// Resolutions in words, in the order of `Resolution`.
+inline constexpr Tr kResolutionWords[] = {
+    {"daily", "journalier", "дневной"},          {"hourly", "horaire", "часовой"},
+    {"2 hours", "2 heures", "2 часа"},           {"3 hours", "3 heures", "3 часа"},
+    {"4 hours", "4 heures", "4 часа"},           {"1 minute", "1 minute", "1 минута"},
+    {"10 minutes", "10 minutes", "10 минут"},    {"15 minutes", "15 minutes", "15 минут"},
+    {"2 minutes", "2 minutes", "2 минуты"},      {"3 minutes", "3 minutes", "3 минуты"},
+    {"30 minutes", "30 minutes", "30 минут"},    {"5 minutes", "5 minutes", "5 минут"},
+    {"monthly", "mensuel", "месячный"},          {"1 second", "1 seconde", "1 секунда"},
+    {"weekly", "hebdomadaire", "недельный"}};
 inline constexpr Tr kNewSetup{"Edit setup", "Modifier la configuration", "Изменить настройку"};
 inline constexpr Tr kExportJournal{"Journal CSV", "Journal CSV", "Журнал CSV"};
 inline constexpr Tr kExportAudit{"Audit JSON", "Audit JSON", "Аудит JSON"};
@@ -83,6 +125,74 @@ inline constexpr Tr kResultTabs[] = {{"Overview & KPIs", "Synthèse & KPIs", "О
                                      {"Trade Journal", "Journal des Trades", "Журнал сделок"},
                                      {"Walk-Forward", "Walk-Forward", "Walk-Forward"},
                                      {"Optimization", "Optimisation", "Оптимизация"}};
+
+// The tab's messages, by id (the pieces around their arguments).
+inline constexpr Tr kMsgCompletedA{"Backtest completed: ", "Backtest terminé : ", "Тест завершён: "};
+inline constexpr Tr kMsgCompletedB{" trades generated", " trades générés", " сделок"};
+inline constexpr Tr kMsgJournalExported{"Trade journal exported", "Journal des trades exporté", "Журнал сделок экспортирован"};
+inline constexpr Tr kMsgJournalFailed{"The trade journal could not be exported: ",
+                                      "Le journal des trades n'a pas pu être exporté : ",
+                                      "Не удалось экспортировать журнал сделок: "};
+inline constexpr Tr kMsgAuditExported{"Audit bundle exported", "Dossier d'audit exporté", "Пакет аудита экспортирован"};
+inline constexpr Tr kMsgAuditFailed{"The audit bundle could not be exported: ", "Le dossier d'audit n'a pas pu être exporté : ",
+                                    "Не удалось экспортировать пакет аудита: "};
+inline constexpr Tr kMsgMonteCarloFailed{"Monte Carlo simulation failed: ", "La simulation Monte Carlo a échoué : ",
+                                         "Симуляция Монте-Карло не удалась: "};
+inline constexpr Tr kMsgWalkForwardNeedsA{"Walk-forward analysis needs at least ",
+                                          "L'analyse walk-forward demande au moins ",
+                                          "Для walk-forward анализа нужно не менее "};
+inline constexpr Tr kMsgWalkForwardNeedsB{" candles.", " bougies.", " свечей."};
+inline constexpr Tr kMsgWalkForwardFailed{"Walk-forward analysis failed: ", "L'analyse walk-forward a échoué : ",
+                                          "Walk-forward анализ не удался: "};
+inline constexpr Tr kMsgOptimizationNeeds{"The optimisation needs the run's candles.",
+                                          "L'optimisation a besoin des bougies du test.",
+                                          "Для оптимизации нужны свечи теста."};
+inline constexpr Tr kMsgOptimizationFailed{"Optimisation failed: ", "L'optimisation a échoué : ", "Оптимизация не удалась: "};
+inline constexpr Tr kMsgAdoptedA{"Parameters of candidate #", "Paramètres du candidat n°", "Параметры кандидата №"};
+inline constexpr Tr kMsgAdoptedB{" adopted (score ", " adoptés (score ", " приняты (оценка "};
+inline constexpr Tr kMsgCrisisFailed{"Crisis stress test failed: ", "Le test de crise a échoué : ", "Кризисный стресс-тест не удался: "};
+inline constexpr Tr kMsgPortfolioFailed{"Portfolio simulation failed: ", "La simulation de portefeuille a échoué : ",
+                                        "Симуляция портфеля не удалась: "};
+// The data step's problems.
+inline constexpr Tr kCsvUnreadable{"The CSV file could not be read. Check its columns (Date, Open, High, Low, Close).",
+                                   "Impossible d'analyser le fichier CSV. Vérifiez le format (Date, Open, High, Low, Close).",
+                                   "Не удалось прочитать CSV-файл. Проверьте столбцы (Date, Open, High, Low, Close)."};
+inline constexpr Tr kCsvNoCandle{"The CSV file holds no valid candle.", "Le fichier CSV ne contient aucune bougie valide.",
+                                 "В CSV-файле нет ни одной корректной свечи."};
+inline constexpr Tr kCsvNotStored{"No stored dataset ", "Aucun jeu de données enregistré ", "Нет сохранённого набора данных "};
+inline constexpr Tr kMsgCancelled{"Backtest cancelled.", "Backtest annulé.", "Тест отменён."};
+inline constexpr Tr kMsgPaperNeedsRunner{"Paper trading runs on the strategy runner, which this version does not have yet.",
+                                         "Le paper trading passe par l'exécuteur de stratégies, absent de cette version.",
+                                         "Бумажная торговля работает через исполнитель стратегий, которого в этой версии пока нет."};
+inline constexpr Tr kMsgLiveNeedsRunner{"Live deployment runs on the strategy runner, which this version does not have yet.",
+                                        "Le déploiement en réel passe par l'exécuteur de stratégies, absent de cette version.",
+                                        "Реальное развёртывание работает через исполнитель стратегий, которого в этой версии пока нет."};
+inline constexpr Tr kCancelRun{"Cancel", "Annuler", "Отмена"};
+inline constexpr Tr kRunAgain{"Run Backtest", "Lancer le backtest", "Запустить тест"};
+inline constexpr Tr kChangeParameters{"Change Parameters", "Modifier les paramètres", "Изменить параметры"};
+inline constexpr Tr kPaperTrade{"Paper Trade", "Paper trading", "Бумажная торговля"};
+inline constexpr Tr kDeployLive{"Deploy to Broker (Live)", "Déployer chez le courtier (réel)", "Развернуть у брокера (реал)"};
+// A run refused before it started, by the refusal.
+inline constexpr Tr kRefusedStartAfterEnd{"the start of the range is after its end.",
+                                          "le début de la période est après sa fin.",
+                                          "начало периода позже его конца."};
+inline constexpr Tr kRefusedNoCandleA{"no candle of ", "aucune bougie de ", "ни одна свеча из "};
+inline constexpr Tr kRefusedNoCandleB{" lies in the tested range.", " ne tombe dans la période testée.",
+                                      " не попадает в тестируемый период."};
+inline constexpr Tr kRefusedFinerA{"the strategy reads ", "la stratégie lit des bougies ", "стратегия читает свечи "};
+inline constexpr Tr kRefusedFinerB{" candles, finer than the dataset's.", ", plus fines que celles du jeu de données.",
+                                   ", более мелкие, чем в наборе данных."};
+inline constexpr Tr kRefusedSyntheticA{"no market-data source has ", "aucune source de données n'a ",
+                                       "ни один источник данных не содержит "};
+inline constexpr Tr kRefusedSyntheticB{": the run does not trade made-up candles.",
+                                       " : le test ne trade pas de bougies inventées.",
+                                       ": тест не торгует на выдуманных свечах."};
+inline constexpr Tr kRefusedFileResolutionA{"the dataset's candles cannot make the chosen bars (",
+                                            "les bougies du jeu de données ne forment pas les barres choisies (",
+                                            "свечи набора данных не складываются в выбранные бары ("};
+inline constexpr Tr kRefusedFewCandles{"fewer than two candles lie in the tested range.",
+                                       "moins de deux bougies dans la période testée.",
+                                       "в тестируемом периоде меньше двух свечей."};
 
 // Key figures.
 inline constexpr Tr kNetProfit{"Net Profit", "Profit Net", "Чистая прибыль"};

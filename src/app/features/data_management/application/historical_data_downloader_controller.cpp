@@ -164,6 +164,8 @@ void HistoricalDataDownloaderController::download(const std::vector<Resolution>&
         DownloadedBundleResult result;
         result.sourceLabel = std::string(sourceLabel(provider)) + ": " + symbol + " (" +
                              std::string(downloaderResolutionLabel(resolution)) + ")";
+        result.symbol = symbol;
+        result.exchange = exchangeOf(provider);
         result.primaryCandles = std::move(primary);
         result.candlesByResolution = bundle.value();
         result.primaryResolution = resolution;
@@ -202,6 +204,8 @@ std::optional<DownloadedBundleResult> HistoricalDataDownloaderController::loadFr
       DownloadedBundleResult result;
       result.sourceLabel = std::string(sourceLabel(state_.provider)) + ": " + symbol + " (" +
                            std::string(downloaderResolutionLabel(state_.resolution)) + ") [Cache]";
+      result.symbol = symbol;
+      result.exchange = exchangeOf(state_.provider);
       result.primaryCandles = std::move(primary);
       result.candlesByResolution = bundle.value_or(CandlesByResolution{});
       result.primaryResolution = state_.resolution;

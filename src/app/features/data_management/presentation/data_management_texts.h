@@ -41,6 +41,21 @@ inline constexpr Tr kNeedName{"Please enter a Market Name (Epic).", "Veuillez sa
 inline constexpr Tr kSuccessBefore{"Successfully imported ", "", ""};
 inline constexpr Tr kSuccessAfter{"!", " importé avec succès !", " успешно импортирован!"};
 inline constexpr Tr kFailed{"Import failed: ", "Échec de l'importation : ", "Ошибка импорта: "};
+// A file of another spacing than one minute: "the candles of this file are 1 day apart; only ...".
+inline constexpr Tr kSpacingBefore{"the candles of this file are ", "les bougies de ce fichier sont espacées de ",
+                                   "свечи этого файла идут с шагом "};
+inline constexpr Tr kSpacingAfter{" apart; only one-minute candles are imported, nothing was stored.",
+                                  " ; seules les bougies d'une minute sont importées, rien n'a été enregistré.",
+                                  "; импортируются только минутные свечи, ничего не сохранено."};
+// Units of a spacing: one, several.
+inline constexpr Tr kSpacingDay{"day", "jour", "дн."};
+inline constexpr Tr kSpacingDays{"days", "jours", "дн."};
+inline constexpr Tr kSpacingHour{"hour", "heure", "ч"};
+inline constexpr Tr kSpacingHours{"hours", "heures", "ч"};
+inline constexpr Tr kSpacingMinute{"minute", "minute", "мин."};
+inline constexpr Tr kSpacingMinutes{"minutes", "minutes", "мин."};
+inline constexpr Tr kSpacingSecond{"second", "seconde", "с"};
+inline constexpr Tr kSpacingSeconds{"seconds", "secondes", "с"};
 // The report of an import that skipped rows (the screen then stays open).
 inline constexpr Tr kStored{"Candles stored: ", "Bougies enregistrées : ", "Сохранено свечей: "};
 inline constexpr Tr kSkippedTime{"Rows without a readable time: ", "Lignes sans heure lisible : ", "Строк без читаемого времени: "};

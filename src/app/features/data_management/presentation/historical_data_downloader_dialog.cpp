@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -274,6 +275,15 @@ HistoricalDataDownloaderDialog::HistoricalDataDownloaderDialog(
     render(&previous, next);
   });
   render(nullptr, initial);
+
+  // One width on every opening, whatever the cache card or the language asks of the scroll area,
+  // and no larger than the window it opens over.
+  const QRect room = parent != nullptr ? parent->window()->geometry()
+                     : screen() != nullptr ? screen()->availableGeometry()
+                                           : QRect(0, 0, 1280, 720);
+  const int width = std::min(580, room.width() - 32);
+  setMinimumWidth(width);
+  resize(width, std::min(sizeHint().height(), room.height() * 9 / 10));
 }
 
 HistoricalDataDownloaderDialog::~HistoricalDataDownloaderDialog() {
@@ -377,10 +387,10 @@ void HistoricalDataDownloaderDialog::render(const HistoricalDataDownloaderState*
     loadFromCache_->setEnabled(!s.isLoading);
     purgeCache_->setEnabled(!s.isLoading);
     main_->setEnabled(!s.isLoading);
-    main_->setText(qs((s.isLoading      ? downloader_texts::kInProgress
-                       : s.cachedMetadata ? downloader_texts::kDownloadAgain
-                                          : downloader_texts::kDownloadAndInject)
-                          .in(l)));
+    main_->setText(buttonText(qs((s.isLoading      ? downloader_texts::kInProgress
+                                  : s.cachedMetadata ? downloader_texts::kDownloadAgain
+                                                     : downloader_texts::kDownloadAndInject)
+                                     .in(l))));
     // The spinner of a running download stands where the icon was.
     main_->setIcon(QIcon::fromTheme(s.isLoading ? QStringLiteral("view-refresh") : QStringLiteral("go-down")));
   }

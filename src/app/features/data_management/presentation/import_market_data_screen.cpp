@@ -40,6 +40,34 @@ Tr importFieldLabel(std::string_view key) {
   return Tr{key, key, key};
 }
 
+// "1 day", "4 hours", "90 seconds": the largest whole unit.
+QString importSpacingText(Duration spacing, Language l) {
+  const std::int64_t secondsApart = std::chrono::duration_cast<std::chrono::seconds>(spacing).count();
+  const struct {
+    std::int64_t seconds;
+    const Tr& one;
+    const Tr& many;
+  } units[] = {{86'400, import_texts::kSpacingDay, import_texts::kSpacingDays},
+               {3'600, import_texts::kSpacingHour, import_texts::kSpacingHours},
+               {60, import_texts::kSpacingMinute, import_texts::kSpacingMinutes},
+               {1, import_texts::kSpacingSecond, import_texts::kSpacingSeconds}};
+  for (const auto& u : units) {
+    if (secondsApart >= u.seconds && secondsApart % u.seconds == 0) {
+      const std::int64_t n = secondsApart / u.seconds;
+      return QString::number(n) + QLatin1Char(' ') + qs((n == 1 ? u.one : u.many).in(l));
+    }
+  }
+  return QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(spacing).count()) + QStringLiteral(" ms");
+}
+
+QString importErrorText(const AppException& error, Language l) {
+  if (const auto* spacing = dynamic_cast<const ImportSpacingException*>(&error)) {
+    return qs(import_texts::kSpacingBefore.in(l)) + importSpacingText(spacing->spacing(), l) +
+           qs(import_texts::kSpacingAfter.in(l));
+  }
+  return qs(getExceptionString(error, l));
+}
+
 }  // namespace
 
 ImportMarketDataScreen::ImportMarketDataScreen(std::shared_ptr<MarketDataImportController> controller,
@@ -138,7 +166,7 @@ void ImportMarketDataScreen::onChange(const MarketDataImportState& previous, con
     return;
   }
   if (next.lastError && next.lastError != previous.lastError) {
-    showMessage(qs(import_texts::kFailed.in(l)) + qs(getExceptionString(next.lastError.get(), l)), "#EF4444");
+    showMessage(qs(import_texts::kFailed.in(l)) + importErrorText(*next.lastError, l), "#EF4444");
   }
 }
 

@@ -13,7 +13,9 @@
 
 
 #include "domain/candles/csv_candle_parser.h"
+#include "domain/engine/simulation/headless_backtest.h"
 #include "domain/core/json.h"
+#include "domain/core/number_text.h"
 #include "app/features/backtester/domain/backtest_robustness.h"
 #include "domain/analysis/strategy_replay_evaluator.h"
 #include "domain/report/backtest_export_service.h"
@@ -105,6 +107,11 @@ struct Harness {
     };
     ports.steadyClock = [this] { return steady ? *steady : Duration(loop.now().microsecondsSinceEpoch()); };
     ports.sweepGrid = [this](const StrategyByMarket& s) { return sweepGrid ? sweepGrid(s) : backtestSweepGrid(s); };
+    ports.loadCustomDataset = [this](const std::string& epic) -> std::optional<std::vector<Candle>> {
+      const auto it = stored.find(epic);
+      if (it == stored.end()) return std::nullopt;
+      return it->second;
+    };
     controller = std::make_unique<BacktesterController>(loop, worker, service, std::move(ports));
     controller->refreshStrategies();
     controller->selectStrategy(strategies.front().id());
@@ -136,6 +143,8 @@ struct Harness {
   std::unique_ptr<BacktesterController> controller;
   std::optional<fs::path> picked;
   std::vector<Saved> saved;
+  // Stored one-minute datasets by epic.
+  std::map<std::string, std::vector<Candle>> stored;
 };
 
 fs::path scratch(const std::string& name) {
@@ -298,6 +307,228 @@ TEST(BacktesterController, TheNewerImportStaysWhenTheOlderEndsLast) {
   EXPECT_TRUE(h.controller->state().csvError);
   EXPECT_EQ(h.controller->state().csvFileName, newer.filename().string());
   fs::remove(bad);
+}
+
+// The example strategy, its deal ticket sized at `percentOfEquity` of equity (10 in the file).
+StrategyByMarket exampleSized(double percentOfEquity) {
+  Json map = example().toFullMap();
+  for (auto& ticket : map["properties"]["deal_tickets"]) ticket["contract_size"] = percentOfEquity;
+  return StrategyByMarket::fromMap(map);
+}
+
+// The printed line "name: value" of the command line's figures.
+std::string printedLine(const std::string& printed, const std::string& name) {
+  const auto at = printed.find("\n" + name + ": ");
+  if (at == std::string::npos) return {};
+  const auto from = at + name.size() + 3;
+  return printed.substr(from, printed.find('\n', from) - from);
+}
+
+// Each kind of dataset the tab runs on, and a ruinous sizing: the tab's journal is the command
+// line's on the same candles and settings, row for row, and both name the same market and costs.
+TEST(BacktesterController, TheJournalOfEachDatasetIsTheCommandLinesOnTheSameCandles) {
+  const std::vector<Candle> daily = zedevid::testing::loadDailyComposite();
+  // Minute bars with the daily prices: a stored dataset is one-minute candles.
+  std::vector<Candle> minutes;
+  for (std::size_t i = 0; i < 3'000; ++i) {
+    const Candle& d = daily[2'000 + i];
+    const DateTime t = DateTime::utc(2024, 3, 4).add(std::chrono::minutes(static_cast<std::int64_t>(i)));
+    minutes.emplace_back(t, t.add(std::chrono::minutes(1)), d.open(), d.high(), d.low(), d.close(), d.volume());
+  }
+  enum class Kind { csvFile, downloaded, stored };
+  const struct {
+    const char* name;
+    Kind kind;
+    double sizing;
+    // Absent: the file's name as "CUSTOM.<name>".
+    std::optional<std::string> epic;
+    // Absent: the strategy's broker (a file has none of its own).
+    std::optional<SupportedBroker> broker;
+    bool exhausted;
+  } cases[] = {
+      {"csv", Kind::csvFile, 10.0, std::nullopt, std::nullopt, false},
+      // Downloaded exchange candles trade their symbol at that exchange's costs.
+      {"downloaded", Kind::downloaded, 10.0, "BTCUSDT", SupportedBroker::binance, false},
+      {"stored", Kind::stored, 10.0, "CUSTOM.TABLE", std::nullopt, false},
+      // Fifteen times the equity on every entry: the account goes, and no entry follows.
+      {"ruin", Kind::downloaded, 1'500.0, "BTCUSDT", SupportedBroker::binance, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(exampleSized(c.sizing));
+    const fs::path file = scratch("zedevid_table.csv");
+    switch (c.kind) {
+      case Kind::csvFile: {
+        std::ofstream(file) << candlesToCsv({daily.begin() + 1'000, daily.begin() + 3'000});
+        h.controller->loadCsvFile(file);
+        h.settle();
+        break;
+      }
+      case Kind::downloaded:
+        h.controller->injectDownloadedCandles("Binance: BTCUSDT (1d)", {daily.begin() + 1'000, daily.begin() + 3'000}, {},
+                                              Resolution::DAY, "BTCUSDT", SupportedBroker::binance);
+        break;
+      case Kind::stored:
+        h.stored["CUSTOM.TABLE"] = minutes;
+        h.controller->loadCustomDataset("TABLE");
+        h.controller->setResolution(Resolution::MINUTE);
+        break;
+    }
+    // The candles as the tab exports them: what the command line reads.
+    if (c.kind != Kind::csvFile) {
+      ASSERT_TRUE(h.controller->exportCurrentCandlesToCsv());
+      std::ofstream(file) << h.saved.back().bytes;
+    }
+    ASSERT_TRUE(h.controller->runBacktest());
+    h.settle();
+    const BacktesterState& s = h.controller->state();
+    ASSERT_TRUE(s.backtestReport) << s.errorMessage.value_or("");
+    ASSERT_TRUE(s.runRecord && s.runRecord->costs);
+    const SupportedBroker broker = c.broker ? *c.broker : *h.strategies.front().broker();
+    EXPECT_EQ(s.runRecord->epic, c.epic.value_or("CUSTOM." + file.filename().string()));
+    EXPECT_EQ(s.runRecord->broker, broker);
+    EXPECT_EQ(s.runRecord->costs->broker, broker);
+    ASSERT_GE(s.backtestReport->trades().size(), 1u);
+    ASSERT_TRUE(h.controller->exportTradesJournalToCsv());
+    const std::string journal = h.saved.back().bytes;
+
+    const fs::path strategyFile = scratch("table_strategy.json");
+    std::ofstream(strategyFile) << encodeJson(exampleSized(c.sizing).toFullMap());
+    const fs::path cliJournal = scratch("table_journal.csv");
+    const BacktestRunRecord& r = *s.runRecord;
+    const std::vector<std::string> args = {file.string(), strategyFile.string(),
+                                           "--market", r.epic, "--broker", std::string(enumName(r.broker)),
+                                           "--set", "initial_capital=" + formatDouble(r.initialCapital),
+                                           "--set", "slippage=" + std::to_string(r.slippagePips),
+                                           "--set", "pyramiding=" + std::to_string(r.pyramiding),
+                                           "--set", "commission=" + formatDouble(r.commissionPerTrade),
+                                           "--set", "default_order_size=" + formatDouble(r.orderSize),
+                                           "--set", "position_sizing_atr_multiplier=" + formatDouble(r.atrMultiplier),
+                                           "--trades", cliJournal.string()};
+    std::ostringstream out, err;
+    ASSERT_EQ(runHeadlessBacktest(args, out, err), kBacktestOk) << err.str();
+    std::ifstream in(cliJournal);
+    std::stringstream cli;
+    cli << in.rdbuf();
+    EXPECT_EQ(journal, cli.str());
+    EXPECT_EQ(printedLine(out.str(), "costs"), runCostsLine(*r.costs)) << out.str();
+    EXPECT_EQ(printedLine(out.str(), "trades"), std::to_string(s.backtestReport->totalTrades()));
+
+    EXPECT_EQ(s.backtestReport->accountExhaustedAt().has_value(), c.exhausted);
+    EXPECT_EQ(out.str().find("account exhausted on") != std::string::npos, c.exhausted) << out.str();
+    EXPECT_LE(s.backtestReport->maxEquityDrawdownPercent(), 100.0);
+    if (c.exhausted) {
+      const DateTime at = *s.backtestReport->accountExhaustedAt();
+      EXPECT_NE(out.str().find("account exhausted on " + at.toIso8601String()), std::string::npos) << out.str();
+      for (const Trade& t : s.backtestReport->trades()) EXPECT_TRUE(t.openTime.isBefore(at)) << t.openTime.toIso8601String();
+    }
+    fs::remove(file);
+    fs::remove(strategyFile);
+    fs::remove(cliJournal);
+  }
+}
+
+// A strategy reading a timeframe the file's candles never complete (an EMA on months over 4,000
+// one-minute candles) trades nothing on it: the run names the timeframe and what one bar takes.
+TEST(BacktesterController, ARunNamesAHigherTimeframeTheFileNeverCompletes) {
+  std::vector<Candle> minutes;
+  const std::vector<Candle> daily = zedevid::testing::loadDailyComposite();
+  for (std::size_t i = 0; i < 4'000; ++i) {
+    const Candle& d = daily[2'000 + i];
+    const DateTime t = DateTime::utc(2024, 3, 4).add(std::chrono::minutes(static_cast<std::int64_t>(i)));
+    minutes.emplace_back(t, t.add(std::chrono::minutes(1)), d.open(), d.high(), d.low(), d.close(), d.volume());
+  }
+  const fs::path file = scratch("four_thousand_minutes.csv");
+  std::ofstream(file) << candlesToCsv(minutes);
+  const struct {
+    const char* timeframe;
+    std::optional<Resolution> incomplete;
+    std::int64_t candlesPerBar;
+  } cases[] = {
+      {"MONTH", Resolution::MONTH, resolutionDuration(Resolution::MONTH) / resolutionDuration(Resolution::MINUTE)},
+      {"WEEK", Resolution::WEEK, 10'080},
+      // Two hours complete many times over.
+      {"HOUR_2", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timeframe);
+    Harness h(example("Reads " + std::string(c.timeframe), c.timeframe));
+    h.controller->loadCsvFile(file);
+    h.settle();
+    h.controller->setResolution(Resolution::MINUTE);
+    ASSERT_TRUE(h.controller->runBacktest());
+    h.settle();
+    const BacktesterState& s = h.controller->state();
+    ASSERT_TRUE(s.runRecord) << s.errorMessage.value_or("");
+    if (!c.incomplete) {
+      EXPECT_TRUE(s.runRecord->incompleteTimeframes.empty());
+      continue;
+    }
+    ASSERT_EQ(s.runRecord->incompleteTimeframes.size(), 1u);
+    const IncompleteTimeframe& t = s.runRecord->incompleteTimeframes.front();
+    EXPECT_EQ(t.timeframe, *c.incomplete);
+    EXPECT_EQ(t.candlesPerBar, c.candlesPerBar);
+    // The candles the run read: the tab's period of the file, its warm-up included.
+    EXPECT_GE(t.candles, s.runRecord->testedCandles);
+    EXPECT_LE(t.candles, 4'000u);
+    EXPECT_LT(static_cast<std::int64_t>(t.candles), t.candlesPerBar);
+  }
+  fs::remove(file);
+}
+
+// Every text the tab shows goes out with a message id the screen words in the user's language:
+// through a run, its failure, the exports and the analyses, no state carries an English text alone.
+TEST(BacktesterController, EveryMessageCarriesATextId) {
+  Harness h;
+  std::vector<std::string> unworded;
+  std::set<BacktesterMessageId> seen;
+  h.controller->addListener([&](const BacktesterState& s) {
+    if ((s.errorMessage || s.successMessage) && !s.message) {
+      unworded.push_back(s.errorMessage.value_or(s.successMessage.value_or("")));
+    }
+    if (s.message) seen.insert(s.message->id);
+  });
+  const auto& daily = h.exchange.daily;
+  // A refused run: no source has the candles.
+  h.exchange.synthetic.insert("TTRC");
+  h.controller->setEpic("TTRC");
+  h.controller->setResolution(Resolution::DAY);
+  h.controller->setDateRange(daily[2'000].openTime(), daily[2'400].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  ASSERT_TRUE(h.controller->state().message);
+  EXPECT_EQ(h.controller->state().message->id, BacktesterMessageId::runFailed);
+  EXPECT_EQ(h.controller->state().message->error->typeName(), "BacktestRefusedException");
+  // A run, its exports and the analyses.
+  h.loop.advance(seconds(2));
+  h.controller->injectDownloadedCandles("Binance: BTCUSDT (1d)", {daily.begin() + 1'000, daily.begin() + 3'000}, {},
+                                        Resolution::DAY, "BTCUSDT", SupportedBroker::binance);
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  ASSERT_TRUE(h.controller->state().backtestReport);
+  EXPECT_EQ(h.controller->state().message->args, std::vector<std::string>{std::to_string(h.controller->state().backtestReport->trades().size())});
+  EXPECT_TRUE(h.controller->exportTradesJournalToCsv());
+  EXPECT_TRUE(h.controller->exportBacktestAuditBundleJson());
+  h.controller->runMonteCarloStressTest();
+  h.controller->runWalkForwardAnalysis();
+  h.settle();
+  h.sweepGrid = [](const StrategyByMarket& s) {
+    std::vector<ParameterMap> grid = backtestSweepGrid(s);
+    grid.resize(std::min<std::size_t>(grid.size(), 3));
+    return grid;
+  };
+  h.controller->runStrategyOptimization();
+  h.settle();
+  if (h.controller->state().optimizationResult && !h.controller->state().optimizationResult->candidates.empty()) {
+    h.controller->applyOptimizedParameters(h.controller->state().optimizationResult->candidates.front());
+  }
+  h.controller->dismissMessages();
+  EXPECT_FALSE(h.controller->state().message);
+  EXPECT_TRUE(unworded.empty()) << unworded.front();
+  for (const auto id : {BacktesterMessageId::runFailed, BacktesterMessageId::backtestCompleted,
+                        BacktesterMessageId::journalExported, BacktesterMessageId::auditExported}) {
+    EXPECT_TRUE(seen.contains(id)) << static_cast<int>(id);
+  }
 }
 
 TEST(BacktesterController, ExportsUnderSafeNamesFromTheRunRecord) {

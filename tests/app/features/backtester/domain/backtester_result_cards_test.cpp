@@ -65,6 +65,13 @@ TEST(BacktesterEquityChartState, FollowsTheNetEquityAndReducesLongSeriesOnce) {
   EXPECT_EQ(s2.getDateLabel(1), "01/01");
   EXPECT_EQ(s2.getDateLabel(2), "01/02");
   EXPECT_EQ(s2.getDateLabel(9), "01/02");
+  // Over more than a year the axis names years; within one, days.
+  for (const auto& [apart, last] : {std::pair{365, "12/31"}, std::pair{367, "2025"}, std::pair{7'670, "2044"}}) {
+    const BacktestReport spread(1000, {dayTrade(0, 10), dayTrade(apart, 10)});
+    const auto ss = BacktesterEquityChartState::fromReport(&spread);
+    EXPECT_EQ(ss.getDateLabel(2), last) << apart;
+    EXPECT_EQ(ss.getDateLabel(1), apart > 366 ? "2024" : "01/01") << apart;
+  }
   EXPECT_FALSE(s2.showBenchmark);
   EXPECT_TRUE(s2.copyWith(true).showBenchmark);
   EXPECT_EQ(s2.copyWith(true).equityPoints, s2.equityPoints);
@@ -393,9 +400,13 @@ TEST(BacktesterRulesTexts, NameTheIndicatorsTheReasonsAndTheDefaultTicketsExits)
   Json map = decodeJson(text.str());
   const StrategyByMarket ema = StrategyByMarket::fromMap(map);
   EXPECT_EQ(formatExitConditions(ema), "Stop Loss = ATR Bands\nTake Profit = 2.0x Risk-Reward");
+  EXPECT_EQ(formatExitConditions(ema, Language::fr), "Stop loss = ATR Bands\nTake profit = 2.0x risque-rendement");
+  EXPECT_EQ(formatEntryConditions(ema, Language::ru).rfind("// Активные индикаторы: ", 0), 0u);
   const std::string entry = formatEntryConditions(ema, Language::en);
   EXPECT_EQ(entry.rfind("// Active Indicators: ", 0), 0u) << entry;
   EXPECT_EQ(entry.find("Exponential Moving Average"), entry.rfind("Exponential Moving Average")) << "each kind once: " << entry;
+  // A reason's composite by the name the trader gave it, never by its operand numbers.
+  EXPECT_NE(entry.find("\n[EMA cross up]: Fast EMA crosses above slow EMA\n"), std::string::npos) << entry;
 
   Json& ticket = map["properties"]["deal_tickets"][0];
   ticket["stop_loss_type"] = "fixedPips";
@@ -426,8 +437,8 @@ TEST(BacktesterRulesTexts, EntryLinesJoinEachReasonsCompositesAndExitLinesNameTh
   std::stringstream text;
   text << in.rdbuf();
   const Json base = decodeJson(text.str());
-  // One buy reason with an expression, an unnamed composite without one and a named one; a second
-  // reason with no composite writes no line.
+  // One buy reason with an unnamed composite over two conditions, an unnamed composite without an
+  // expression and a named one; a second reason with no composite writes no line.
   Json map = base;
   Json reasons = Json::array();
   Json buy = base["strategy_reasons"][0];
@@ -435,6 +446,8 @@ TEST(BacktesterRulesTexts, EntryLinesJoinEachReasonsCompositesAndExitLinesNameTh
   const Json composite = buy["value"][0];
   Json first = composite, unnamed = composite, named = composite;
   first["expression_string"] = "0 AND 1";
+  first["name"] = "";
+  first["children"]["1"] = first["children"]["0"];
   unnamed["expression_string"] = "";
   unnamed["name"] = "";
   unnamed["children"] = Json::object();
@@ -450,9 +463,11 @@ TEST(BacktesterRulesTexts, EntryLinesJoinEachReasonsCompositesAndExitLinesNameTh
   // The two EMA settings name their kind once.
   EXPECT_EQ(formatEntryConditions(StrategyByMarket::fromMap(map), Language::en),
             "// Active Indicators: Exponential Moving Average (EMA), Average True Range Bands (ATR)\n"
-            "[Buy dip]: 0 AND 1 && Condition && Breakout");
+            "[Buy dip]: Compare AND Compare && Condition && Breakout");
+  // The conditions' titles in the user's language; the trader's own names as written.
   EXPECT_EQ(formatEntryConditions(StrategyByMarket::fromMap(map), Language::ru),
-            formatEntryConditions(StrategyByMarket::fromMap(map), Language::en));
+            "// Активные индикаторы: Exponential Moving Average (EMA), Average True Range Bands (ATR)\n"
+            "[Buy dip]: Сравнить AND Сравнить && Condition && Breakout");
 
   struct Case {
     const char* name;

@@ -9,6 +9,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsTextItem>
+#include <QRegularExpression>
+#include <QtCharts/QChartView>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QToolTip>
@@ -31,9 +35,11 @@
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/backtester/presentation/backtester_basket_picker.h"
+#include "app/features/backtester/presentation/backtester_card_texts.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_screen.h"
+#include "app/features/backtester/presentation/backtester_texts.h"
 #include "app/features/chart/presentation/chart_model_canvas.h"
 #include "domain/engine/simulation/backtest_run.h"
 #include "app/features/data_management/presentation/import_market_data_screen.h"
@@ -478,6 +484,18 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   ASSERT_TRUE(s.monteCarloResult);
   EXPECT_TRUE(shownSoon("fanChart"));
   EXPECT_TRUE(shown("relaunchMonteCarlo"));
+  {
+    // The fan says which line is which and how far into the sequences the axis runs.
+    QChart* fan = f.find<QChartView>("fanChart")->chart();
+    EXPECT_TRUE(fan->legend()->isVisible());
+    QStringList names;
+    for (QAbstractSeries* series : fan->series()) names << series->name();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("P95 (optimistic)"), QStringLiteral("P50 (median)"), QStringLiteral("P5 (pessimistic)")}));
+    const auto horizontal = fan->axes(Qt::Horizontal);
+    ASSERT_EQ(horizontal.size(), 1);
+    EXPECT_TRUE(horizontal.front()->labelsVisible());
+    EXPECT_EQ(horizontal.front()->titleText(), QStringLiteral("Trades into the sequence"));
+  }
   shootAll("tab_montecarlo");
 
   tab("tabTrades");
@@ -497,10 +515,32 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   f.settle();
   ASSERT_TRUE(s.macroCrisisReport);
   EXPECT_TRUE(shown("crisisOutcome"));
+  {
+    // The picked scenario's chip is drawn apart from the others.
+    QPushButton* picked = nullptr;
+    QPushButton* other = nullptr;
+    for (auto* chip : f.screen->findChildren<QPushButton*>(QStringLiteral("crisisScenario"))) {
+      if (!chip->isVisible()) continue;
+      (chip->isChecked() ? picked : other) = chip;
+    }
+    ASSERT_NE(picked, nullptr);
+    ASSERT_NE(other, nullptr);
+    const QImage a = picked->grab().toImage(), b = other->grab().toImage();
+    EXPECT_NE(a.pixelColor(3, a.height() / 2), b.pixelColor(3, b.height() / 2));
+  }
   QTest::mouseClick(f.find<QPushButton>("runBasket"), Qt::LeftButton);
   f.settle();
   ASSERT_TRUE(s.portfolioReport);
   EXPECT_EQ(f.find<QTableWidget>("correlationMatrix")->rowCount(), 1);
+  {
+    // Each market's header is read whole: no shared "CUSTOM.", and as wide as its text.
+    auto* matrix = f.find<QTableWidget>("correlationMatrix");
+    for (int c = 0; c < matrix->columnCount(); ++c) {
+      const QString head = matrix->horizontalHeaderItem(c)->text();
+      EXPECT_FALSE(head.startsWith(QStringLiteral("CUSTOM."))) << toStd(head);
+      EXPECT_GE(matrix->columnWidth(c), matrix->horizontalHeader()->fontMetrics().horizontalAdvance(head)) << toStd(head);
+    }
+  }
   shootAll("tab_robustness");
 
   // The sweep: custom is never offered; twelve rows, each with its own apply button.
@@ -534,6 +574,7 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   ASSERT_TRUE(boardDrawn());
   auto* board = f.find<QTableWidget>("leaderboard");
   ASSERT_EQ(board->rowCount(), 12);
+  EXPECT_EQ(f.find<QLabel>("sweepMessage")->text(), QStringLiteral("Optimization complete (12 configurations evaluated)."));
   shootAll("tab_optimization");
   // The whole studio, the sensitivity tiles below the board included.
   if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
@@ -673,6 +714,221 @@ TEST(ImportMarketDataScreen, ShowsTheReportOfAnImportThatSkippedRows) {
   fs::remove_all(folder);
 }
 
+// Settings → Import Market Data stores one-minute candles only: a daily or hourly file is refused
+// with its spacing named in the user's language, and nothing of it is stored.
+TEST(ImportMarketDataScreen, AFileOfAnotherSpacingIsRefusedNamingIt) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("zedevid_import_spacing_screen_" + std::to_string(::getpid()));
+  const struct {
+    const char* name;
+    Duration step;
+    Language language;
+    const char* says;
+  } cases[] = {
+      {"daily", days(1), Language::en, "the candles of this file are 1 day apart; only one-minute candles are imported"},
+      {"hourly", hours(1), Language::fr, "les bougies de ce fichier sont espacées de 1 heure ; seules les bougies d'une minute"},
+      {"four hours", hours(4), Language::ru, "свечи этого файла идут с шагом 4 ч; импортируются только минутные свечи"},
+      {"minutes", minutes(1), Language::en, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "cache");
+    ManualEventLoop loop{DateTime::utc(2024, 6, 1, 12)};
+    LocalCandleCacheService cache(folder / "cache", nullptr, [&] { return loop.now(); });
+    HeldWorker worker;
+    const fs::path file = folder / "candles.csv";
+    {
+      std::ofstream out(file);
+      out << "Date,Open,High,Low,Close,Volume\n";
+      DateTime t = DateTime::utc(2024, 5, 1);
+      for (int i = 0; i < 30; ++i, t = t.add(c.step)) out << t.toIso8601String() << ",1.1,1.2,1.0,1.15,5\n";
+    }
+    auto controller = std::make_shared<MarketDataImportController>(
+        loop, worker, std::make_shared<MarketDataImportService>(cache), [&]() -> std::optional<fs::path> { return file; });
+    ImportMarketDataScreen screen(controller, [] {});
+    screen.applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
+    screen.resize(900, 900);
+    screen.show();
+    QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("importFileCard")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    screen.findChild<QLineEdit*>(QStringLiteral("importMarketName"))->setText(QStringLiteral("spacing"));
+    QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("importData")), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) {
+      worker.runAll();
+      loop.runPending();
+      QCoreApplication::processEvents();
+    }
+    const auto stored = cache.loadDataset(kImportProvider, Resolution::MINUTE, "CUSTOM.SPACING");
+    if (c.says == nullptr) {
+      ASSERT_TRUE(stored);
+      EXPECT_EQ(stored->size(), 30u);
+      continue;
+    }
+    EXPECT_FALSE(stored);
+    const QString text = screen.findChild<QLabel*>(QStringLiteral("importMessage"))->text();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << toStd(text);
+    if (c.language == Language::ru) shoot(screen, "import_spacing", [&](Language l) { screen.applyContext({l, &obsidianHybridStyle()}); });
+  }
+  fs::remove_all(folder);
+}
+
+// The run's messages and its header are the user's language: a finished run in French and Russian
+// says so in words, names the costs it paid, and no English sentence of the engine is shown.
+TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
+  const struct {
+    Language language;
+    const char* completed;
+    const char* costs;
+    const char* daily;
+    const char* sweepPreparing;
+    const char* sweepDone;
+  } cases[] = {
+      {Language::en, "Backtest completed: ", "Costs of Binance", "daily", "Initializing parameter grid search...",
+       "Optimization complete (12 configurations evaluated)."},
+      {Language::fr, "Backtest terminé : ", "Coûts de Binance", "journalier", "Préparation de la grille de paramètres...",
+       "Optimisation terminée (12 configurations évaluées)."},
+      {Language::ru, "Тест завершён: ", "Издержки Binance", "дневной", "Подготовка сетки параметров...",
+       "Оптимизация завершена (12 конфигураций проверено)."},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+    screen->applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
+    f.controller->setBroker(SupportedBroker::binance);
+    f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+    QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+    f.finishRun();
+    const BacktesterState& s = f.controller->state();
+    ASSERT_TRUE(s.backtestReport) << s.errorMessage.value_or("");
+    const QString message = f.find<QLabel>("backtestMessage")->text();
+    EXPECT_EQ(message, QString::fromUtf8(c.completed) + QString::number(s.backtestReport->trades().size()) +
+                           qs(backtester_texts::kMsgCompletedB.in(c.language)));
+    if (c.language != Language::en) EXPECT_NE(toStd(message), *s.successMessage);
+    const QString header = f.find<QLabel>("resultsHeader")->text();
+    EXPECT_TRUE(header.contains(QString::fromUtf8(c.costs))) << toStd(header);
+    EXPECT_TRUE(header.contains(QString::fromUtf8(c.daily))) << toStd(header);
+    EXPECT_TRUE(header.contains(QString::number(s.runRecord->testedCandles))) << toStd(header);
+    EXPECT_FALSE(header.contains(QStringLiteral("DAY"))) << toStd(header);
+
+    // A refused run (no source has the candles) is worded from its refusal, not the engine's sentence.
+    BacktesterMessage refused{BacktesterMessageId::runFailed, {},
+                              std::make_shared<BacktestRefusedException>(BacktestRefusal::syntheticSeries, "TTRC DAY",
+                                                                         "No market-data source has TTRC DAY")};
+    const QString worded = backtesterMessageText(refused, c.language);
+    EXPECT_TRUE(worded.contains(QStringLiteral("TTRC DAY"))) << toStd(worded);
+    if (c.language != Language::en) EXPECT_FALSE(worded.contains(QStringLiteral("No market-data source"))) << toStd(worded);
+
+    // The engine's own words on the cards: sessions, the P&L buckets, the crisis rating.
+    namespace ct = backtester_card_texts;
+    const auto wordsOf = [&](const auto& table) {
+      QStringList out;
+      for (const auto& entry : table) {
+        if constexpr (requires { entry.second; }) {
+          out << qs(entry.second.in(c.language));
+        } else {
+          out << qs(entry.in(c.language));
+        }
+      }
+      return out;
+    };
+    const QStringList sessions = wordsOf(ct::kSessionNames);
+    for (auto* name : screen->findChildren<QLabel*>(QStringLiteral("sessionName"))) {
+      EXPECT_TRUE(sessions.contains(name->text())) << toStd(name->text());
+    }
+    QTest::mouseClick(f.find<QPushButton>("tabMonteCarlo"), Qt::LeftButton);
+    f.settle();
+    const auto buckets = screen->findChildren<QLabel*>(QStringLiteral("bucketLabel"));
+    ASSERT_FALSE(buckets.isEmpty());
+    for (auto* bucket : buckets) EXPECT_TRUE(bucket->text().contains(qs(ct::kBucketTo.in(c.language)))) << toStd(bucket->text());
+    QTest::mouseClick(f.find<QPushButton>("tabRobustness"), Qt::LeftButton);
+    f.settle();
+    QTest::mouseClick(f.find<QPushButton>("runCrisisTest"), Qt::LeftButton);
+    f.settle();
+    ASSERT_TRUE(s.macroCrisisReport);
+    const QString outcome = f.find<QLabel>("crisisOutcome")->text();
+    const QStringList ratings = wordsOf(ct::kCrisisRatings);
+    EXPECT_TRUE(std::any_of(ratings.begin(), ratings.end(), [&](const QString& r) { return outcome.contains(r); })) << toStd(outcome);
+
+    // The sweep's progress and its end.
+    QTest::mouseClick(f.find<QPushButton>("tabOptimization"), Qt::LeftButton);
+    f.settle();
+    QTest::mouseClick(f.find<QPushButton>("runSweep"), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(toStd(f.find<QLabel>("sweepMessage")->text()), c.sweepPreparing);
+    f.finishRun();
+    ASSERT_TRUE(s.optimizationResult) << s.errorMessage.value_or("");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.find<QLabel>("sweepMessage")->text() == QString::fromUtf8(c.sweepDone); }, 5000))
+        << toStd(f.find<QLabel>("sweepMessage")->text());
+  }
+}
+
+// The data step's problems read in the user's language: a file without a candle, a stored dataset
+// that is not there.
+TEST(BacktesterScreen, TheDataStepsProblemsAreInTheUsersLanguage) {
+  const auto bad = std::filesystem::temp_directory_path() / ("zedevid_no_candle_" + std::to_string(::getpid()) + ".csv");
+  std::ofstream(bad) << "hello\nworld\n";
+  for (const Language l : {Language::en, Language::fr, Language::ru}) {
+    SCOPED_TRACE(static_cast<int>(l));
+    Fixture f;
+    BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+    screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
+    f.controller->loadCsvFile(bad);
+    f.finishRun();
+    ASSERT_TRUE(f.controller->state().csvProblem);
+    const QString fileProblem = f.find<QLabel>("csvError")->text();
+    EXPECT_TRUE(fileProblem == qs(backtester_texts::kCsvUnreadable.in(l)) || fileProblem == qs(backtester_texts::kCsvNoCandle.in(l)))
+        << toStd(fileProblem);
+    f.controller->loadCustomDataset("MISSING");
+    f.settle();
+    EXPECT_EQ(f.find<QLabel>("csvError")->text(), qs(backtester_texts::kCsvNotStored.in(l)) + QStringLiteral("CUSTOM.MISSING"));
+  }
+  std::filesystem::remove(bad);
+}
+
+// A held run shows the loading view with its Cancel; cancelled, the setup comes back and the run's
+// late answer changes nothing. The header's deployment buttons say what deployment needs.
+TEST(BacktesterScreen, ALoadingRunCanBeCancelledAndDeploymentSaysWhatItNeeds) {
+  Fixture f;
+  f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+  f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+  QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+  f.settle();
+  ASSERT_TRUE(f.find<QWidget>("backtestLoading")->isVisible());
+  auto* cancel = f.find<QPushButton>("cancelBacktest");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->isVisible());
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  f.settle();
+  EXPECT_FALSE(f.controller->state().isLoading);
+  EXPECT_FALSE(f.find<QWidget>("backtestLoading")->isVisible());
+  EXPECT_EQ(f.find<QLabel>("backtestMessage")->text(), QStringLiteral("Backtest cancelled."));
+  // The held run ends now: nobody takes its result.
+  f.finishRun();
+  EXPECT_FALSE(f.controller->state().backtestReport);
+  EXPECT_FALSE(f.controller->state().isLoading);
+
+  f.loop.advance(seconds(2));
+  QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+  f.finishRun();
+  ASSERT_TRUE(f.controller->state().backtestReport);
+  for (const auto& [button, says] : {std::pair{"paperTrade", "Paper trading runs on the strategy runner"},
+                                     std::pair{"deployLive", "Live deployment runs on the strategy runner"}}) {
+    auto* b = f.find<QPushButton>(button);
+    ASSERT_NE(b, nullptr) << button;
+    EXPECT_TRUE(b->isVisible()) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+    f.settle();
+    EXPECT_TRUE(f.find<QLabel>("backtestMessage")->text().startsWith(QString::fromLatin1(says)))
+        << toStd(f.find<QLabel>("backtestMessage")->text());
+  }
+  // Change Parameters goes back to the properties step.
+  QTest::mouseClick(f.find<QPushButton>("changeParameters"), Qt::LeftButton);
+  f.settle();
+  EXPECT_EQ(f.controller->state().step, BacktesterStep::properties);
+  EXPECT_FALSE(f.controller->state().backtestReport);
+}
+
 // The details' stop row shows the stop the trade opened with, not where a trailing stop or a move
 // to break-even left it, and "None" in each language for a trade opened without one.
 TEST(TradeDetailsDialog, InitialStopLossIsTheStopTheTradeOpenedWith) {
@@ -708,6 +964,48 @@ TEST(TradeDetailsDialog, InitialStopLossIsTheStopTheTradeOpenedWith) {
   }
 }
 
+// The move is in pips only where the market has a pip size, and the engine's own exits read in
+// the user's language while a reason's exit keeps the trader's name for it.
+TEST(TradeDetailsDialog, TheMoveAndTheExitReadForTheMarketAndTheLanguage) {
+  const DateTime open = DateTime::utc(2024, 3, 4, 9);
+  const struct {
+    const char* epic;
+    double entry, exit;
+    const char* reason;
+    Language language;
+    const char* move;
+    const char* exitShown;
+  } cases[] = {
+      {"EURUSD", 1.1000, 1.1025, "TakeProfitReached", Language::en, "+25.0 Pips", "Take profit reached"},
+      {"BTCUSDT", 40'000.0, 42'345.5, "TakeProfitReached", Language::fr, "+2345.50", "Take profit atteint"},
+      {"BTCUSDT", 40'000.0, 39'000.0, "StopLossReached", Language::ru, "-1000.00", "Достигнут стоп-лосс"},
+      {"BTCUSDT", 40'000.0, 40'100.0, "EMA cross down", Language::fr, "+100.00", "EMA cross down"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.epic + std::string(" ") + c.reason);
+    Trade t("T1", "T1", c.epic, "-", c.entry, DealDirection::BUY, 0.01, open, "Entry", TradeType::projection);
+    t.closePrice = c.exit;
+    t.closeTime = open.add(hours(3));
+    t.closeReason = c.reason;
+    t.status = TradeStatus::closed;
+    t.profit = (c.exit - c.entry) * 0.01;
+    t.profitPips = (c.exit - c.entry) / 0.0001;
+    QString move, exitShown;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      move = dialog->findChild<QLabel*>(QStringLiteral("detailsPips"))->text();
+      const auto values = dialog->findChildren<QLabel*>(QStringLiteral("detailValue"));
+      ASSERT_EQ(values.size(), 16);
+      exitShown = values[15]->text();
+      dialog->close();
+    });
+    showTradeDetailsDialog(nullptr, t, 1, "USD", c.language);
+    EXPECT_EQ(toStd(move), c.move);
+    EXPECT_EQ(toStd(exitShown), c.exitShown);
+  }
+}
+
 // A sweep result of `count` candidates, best first, each trading its own rank as profit.
 std::shared_ptr<const OptimizationResult> sweepOf(int count) {
   auto result = std::make_shared<OptimizationResult>();
@@ -732,6 +1030,109 @@ int applyButtons(QTableWidget& board) {
   int n = 0;
   for (int r = 0; r < board.rowCount(); ++r) n += board.item(r, 7) != nullptr && !board.item(r, 7)->text().isEmpty() ? 1 : 0;
   return n;
+}
+
+// The texts a chart's scene draws: its axes' labels.
+QStringList chartTexts(QWidget& root, const char* name) {
+  QStringList out;
+  for (auto* view : root.findChildren<QChartView*>(QString::fromLatin1(name))) {
+    if (!view->isVisible()) continue;
+    for (QGraphicsItem* item : view->scene()->items()) {
+      auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+      if (text == nullptr || !text->isVisible()) continue;
+      const QString shown = text->toPlainText().remove(QChar(0x200B));
+      if (!shown.isEmpty()) out << shown;
+    }
+  }
+  return out;
+}
+
+// Twenty years of trades sinking the account by two thirds: the drawdown axis shows percents and
+// the equity axis years, none cut to an ellipsis, at the window's narrowest width.
+TEST(BacktesterResultTabs, ChartAxesShowWholeLabels) {
+  applyApplicationTheme(obsidianHybridStyle());
+  BacktesterResultActions actions;
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), std::move(actions));
+  std::vector<Trade> trades;
+  for (int i = 0; i < 200; ++i) {
+    Trade t = closedWith(0, i < 150 ? -45.0 : 12.0);
+    const DateTime open = DateTime::utc(2004, 1, 5).add(days(36 * i));
+    t.openTime = open;
+    t.closeTime = open.add(hours(4));
+    trades.push_back(std::move(t));
+  }
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(10'000, trades);
+  s.activeResultsTab = BacktesterResultsTab::overview;
+  tabs.resize(1280, 720);
+  tabs.render(s, Language::en);
+  tabs.show();
+  QCoreApplication::processEvents();
+  const QStringList drawdown = chartTexts(tabs, "drawdownChart");
+  const QStringList equity = chartTexts(tabs, "equityChart");
+  ASSERT_FALSE(drawdown.isEmpty());
+  ASSERT_FALSE(equity.isEmpty());
+  for (const QString& label : drawdown + equity) {
+    EXPECT_FALSE(label.contains(QChar(0x2026)) || label.contains(QStringLiteral("..."))) << toStd(label);
+  }
+  // Round percents from 0 down: no label above the zero line.
+  EXPECT_GE(drawdown.size(), 2);
+  EXPECT_TRUE(drawdown.contains(QStringLiteral("0%"))) << toStd(drawdown.join(QStringLiteral(", ")));
+  for (const QString& label : drawdown) {
+    EXPECT_TRUE(label.endsWith(QLatin1Char('%'))) << toStd(label);
+    EXPECT_LE(label.chopped(1).toDouble(), 0.0) << toStd(label);
+  }
+  const QRegularExpression year(QStringLiteral("^20[0-2][0-9]$")), day(QStringLiteral("^[0-9]{2}/[0-9]{2}$"));
+  const QStringList years = equity.filter(year);
+  EXPECT_GE(years.size(), 3) << toStd(equity.join(QStringLiteral(", ")));
+  EXPECT_LE(years.size(), 6) << toStd(equity.join(QStringLiteral(", ")));
+  // Each year once.
+  QStringList ordered = years;
+  ordered.sort();
+  ordered.removeDuplicates();
+  EXPECT_EQ(ordered.size(), years.size()) << toStd(years.join(QStringLiteral(", ")));
+  EXPECT_TRUE(equity.filter(day).isEmpty()) << toStd(equity.join(QStringLiteral(", ")));
+}
+
+// A sweep whose objective is negative for some candidates: their score is not shown in the
+// colour of a good result, on the board or on the map, however high they rank.
+TEST(BacktesterResultTabs, ANegativeSweepScoreIsNotColouredAsGood) {
+  applyApplicationTheme(obsidianHybridStyle());
+  BacktesterResultActions actions;
+  actions.runSweep = [](OptimizationObjective) {};
+  actions.applyCandidate = [](const OptimizationCandidate&) {};
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), std::move(actions));
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(10'000, std::vector<Trade>{closedWith(0, 10), closedWith(1, -5)});
+  s.activeResultsTab = BacktesterResultsTab::optimization;
+  const double scores[] = {3.0, 0.0, -0.5, -4.0};
+  auto sweep = std::make_shared<OptimizationResult>();
+  for (int i = 0; i < 4; ++i) {
+    sweep->candidates.push_back({{{"pyramiding", 1.0 + i}}, BacktestReport(10'000, {closedWith(0, scores[i])}), scores[i], i + 1, "", ""});
+  }
+  sweep->minScore = -4.0;
+  sweep->maxScore = 3.0;
+  s.optimizationResult = sweep;
+  tabs.resize(1280, 900);
+  tabs.render(s, Language::en);
+  tabs.show();
+  QTableWidget* board = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (board = shownBoard(tabs)) != nullptr && board->isVisible(); }, 5000));
+  QWidget* map = nullptr;
+  for (auto* w : tabs.findChildren<QWidget*>(QStringLiteral("sensitivityMap"))) map = w;
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return map->isVisible(); }, 5000));
+  const QImage tiles = map->grab().toImage();
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE(scores[r]);
+    const bool good = scores[r] >= 0.0;
+    EXPECT_EQ(board->item(r, 2)->foreground().color(), QColor(good ? "#10B981" : "#EF4444"));
+    // Just inside the tile's lower edge, below its texts: the fill's hue. Tiles are 110 by 72 with
+    // 8 between, four fit the first row.
+    const QRect rect(r * 118, 0, 110, 72);
+    const QColor fill = tiles.pixelColor(rect.center().x(), rect.bottom() - 3);
+    if (scores[r] != 0.0) EXPECT_EQ(fill.red() > fill.green(), !good) << fill.name().toStdString();
+  }
 }
 
 TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOfTheLoop) {

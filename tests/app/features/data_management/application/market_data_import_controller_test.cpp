@@ -177,6 +177,9 @@ TEST(MarketDataImportController, FailuresLandInTheStateAndClearTheSuccess) {
        "InvalidArgumentException"},
       {"not UTF-8", "Date,Open,High,Low,Close\n2024-05-31T10:00:00Z,1,1,1,1\n\xff\xfe,1,1,1,1\n",
        "UnknownException"},
+      // Stored as one-minute candles, a daily file would be taken for a day and a half.
+      {"daily candles", "Date,Open,High,Low,Close\n2024-05-29T00:00:00Z,1,1,1,1\n2024-05-30T00:00:00Z,1,1,1,1\n"
+       "2024-05-31T00:00:00Z,1,1,1,1\n", "ImportSpacingException"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

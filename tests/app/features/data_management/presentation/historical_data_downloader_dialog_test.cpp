@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -183,7 +185,8 @@ TEST(HistoricalDataDownloaderDialog, SectionsFollowTheProviderTheSymbolAndTheCac
   EXPECT_EQ(controller->state().symbol, "ethusdt");
   // Nothing cached for it: no card, and the main button downloads.
   EXPECT_FALSE(shown(dialog, "localCacheCard"));
-  EXPECT_EQ(textOf(dialog, "downloadAndInject"), QStringLiteral("Download & Inject"));
+  // Doubled, the ampersand is drawn as written rather than underlining the next letter.
+  EXPECT_EQ(textOf(dialog, "downloadAndInject"), QStringLiteral("Download && Inject"));
 
   // A chip takes effect at once.
   QTest::mouseClick(named<QPushButton>(dialog, "suggestion_BTCUSDT"), Qt::LeftButton);
@@ -313,6 +316,40 @@ TEST(HistoricalDataDownloaderDialog, ABundleLandingAfterTheDialogClosedIsNeverHa
     // Nothing the user did not get is kept.
     EXPECT_FALSE(fs::exists(h.folder / "binance_btcusdt_HOUR.csv")) << destroy;
   }
+}
+
+// Opened as the tab opens it, in a 1280 by 720 window, once and again after a download filled the
+// cache: the same width each time, the close button inside it, and all of it on the window.
+TEST(HistoricalDataDownloaderDialog, KeepsItsWidthAndItsCloseButtonOnEveryOpening) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Harness h;
+  QWidget window;
+  window.resize(1280, 720);
+  window.show();
+  const StrategyByMarket strategy = emaCross();
+  std::vector<int> widths;
+  for (const Language l : {Language::en, Language::ru, Language::en}) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      QCoreApplication::processEvents();
+      widths.push_back(dialog->width());
+      auto* close = named<QPushButton>(*dialog, "downloaderClose");
+      ASSERT_NE(close, nullptr);
+      EXPECT_TRUE(close->isVisible());
+      const QRect at(close->mapTo(dialog, QPoint(0, 0)), close->size());
+      EXPECT_TRUE(dialog->rect().contains(at)) << at.x() << "," << at.y() << " in " << dialog->width();
+      EXPECT_LE(dialog->height(), 720);
+      seen = true;
+      dialog->close();
+    });
+    showHistoricalDataDownloaderDialog(&window, h.controller(), h.loop, &strategy, l, h.inject());
+    ASSERT_TRUE(seen);
+    // The next opening finds the cache filled.
+    h.cache.saveDataset(hourly(kNow.subtract(hours(1)), 240), "binance", Resolution::HOUR, "BTCUSDT");
+  }
+  EXPECT_EQ(widths, (std::vector<int>{580, 580, 580}));
 }
 
 TEST(HistoricalDataDownloaderDialog, Screenshots) {
