@@ -793,6 +793,15 @@ AiCopilotDeps WindowApplication::copilotDeps() {
     container_->read(strategyByMarketServiceProvider)->saveStrategy(strategy, update, std::move(done));
   };
   chat.userId = [this] { return services_->auth().currentUserId(); };
+  chat.strategyNames = [this](Completion<std::vector<std::string>> done) {
+    container_->read(strategyByMarketRepositoryProvider)
+        ->getMyStrategies([done = std::move(done)](Outcome<std::vector<StrategyByMarket>> mine) {
+          if (!mine) return done(Outcome<std::vector<std::string>>::failure(mine.error()));
+          std::vector<std::string> names;
+          for (const StrategyByMarket& s : mine.value()) names.push_back(s.name());
+          done(Outcome<std::vector<std::string>>::success(std::move(names)));
+        });
+  };
   chat.keys = [this] {
     AiKeysView view;
     view.keys = aiKeys().allKeys();

@@ -80,6 +80,7 @@ inline constexpr Tr kTabInfo{"Info", "Info", "Инфо"};
 inline constexpr Tr kCloseTicket{"Close Ticket", "Fermer le ticket", "Закрыть тикет"};
 inline constexpr Tr kStop{"Stop", "Stop", "Стоп"};
 inline constexpr Tr kLimit{"Limit", "Limite", "Лимит"};
+inline constexpr Tr kNoProtection{"None", "Aucun", "Нет"};
 inline constexpr Tr kNetOff{"Net off", "Compenser", "Неттинг"};
 inline constexpr Tr kForceOpen{"Force open", "Forcer l'ouverture", "Открыть принудительно"};
 inline constexpr Tr kTotal{"Total: ", "Total : ", "Итого: "};
@@ -237,6 +238,13 @@ inline constexpr Tr kTriggerSaveFailed{"Failed to save trigger functions: ",
                                       "Не удалось сохранить функции триггеров: "};
 inline constexpr Tr kNoStrategySelected{"No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"};
 inline constexpr Tr kNoStrategyTitle{"No Strategy Selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"};
+// Attaching a strategy made for other markets: "<name>" trades <market>; the chart shows <current>.
+inline constexpr Tr kAttachTitle{"Attach strategy", "Attacher la stratégie", "Подключить стратегию"};
+inline constexpr Tr kAttachQuestionStart{"\"", "« ", "«"};
+inline constexpr Tr kAttachQuestionMiddle{"\" is made for ", " » est conçue pour ", "» рассчитана на "};
+inline constexpr Tr kAttachQuestionEnd{"; the chart shows ", " ; le graphique affiche ", "; на графике сейчас "};
+inline constexpr Tr kAttachOpenOn{"Open on ", "Ouvrir sur ", "Открыть на "};
+inline constexpr Tr kAttachKeep{"Keep ", "Garder ", "Оставить "};
 inline constexpr Tr kNoStrategyText{"Choose a strategy from the toolbar menu or create a new strategy for this market.",
                                     "Choisissez une stratégie dans le menu de la barre d'outils ou créez une nouvelle stratégie pour ce marché.",
                                     "Выберите стратегию в меню панели инструментов или создайте новую стратегию для этого рынка."};

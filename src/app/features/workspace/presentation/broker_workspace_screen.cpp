@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QToolButton>
 #include <QTimer>
@@ -473,8 +475,8 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
   context_ = context;
   const Language l = context.language;
   const auto& vocabulary = BrokerVocabulary::forBroker(params_.broker);
-  sell_->setText(qs(vocabulary.sellLabel));
-  buy_->setText(qs(vocabulary.buyLabel));
+  sell_->setText(qs(textIn(vocabulary.sellLabel, l)));
+  buy_->setText(qs(textIn(vocabulary.buyLabel, l)));
   const AppThemeStyle& s = workspaceStyleOf(context);
   sell_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px 14px; font-weight: 600; }")
                            .arg(workspaceRgba(s.error, 1.0), workspaceRgba(s.onError, 1.0)));
@@ -718,8 +720,31 @@ void BrokerWorkspaceScreen::openStrategySearch() {
 }
 
 void BrokerWorkspaceScreen::onStrategySelectedAction(const StrategySearchItem& strategy) {
-  const std::string epic = mapEpic(params_.broker, strategy.epic());
-  controller_->selectStrategy(epic, strategy.id);
+  std::vector<std::string> markets;
+  for (const std::string& market : strategy.recommendedMarkets) markets.push_back(mapEpic(params_.broker, market));
+  const auto& active = controller_->state().activeMarket;
+  const std::optional<std::string> current = active ? std::optional<std::string>(active->epic()) : std::nullopt;
+  const std::string strategyEpic = markets.empty() ? std::string() : markets.front();
+  switch (strategyAttachPlan(current, markets)) {
+    case StrategyAttachPlan::keepMarket: return controller_->selectStrategy(current.value_or(strategyEpic), strategy.id);
+    case StrategyAttachPlan::openStrategyMarket: return controller_->selectStrategy(strategyEpic, strategy.id);
+    case StrategyAttachPlan::ask: break;
+  }
+  // The strategy names other markets: the trader says whether the chart moves.
+  const Language l = context_.language;
+  QMessageBox box(this);
+  box.setObjectName(QStringLiteral("attachStrategyChoice"));
+  box.setWindowTitle(qs(wsc::kAttachTitle.str(l)));
+  box.setText(qs(wsc::kAttachQuestionStart.str(l) + strategy.name + wsc::kAttachQuestionMiddle.str(l) + strategyEpic +
+                 wsc::kAttachQuestionEnd.str(l) + *current + "."));
+  QPushButton* open = box.addButton(qs(wsc::kAttachOpenOn.str(l) + strategyEpic), QMessageBox::AcceptRole);
+  open->setObjectName(QStringLiteral("attachOpenOnStrategyMarket"));
+  QPushButton* keep = box.addButton(qs(wsc::kAttachKeep.str(l) + *current), QMessageBox::RejectRole);
+  keep->setObjectName(QStringLiteral("attachKeepMarket"));
+  box.setDefaultButton(keep);
+  box.exec();
+  if (box.clickedButton() == open) return controller_->selectStrategy(strategyEpic, strategy.id);
+  controller_->selectStrategy(*current, strategy.id);
 }
 
 void BrokerWorkspaceScreen::showBar(const QString& text) { showBar(text, workspaceStyleOf(context_).warning); }
