@@ -633,7 +633,7 @@ void WindowApplication::addPages() {
     params.broker = broker;
     params.isDemo = isDemo;
     params.epic = market.epic();
-    params.resolution = Resolution::MINUTE;
+    // The period, price side and range are the workspace's: the host follows them.
     return new WorkspaceChartHost(*container_, params, chartServices, parent);
   };
   registerMarketDataPages(pages, *container_, workspaceChart);

@@ -146,6 +146,14 @@ std::optional<ChartParams> activeChartParams(const BrokerWorkspaceState& state) 
   return params;
 }
 
+ChartParams withWorkspaceKey(ChartParams params, const BrokerWorkspaceState& state) {
+  params.resolution = state.activeResolution;
+  params.candleType = state.activeCandleType;
+  params.startDate = state.startDate;
+  params.endDate = state.endDate;
+  return params;
+}
+
 const Family<Provider<TradeController*>, ChartParams> chartTradeControllerProvider([](const ChartParams& params) {
   return Provider<TradeController*>("chartTradeControllerProvider", [params](Ref& ref) -> TradeController* {
     const std::shared_ptr<ChartController> chart = ref.watch(chartControllerProvider(params));
