@@ -305,6 +305,17 @@ TEST(AiCopilotJourney, EachAnswerSaysWhatItMadeAndOnlyAGoodReplyWritesARow) {
     run.window().container().notifier(appLocaleProvider).setLocale(row.locale);
     row.script();
     const std::size_t before = fake.requests().size();
+    // The function's answers so far, whatever their status.
+    const auto answered = [&] {
+      const std::string log = server.log();
+      std::size_t n = 0;
+      for (auto at = log.find("POST /functions/v1/strategy-chat "); at != std::string::npos;
+           at = log.find("POST /functions/v1/strategy-chat ", at + 1)) {
+        ++n;
+      }
+      return n;
+    };
+    const std::size_t answers = answered();
     send(*copilot, std::string("strategy please: ") + row.what);
     if (row.wait == Wait::cancelled) {
       auto* cancel = copilot->findChild<QPushButton*>(QStringLiteral("aiCancel"));
@@ -316,18 +327,8 @@ TEST(AiCopilotJourney, EachAnswerSaysWhatItMadeAndOnlyAGoodReplyWritesARow) {
         << toStd(lastMessage(*copilot));
     EXPECT_FALSE(lastMessage(*copilot).contains(QStringLiteral("{\""))) << "no raw JSON in the chat";
     if (row.wait != Wait::reply) {
-      // The held reply goes out at last. For a cancelled wait it reaches the program, which drops it:
-      // the rows the later answers check would show a late save.
-      const auto answered = [&] {
-        const std::string log = server.log();
-        std::size_t n = 0;
-        for (auto at = log.find("POST /functions/v1/strategy-chat 200"); at != std::string::npos;
-             at = log.find("POST /functions/v1/strategy-chat 200", at + 1)) {
-          ++n;
-        }
-        return n;
-      };
-      const std::size_t answers = answered();
+      // The held reply goes out at last. For a cancelled wait the function's answer still reaches
+      // the program, which drops it: the rows the later answers check would show a late save.
       fake.releaseHeld();
       if (row.wait == Wait::cancelled) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return answered() > answers; }, 20000)) << server.log();

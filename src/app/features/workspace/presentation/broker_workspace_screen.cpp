@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QToolButton>
@@ -334,19 +333,20 @@ void BrokerWorkspaceScreen::followDom(const BrokerWorkspaceState& state) {
     domFeed_.close();
     domChart_.close();
     domController_.reset();
-    domEpic_.reset();
+    domKey_.reset();
     return;
   }
-  if (domEpic_ != state.activeMarket->epic()) {
+  // The workspace's own chart entry (its key ignores the indicators and count): another period or
+  // range is another chart, and the old one is let go.
+  const ChartParams params = *activeChartParams(state);
+  if (!(domKey_ && *domKey_ == params)) {
     // The newest close of the workspace's chart centres the ladder.
     domFeed_.close();
     domChart_.close();
-    // The workspace's own chart entry (its key ignores the indicators and count).
-    const ChartParams params = *activeChartParams(state);
     domChart_ = container_.listen(chartControllerProvider(params),
                                   [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
     domController_ = container_.read(chartControllerProvider(params));
-    domEpic_ = state.activeMarket->epic();
+    domKey_ = params;
     if (domController_) {
       auto* feed = const_cast<CandlesFeed*>(&domController_->feed());
       domFeed_ = feed->onInfoChanged().listen([this, feed](const FeedChangeType&) {
@@ -363,14 +363,15 @@ void BrokerWorkspaceScreen::followDom(const BrokerWorkspaceState& state) {
 void BrokerWorkspaceScreen::followAlerts(const BrokerWorkspaceState& state) {
   PriceAlertStore* alerts = container_.read(priceAlertStoreProvider);
   const std::optional<std::string> epic = state.activeMarket ? std::optional<std::string>(state.activeMarket->epic()) : std::nullopt;
-  if (alerts == nullptr || epic == alertEpic_) return;
+  const std::optional<ChartParams> key = activeChartParams(state);
+  if (alerts == nullptr || (key.has_value() == alertKey_.has_value() && (!key || *key == *alertKey_))) return;
   alertFeed_.close();
   alertChart_.close();
   alertController_.reset();
-  alertEpic_ = epic;
+  alertKey_ = key;
   if (!epic) return;
-  // Each live candle of the market is held against its alerts.
-  const ChartParams params = *activeChartParams(state);
+  // Each live candle of the market is held against its alerts, from the workspace's one chart.
+  const ChartParams params = *key;
   alertChart_ = container_.listen(chartControllerProvider(params),
                                   [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
   alertController_ = container_.read(chartControllerProvider(params));
@@ -732,19 +733,38 @@ void BrokerWorkspaceScreen::onStrategySelectedAction(const StrategySearchItem& s
   }
   // The strategy names other markets: the trader says whether the chart moves.
   const Language l = context_.language;
-  QMessageBox box(this);
-  box.setObjectName(QStringLiteral("attachStrategyChoice"));
-  box.setWindowTitle(qs(wsc::kAttachTitle.str(l)));
-  box.setText(qs(wsc::kAttachQuestionStart.str(l) + strategy.name + wsc::kAttachQuestionMiddle.str(l) + strategyEpic +
-                 wsc::kAttachQuestionEnd.str(l) + *current + "."));
-  QPushButton* open = box.addButton(qs(wsc::kAttachOpenOn.str(l) + strategyEpic), QMessageBox::AcceptRole);
-  open->setObjectName(QStringLiteral("attachOpenOnStrategyMarket"));
-  QPushButton* keep = box.addButton(qs(wsc::kAttachKeep.str(l) + *current), QMessageBox::RejectRole);
+  auto* overlay = new ModalOverlay(window(), ModalOverlay::Placement::centredDialog, 440);
+  overlay->setObjectName(QStringLiteral("attachStrategyLayer"));
+  if (context_.style != nullptr) {
+    overlay->panel()->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: %1; border-radius: 16px; }")
+                                        .arg(toQColor(context_.style->surface).name()));
+  }
+  auto* title = roleLabel(TextStyle::titleMedium, "attachStrategyTitle", overlay->panel());
+  title->setText(qs(wsc::kAttachTitle.str(l)));
+  auto* text = roleLabel(TextStyle::bodyMedium, "attachStrategyText", overlay->panel());
+  text->setWordWrap(true);
+  text->setText(qs(wsc::kAttachQuestionStart.str(l) + strategy.name + wsc::kAttachQuestionMiddle.str(l) + strategyEpic +
+                   wsc::kAttachQuestionEnd.str(l) + *current + "."));
+  overlay->content()->addWidget(title);
+  overlay->content()->addWidget(text);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* keep = new QPushButton(qs(wsc::kAttachKeep.str(l) + *current), overlay->panel());
   keep->setObjectName(QStringLiteral("attachKeepMarket"));
-  box.setDefaultButton(keep);
-  box.exec();
-  if (box.clickedButton() == open) return controller_->selectStrategy(strategyEpic, strategy.id);
-  controller_->selectStrategy(*current, strategy.id);
+  auto* open = new QPushButton(qs(wsc::kAttachOpenOn.str(l) + strategyEpic), overlay->panel());
+  open->setObjectName(QStringLiteral("attachOpenOnStrategyMarket"));
+  buttons->addWidget(keep);
+  buttons->addWidget(open);
+  overlay->content()->addLayout(buttons);
+  QPointer<ModalOverlay> layer(overlay);
+  std::weak_ptr<int> alive = alive_;
+  auto choose = [this, alive, layer, id = strategy.id](const std::string& epic) {
+    if (layer) layer->dismiss();
+    if (!alive.expired()) controller_->selectStrategy(epic, id);
+  };
+  connect(keep, &QPushButton::clicked, overlay, [choose, epic = *current] { choose(epic); });
+  connect(open, &QPushButton::clicked, overlay, [choose, epic = strategyEpic] { choose(epic); });
+  overlay->open();
 }
 
 void BrokerWorkspaceScreen::showBar(const QString& text) { showBar(text, workspaceStyleOf(context_).warning); }

@@ -18,6 +18,7 @@
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/screen.h"
 #include "app/routing/navigator.h"
+#include "app/features/chart/application/chart_params.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/workspace/presentation/strategy_report_panel.h"
 #include "app/features/workspace/domain/strategy_search.h"
@@ -138,11 +139,12 @@ class BrokerWorkspaceScreen : public Screen {
   Subscription domFeed_;
   Subscription connection_;
   std::shared_ptr<ChartController> domController_;
-  std::optional<std::string> domEpic_;
+  // The workspace chart the ladder and the alerts read: the key it is shown at.
+  std::optional<ChartParams> domKey_;
   Subscription alertChart_;
   Subscription alertFeed_;
   std::shared_ptr<ChartController> alertController_;
-  std::optional<std::string> alertEpic_;
+  std::optional<ChartParams> alertKey_;
   // The active chart's engine and its refused trades, told as a message.
   Subscription engine_;
   Subscription rejections_;

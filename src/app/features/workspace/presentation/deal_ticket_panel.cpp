@@ -312,6 +312,14 @@ void DealTicketPanel::build() {
   });
 }
 
+void DealTicketPanel::setFeed(CandlesFeed* feed) {
+  if (feed == inputs_.feed) return;
+  feedChanges_.close();
+  inputs_.feed = feed;
+  if (feed != nullptr) feedChanges_ = feed->onInfoChanged().listen([this](const FeedChangeType&) { updateEstimate(); });
+  updateEstimate();
+}
+
 std::pair<double, double> DealTicketPanel::quotes() const {
   if (inputs_.feed == nullptr) return {0.0, 0.0};
   const auto last = inputs_.feed->last();
