@@ -10,7 +10,7 @@
 #include <functional>
 #include <sstream>
 
-#include "app/features/ai/application/ai_strategy_intake.h"
+#include "app/features/strategies/application/ai_strategy_intake.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/core/regex.h"
 #include "domain/services/manual_event_loop.h"
