@@ -12,6 +12,8 @@
 #include <cmath>
 #include <set>
 
+#include "app/core/errors/exception_text.h"
+#include "app/core/network/http_service.h"
 #include "app/core/state/core_providers.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategy_editor/application/chart_hover_index.h"
@@ -674,9 +676,21 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
                                     [this](const std::optional<BrokerWorkspaceState>*, const std::optional<BrokerWorkspaceState>& next) {
                                       followLayout(next);
                                     });
+  // What the window's HTTP client publishes (a mirror that fails, a host paused by its breaker)
+  // shows in the chart's message bar rather than only in the log.
+  if (HttpService* http = container.read(httpServiceProvider)) {
+    outsideErrors_ = http->errorStream().listen([this](const AppExceptionPtr& error) {
+      if (!error || view_ == nullptr) return;
+      const Language language = context_ ? context_->language : Language::en;
+      view_->showMessage(qs(getExceptionString(*error, language)), true);
+    });
+  }
 }
 
-WorkspaceChartHost::~WorkspaceChartHost() { *alive_ = false; }
+WorkspaceChartHost::~WorkspaceChartHost() {
+  outsideErrors_.close();
+  *alive_ = false;
+}
 
 void WorkspaceChartHost::showChart(ChartParams params) {
   ProviderContainer& container = container_;

@@ -190,6 +190,7 @@ class WorkspaceChartHost : public Screen {
   std::vector<IndicatorSettings> indicators_;
   std::optional<Json> layoutList_;
   Subscription layoutChanged_;
+  Subscription outsideErrors_;
   std::optional<ScreenContext> context_;
   bool rekeyPending_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
