@@ -8,17 +8,25 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/chart/application/chart_providers.h"
+#include "app/features/chart/presentation/chart_canvas.h"
 #include "app/features/chart/presentation/chart_view.h"
+#include "app/core/windows/window_host.h"
+#include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
 #include "app/features/workspace/presentation/deal_ticket_panel.h"
+#include "app/features/workspace/presentation/strategy_report_panel.h"
 #include "domain/core/crypto.h"
+#include "app/window/sub_window_chart_screen.h"
+#include "app/window/window_application.h"
+#include "domain/core/json.h"
 #include "program_run.h"
 #include "support/fakes/fake_exchange.h"
 
@@ -173,6 +181,11 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
         << buyPrice().toStdString();
   }
 
+  // Every candle request went through the window's one HTTP client: its interceptor named each one.
+  for (const auto& request : exchange.server().requestsTo("GET", FakeExchange::kBinanceKlines)) {
+    EXPECT_TRUE(request.header("X-Request-Id").has_value()) << "a request that bypassed the HTTP client";
+  }
+
   // The date range: the same one chart loads the range's candles.
   const int rangedBefore = klineRequests(exchange, "1m", true);
   testing::clickNamed(*workspace, "toolbarDateRange");
@@ -233,6 +246,66 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
                               20000));
   EXPECT_EQ(workspace->controller().state().activeMarket->epic(), "BTCUSDT");
   EXPECT_NE(onlyChartAt(*workspace, Resolution::MINUTE, 1), nullptr);
+
+  // The report runs the attached strategy on the chart's candles, by itself or by "Run strategy".
+  if (!workspace->controller().state().isStrategyReportVisible) workspace->controller().toggleStrategyReport();
+  StrategyReportWidget* report = nullptr;
+  bool pressed = false;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    report = testing::visibleChild<StrategyReportWidget>(*workspace, "strategyReportPanel");
+    if (report == nullptr) return false;
+    if (report->hasReport()) return true;
+    auto* runButton = report->findChild<QPushButton*>(QStringLiteral("runStrategyReport"));
+    if (!pressed && runButton != nullptr && runButton->isVisible()) {
+      pressed = true;
+      runButton->click();
+    }
+    return false;
+  }, 20000)) << "no report of the attached strategy";
+
+  // A chart window of the market shows its own chart screen, and a line drawn there appears on the
+  // main window's chart.
+  std::optional<std::string> chartWindowId;
+  container.read(windowHostProvider)
+      ->createWindow(encodeJson(Json{{"windowType", "chart"}, {"mainWindowId", "0"}, {"epic", "BTCUSDT"}, {"broker", "binance"},
+                                     {"isDemo", true}}),
+                     [&](Outcome<std::string> made) {
+                       if (made) chartWindowId = made.value();
+                     });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chartWindowId.has_value(); }, 20000));
+  WindowApplication* chartWindow = run.program->window(*chartWindowId);
+  ASSERT_NE(chartWindow, nullptr);
+  chartWindow->window().resize(1280, 720);
+  chartWindow->window().show();
+  SubWindowChartScreen* screen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    screen = dynamic_cast<SubWindowChartScreen*>(chartWindow->window().findChild<QWidget*>(QStringLiteral("subWindowChartScreen")));
+    return screen != nullptr && screen->chart() != nullptr && screen->chart()->controller().feed().length() > 0 &&
+           screen->chart()->canvas().isVisible();
+  }, 20000)) << "the chart window shows no chart: "
+              << (screen == nullptr ? std::string("no screen")
+                  : screen->chart() == nullptr
+                      ? screen->findChild<QLabel*>(QStringLiteral("chartWindowStatus"))->text().toStdString()
+                      : "candles " + std::to_string(screen->chart()->controller().feed().length()) + ", shown " +
+                            std::to_string(screen->chart()->canvas().isVisible()) + ", window " +
+                            std::to_string(chartWindow->window().isVisible()));
+  EXPECT_EQ(chartWindow->window().windowTitle(), QStringLiteral("Zedevid - Chart Sub-Window"));
+  EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("chartWindowSell"))->text(), QStringLiteral("SELL"));
+  ChartCanvas& canvas = screen->chart()->canvas();
+  canvas.setTool(ChartCanvas::Tool::trendLine);
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 3, canvas.height() / 3));
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 2, canvas.height() / 4));
+  ASSERT_EQ(screen->chart()->controller().annotations().size(), 1u);
+  const std::string drawn = screen->chart()->controller().annotations()[0].id;
+  ChartView* mainChart = onlyChartAt(*workspace, Resolution::MINUTE, 1);
+  ASSERT_NE(mainChart, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    for (const auto& a : mainChart->controller().annotations()) {
+      if (a.id == drawn) return true;
+    }
+    return false;
+  }, 20000)) << "the line drawn in the chart window is not on the main window's chart";
+  chartWindow->window().close();
 }
 
 }  // namespace workspace_one_chart_journey

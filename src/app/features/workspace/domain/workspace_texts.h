@@ -168,6 +168,10 @@ inline constexpr Tr kAiPanelTitle{"AI Assistant", "Assistant IA", "ИИ-асси
 inline constexpr Tr kNoReport{"No backtest data available. Run strategy to see results.",
                               "Aucune donnée de backtest disponible. Exécutez la stratégie pour voir les résultats.",
                               "Нет данных бэктеста. Запустите стратегию, чтобы увидеть результаты."};
+inline constexpr Tr kRunStrategy{"Run strategy", "Exécuter la stratégie", "Запустить стратегию"};
+inline constexpr Tr kPickStrategyToRun{"Pick a strategy for this market first; it then runs on the chart's candles.",
+                                       "Choisissez d'abord une stratégie pour ce marché ; elle s'exécute ensuite sur les bougies du graphique.",
+                                       "Сначала выберите стратегию для этого рынка; затем она запустится на свечах графика."};
 inline constexpr Tr kCloseReport{"Close Strategy Report", "Fermer le rapport de stratégie", "Закрыть отчет по стратегии"};
 inline constexpr Tr kReportTabs[] = {{"Overview & KPIs", "Aperçu & KPI", "Обзор и KPI"},
                                      {"Chart & Orders", "Graphique & ordres", "График и ордера"},

@@ -70,6 +70,8 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  column_ = column;
+  bannerFactory_ = panels.brokerBanner;
   host_ = new WorkspaceDealTicketHost(container_, controller_, this);
 
   WorkspaceToolbarActions actions;
@@ -167,6 +169,17 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
       [this](double ratio) { controller_->updateStrategyReportHeightRatio(ratio); }, this);
   bottom_->setOnStateChanged([this](const BottomPanelState& state) { report_->setPanelState(state); });
   report_->hide();
+  // "Run strategy" runs the attached strategy over the chart's candles; without one, the trader picks one.
+  report_->setOnRunStrategy([this] {
+    const std::optional<ChartParams> params = activeChartParams(controller_->state());
+    const std::shared_ptr<ChartController> chart = params ? container_.read(chartControllerProvider(*params)) : nullptr;
+    if (ChartStrategyBinding* binding = chart ? chartStrategyBindingOf(*chart) : nullptr) {
+      binding->rerun();
+      return;
+    }
+    showBar(qs(wsc::kPickStrategyToRun.str(context_.language)));
+    openStrategySearch();
+  });
   // A trade picked in the report moves the chart to it.
   report_->setOnJumpToTime([this](const DateTime& time) {
     const std::optional<ChartParams> params = activeChartParams(controller_->state());
@@ -484,6 +497,16 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
   buy_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px 14px; font-weight: 600; }")
                           .arg(workspaceRgba(s.primary, 1.0), workspaceRgba(s.onPrimary, 1.0)));
   positionsList_->setStyleSheet(QStringLiteral("QFrame#positionsList { border-top: 1px solid %1; }").arg(workspaceRgba(s.outlineVariant, 1.0)));
+  if (bannerFactory_ && bannerLanguage_ != l) {
+    // Under the toolbar, above the chart: the strip names the broker's incident in the language.
+    if (banner_ != nullptr) banner_->deleteLater();
+    banner_ = bannerFactory_(params_.broker, l, this);
+    bannerLanguage_ = l;
+    if (banner_ != nullptr) {
+      banner_->setObjectName(QStringLiteral("brokerDegradedBanner"));
+      column_->insertWidget(column_->indexOf(toolbar_) + 1, banner_);
+    }
+  }
   chartArea_->applyContext(context);
   if (search_) search_->applyContext(context);
   host_->applyContext(context);

@@ -24,6 +24,8 @@
 #include "app/features/workspace/domain/strategy_search.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 
+class QVBoxLayout;
+
 namespace zedevid {
 
 class ChartController;
@@ -51,6 +53,9 @@ struct WorkspacePanelFactories {
   std::function<void(std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
                      std::function<ScreenContext()> context, std::function<void(const std::string& text, bool success)> notify)>
       createNewStrategy;
+  // The strip above the chart while the workspace's broker is degraded, in the language given; made
+  // again when the language changes. None: no strip.
+  std::function<QWidget*(SupportedBroker broker, Language language, QWidget* parent)> brokerBanner;
 };
 
 class BrokerWorkspaceScreen : public Screen {
@@ -162,6 +167,10 @@ class BrokerWorkspaceScreen : public Screen {
   StrategyBuilderWrapper* builder_ = nullptr;
   AiAssistantPanel* ai_ = nullptr;
   BrokerWorkspaceToolbar* toolbar_ = nullptr;
+  std::function<QWidget*(SupportedBroker, Language, QWidget*)> bannerFactory_;
+  QWidget* banner_ = nullptr;
+  std::optional<Language> bannerLanguage_;
+  QVBoxLayout* column_ = nullptr;
   ResizableLeftPanel* left_ = nullptr;
   WorkspaceDraggableSheet* ticketSheet_ = nullptr;
   WorkspaceDraggableSheet* reportSheet_ = nullptr;
