@@ -1,8 +1,12 @@
 // A Binance demo workspace with its ladder and deal ticket open keeps one chart of its market: the
 // toolbar's period (1h and back to 1m) and its date range each load that chart's candles from the
 // exchange, and what reads the chart (the ladder, the ticket, the price alerts) follows it, so no
-// chart of the old period stays behind with its own live stream. A strategy of the market picked in
-// the search stays on BTCUSDT (nothing asked); one made for another market asks first.
+// chart of the old period stays behind with its own live stream; every candle request carries the
+// HTTP client's interceptor header. A strategy of the market picked in the search stays on BTCUSDT
+// (nothing asked); one made for another market asks first; the report then runs it. A chart window
+// of the market shows its own chart, and a line drawn there appears on the main window's chart. An
+// exchange that keeps failing is tried three times, said in the chart's message bar and recorded
+// for the analytics.
 
 #include <gtest/gtest.h>
 
@@ -306,6 +310,29 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
     return false;
   }, 20000)) << "the line drawn in the chart window is not on the main window's chart";
   chartWindow->window().close();
+
+  // The exchange fails every try of the next period's candles: the chart's message bar says so and
+  // the failure is recorded once for the analytics, under the user.
+  testing::PgConnection db(loaded->db);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    exchange.server().script("GET", FakeExchange::kBinanceKlines, {503, "busy", {}});
+  }
+  auto* combo = workspace->findChild<QComboBox*>(QStringLiteral("toolbarResolution"));
+  const int fourHours = combo->findData(static_cast<int>(Resolution::HOUR_4));
+  ASSERT_GE(fourHours, 0);
+  combo->setCurrentIndex(fourHours);
+  Q_EMIT combo->activated(fourHours);
+  ChartView* failed = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const auto views = workspace->findChildren<ChartView*>(QStringLiteral("chartView"));
+    failed = views.size() == 1 && views.front()->controller().params().resolution == Resolution::HOUR_4 ? views.front() : nullptr;
+    return failed != nullptr && !failed->lastMessage().isEmpty();
+  }, 20000)) << "the failure is not in the chart's message bar";
+  EXPECT_EQ(klineRequests(exchange, "4h"), 3) << "the first try and two retries";
+  EXPECT_TRUE(testing::rowsBecome(db,
+                                  "select count(*) > 0 from public.system_error_logs where user_id = $1 and "
+                                  "metadata->>'source' = 'errorStreamProvider' and error_type = 'HttpBadResponseException'",
+                                  {userId}, {{"t"}}));
 }
 
 }  // namespace workspace_one_chart_journey
