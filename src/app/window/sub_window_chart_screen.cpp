@@ -149,7 +149,10 @@ void SubWindowChartScreen::onState(const std::optional<SubWindowChartState>& sta
   status_->hide();
   const MarketData& market = state->market;
   const std::string name = market.instrumentName().empty() ? state->epic : market.instrumentName();
-  title_->setText(QStringLiteral("<b>%1</b> <small>(%2)</small>").arg(qs(name).toHtmlEscaped(), qs(state->epic).toHtmlEscaped()));
+  // The epic in parentheses after the instrument's name; once when the market has no other name.
+  title_->setText(name == state->epic ? QStringLiteral("<b>%1</b>").arg(qs(name).toHtmlEscaped())
+                                      : QStringLiteral("<b>%1</b> <small>(%2)</small>").arg(qs(name).toHtmlEscaped(),
+                                                                                          qs(state->epic).toHtmlEscaped()));
   resolution_->setCurrentIndex(resolution_->findData(static_cast<int>(state->resolution)));
   for (int i = 0; i < static_cast<int>(std::size(kCandleTypes)); ++i) {
     if (kCandleTypes[i] == state->candleType) candleType_->setCurrentIndex(i);

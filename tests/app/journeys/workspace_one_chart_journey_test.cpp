@@ -15,8 +15,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <cstdlib>
 
+#include "app/core/l10n/app_locale.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/presentation/chart_canvas.h"
@@ -309,6 +313,47 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
     }
     return false;
   }, 20000)) << "the line drawn in the chart window is not on the main window's chart";
+  // The main window's ticket, beside the ladder, the builder and the report, never scrolls sideways.
+  ticket = testing::visibleChild<DealTicketPanel>(*workspace, "dealTicketPanel");
+  ASSERT_NE(ticket, nullptr);
+  for (const char* code : {"en", "fr", "ru"}) {
+    container.notifier(appLocaleProvider).setLocale(code);
+    for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+      run.window().window().resize(size);
+      QCoreApplication::processEvents();
+      auto* form = ticket->findChild<QScrollArea*>();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->horizontalScrollBar()->maximum(), 0)
+          << code << " " << size.width() << ": ticket " << ticket->width() << ", form needs "
+          << form->widget()->minimumSizeHint().width() << " of " << form->viewport()->width();
+    }
+  }
+  container.notifier(appLocaleProvider).setLocale("en");
+  run.window().window().resize(1280, 720);
+
+  // BUY opens the window's ticket beside its chart; pictures in each language when asked for.
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("chartWindowBuy")), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->ticket() != nullptr && screen->ticket()->isVisible(); }, 20000));
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    auto& locale = chartWindow->container().notifier(appLocaleProvider);
+    auto& mainLocale = container.notifier(appLocaleProvider);
+    for (const char* code : {"en", "fr", "ru"}) {
+      locale.setLocale(code);
+      mainLocale.setLocale(code);
+      for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+        for (QWidget* window : {&chartWindow->window(), &run.window().window()}) {
+          window->resize(size);
+          QCoreApplication::processEvents();
+          window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/") +
+                              (window == &run.window().window() ? QStringLiteral("workspace-ticket-") : QStringLiteral("chart-window-")) +
+                              QString::fromLatin1(code) + QStringLiteral("-") + QString::number(size.width()) + QStringLiteral(".png"));
+        }
+      }
+    }
+    locale.setLocale("en");
+    mainLocale.setLocale("en");
+    run.window().window().resize(1280, 720);
+  }
   chartWindow->window().close();
 
   // The exchange fails every try of the next period's candles: the chart's message bar says so and

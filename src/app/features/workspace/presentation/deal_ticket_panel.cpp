@@ -193,8 +193,10 @@ void DealTicketPanel::build() {
   grid->addWidget(stopLabel_, 2, 0);
   grid->addWidget(stop_, 2, 1);
   grid->addWidget(stopUnit_, 2, 2);
-  grid->addWidget(stopType_, 3, 0);
-  grid->addWidget(stopCaption_, 3, 1, 1, 2);
+  // The stop's kind spans the label and box columns, so that it does not widen the label column
+  // past what a narrow pane leaves.
+  grid->addWidget(stopType_, 3, 0, 1, 2, Qt::AlignLeft);
+  grid->addWidget(stopCaption_, 3, 2);
   grid->addWidget(limitLabel_, 4, 0);
   grid->addWidget(limit_, 4, 1);
   grid->addWidget(limitUnit_, 4, 2);
@@ -237,6 +239,8 @@ void DealTicketPanel::build() {
   marginName_ = roleLabel(TextStyle::labelMuted, "ticketMarginName", form);
   margin_ = valueLabel("ticketMargin", form);
   estimated_ = valueLabel("ticketEstimated", form);
+  // The longest line of the form: it wraps rather than widen the form past a narrow pane.
+  estimated_->setWordWrap(true);
   openingName_ = roleLabel(TextStyle::labelMuted, "ticketOpeningName", form);
   opening_ = valueLabel("ticketOpeningCost", form);
   closingName_ = roleLabel(TextStyle::labelMuted, "ticketClosingName", form);
@@ -259,6 +263,8 @@ void DealTicketPanel::build() {
   feesLink_->setObjectName(QStringLiteral("ticketFeesLink"));
   feesLink_->setFlat(true);
   feesLink_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 2px 0; text-decoration: underline; }"));
+  feesLink_->setMinimumWidth(0);
+  feesLink_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   connect(feesLink_, &QPushButton::clicked, this, [this] {
     if (!inputs_.marketDetail) return;
     DealTicketFeesView view;
