@@ -1,7 +1,8 @@
 // The workspace's window-thread cost of market data, offscreen at 1440x900 with the chart, the deal
 // ticket, the depth ladder and the strategy report open:
 // - one live candle: the chart's rows and markers, the ticket's prices and estimate, the ladder's
-//   price, and the repaint of the chart and the ticket (goal: p99 <= 2 ms);
+//   price, and the paint of what changed as the window does it (argument 3; goal: p99 <= 2 ms).
+//   Arguments 0 to 2 break it down: the state alone, a full paint of the chart, of the ticket;
 // - a timeframe switch: from the history's reply to the new period's candles painted on the
 //   chart (goal: <= 100 ms).
 // The history and the stream are answered by hand, so the network is not timed.
@@ -129,15 +130,22 @@ void BM_WorkspaceLiveCandle(benchmark::State& state) {
     w.streaming->feed->push(tick);
     w.loop.runPending();
     w.dom->setPrice(close);
-    w.canvas->repaint();
-    w.ticket->repaint();
-    w.dom->repaint();
+    // The breakdown: 0 the state only; 1 and 2 with a full paint of the chart or of the ticket; 3 as
+    // the window does it, painting what changed (the chart, the ticket's prices and estimate, the
+    // ladder) in one pass.
+    const auto paints = state.range(0);
+    if (paints == 1) w.canvas->repaint();
+    if (paints == 2) w.ticket->repaint();
+    if (paints == 3) {
+      w.canvas->update();
+      QApplication::processEvents();
+    }
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
   }
   state.counters["p99_ms"] = percentile(ms, 0.99);
   state.counters["median_ms"] = percentile(ms, 0.5);
 }
-BENCHMARK(BM_WorkspaceLiveCandle)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_WorkspaceLiveCandle)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 void BM_WorkspaceTimeframeSwitch(benchmark::State& state) {
   Workspace w;
