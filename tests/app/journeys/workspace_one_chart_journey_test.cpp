@@ -147,6 +147,13 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
   }, 20000));
   ASSERT_NE(onlyChartAt(*workspace, Resolution::MINUTE, minutesSeries.size()), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return subscribed(exchange, "btcusdt@kline_1m"); }, 20000));
+  // The strip that names a degraded broker waits under the toolbar, above the chart, with no height
+  // while Binance is fine.
+  QWidget* banner = workspace->findChild<QWidget*>(QStringLiteral("brokerDegradedBanner"));
+  ASSERT_NE(banner, nullptr);
+  EXPECT_LE(banner->mapTo(workspace, QPoint(0, 0)).y() + banner->height(),
+            workspace->findChild<ChartView*>(QStringLiteral("chartView"))->mapTo(workspace, QPoint(0, 0)).y());
+  EXPECT_EQ(banner->height(), 0);
 
   // The ladder and the ticket read the chart's newest prices.
   testing::clickNamed(*workspace, "toggleDom");
