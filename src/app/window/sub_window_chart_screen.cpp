@@ -129,10 +129,11 @@ SubWindowChartScreen::SubWindowChartScreen(ProviderContainer& container, Json ar
   init_ = container_.listen(
       subWindowWorkspaceInitProvider(arguments_),
       [this](const AsyncValue<SubWindowChartState>*, const AsyncValue<SubWindowChartState>& value) {
-        if (value.hasError() && !shown_) {
-          status_->setText(qs(kCannotOpen.str(context_.language) + getExceptionString(value.errorOrNull(), context_.language)));
-          status_->show();
-        }
+        if (!value.hasError() || shown_) return;
+        initError_ = value.errorOrNull();
+        status_->setProperty("failure", true);
+        status_->show();
+        renderTexts();
       },
       true);
 }
@@ -246,7 +247,10 @@ void SubWindowChartScreen::renderTexts() {
   const Language l = context_.language;
   sell_->setText(qs(kSell.str(l)));
   buy_->setText(qs(kBuy.str(l)));
-  if (!shown_) status_->setText(qs(kLoading.str(l)));
+  // Until the state is built: loading, or why the chart cannot open.
+  if (!shown_) {
+    status_->setText(initError_ ? qs(kCannotOpen.str(l) + getExceptionString(initError_, l)) : qs(kLoading.str(l)));
+  }
   const bool ticket = shown_ && shown_->isDealTicketVisible;
   const bool selling = ticket && shown_->dealTicketDirection == DealDirection::SELL;
   const bool buying = ticket && shown_->dealTicketDirection != DealDirection::SELL;

@@ -7,6 +7,7 @@
 // the window's start arguments; until it is, the screen says it is loading, or why it cannot.
 
 #include <QFrame>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,7 @@ class SubWindowChartScreen : public Screen {
   Subscription init_;
   Subscription state_;
   std::optional<SubWindowChartState> shown_;
+  std::exception_ptr initError_;
   std::optional<ChartParams> chartKey_;
   QFrame* header_ = nullptr;
   QLabel* title_ = nullptr;
