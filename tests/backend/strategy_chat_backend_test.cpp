@@ -308,6 +308,15 @@ TEST_F(StrategyChatBackend, TheRepositoryRaisesOneMemberPerAnswerAndFallsBackOnc
       std::rethrow_exception(r.error());
     } catch (const AppException& e) {
       return e.typeName();
+    } catch (const AiProviderFailure& e) {
+      // What the backend said of the provider, for the chat to say in the user's language.
+      switch (e.kind()) {
+        case AiProviderFailure::Kind::providerStatus: return "provider status " + std::to_string(e.providerStatus());
+        case AiProviderFailure::Kind::unreadable: return std::string("provider reply unreadable");
+        case AiProviderFailure::Kind::timedOut: return std::string("provider too slow");
+        case AiProviderFailure::Kind::unreachable: return std::string("provider unreachable");
+      }
+      return std::string("provider");
     } catch (...) {
       return "other";
     }
@@ -324,9 +333,9 @@ TEST_F(StrategyChatBackend, TheRepositoryRaisesOneMemberPerAnswerAndFallsBackOnc
   fake.scriptNext(FakeAiProvider::Scripted::rateLimited);
   EXPECT_EQ(typeOf(ask("gpt-4o", std::string(kKey), "openai")), "AiBurstRateLimitException");
   fake.scriptNext(FakeAiProvider::Scripted::serverError);
-  EXPECT_EQ(typeOf(ask("claude-3-haiku", std::string(kKey), "anthropic")), "UnavailableException");
+  EXPECT_EQ(typeOf(ask("claude-3-haiku", std::string(kKey), "anthropic")), "provider status 500");
   fake.holdNext(FakeAiProvider::kChatCompletions);
-  EXPECT_EQ(typeOf(ask("gpt-4o", std::string(kKey), "openai")), "DeadlineExceededException");
+  EXPECT_EQ(typeOf(ask("gpt-4o", std::string(kKey), "openai")), "provider too slow");
   fake.releaseHeld();
 
   // Overloaded twice: one resend with the fallback model after 1.5 s, then the failure.

@@ -46,6 +46,8 @@ RouteTable appRouteTable() {
   routes.push_back({"/broker-workspace/:broker", "brokerWorkspace", std::nullopt, {}, {}});
   routes.push_back({"/broker-workspace/:broker/:profileId", "brokerWorkspaceProfile", std::nullopt, {}, {}});
   routes.push_back({"/runner-health", "runnerHealthDashboard", std::nullopt, {}, {}});
+  // What a chart sub-window shows.
+  routes.push_back({"/chart-window", "chartWindow", std::nullopt, {}, {}});
   return RouteTable(std::move(routes));
 }
 

@@ -10,13 +10,13 @@ SubWindowSetup runMultiWindowApp(const std::string& windowId, const Json& argume
   SubWindowSetup setup;
   setup.start = parseSubWindowStart(windowId, arguments);
   setup.overrides = subWindowOverrides(setup.start);
-  // A workspace window opens on its account's workspace; a chart window has no screen of its own yet.
+  // A workspace window opens on its account's workspace, a chart window on its market's chart.
   // A saved layout named by the start opens on its own route.
   const std::string profile = setup.start.profileId && !setup.start.profileId->empty() ? "/" + percentEncode(*setup.start.profileId) : "";
   setup.initialLocation = setup.start.isWorkspace()
                               ? "/broker-workspace/" + std::string(enumName(setup.start.broker)) + profile +
                                     (setup.start.isDemo ? "" : "?demo=false")
-                              : "/dashboard";
+                              : "/chart-window";
   return setup;
 }
 

@@ -34,12 +34,14 @@
 #include "app/features/authentication/application/oauth_loopback.h"
 #include "app/core/errors/exception_text.h"
 #include "app/core/l10n/app_locale.h"
+#include "app/core/network/error_stream_telemetry.h"
 #include "app/core/network/http_service.h"
 #include "app/features/navigation/application/shell_onboarding.h"
 #include "app/routing/app_routes.h"
 #include "app/core/theme/theme_style.h"
 #include "app/features/runner/data/runner_repository.h"
 #include "app/features/runner/application/runner_providers.h"
+#include "app/features/runner/presentation/broker_degraded_banner.h"
 #include "app/features/ai/data/ai_keys.h"
 #include "app/features/authentication/presentation/account_tiles.h"
 #include "app/features/ai/presentation/ai_keys_tile.h"
@@ -110,6 +112,7 @@
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "app/features/workspace/application/workspace_providers.h"
 #include "app/features/walkthrough/presentation/walkthrough_pages.h"
+#include "app/window/sub_window_chart_screen.h"
 #include "app/features/workspace/presentation/workspace_pages.h"
 #include "app/features/market_data/presentation/broker_workspace_empty_state.h"
 #include "domain/logging/app_log.h"
@@ -168,11 +171,8 @@ WindowApplication::WindowApplication(Options options)
   // when the connectivity probe is given its own sender.
   network_ = std::make_unique<NetworkThread>();
   transport_ = std::make_unique<HttpTransport>(*network_, loop_);
-  HttpSender* sender = options.probeSender;
-  if (sender == nullptr) {
-    sender_ = std::make_unique<CurlHttpSender>(*transport_);
-    sender = sender_.get();
-  }
+  sender_ = std::make_unique<CurlHttpSender>(*transport_);
+  HttpSender* sender = options.probeSender != nullptr ? options.probeSender : sender_.get();
   secrets_ = options.secrets;
   if (!secrets_) {
     secrets_ = options.preferences ? openCredentialStore(credentialFileBeside(options.preferences->store().file()))
@@ -194,13 +194,18 @@ WindowApplication::WindowApplication(Options options)
   services_ = std::make_shared<WindowServices>(std::move(inputs));
   // The one client for outside services: request telemetry once the analytics service exists, and
   // every published failure logged where the crash telemetry of the window finds it.
-  http_ = std::make_unique<OVHttpService>(*sender, loop_);
+  http_ = std::make_unique<OVHttpService>(*sender_, loop_);
   if (AnalyticsService* analytics = services_->analytics()) {
     http_->setAnalytics(std::make_shared<AnalyticsApiTelemetry>(*analytics));
   }
   httpErrors_ = http_->errorStream().listen([](const AppExceptionPtr& error) {
     if (error) AppLog::w("Outside service failed: " + error->toString(), "HttpService");
   });
+  // Each published failure also becomes an error record and an error event of the analytics.
+  if (AnalyticsService* analytics = services_->analytics()) {
+    errorTelemetry_ = std::make_unique<AnalyticsErrorTelemetry>(*analytics);
+    errorTelemetryForward_ = forwardPublishedErrors(http_->errorStream(), *errorTelemetry_);
+  }
   {
     // OAuth: the provider's page in the system browser, the session back through a loopback listener.
     std::unique_ptr<OAuthSignIn> oauth;
@@ -441,7 +446,8 @@ std::shared_ptr<MarketDataPlatform> WindowApplication::marketDataPlatform(const 
   auto platform = std::make_shared<MarketDataPlatform>();
   platform->loop = &loop_;
   platform->network = network_.get();
-  platform->transport = transport_.get();
+  // Candle mirrors, finance chart and market lists go through the window's one HTTP client.
+  platform->transport = http_.get();
   platform->hosts = hosts;
   // Every market-data request names the program and its version.
   const std::string agent = "Zedevid/" + services_->startup().appVersion;
@@ -480,7 +486,7 @@ std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(
   historyWorker_ = std::make_unique<ThreadWorker>();
   auto platform = std::make_shared<HistoryPlatform>();
   platform->loop = &loop_;
-  platform->transport = transport_.get();
+  platform->transport = http_.get();
   platform->hosts = hosts;
   platform->hosts.userAgent = "Zedevid/" + services_->startup().appVersion;
   platform->worker = historyWorker_.get();
@@ -527,6 +533,7 @@ WindowApplication::~WindowApplication() {
   themeSubscription_.close();
   localeSubscription_.close();
   httpErrors_.close();
+  errorTelemetryForward_.close();
   tourSubscription_.close();
   unreadSubscription_.close();
   window_.reset();
@@ -578,7 +585,7 @@ void WindowApplication::addPages() {
     params.broker = broker;
     params.isDemo = isDemo;
     params.epic = market.epic();
-    params.resolution = Resolution::MINUTE;
+    // The period, price side and range are the workspace's: the host follows them.
     return new WorkspaceChartHost(*container_, params, chartServices, parent);
   };
   WindowNavigator::OpenWindow openWindow;
@@ -648,6 +655,12 @@ void WindowApplication::addPages() {
   };
   registerBrokersPages(pages, *container_, std::move(brokers));
   registerWorkspacePages(pages, subWindow_);
+  if (chartWindow_) {
+    // A chart window's one page: its market's chart from the start arguments.
+    pages.addPage("chartWindow", [this, chartServices](const RouteMatch&) -> QWidget* {
+      return new SubWindowChartScreen(*container_, windowArguments_, chartServices);
+    });
+  }
   registerWorkspaceScreen(
       pages, *container_,
       [this, workspaceChart](const std::string& brokerText, bool isDemo,
@@ -753,6 +766,15 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
     deps.activeStrategy = std::move(hooks.activeStrategy);
     return new AiCopilotScreen(std::move(deps), parent);
   };
+  panels.brokerBanner = [this](SupportedBroker broker, Language language, QWidget* parent) -> QWidget* {
+    std::shared_ptr<SystemStatusController> status = container_->read(systemStatusProvider);
+    if (!status) return nullptr;
+    auto* banner = new BrokerDegradedBanner(*status, broker, language,
+                                            [this] { if (openExternal_) openExternal_(std::string(kServiceStatusUrl)); }, parent);
+    // A new account's status replaces the entry; the strip keeps the one it listens to.
+    QObject::connect(banner, &QObject::destroyed, [status] {});
+    return banner;
+  };
   panels.createNewStrategy = [this](std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
                                     std::function<ScreenContext()> context,
                                     std::function<void(const std::string&, bool)> notify) {
@@ -799,6 +821,15 @@ AiCopilotDeps WindowApplication::copilotDeps() {
     container_->read(strategyByMarketServiceProvider)->saveStrategy(strategy, update, std::move(done));
   };
   chat.userId = [this] { return services_->auth().currentUserId(); };
+  chat.strategyNames = [this](Completion<std::vector<std::string>> done) {
+    container_->read(strategyByMarketRepositoryProvider)
+        ->getMyStrategies([done = std::move(done)](Outcome<std::vector<StrategyByMarket>> mine) {
+          if (!mine) return done(Outcome<std::vector<std::string>>::failure(mine.error()));
+          std::vector<std::string> names;
+          for (const StrategyByMarket& s : mine.value()) names.push_back(s.name());
+          done(Outcome<std::vector<std::string>>::success(std::move(names)));
+        });
+  };
   chat.keys = [this] {
     AiKeysView view;
     view.keys = aiKeys().allKeys();
@@ -820,7 +851,7 @@ VideoTranscriptSource& WindowApplication::videoTranscriptSource() {
   if (!videoSource_) {
     videoSource_ = std::make_unique<VideoTranscriptSource>(
         loop_, [this](HttpRequest request, std::function<void(Outcome<HttpResponse>)> done) {
-          transport_->send(std::move(request), std::move(done));
+          http_->send(std::move(request), std::move(done));
         },
         videoSources_);
   }
@@ -1106,6 +1137,8 @@ void WindowApplication::apply() {
   overlay_->setLanguage(context_.language);
   tourOverlay_->applyContext(context_);
   if (auto* screen = dynamic_cast<Screen*>(gateScreen_)) screen->applyContext(context_);
+  // A sub-window's title names what it shows, in the program's language.
+  if (subWindow_ && window_) window_->setWindowTitle(qs(subWindowTitle(!chartWindow_, context_.language)));
 }
 
 }  // namespace zedevid

@@ -46,6 +46,7 @@ struct HistoryPlatform;
 struct BacktesterPlatform;
 class HttpSender;
 class OVHttpService;
+class ErrorTelemetry;
 class HttpTransport;
 class VideoImportController;
 class NetworkInterfaceMonitor;
@@ -191,6 +192,8 @@ class WindowApplication {
   std::unique_ptr<HttpSender> sender_;
   std::unique_ptr<OVHttpService> http_;
   Subscription httpErrors_;
+  std::unique_ptr<ErrorTelemetry> errorTelemetry_;
+  Subscription errorTelemetryForward_;
   std::unique_ptr<NetworkInterfaceMonitor> monitor_;
   std::unique_ptr<BackgroundWorker> historyWorker_;
   // The chart engine's worker (volume profiles of long histories).

@@ -47,7 +47,7 @@ std::vector<Candle> parseBybitKlines(const std::string& text, Duration bar) {
 
 }  // namespace
 
-BybitMarketClient::BybitMarketClient(HttpTransport& transport, BybitMarketHosts hosts)
+BybitMarketClient::BybitMarketClient(HttpRequester& transport, BybitMarketHosts hosts)
     : transport_(transport), hosts_(std::move(hosts)) {}
 
 BybitMarketClient::~BybitMarketClient() = default;

@@ -34,7 +34,7 @@ struct BybitMarketHosts {
 class BybitMarketClient {
  public:
   using Candles = std::vector<Candle>;
-  BybitMarketClient(HttpTransport& transport, BybitMarketHosts hosts = {});
+  BybitMarketClient(HttpRequester& transport, BybitMarketHosts hosts = {});
   ~BybitMarketClient();
   BybitMarketClient(const BybitMarketClient&) = delete;
   BybitMarketClient& operator=(const BybitMarketClient&) = delete;
@@ -47,7 +47,7 @@ class BybitMarketClient {
   const BybitMarketHosts& hosts() const { return hosts_; }
 
  private:
-  HttpTransport& transport_;
+  HttpRequester& transport_;
   BybitMarketHosts hosts_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

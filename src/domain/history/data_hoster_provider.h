@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "domain/core/enum_traits.h"
+#include "domain/core/local_text.h"
 #include "domain/models/broker/supported_broker.h"
 
 namespace zedevid {
@@ -22,7 +23,8 @@ struct EnumTraits<DataHosterProvider> {
   static constexpr std::array<std::string_view, 2> names{"binance", "yahooFinance"};
 };
 
-std::string_view displayName(DataHosterProvider provider);
+// The downloader's label of the provider, in the three languages.
+LocalText displayName(DataHosterProvider provider);
 // The symbols offered for the provider, the first one being the default.
 const std::vector<std::string_view>& suggestedSymbols(DataHosterProvider provider);
 // "Binance" or "Yahoo Finance", as source labels start.
@@ -40,6 +42,7 @@ struct EnumTraits<HistoricalDepth> {
 };
 
 int candleCount(HistoricalDepth depth);
-std::string_view description(HistoricalDepth depth);
+// How far back the depth reaches at 15 minutes and at one hour, in the three languages.
+LocalText description(HistoricalDepth depth);
 
 }  // namespace zedevid

@@ -278,7 +278,7 @@ struct HistoricalDataDownloaderService::Flight {
   }
 };
 
-HistoricalDataDownloaderService::HistoricalDataDownloaderService(EventLoop& loop, HttpTransport& transport,
+HistoricalDataDownloaderService::HistoricalDataDownloaderService(EventLoop& loop, HttpRequester& transport,
                                                                  HistoricalDataHosts hosts)
     : loop_(loop), transport_(transport), hosts_(std::move(hosts)), alive_(std::make_shared<int>(0)) {}
 

@@ -100,7 +100,7 @@ class HistoricalDataDownloaderService {
   // (progress 0..1, candles so far, target)
   using Progress = std::function<void(double, int, int)>;
 
-  HistoricalDataDownloaderService(EventLoop& loop, HttpTransport& transport, HistoricalDataHosts hosts = {});
+  HistoricalDataDownloaderService(EventLoop& loop, HttpRequester& transport, HistoricalDataHosts hosts = {});
   ~HistoricalDataDownloaderService();
   HistoricalDataDownloaderService(const HistoricalDataDownloaderService&) = delete;
   HistoricalDataDownloaderService& operator=(const HistoricalDataDownloaderService&) = delete;
@@ -159,7 +159,7 @@ class HistoricalDataDownloaderService {
   void getMarketList(std::string url, Duration timeout, MarketListCompletion done);
 
   EventLoop& loop_;
-  HttpTransport& transport_;
+  HttpRequester& transport_;
   HistoricalDataHosts hosts_;
   HistoricalDataErrorInterceptor interceptor_;
   std::map<std::string, std::shared_ptr<Flight>> inFlight_;

@@ -23,7 +23,7 @@ using MarketListCompletion = std::function<void(Outcome<MarketListReply>)>;
 
 // Sends the GET with the client's user agent and "Accept: application/json"; `done` runs only
 // while `alive` (the client) is.
-void getMarketList(HttpTransport& transport, std::string url, const std::string& userAgent, Duration timeout,
+void getMarketList(HttpRequester& transport, std::string url, const std::string& userAgent, Duration timeout,
                    std::weak_ptr<int> alive, MarketListCompletion done);
 
 }  // namespace zedevid

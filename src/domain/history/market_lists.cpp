@@ -9,7 +9,7 @@
 
 namespace zedevid {
 
-void getMarketList(HttpTransport& transport, std::string url, const std::string& userAgent, Duration timeout,
+void getMarketList(HttpRequester& transport, std::string url, const std::string& userAgent, Duration timeout,
                    std::weak_ptr<int> alive, MarketListCompletion done) {
   HttpRequest request;
   request.url = std::move(url);

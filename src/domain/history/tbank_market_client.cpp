@@ -47,7 +47,7 @@ double tbankQuotation(const Json& value) {
   return tryParseDouble(value.dump()).value_or(0.0);
 }
 
-TbankMarketClient::TbankMarketClient(HttpTransport& transport, TbankMarketHosts hosts)
+TbankMarketClient::TbankMarketClient(HttpRequester& transport, TbankMarketHosts hosts)
     : transport_(transport), hosts_(std::move(hosts)) {}
 
 TbankMarketClient::~TbankMarketClient() = default;

@@ -46,7 +46,7 @@ struct TbankCandlesRequest {
 class TbankMarketClient {
  public:
   using Candles = std::vector<Candle>;
-  TbankMarketClient(HttpTransport& transport, TbankMarketHosts hosts = {});
+  TbankMarketClient(HttpRequester& transport, TbankMarketHosts hosts = {});
   ~TbankMarketClient();
   TbankMarketClient(const TbankMarketClient&) = delete;
   TbankMarketClient& operator=(const TbankMarketClient&) = delete;
@@ -54,7 +54,7 @@ class TbankMarketClient {
   void getCandles(const TbankCandlesRequest& request, std::function<void(Outcome<Candles>)> done);
 
  private:
-  HttpTransport& transport_;
+  HttpRequester& transport_;
   TbankMarketHosts hosts_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

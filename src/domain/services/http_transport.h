@@ -4,6 +4,7 @@
 // owner's event loop: with the response (any status), or with a `BackendException` whose kind says
 // how the transfer failed.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,16 +55,25 @@ struct HttpTransportOptions {
 // was made before it failed (a time-out before connecting is a connection time-out).
 BackendFailureKind classifyCurlFailure(int curlCode, bool connected);
 
-class HttpTransport {
+// What a client of an outside service sends its requests through. The program hands its clients
+// the window's HTTP client (breaker per host, retries, interceptors) rather than the bare transport;
+// either way a reply of any status is a response and a failed transfer is a `BackendException`.
+class HttpRequester {
+ public:
+  virtual ~HttpRequester() = default;
+  using Completion = std::function<void(Outcome<HttpResponse>)>;
+  virtual void send(HttpRequest request, Completion onDone) = 0;
+};
+
+class HttpTransport final : public HttpRequester {
  public:
   HttpTransport(NetworkThread& network, EventLoop& loop, HttpTransportOptions options = {});
   // Drops the transfers in flight without completing them.
-  ~HttpTransport();
+  ~HttpTransport() override;
   HttpTransport(const HttpTransport&) = delete;
   HttpTransport& operator=(const HttpTransport&) = delete;
 
-  using Completion = std::function<void(Outcome<HttpResponse>)>;
-  void send(HttpRequest request, Completion onDone);
+  void send(HttpRequest request, Completion onDone) override;
   // Completes every transfer in flight, and fails every later one, with `clientClosed`.
   void close();
   bool isClosed() const { return closed_; }

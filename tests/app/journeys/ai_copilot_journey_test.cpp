@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/core/l10n/app_locale.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
 #include "app/features/ai/presentation/ai_instructions_tab.h"
@@ -86,6 +87,25 @@ void send(AiCopilotScreen& screen, const std::string& text) {
       20000));
 }
 
+// The key, through the settings' AI keys row.
+void storeOpenAiKey(testing::ProgramRun& run) {
+  SettingsTab* settings = run.settingsTab();
+  ASSERT_NE(settings, nullptr);
+  testing::clickNamed(*settings, "aiKeysRow");
+  ModalOverlay* layer = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (layer = run.window().window().findChild<ModalOverlay*>(QStringLiteral("aiKeysLayer"))) != nullptr; }, 20000));
+  auto* where = layer->findChild<QLabel*>(QStringLiteral("aiKeysIntro"));
+  ASSERT_NE(where, nullptr);
+  EXPECT_TRUE(where->text().contains(QStringLiteral("kept on this computer only"))) << toStd(where->text());
+  layer->findChild<QComboBox*>(QStringLiteral("aiProvider"))->setCurrentIndex(0);
+  layer->findChild<QLineEdit*>(QStringLiteral("aiKeyInput"))->setText(qs(kKey));
+  copilotPicture(&run.window().window(), "ai_key_dialog_en_1280x720.png");
+  QTest::mouseClick(testing::buttonIn(layer, "aiKeySave"), Qt::LeftButton);
+  EXPECT_TRUE(layer->findChild<QLabel*>(QStringLiteral("aiKeyOutcome"))->text().contains(QStringLiteral("OpenAI API key saved successfully!")));
+  QTest::mouseClick(testing::buttonIn(layer, "aiKeysClose"), Qt::LeftButton);
+}
+
 TEST(AiCopilotJourney, KeyPromptStoppedStrategyBuilderPineAndRateLimit) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
@@ -103,22 +123,7 @@ TEST(AiCopilotJourney, KeyPromptStoppedStrategyBuilderPineAndRateLimit) {
   run.signIn(user["user"]["email"].get<std::string>());
   ASSERT_TRUE(testing::reaches(run, "/dashboard"));
 
-  // The key, through the settings' AI keys row.
-  SettingsTab* settings = run.settingsTab();
-  ASSERT_NE(settings, nullptr);
-  testing::clickNamed(*settings, "aiKeysRow");
-  ModalOverlay* layer = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (layer = run.window().window().findChild<ModalOverlay*>(QStringLiteral("aiKeysLayer"))) != nullptr; }, 20000));
-  auto* where = layer->findChild<QLabel*>(QStringLiteral("aiKeysIntro"));
-  ASSERT_NE(where, nullptr);
-  EXPECT_TRUE(where->text().contains(QStringLiteral("kept on this computer only"))) << toStd(where->text());
-  layer->findChild<QComboBox*>(QStringLiteral("aiProvider"))->setCurrentIndex(0);
-  layer->findChild<QLineEdit*>(QStringLiteral("aiKeyInput"))->setText(qs(kKey));
-  copilotPicture(&run.window().window(), "ai_key_dialog_en_1280x720.png");
-  QTest::mouseClick(testing::buttonIn(layer, "aiKeySave"), Qt::LeftButton);
-  EXPECT_TRUE(layer->findChild<QLabel*>(QStringLiteral("aiKeyOutcome"))->text().contains(QStringLiteral("OpenAI API key saved successfully!")));
-  QTest::mouseClick(testing::buttonIn(layer, "aiKeysClose"), Qt::LeftButton);
+  storeOpenAiKey(run);
 
   // The prompt: prose around a fenced strategy.
   fake.setReply("Here is a trend follower with a momentum filter.\n```json\n" + strategyFixture() +
@@ -224,6 +229,119 @@ TEST(AiCopilotJourney, KeyPromptStoppedStrategyBuilderPineAndRateLimit) {
                                   {like}, {{"0"}}));
   EXPECT_TRUE(server.waitForLog("POST /functions/v1/strategy-chat 429")) << server.log();
   EXPECT_EQ(server.log().find(kKey), std::string::npos);
+}
+
+// Each kind of answer through the backend's function and the loopback provider, in the program's
+// three languages: a good reply writes one row (a second one of the same name gets " (2)"); a
+// cut-off strategy, a body that is not JSON, the provider's 500 and 429, a provider slower than the
+// backend's limit and a wait the trader cancels write none and say why.
+TEST(AiCopilotJourney, EachAnswerSaysWhatItMadeAndOnlyAGoodReplyWritesARow) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  FakeAiProvider fake;
+  testing::DevServerProcess server(loaded->server, loaded->db, loaded->dir + "/storage", loaded->secret(),
+                                   {"--ai-provider-url", "openai=" + fake.url(), "--ai-timeout-seconds", "1"});
+  ASSERT_FALSE(server.url().empty());
+  const Json user = loaded->signUp("copilot-table", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = user["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  testing::TempFolder folder("zedevid-copilot-table");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "prefs.json");
+  testing::ProgramRun run(server.url(), server.anonKey(), preferences, testing::ProgramRun::loopbackProbe(server.url()));
+  run.program->mainWindow().window().resize(1280, 720);
+  run.signIn(user["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+  storeOpenAiKey(run);
+  AiCopilotScreen* copilot = openCopilot(run);
+  ASSERT_NE(copilot, nullptr);
+
+  const std::string strategy = strategyFixture();
+  const std::string name = decodeJson(strategy)["name"].get<std::string>();
+  const std::string good = "Here you go.\n```json\n" + strategy + "\n```";
+  const std::string cutOff = "Here you go.\n```json\n" + strategy.substr(0, strategy.size() / 2);
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& row : db.rows("select name from public.strategies where author_id = $1 order by created_at", {userId})) {
+      out.push_back(row[0]);
+    }
+    return out;
+  };
+  enum class Wait { reply, held, cancelled };
+  struct Row {
+    const char* what;
+    const char* locale;
+    std::function<void()> script;
+    Wait wait;
+    std::string shown;  // within the last message
+    std::vector<std::string> rows;
+  };
+  const std::vector<Row> rows{
+      {"good", "en", [&] { fake.setReply(good); }, Wait::reply, "✅ Strategy Generated Successfully!", {name}},
+      {"good again", "fr", [&] { fake.setReply(good); }, Wait::reply, "✅ Stratégie générée avec succès !",
+       {name, name + " (2)"}},
+      {"cut off", "ru", [&] { fake.setReply(cutOff); }, Wait::reply, "В этом ответе нет полной стратегии",
+       {name, name + " (2)"}},
+      {"cancelled", "fr",
+       [&] {
+         fake.setReply(good);
+         fake.holdNext(FakeAiProvider::kChatCompletions);
+       },
+       Wait::cancelled, "Demande annulée. Rien n'a été enregistré.", {name, name + " (2)"}},
+      {"not JSON", "fr", [&] { fake.scriptNext(FakeAiProvider::Scripted::notJson); }, Wait::reply,
+       "La réponse du fournisseur d'IA est illisible.", {name, name + " (2)"}},
+      {"provider 500", "en", [&] { fake.scriptNext(FakeAiProvider::Scripted::serverError); }, Wait::reply,
+       "The AI provider answered with an error (HTTP 500).", {name, name + " (2)"}},
+      {"provider 429", "ru", [&] { fake.scriptNext(FakeAiProvider::Scripted::rateLimited); }, Wait::reply,
+       "⏳ Слишком много запросов", {name, name + " (2)"}},
+      {"slower than the backend's limit", "en",
+       [&] {
+         fake.setReply(good);
+         fake.holdNext(FakeAiProvider::kChatCompletions);
+       },
+       Wait::held, "The AI provider did not answer in time.", {name, name + " (2)"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    run.window().container().notifier(appLocaleProvider).setLocale(row.locale);
+    row.script();
+    const std::size_t before = fake.requests().size();
+    // The function's answers so far, whatever their status.
+    const auto answered = [&] {
+      const std::string log = server.log();
+      std::size_t n = 0;
+      for (auto at = log.find("POST /functions/v1/strategy-chat "); at != std::string::npos;
+           at = log.find("POST /functions/v1/strategy-chat ", at + 1)) {
+        ++n;
+      }
+      return n;
+    };
+    const std::size_t answers = answered();
+    send(*copilot, std::string("strategy please: ") + row.what);
+    if (row.wait == Wait::cancelled) {
+      auto* cancel = copilot->findChild<QPushButton*>(QStringLiteral("aiCancel"));
+      ASSERT_NE(cancel, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible() && fake.requests().size() > before; }, 20000));
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage(*copilot).contains(qs(row.shown)); }, 30000))
+        << toStd(lastMessage(*copilot));
+    EXPECT_FALSE(lastMessage(*copilot).contains(QStringLiteral("{\""))) << "no raw JSON in the chat";
+    if (row.wait != Wait::reply) {
+      // The held reply goes out at last. For a cancelled wait the function's answer still reaches
+      // the program, which drops it: the rows the later answers check would show a late save.
+      fake.releaseHeld();
+      if (row.wait == Wait::cancelled) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered() > answers; }, 20000)) << server.log();
+      }
+    }
+    EXPECT_TRUE(testing::rowsBecome(db, "select count(*)::text from public.strategies where author_id = $1", {userId},
+                                    {{std::to_string(row.rows.size())}}));
+    EXPECT_EQ(names(), row.rows);
+    if (row.wait == Wait::reply || row.wait == Wait::held) {
+      copilotPicture(&run.window().window(), std::string("ai_copilot_") + row.locale + "_" + std::to_string(&row - rows.data()) +
+                                                 "_1280x720.png");
+    }
+  }
 }
 
 }  // namespace ai_copilot_journey_test

@@ -57,6 +57,10 @@ TEST(MarketSearchJourney, APickedMarketsNextKlineReachesTheLiveCandle) {
   QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("symbolSearchInput")), QStringLiteral("BTC"));
   // The remote search answers from the exchange's symbol list, after the keystrokes settle.
   ASSERT_TRUE(QTest::qWaitFor([&] { return exchange.server().count("GET", FakeExchange::kBinanceExchangeInfo) > 0; }, 20000));
+  // The symbol list came through the window's HTTP client.
+  for (const auto& request : exchange.server().requestsTo("GET", FakeExchange::kBinanceExchangeInfo)) {
+    EXPECT_TRUE(request.header("X-Request-Id").has_value());
+  }
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const auto& state = dialog->renderedState();
     return !state.isLoading && state.displayedItems.size() == 4;  // both linked public demos (Binance, Bybit) answer

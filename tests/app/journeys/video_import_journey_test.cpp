@@ -123,6 +123,11 @@ TEST(VideoImportJourney, LinkCaptionsBlueprintAndOneStoppedRow) {
   EXPECT_EQ(fake.requests()[0].header("Authorization").value_or(""), std::string("Bearer ") + kKey);
   EXPECT_NE(fake.requests()[0].body.find("Today we trade the 9 EMA crossing above the 21 EMA."), std::string::npos);
   EXPECT_EQ(fake.requests()[0].body.find(kKey), std::string::npos);
+  // The video's page, captions and embed data came through the window's HTTP client.
+  ASSERT_FALSE(video.server().requests().empty());
+  for (const auto& request : video.server().requests()) {
+    EXPECT_TRUE(request.header("X-Request-Id").has_value()) << request.path << " bypassed the HTTP client";
+  }
   EXPECT_EQ(db.rows("select id from public.strategies where author_id = $1", {userId}).size(), 0u)
       << "nothing is stored before the trader opens it";
 

@@ -246,6 +246,15 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
     QTest::mouseClick(pick, Qt::LeftButton);
     return search->dismissed();
   }, 20000)) << "the dialog closes on the pick";
+  // The strategy trades ETHUSDT, not the BTCUSDT on screen: the trader is asked, and moves the chart.
+  ModalOverlay* attach = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    attach = run.window().window().findChild<ModalOverlay*>(QStringLiteral("attachStrategyLayer"));
+    return attach != nullptr && attach->isVisible();
+  }, 20000));
+  EXPECT_EQ(testing::buttonIn(attach, "attachKeepMarket")->text(), QStringLiteral("Keep BTCUSDT"));
+  EXPECT_EQ(workspace->controller().state().activeMarket->epic(), "BTCUSDT") << "the chart waits for the answer";
+  QTest::mouseClick(testing::buttonIn(attach, "attachOpenOnStrategyMarket"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const auto& state = workspace->controller().state();
     return state.activeMarket && state.activeMarket->epic() == "ETHUSDT" && state.isStrategyBuilderVisible &&

@@ -177,6 +177,8 @@ TEST(SubWindowStart, AWorkspaceWindowOpensItsAccountsWorkspaceAndTheLayoutItName
             "/broker-workspace/bybit/p-1?demo=false");
   EXPECT_EQ(runMultiWindowApp("3", Json{{"windowType", "workspace"}, {"broker", "binance"}, {"profileId", ""}}).initialLocation,
             "/broker-workspace/binance");
+  // Any other kind is a chart window on its market's chart.
+  EXPECT_EQ(runMultiWindowApp("4", Json{{"windowType", "chart"}, {"epic", "BTCUSDT"}}).initialLocation, "/chart-window");
 }
 
 }  // namespace

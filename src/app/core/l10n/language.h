@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "domain/core/local_text.h"
+
 namespace zedevid {
 
 enum class Language { en, fr, ru };
@@ -52,6 +54,11 @@ struct Tr {
   }
   std::string str(Language language) const { return std::string(in(language)); }
 };
+
+// A domain text in the language.
+inline std::string textIn(const LocalText& text, Language language) {
+  return Tr{text.en, text.fr, text.ru}.str(language);
+}
 
 // A counting text: the singular text for one (English and French), the count followed by the
 // plural text otherwise; Russian writes the count before its one, few or many form.

@@ -43,6 +43,8 @@ struct HttpRequestContext {
   QueryParameters query;
   HttpHeaders headers;
   std::optional<Json> data;
+  // A body sent as given, for a request of an outside client that built its own (used without `data`).
+  std::optional<std::string> body;
   Json extra = Json::object();
 
   // The address with its query parameters, percent-encoded.

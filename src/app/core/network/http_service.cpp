@@ -74,6 +74,12 @@ struct OVHttpService::Call {
   std::optional<TimerId> retryTimer;
   std::optional<std::uint64_t> cancelListener;
   bool finished = false;
+  // A request of an outside client: sent as built, completed as by the bare transport.
+  bool raw = false;
+  Duration timeout{};
+  Duration connectTimeout{};
+  bool resendable = false;
+  std::optional<Outcome<HttpResponse>> rawOutcome;  // the last attempt's own outcome
 };
 
 OVHttpService::OVHttpService(HttpSender& sender, EventLoop& loop, HttpServiceOptions options)
@@ -162,6 +168,21 @@ void OVHttpService::del(std::string url, HttpCallOptions options, ResponseDone d
   run(newCall<Call>("DELETE", std::move(url), options, std::move(done)));
 }
 
+void OVHttpService::send(HttpRequest request, Completion onDone) {
+  auto call = std::make_shared<Call>();
+  call->raw = true;
+  call->request.method = request.method;
+  call->request.path = std::move(request.url);
+  call->request.headers = std::move(request.headers);
+  if (!request.body.empty()) call->request.body = std::move(request.body);
+  call->timeout = request.timeout;
+  call->connectTimeout = request.connectTimeout;
+  call->resendable = request.mayResend();
+  call->retry = request.method == "GET";
+  call->done = std::move(onDone);
+  run(std::move(call));
+}
+
 void OVHttpService::run(std::shared_ptr<Call> call) {
   call->breaker = &breakerFor(call->request.path);
   if (!call->breaker->allowRequest()) {
@@ -169,6 +190,12 @@ void OVHttpService::run(std::shared_ptr<Call> call) {
     // Published whether or not the request is silenced: the caller was not even tried.
     auto refused = std::make_shared<CircuitBreakerOpenException>(call->breaker->name(), std::chrono::seconds(20));
     errors_.emit(refused);
+    if (call->raw) {
+      // Not sent, so a client with another mirror may try it there.
+      call->done(Outcome<HttpResponse>::failure(std::make_exception_ptr(BackendException::transport(
+          BackendFailureKind::connectionRefused, "The host failed too often; requests to it pause: " + call->breaker->name()))));
+      return;
+    }
     call->done(Outcome<HttpResponse>::failure(asExceptionPtr(refused)));
     return;
   }
@@ -208,7 +235,25 @@ void OVHttpService::attempt(std::shared_ptr<Call> call) {
   request.method = call->request.method;
   request.url = call->request.uri();
   request.headers = call->request.headers;
-  if (call->request.data) request.body = call->request.data->dump();
+  if (call->request.data) {
+    request.body = call->request.data->dump();
+  } else if (call->request.body) {
+    request.body = *call->request.body;
+  }
+  call->attemptToken = std::make_shared<int>(call->attemptNumber);
+  std::weak_ptr<int> attemptAlive = call->attemptToken;
+  std::weak_ptr<int> alive = alive_;
+  if (call->raw) {
+    // The client's own limits, kept by the transport as before.
+    request.timeout = call->timeout;
+    request.connectTimeout = call->connectTimeout;
+    request.resendable = call->resendable;
+    sender_.send(std::move(request), [this, alive, attemptAlive, call](Outcome<HttpResponse> outcome) {
+      if (alive.expired() || attemptAlive.expired()) return;
+      finishAttempt(call, std::move(outcome));
+    });
+    return;
+  }
   request.connectTimeout = options_.connectTimeout;
   // The loop's timer decides the receive time-out; the transport's own limit only ends a transfer
   // that nobody waits for any more.
@@ -216,9 +261,6 @@ void OVHttpService::attempt(std::shared_ptr<Call> call) {
   // Only a GET may go over a pooled connection, where libcurl would resend it after a drop.
   request.resendable = call->request.method == "GET";
 
-  call->attemptToken = std::make_shared<int>(call->attemptNumber);
-  std::weak_ptr<int> attemptAlive = call->attemptToken;
-  std::weak_ptr<int> alive = alive_;
   call->timeoutTimer = loop_.schedule(options_.receiveTimeout, [this, alive, attemptAlive, call] {
     if (alive.expired() || attemptAlive.expired()) return;
     call->timeoutTimer.reset();
@@ -255,6 +297,7 @@ void OVHttpService::finishAttempt(const std::shared_ptr<Call>& call, Outcome<Htt
     loop_.cancel(*call->timeoutTimer);
     call->timeoutTimer.reset();
   }
+  if (call->raw) call->rawOutcome = outcome;
   std::optional<HttpTransportError> failure;
   if (outcome) {
     const HttpResponse& response = outcome.value();
@@ -300,6 +343,15 @@ void OVHttpService::complete(const std::shared_ptr<Call>& call, Outcome<HttpResp
       errors_.emit(allowanceError(response));
     }
     call->done(std::move(outcome));
+    return;
+  }
+  if (call->raw) {
+    // A reply below 500 is the client's to read: it neither counts nor is published.
+    if (countsAsBreakerFailure(outcome.error())) {
+      call->breaker->recordFailure(outcome.error());
+      handleError(transportError(outcome.error()), call->request);
+    }
+    call->done(call->rawOutcome ? std::move(*call->rawOutcome) : std::move(outcome));
     return;
   }
   call->breaker->recordFailure(outcome.error());

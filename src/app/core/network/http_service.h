@@ -89,7 +89,13 @@ struct HttpServiceOptions {
   ApiInterceptorSettings interceptor;
 };
 
-class OVHttpService final : public HttpService {
+// Also the requester of the window's outside clients (exchange mirrors, finance chart, market lists,
+// caption and embed services): their requests take the same interceptors, breaker per host and GET
+// retries, but keep their own headers, body and time-out, and complete as the bare transport does (a
+// reply of any status is a response, a failed transfer the transport's `BackendException`, an open
+// breaker a refused connection). What fails at the host (no reply, or a status of 500 or more) is
+// published on the error stream; a 4xx is the client's to read.
+class OVHttpService final : public HttpService, public HttpRequester {
  public:
   static constexpr std::string_view kBreakerName = "ov_http_service";
   static constexpr int kMaxRetries = 2;
@@ -104,6 +110,7 @@ class OVHttpService final : public HttpService {
   void del(std::string url, HttpCallOptions options, ResponseDone done) override;
   void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor) override;
   ErrorStream& errorStream() override { return errors_; }
+  void send(HttpRequest request, Completion onDone) override;
 
   // Set by the analytics entry; telemetry flows once it is present.
   void setAnalytics(std::shared_ptr<ApiTelemetry> analytics) { analytics_ = std::move(analytics); }

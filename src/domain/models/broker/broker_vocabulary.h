@@ -1,12 +1,13 @@
 #pragma once
 
 // Deal-ticket words and fee flags of a broker's kind of market. One shared constant per group of
-// trading types; `forBroker` hands out the same object for every broker of a group.
+// trading types; `forBroker` hands out the same object for every broker of a group. The words are
+// given in the three languages; screens show the one of their language.
 
 #include <optional>
-#include <string>
 #include <vector>
 
+#include "domain/core/local_text.h"
 #include "domain/models/broker/deal_quantity_type.h"
 #include "domain/models/broker/supported_broker.h"
 #include "domain/models/strategy/deal_distance_unit_type.h"
@@ -14,16 +15,16 @@
 namespace zedevid {
 
 struct BrokerVocabulary {
-  std::string quantityLabel;
-  std::string unitSingular;
-  std::string unitPlural;
-  std::string costLabel;
-  std::string costHelp;
-  std::optional<std::string> financingLabel;
+  LocalText quantityLabel;
+  LocalText unitSingular;
+  LocalText unitPlural;
+  LocalText costLabel;
+  LocalText costHelp;
+  std::optional<LocalText> financingLabel;
   DealDistanceUnitType distanceUnit = DealDistanceUnitType::points;
-  std::string buyLabel;
-  std::string sellLabel;
-  std::string feesHelp;
+  LocalText buyLabel;
+  LocalText sellLabel;
+  LocalText feesHelp;
   bool hasKeyInformationDocument = false;
   bool hasOvernightFinancing = false;
   bool isMarginProduct = false;
@@ -34,6 +35,6 @@ struct BrokerVocabulary {
 };
 
 // `unitSingular` for a quantity of at most 1 in absolute value, else `unitPlural`.
-const std::string& quantityUnit(const BrokerVocabulary& vocabulary, double quantity);
+const LocalText& quantityUnit(const BrokerVocabulary& vocabulary, double quantity);
 
 }  // namespace zedevid

@@ -153,5 +153,47 @@ TEST(HttpServiceLoopback, AReadOnAPooledConnectionThatDropsIsSafelySentAgain) {
   EXPECT_EQ(r.value().body, R"([{"id":7}])");
 }
 
+// An outside client's mirror (its own requests, replies of any status read by the client) that
+// answers 503 four times running is paused by a breaker of its own; the other mirror still answers,
+// and after the pause one good reply closes it again.
+TEST(HttpServiceLoopback, AMirrorAnsweringScripted503sIsPausedAloneAndComesBack) {
+  FaultServer failing;
+  FaultServer other;
+  for (int i = 0; i < 12; ++i) failing.enqueue("GET", "/api/v3/klines", {503, "busy", {}});
+  Loopback h(failing.url());
+  auto klines = [&](const std::string& base) {
+    return h.run([&](ResponseDone done) {
+      HttpRequest request;
+      request.url = base + "/api/v3/klines?symbol=BTCUSDT";
+      request.headers = {{"User-Agent", "Zedevid/1.0"}};
+      h.client.send(std::move(request), std::move(done));
+    });
+  };
+  for (int call = 0; call < 4; ++call) {
+    const auto r = klines(failing.url());
+    ASSERT_TRUE(r.ok()) << typeOf(r);
+    EXPECT_EQ(r.value().status, 503) << "the client reads the status itself";
+  }
+  EXPECT_EQ(failing.count("GET", "/api/v3/klines"), 12u) << "each call tried three times";
+  EXPECT_EQ(h.client.breakerFor(failing.url()).state(), CircuitState::open);
+  for (const auto& seen : failing.requestsTo("GET", "/api/v3/klines")) {
+    EXPECT_TRUE(seen.header("X-Request-Id").has_value());
+    EXPECT_EQ(seen.header("User-Agent"), std::optional<std::string>("Zedevid/1.0"));
+  }
+
+  const auto refused = klines(failing.url());
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(failing.count("GET", "/api/v3/klines"), 12u) << "not sent while paused";
+  const auto served = klines(other.url());
+  ASSERT_TRUE(served.ok()) << typeOf(served);
+  EXPECT_EQ(served.value().status, 200);
+
+  h.loop.advance(seconds(20));
+  const auto probe = klines(failing.url());
+  ASSERT_TRUE(probe.ok()) << typeOf(probe);
+  EXPECT_EQ(probe.value().status, 200);
+  EXPECT_EQ(h.client.breakerFor(failing.url()).state(), CircuitState::closed);
+}
+
 }  // namespace
 }  // namespace zedevid

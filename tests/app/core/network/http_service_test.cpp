@@ -429,5 +429,140 @@ TEST_F(ClientFixture, AFailingParserReachesTheCallerUnchanged) {
   EXPECT_EQ(client->breakerFor(kUrl).consecutiveFailures(), 0);
 }
 
+// The outside clients' requests (exchange mirrors, market lists, captions) through the same client.
+struct OutsideClientFixture : ClientFixture {
+  static HttpRequest klines(std::string url = "https://mirror-a.example.com/api/v3/klines?symbol=BTCUSDT") {
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = {{"User-Agent", "Zedevid/1.0"}};
+    request.timeout = seconds(45);
+    return request;
+  }
+  std::shared_ptr<Result> send(HttpRequest request) {
+    auto r = std::make_shared<Result>();
+    client->send(std::move(request), [r](Outcome<HttpResponse> o) { r->outcome.emplace(std::move(o)); });
+    return r;
+  }
+};
+
+TEST_F(OutsideClientFixture, KeepsTheClientsRequestAndAddsTheInterceptorsHeaders) {
+  HttpRequest form = klines("https://captions.example.com/api/timedtext");
+  form.method = "POST";
+  form.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+  form.body = "lang=en&v=abc";
+  auto r = send(form);
+  ASSERT_EQ(sender.sent.size(), 1u);
+  const HttpRequest& out = sender.sent[0];
+  EXPECT_EQ(out.method, "POST");
+  EXPECT_EQ(out.url, "https://captions.example.com/api/timedtext");
+  EXPECT_EQ(out.body, "lang=en&v=abc");
+  EXPECT_EQ(out.timeout, seconds(45));
+  EXPECT_FALSE(out.mayResend());
+  auto header = [&](const char* name) -> std::optional<std::string> {
+    for (const auto& [n, v] : out.headers) {
+      if (n == name) return v;
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(header("User-Agent"), "Zedevid/1.0");
+  EXPECT_EQ(header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_TRUE(header("X-Request-Id").has_value());  // the interceptor saw it
+  EXPECT_FALSE(header("Accept").has_value());       // no JSON defaults on a request built elsewhere
+  sender.reply(200, "ok");
+  ASSERT_TRUE(r->done());
+  EXPECT_EQ(r->outcome->value().body, "ok");
+}
+
+TEST_F(OutsideClientFixture, RepliesOfAnyStatusReachTheClientAndOnlyHostFailuresArePublished) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeSender&)> answer;  // every attempt
+    int attempts;
+    std::optional<int> status;             // the reply the client reads, else the transport's failure
+    std::optional<BackendFailureKind> failure;
+    const char* published;                 // empty: nothing
+    int breakerFailures;
+  };
+  const std::vector<Case> cases{
+      {"ok", [](FakeSender& s) { s.reply(200, "[]"); }, 1, 200, std::nullopt, "", 0},
+      {"not found", [](FakeSender& s) { s.reply(404, "no such symbol"); }, 1, 404, std::nullopt, "", 0},
+      {"rate limited", [](FakeSender& s) { s.reply(429); }, 1, 429, std::nullopt, "", 0},
+      {"unavailable", [](FakeSender& s) { s.reply(503); }, 3, 503, std::nullopt, "HttpBadResponseException", 1},
+      {"refused", [](FakeSender& s) { s.fail(BackendFailureKind::connectionRefused); }, 3, std::nullopt,
+       BackendFailureKind::connectionRefused, "HttpConnectionErrorException", 1},
+      {"too slow", [](FakeSender& s) { s.fail(BackendFailureKind::receiveTimedOut); }, 3, std::nullopt,
+       BackendFailureKind::receiveTimedOut, "HttpReceiveTimeoutException", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    client = makeClient(7);
+    published.clear();
+    sender.sent.clear();
+    auto r = send(klines());
+    answerEveryAttempt(*r, [&] { c.answer(sender); });
+    ASSERT_TRUE(r->done());
+    EXPECT_EQ(sender.sent.size(), static_cast<std::size_t>(c.attempts));
+    if (c.status) {
+      ASSERT_TRUE(r->outcome->ok());
+      EXPECT_EQ(r->outcome->value().status, *c.status);
+    } else {
+      ASSERT_FALSE(r->outcome->ok());
+      try {
+        std::rethrow_exception(r->outcome->error());
+      } catch (const BackendException& e) {
+        EXPECT_EQ(e.kind(), *c.failure);
+      } catch (...) {
+        ADD_FAILURE() << "not the transport's failure: " << errorTypeName(r->outcome->error());
+      }
+    }
+    if (*c.published == '\0') {
+      EXPECT_TRUE(published.empty());
+    } else {
+      ASSERT_EQ(published.size(), 1u);
+      EXPECT_EQ(published[0]->typeName(), c.published);
+    }
+    EXPECT_EQ(client->breakerFor(klines().url).consecutiveFailures(), c.breakerFailures);
+  }
+}
+
+TEST_F(OutsideClientFixture, AMirrorThatKeepsFailingIsPausedWhileTheOtherStillAnswers) {
+  const std::string mirrorA = "https://mirror-a.example.com/api/v3/klines";
+  const std::string mirrorB = "https://mirror-b.example.com/api/v3/klines";
+  for (int i = 0; i < 4; ++i) {
+    auto r = send(klines(mirrorA));
+    answerEveryAttempt(*r, [&] { sender.reply(503); });
+  }
+  EXPECT_EQ(client->breakerFor(mirrorA).state(), CircuitState::open);
+  const DateTime tripped = loop.now();
+
+  // Refused without a request, as a connection that was never made, so the client tries its next mirror.
+  published.clear();
+  const std::size_t before = sender.sent.size();
+  auto refused = send(klines(mirrorA));
+  ASSERT_TRUE(refused->done());
+  EXPECT_EQ(sender.sent.size(), before);
+  ASSERT_FALSE(refused->outcome->ok());
+  try {
+    std::rethrow_exception(refused->outcome->error());
+  } catch (const BackendException& e) {
+    EXPECT_EQ(e.kind(), BackendFailureKind::connectionRefused);
+    EXPECT_TRUE(e.certainlyNotDelivered());
+  } catch (...) {
+    ADD_FAILURE() << errorTypeName(refused->outcome->error());
+  }
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0]->typeName(), "CircuitBreakerOpenException");
+
+  auto other = send(klines(mirrorB));
+  sender.reply(200, "[]");
+  EXPECT_TRUE(other->outcome->ok());
+
+  loop.advance(seconds(20) - loop.now().difference(tripped));
+  auto probe = send(klines(mirrorA));
+  sender.reply(200, "[]");
+  EXPECT_TRUE(probe->outcome->ok());
+  EXPECT_EQ(client->breakerFor(mirrorA).state(), CircuitState::closed);
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -101,9 +101,21 @@ class ScriptedStreaming final : public IMarketStreamingRepository {
 class RecordingDrawingsStore final : public ChartDrawingsStore {
  public:
   void load(const std::string&, std::function<void(std::optional<std::vector<Json>>, std::string)> done) override {
+    if (holdLoad) {
+      held = std::move(done);
+      return;
+    }
     if (!loadError.empty()) return done(std::nullopt, loadError);
     done(stored, "");
   }
+  // With `holdLoad`, a load waits until `answerHeld`.
+  void answerHeld() {
+    auto done = std::move(held);
+    held = nullptr;
+    if (done) done(stored, "");
+  }
+  bool holdLoad = false;
+  std::function<void(std::optional<std::vector<Json>>, std::string)> held;
   void save(const std::vector<Json>& drawings, const std::string& epic, const std::string& code,
             std::function<void(bool)> done) override {
     saves.push_back(drawings);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "domain/models/broker/broker_vocabulary.h"
 
@@ -128,7 +130,7 @@ TEST(BrokerVocabulary, OneSharedConstantPerGroup) {
   EXPECT_EQ(&BrokerVocabulary::forBroker(B::binance), &BrokerVocabulary::forBroker(B::kraken));
   EXPECT_NE(&BrokerVocabulary::forBroker(B::binance), &BrokerVocabulary::forBroker(B::bybit));
 
-  EXPECT_EQ(cfd.quantityLabel, "Contracts / Size");
+  EXPECT_EQ(cfd.quantityLabel.en, "Contracts / Size");
   EXPECT_TRUE(cfd.hasKeyInformationDocument);
   EXPECT_EQ(cfd.quantityTypes, std::vector<DealQuantityType>{DealQuantityType::contracts});
   const auto& spot = BrokerVocabulary::forBroker(B::coinbasePro);
@@ -137,17 +139,46 @@ TEST(BrokerVocabulary, OneSharedConstantPerGroup) {
   EXPECT_EQ(spot.quantityTypes, (std::vector<DealQuantityType>{DealQuantityType::units, DealQuantityType::notional}));
   const auto& fx = BrokerVocabulary::forBroker(B::oanda);
   EXPECT_EQ(fx.distanceUnit, DealDistanceUnitType::pips);
-  EXPECT_EQ(fx.buyLabel, "Acheter (Long)");
-  EXPECT_EQ(fx.financingLabel, "Swap Rollover (Overnight)");
+  EXPECT_EQ(fx.buyLabel.fr, "Acheter (Long)");
+  EXPECT_EQ(fx.buyLabel.en, "Buy (Long)");
+  ASSERT_TRUE(fx.financingLabel.has_value());
+  EXPECT_EQ(fx.financingLabel->fr, "Swap Rollover (Overnight)");
   EXPECT_EQ(BrokerVocabulary::forBroker(B::cqg).distanceUnit, DealDistanceUnitType::ticks);
-  EXPECT_EQ(BrokerVocabulary::forBroker(B::okx).sellLabel, "Ouvrir Short");
-  EXPECT_EQ(BrokerVocabulary::forBroker(B::alpaca).unitPlural, "actions");
+  EXPECT_EQ(BrokerVocabulary::forBroker(B::okx).sellLabel.fr, "Ouvrir Short");
+  EXPECT_EQ(BrokerVocabulary::forBroker(B::okx).sellLabel.en, "Open Short");
+  EXPECT_EQ(BrokerVocabulary::forBroker(B::alpaca).unitPlural.fr, "actions");
+  EXPECT_EQ(BrokerVocabulary::forBroker(B::alpaca).unitPlural.en, "shares");
 }
 
 TEST(BrokerVocabulary, QuantityUnitIsSingularUpToOne) {
   const auto& v = BrokerVocabulary::forBroker(B::oanda);
-  for (double q : {1.0, -1.0, 0.0, 0.5}) EXPECT_EQ(quantityUnit(v, q), "lot") << q;
-  for (double q : {1.5, -2.0}) EXPECT_EQ(quantityUnit(v, q), "lots") << q;
+  for (double q : {1.0, -1.0, 0.0, 0.5}) EXPECT_EQ(quantityUnit(v, q).en, "lot") << q;
+  for (double q : {1.5, -2.0}) EXPECT_EQ(quantityUnit(v, q).en, "lots") << q;
+}
+
+// Every word of every record exists in the three languages: the English and Russian texts hold no
+// French word the old single-language records showed, and the Russian ones are written in Cyrillic.
+TEST(BrokerVocabulary, EveryTextIsGivenInEachLanguage) {
+  const std::vector<std::string_view> frenchOnly{"Acheter", "Vendre", "jeton", "contrat", "Marge", "Ouvrir",
+                                                 "Frais", "Montant", "Courtage", "action"};
+  auto hasCyrillic = [](std::string_view t) {
+    // Cyrillic letters are two-byte UTF-8 sequences led by 0xD0 or 0xD1.
+    return std::any_of(t.begin(), t.end(), [](char c) { return c == '\xD0' || c == '\xD1'; });
+  };
+  for (B b : {B::binance, B::bybit, B::alpaca, B::cqg, B::oanda, B::igGroup}) {
+    const auto& v = BrokerVocabulary::forBroker(b);
+    std::vector<LocalText> texts{v.quantityLabel, v.unitSingular, v.unitPlural, v.costLabel,
+                                 v.costHelp,      v.buyLabel,     v.sellLabel,  v.feesHelp};
+    if (v.financingLabel) texts.push_back(*v.financingLabel);
+    for (const LocalText& t : texts) {
+      SCOPED_TRACE(std::string(t.fr));
+      EXPECT_FALSE(t.en.empty());
+      EXPECT_FALSE(t.fr.empty());
+      EXPECT_TRUE(hasCyrillic(t.ru)) << t.ru;
+      for (std::string_view word : frenchOnly) EXPECT_EQ(t.en.find(word), std::string_view::npos) << t.en;
+      EXPECT_FALSE(hasCyrillic(t.en));
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/features/strategies/application/ai_strategy_intake.h"
 #include "app/features/ai/data/ai_keys.h"
 #include "app/features/ai/domain/ai_chat_texts.h"
+#include "app/features/strategies/domain/strategy_rows.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/core/regex.h"
 #include "domain/core/text.h"
@@ -43,6 +44,19 @@ std::string statusWord(StrategyStatus s) {
 }
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+// Where a strategy the reply meant to give but that cannot be read begins: a json fence, else an
+// opening brace before a strategy key. A reply cut off mid-JSON reads as prose otherwise.
+std::optional<std::size_t> brokenStrategyStart(const std::string& reply) {
+  if (const auto fence = reply.find("```json"); fence != std::string::npos) return fence;
+  for (const char* key : {"\"indicatorSettings\"", "\"indicator_settings\"", "\"strategy_reasons\"", "\"strategyReasons\""}) {
+    const auto at = reply.find(key);
+    if (at == std::string::npos) continue;
+    const auto brace = reply.rfind('{', at);
+    if (brace != std::string::npos) return brace;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -271,9 +285,10 @@ void AiChatController::sendMessage(const std::string& typed, const std::string& 
   history.back().text += directive;
 
   const std::string providerName(enumName(provider));
+  const std::uint64_t request = ++request_;
   deps_.sendChat(history, effectiveModel, key, providerName, locale,
-                 [this, alive = std::weak_ptr<int>(alive_), model, active, providerName](Outcome<Json> reply) {
-                   if (alive.expired()) return;
+                 [this, alive = std::weak_ptr<int>(alive_), model, active, providerName, request](Outcome<Json> reply) {
+                   if (alive.expired() || request != request_ || !loading_) return;
                    if (!reply) return onFailure(reply.error(), providerName);
                    onReply(reply.value(), model, active);
                  });
@@ -292,10 +307,18 @@ void AiChatController::onReply(Json reply, std::string model, std::optional<Stra
   auto finish = [this](ChatMessage message) {
     messages_.push_back(std::move(message));
     loading_ = false;
+    saving_ = false;
     publish();
   };
   const auto candidate = findCandidate(text);
   if (!candidate) {
+    if (const auto start = brokenStrategyStart(text)) {
+      // The prose before it stays; the unreadable block gives way to the plain word that nothing was saved.
+      std::string prose(trimRight(std::string_view(text).substr(0, *start)));
+      out.text = (prose.empty() ? std::string() : prose + "\n") + std::string(texts::kNoValidStrategy.in(language));
+      AppLog::w("AI reply held a strategy block that cannot be read; nothing saved", kChatTag);
+      return finish(std::move(out));
+    }
     out.text = text;
     return finish(std::move(out));
   }
@@ -321,9 +344,10 @@ void AiChatController::onReply(Json reply, std::string model, std::optional<Stra
   const AiIntakeOutcome intake = AiStrategyIntake::prepare(std::move(map), active ? &*active : nullptr, userId);
   if (!intake.strategy) return saveFailed(std::move(out), intake.refusal());
   const bool update = active.has_value();
-  deps_.save(*intake.strategy, update,
-             [alive = std::weak_ptr<int>(alive_), out, text, candidate, language, update, saveFailed,
-              finish](Outcome<StrategyByMarket> saved) mutable {
+  saving_ = true;
+  publish();
+  auto onSaved = [alive = std::weak_ptr<int>(alive_), out, text, candidate, language, update, saveFailed,
+                  finish](Outcome<StrategyByMarket> saved) mutable {
                if (alive.expired()) return;
                if (!saved) return saveFailed(std::move(out), getExceptionString(saved.error(), language));
                const StrategyByMarket& s = saved.value();
@@ -335,7 +359,37 @@ void AiChatController::onReply(Json reply, std::string model, std::optional<Stra
                out.text = replaced;
                out.strategyId = s.id();
                finish(std::move(out));
-             });
+             };
+  if (update) return deps_.save(*intake.strategy, true, std::move(onSaved));
+  saveNew(*intake.strategy, std::move(onSaved));
+}
+
+void AiChatController::saveNew(StrategyByMarket strategy, Completion<StrategyByMarket> done) {
+  if (!deps_.strategyNames) return deps_.save(strategy, false, std::move(done));
+  deps_.strategyNames([this, alive = std::weak_ptr<int>(alive_), strategy = std::move(strategy),
+                       done = std::move(done)](Outcome<std::vector<std::string>> names) mutable {
+    if (alive.expired()) return;
+    if (names) {
+      const std::string unique = uniqueStrategyName(strategy.name(), names.value());
+      if (unique != strategy.name()) {
+        StrategyByMarketChanges changes;
+        changes.name = unique;
+        strategy = strategy.copyWith(changes);
+      }
+    } else {
+      AppLog::w("Strategy names could not be read; the reply's name is kept", kChatTag);
+    }
+    deps_.save(strategy, false, std::move(done));
+  });
+}
+
+void AiChatController::cancel() {
+  if (!canCancel()) return;
+  // The awaited reply now finds a newer number and is dropped.
+  ++request_;
+  loading_ = false;
+  messages_.push_back(notice(std::string(texts::kCancelled.in(deps_.language()))));
+  publish();
 }
 
 void AiChatController::onFailure(std::exception_ptr error, const std::string& provider) {
@@ -343,6 +397,22 @@ void AiChatController::onFailure(std::exception_ptr error, const std::string& pr
   std::string text;
   try {
     std::rethrow_exception(error);
+  } catch (const AiProviderFailure& e) {
+    switch (e.kind()) {
+      case AiProviderFailure::Kind::providerStatus:
+        text = e.providerStatus() == 503 ? std::string(texts::kHighDemand.in(language))
+                                         : std::string(texts::kProviderStatusStart.in(language)) +
+                                               std::to_string(e.providerStatus()) +
+                                               std::string(texts::kProviderStatusEnd.in(language));
+        break;
+      case AiProviderFailure::Kind::unreadable: text = std::string(texts::kProviderUnreadable.in(language)); break;
+      case AiProviderFailure::Kind::timedOut: text = std::string(texts::kProviderTimedOut.in(language)); break;
+      case AiProviderFailure::Kind::unreachable: text = std::string(texts::kProviderUnreachable.in(language)); break;
+    }
+    text = "⚠️ " + text;
+  } catch (const DeadlineExceededException&) {
+    // The backend itself gave no answer within the client's wait.
+    text = "⚠️ " + std::string(texts::kProviderTimedOut.in(language));
   } catch (const AiBurstRateLimitException& e) {
     text = "⏳ " + (e.errorText() && !e.errorText()->empty() ? *e.errorText() : std::string(texts::kBurst.in(language)));
   } catch (const UnauthenticatedException&) {
@@ -368,6 +438,7 @@ void AiChatController::onFailure(std::exception_ptr error, const std::string& pr
   AppLog::w("AI request failed: " + text, kChatTag);
   messages_.push_back(notice(text));
   loading_ = false;
+  saving_ = false;
   publish();
 }
 

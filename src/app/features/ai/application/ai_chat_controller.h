@@ -7,6 +7,7 @@
 // and replaced in the reply by a confirmation. Every outcome ends as a message; nothing is thrown.
 // One request at a time: a send while one runs is ignored. Loop thread only.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,6 +47,9 @@ struct AiChatDeps {
   std::function<Language()> language;
   // The market of the workspace on screen, when there is one.
   std::function<std::optional<std::string>()> workspaceEpic;
+  // The names of the user's strategies, so that a new one gets a name of its own ("EMA cross (2)");
+  // without it, or when they cannot be read, the reply's name stands.
+  std::function<void(Completion<std::vector<std::string>> done)> strategyNames;
 };
 
 class AiChatController {
@@ -61,6 +65,10 @@ class AiChatController {
   // The greeting follows the language; other messages keep theirs.
   void retranslate();
   void sendMessage(const std::string& text, const std::string& model, const std::optional<StrategyByMarket>& active = {});
+  // Abandons the request waiting for its reply: the chat says so, the reply when it comes is dropped
+  // and nothing is saved. Once the reply is being saved there is nothing left to cancel.
+  void cancel();
+  bool canCancel() const { return loading_ && !saving_; }
   // Saves a strategy converted locally from Pine Script: over `edited` when given, else as a new one.
   // `leftOut`: what the conversion did not carry over, listed in the confirmation.
   void importLocalStrategy(const StrategyByMarket& strategy, const std::string& text,
@@ -82,12 +90,16 @@ class AiChatController {
   ChatMessage notice(std::string text) const;
   void publish();
   void onReply(Json reply, std::string model, std::optional<StrategyByMarket> active);
+  void saveNew(StrategyByMarket strategy, Completion<StrategyByMarket> done);
   void onFailure(std::exception_ptr error, const std::string& provider);
   std::string fallbackMarket(const std::optional<StrategyByMarket>& active) const;
 
   AiChatDeps deps_;
   std::vector<ChatMessage> messages_;
   bool loading_ = false;
+  bool saving_ = false;
+  // The number of the request whose reply is awaited; a cancelled one's reply finds another.
+  std::uint64_t request_ = 0;
   Broadcast<int> changes_;
   // Answers that arrive after the controller has gone find this expired.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "domain/core/exceptions/app_exception.h"
+#include "domain/core/regex.h"
 #include "domain/core/text.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/backend_exception.h"
@@ -60,7 +61,7 @@ void AiStrategyRepository::sendChat(std::vector<ChatTurn> history, std::string m
         if (reply) {
           const Json& data = reply.value().data;
           if (data.is_object() && data.contains("text")) return done(Outcome<Json>::success(data));
-          return done(Outcome<Json>::success(Json{{"text", "Error: Invalid response format from strategy-chat"}}));
+          return done(Outcome<Json>::failure(std::make_exception_ptr(AiProviderFailure(AiProviderFailure::Kind::unreadable))));
         }
         std::optional<int> functionStatus;
         std::string functionBody;
@@ -93,7 +94,7 @@ void AiStrategyRepository::sendChat(std::vector<ChatTurn> history, std::string m
           return done(Outcome<Json>::failure(std::make_exception_ptr(AiBurstRateLimitException(0))));
         }
         if (code == "UPSTREAM_GATEWAY_TIMEOUT" || status == 504) {
-          return done(Outcome<Json>::failure(raised<DeadlineExceededException>()));
+          return done(Outcome<Json>::failure(std::make_exception_ptr(AiProviderFailure(AiProviderFailure::Kind::timedOut))));
         }
         if (code == "PAYLOAD_TOO_LARGE") return done(Outcome<Json>::failure(raised<InvalidArgumentException>()));
         std::string message = details.is_object() && details.contains("error") && details["error"].is_string()
@@ -123,6 +124,22 @@ void AiStrategyRepository::sendChat(std::vector<ChatTurn> history, std::string m
                          fallbacksTried | kTriedFallback, std::move(done));
               });
           return;
+        }
+        // The backend's words about the provider ("AI provider error (500): ...", "... could not be
+        // read", "... could not be reached") become their kinds; the chat says them in the user's language.
+        if (status >= 500) {
+          static const Regex providerStatus("^AI provider error \\((\\d{3})\\)");
+          if (const auto m = providerStatus.firstMatch(message)) {
+            const int providerCode = std::stoi(std::string(m->group(1)));
+            return done(Outcome<Json>::failure(
+                std::make_exception_ptr(AiProviderFailure(AiProviderFailure::Kind::providerStatus, providerCode))));
+          }
+          if (contains(l, "could not be read")) {
+            return done(Outcome<Json>::failure(std::make_exception_ptr(AiProviderFailure(AiProviderFailure::Kind::unreadable))));
+          }
+          if (contains(l, "could not be reached")) {
+            return done(Outcome<Json>::failure(std::make_exception_ptr(AiProviderFailure(AiProviderFailure::Kind::unreachable))));
+          }
         }
         if (status >= 500 && (message.empty() || contains(message, "500") || contains(message, "502") || contains(message, "503"))) {
           return done(Outcome<Json>::failure(raised<UnavailableException>()));

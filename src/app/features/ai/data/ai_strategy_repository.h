@@ -6,6 +6,7 @@
 // failure on, and a row that cannot be read fails the read that carries it. Loop thread only.
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,23 @@
 #include "domain/services/supabase_service.h"
 
 namespace zedevid {
+
+// What the backend reported about the AI provider itself, so that the chat can say it in the
+// user's language: an error status of the provider's, a reply it could not read, no answer within
+// its limit, or no way to reach it.
+class AiProviderFailure : public std::exception {
+ public:
+  enum class Kind { providerStatus, unreadable, timedOut, unreachable };
+  AiProviderFailure(Kind kind, int providerStatus = 0) : kind_(kind), providerStatus_(providerStatus) {}
+  Kind kind() const { return kind_; }
+  // The provider's HTTP status for `providerStatus`, else 0.
+  int providerStatus() const { return providerStatus_; }
+  const char* what() const noexcept override { return "AI provider failure"; }
+
+ private:
+  Kind kind_;
+  int providerStatus_;
+};
 
 class AiStrategyRepository {
  public:

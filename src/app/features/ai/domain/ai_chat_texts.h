@@ -72,7 +72,38 @@ inline constexpr Tr kKeyRequiredStart{"An API key for ", "Une clé API pour ", "
 inline constexpr Tr kKeyRequiredEnd{" is required. Please add your AI key to continue.",
                                     " est requise. Veuillez ajouter votre clé d'IA pour continuer.",
                                     " нужен API-ключ. Пожалуйста, добавьте свой ключ ИИ, чтобы продолжить."};
-inline constexpr Tr kNoText{"Error: No text generated.", "Error: No text generated.", "Error: No text generated."};
+inline constexpr Tr kNoText{"Error: No text generated.", "Erreur : aucun texte généré.", "Ошибка: текст не сформирован."};
+// Stands where a strategy block that cannot be read (cut off, not JSON) began.
+inline constexpr Tr kNoValidStrategy{
+    "⚠️ This reply holds no complete strategy (its JSON is cut off or cannot be read), so nothing was saved. "
+    "Please ask again, perhaps for a simpler strategy.",
+    "⚠️ Cette réponse ne contient aucune stratégie complète (son JSON est tronqué ou illisible) : rien n'a été "
+    "enregistré. Veuillez redemander, par exemple une stratégie plus simple.",
+    "⚠️ В этом ответе нет полной стратегии (её JSON обрезан или не читается), поэтому ничего не сохранено. "
+    "Пожалуйста, спросите ещё раз, например о более простой стратегии."};
+// <status> follows, then kProviderStatusEnd.
+inline constexpr Tr kProviderStatusStart{"The AI provider answered with an error (HTTP ",
+                                         "Le fournisseur d'IA a répondu par une erreur (HTTP ",
+                                         "Поставщик ИИ ответил ошибкой (HTTP "};
+inline constexpr Tr kProviderStatusEnd{"). Nothing was saved. Please try again in a moment or choose another model.",
+                                       "). Rien n'a été enregistré. Veuillez réessayer dans un instant ou choisir un "
+                                       "autre modèle.",
+                                       "). Ничего не сохранено. Попробуйте ещё раз чуть позже или выберите другую модель."};
+inline constexpr Tr kProviderUnreadable{
+    "The AI provider's reply could not be read. Nothing was saved. Please try again.",
+    "La réponse du fournisseur d'IA est illisible. Rien n'a été enregistré. Veuillez réessayer.",
+    "Ответ поставщика ИИ не удалось прочитать. Ничего не сохранено. Попробуйте ещё раз."};
+inline constexpr Tr kProviderTimedOut{
+    "The AI provider did not answer in time. Nothing was saved. Please try again or choose a faster model.",
+    "Le fournisseur d'IA n'a pas répondu à temps. Rien n'a été enregistré. Veuillez réessayer ou choisir un modèle "
+    "plus rapide.",
+    "Поставщик ИИ не ответил вовремя. Ничего не сохранено. Попробуйте ещё раз или выберите более быструю модель."};
+inline constexpr Tr kProviderUnreachable{
+    "The AI provider could not be reached. Nothing was saved. Please check the provider's address and try again.",
+    "Le fournisseur d'IA est injoignable. Rien n'a été enregistré. Vérifiez l'adresse du fournisseur et réessayez.",
+    "Не удалось связаться с поставщиком ИИ. Ничего не сохранено. Проверьте адрес поставщика и попробуйте снова."};
+inline constexpr Tr kCancelled{"Request cancelled. Nothing was saved.", "Demande annulée. Rien n'a été enregistré.",
+                               "Запрос отменён. Ничего не сохранено."};
 
 inline constexpr const char* kDirectiveEn =
     "\n\n[MANDATORY SYSTEM DIRECTIVE: You MUST communicate, explain, summarize, and answer in ENGLISH.]";

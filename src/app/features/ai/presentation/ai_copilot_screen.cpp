@@ -39,6 +39,7 @@ inline constexpr Tr kSend{"Send", "Envoyer", "Отправить"};
 inline constexpr Tr kWaitStart{"Rate limit: Please wait ", "Limite de débit : Veuillez patienter ", "Ограничение частоты: подождите "};
 inline constexpr Tr kWaitEnd{"s...", "s...", "с..."};
 inline constexpr Tr kSecondsShort{"s", "s", "с"};
+inline constexpr Tr kCancelWait{"Cancel", "Annuler", "Отменить"};
 inline constexpr Tr kThinking{"The AI is working on your request...", "L'IA traite votre demande...",
                               "ИИ обрабатывает ваш запрос..."};
 inline constexpr Tr kNoKey{
@@ -288,6 +289,11 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
   send_ = new QPushButton(this);
   send_->setObjectName(QStringLiteral("aiSend"));
   input->addWidget(send_);
+  // Shown while a reply is awaited: the wait can be given up.
+  cancel_ = new QPushButton(this);
+  cancel_->setObjectName(QStringLiteral("aiCancel"));
+  cancel_->hide();
+  input->addWidget(cancel_);
   column->addLayout(input);
   actions_ = new QWidget(this);
   actions_->setObjectName(QStringLiteral("aiActions"));
@@ -317,6 +323,7 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
 
   if (!deps_.engine) deps_.engine = std::make_shared<SelectedAiEngine>();
   connect(send_, &QPushButton::clicked, this, [this] { send(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { deps_.chat->cancel(); });
   connect(prompt_, &QLineEdit::textChanged, this, [this] { render(); });
   connect(engine_, &QComboBox::activated, this, [this](int index) {
     deps_.engine->updateEngine(toStd(engine_->itemText(index)));
@@ -444,6 +451,8 @@ void AiCopilotScreen::render() {
   }
   prompt_->setEnabled(!loading && wait == 0);
   send_->setEnabled(!loading && wait == 0);
+  cancel_->setText(qs(kCancelWait.in(l)));
+  cancel_->setVisible(hasKey && deps_.chat->canCancel());
   list_->viewport()->update();
 }
 

@@ -121,6 +121,7 @@ class AiCopilotScreen : public Screen {
   QLineEdit* prompt_;
   QComboBox* engine_;
   QPushButton* send_;
+  QPushButton* cancel_;
   QPushButton* keysButton_;
   QLabel* cost_;
   QLabel* efficiency_;

@@ -1121,6 +1121,7 @@ void ChartController::jumpToTime(const DateTime& time) {
 // ---- Drawings ----
 
 void ChartController::beginAnnotationEdit() {
+  if (!drawingsLoaded_) editedBeforeLoad_ = true;
   undoStack_.push_back(*annotations_);
   while (undoStack_.size() > kMaxUndoSnapshots) undoStack_.pop_front();
   redoStack_.clear();
@@ -1210,15 +1211,44 @@ void ChartController::saveDrawingsNow(const chart::AnnotationList& list) {
 
 void ChartController::loadDrawings() {
   if (!platform_.drawings) return;
+  drawingsLoaded_ = false;
+  editedBeforeLoad_ = false;
   platform_.drawings->load(params_.epic, [this, alive = std::weak_ptr<bool>(alive_)](std::optional<std::vector<Json>> maps,
                                                                                      std::string error) {
     if (alive.expired() || isDisposed_) return;
+    drawingsLoaded_ = true;
     if (!maps) {
       AppLog::w("Error loading chart drawings: " + error, "ChartAnnotationsMixin");
       return;
     }
+    if (!editedBeforeLoad_) {
+      replaceDrawings(*maps);
+      return;
+    }
+    // A line drawn before the stored ones arrived stays: they join it, and the whole list is saved.
+    const chart::AnnotationList drawn = *annotations_;
+    replaceDrawings(*maps);
+    for (const chart::Annotation& a : drawn) {
+      const bool stored = std::any_of(annotations_->begin(), annotations_->end(), [&](const chart::Annotation& b) { return b.id == a.id; });
+      if (!stored) annotations_->push_back(a);
+    }
+    if (chart_) chart_->repaint();
+    scheduleSaveDrawings();
+  });
+}
+
+void ChartController::applySyncedDrawings(const std::vector<Json>& maps) {
+  if (isDisposed_) return;
+  // Another window's edit is not this window's to undo, and is saved already.
+  undoStack_.clear();
+  redoStack_.clear();
+  replaceDrawings(maps);
+}
+
+void ChartController::replaceDrawings(const std::vector<Json>& maps) {
+  {
     // Into a list of its own first: entries that do not read are skipped, the rest replace the old.
-    chart::AnnotationList loaded = chart::deserializeAnnotations(*maps, platform_.loop->now().millisecondsSinceEpoch());
+    chart::AnnotationList loaded = chart::deserializeAnnotations(maps, platform_.loop->now().millisecondsSinceEpoch());
     const auto times = dataSource_ ? dataSource_->pointValues() : std::span<const std::int64_t>();
     const std::int64_t barMs = resolutionDuration(params_.resolution).count() / 1000;
     for (auto& a : loaded) {
@@ -1231,7 +1261,7 @@ void ChartController::loadDrawings() {
     }
     *annotations_ = std::move(loaded);
     if (chart_) chart_->repaint();
-  });
+  }
 }
 
 void ChartController::setOnPanelsResized(std::function<void(const std::vector<double>&)> callback) {

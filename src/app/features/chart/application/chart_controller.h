@@ -104,6 +104,8 @@ class ChartController {
   // A drag or another edit through `editableAnnotations` ended: the save waits 500 ms for quiet.
   void finishAnnotationEdit() { scheduleSaveDrawings(); }
   void scheduleSaveDrawings();
+  // The market's drawings as another window saved them: they replace this chart's, unsaved here.
+  void applySyncedDrawings(const std::vector<Json>& drawings);
   // Adds a drawing; one without an id gets one no other drawing has.
   void addAnnotation(chart::Annotation annotation);
   void removeAnnotation(const std::string& id);
@@ -223,6 +225,7 @@ class ChartController {
   std::string formatPointAxisTime(std::int64_t ms, bool crosshair) const;
 
   void loadDrawings();
+  void replaceDrawings(const std::vector<Json>& drawings);
   void saveDrawingsNow(const chart::AnnotationList& list);
   std::optional<DateTime> timeForPoint(double point) const;
 
@@ -253,6 +256,9 @@ class ChartController {
   std::deque<chart::AnnotationList> undoStack_;
   std::deque<chart::AnnotationList> redoStack_;
   std::int64_t lastAnnotationId_ = 0;
+  // Whether the stored drawings have answered, and whether the trader drew before they did.
+  bool drawingsLoaded_ = false;
+  bool editedBeforeLoad_ = false;
   std::optional<TimerId> saveDrawingsTimer_;
   std::shared_ptr<chart::ValueAxisMarker> lastPriceAxisMarker_;
   std::shared_ptr<chart::OverlayLineMarker> lastPriceLine_;

@@ -5,6 +5,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/chart_strategy_binding.h"
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/chart/application/active_workspace.h"
@@ -118,7 +119,15 @@ const Family<Provider<std::shared_ptr<ChartController>>, ChartParams> chartContr
               });
             };
             auto controller = std::make_shared<ChartController>(params, std::move(platform));
-            ref.onDispose([weak = std::weak_ptr<ChartController>(controller)] {
+            // A line drawn in another window of the market appears on this chart too.
+            const std::weak_ptr<ChartController> weak = controller;
+            auto synced = std::make_shared<Subscription>(
+                ref.read(syncedDrawingsProvider)->listen([weak, epic = params.epic](const SyncedDrawings& update) {
+                  if (update.epic != epic) return;
+                  if (auto c = weak.lock()) c->applySyncedDrawings(update.drawings);
+                }));
+            ref.onDispose([weak, synced] {
+              synced->close();
               if (auto c = weak.lock()) c->dispose();
             });
             controller->start();
@@ -140,6 +149,14 @@ std::optional<ChartParams> activeChartParams(const BrokerWorkspaceState& state) 
   params.startDate = state.startDate;
   params.endDate = state.endDate;
   params.fromWorkspace = true;
+  return params;
+}
+
+ChartParams withWorkspaceKey(ChartParams params, const BrokerWorkspaceState& state) {
+  params.resolution = state.activeResolution;
+  params.candleType = state.activeCandleType;
+  params.startDate = state.startDate;
+  params.endDate = state.endDate;
   return params;
 }
 

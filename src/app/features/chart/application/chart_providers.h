@@ -23,6 +23,9 @@ extern const Family<Provider<std::shared_ptr<ChartController>>, ChartParams> cha
 // The chart key of a workspace: its active market at its resolution, price side, indicators and
 // dates; none without an active market.
 std::optional<ChartParams> activeChartParams(const BrokerWorkspaceState& state);
+// `params` at the workspace's period, price side and dates: a chart of the workspace is keyed as
+// the workspace shows it (the route's or the toolbar's resolution), whichever market it charts.
+ChartParams withWorkspaceKey(ChartParams params, const BrokerWorkspaceState& state);
 // The trade controller of the strategy running on the chart of a key (null without one); it follows
 // the chart's strategy as it is bound, replaced or removed.
 extern const Family<Provider<TradeController*>, ChartParams> chartTradeControllerProvider;

@@ -62,6 +62,8 @@ class ChartStrategyBinding {
   // alone (the position source may simply know none); a list of other ids replaces them.
   void syncPositions(const std::vector<BrokerPosition>& positions);
   void toggleSignalsVisibility();
+  // Runs the strategy over the chart's candles again (the report's "Run strategy").
+  void rerun() { requestSimulation(); }
   bool signalsVisible() const { return showSignals_; }
 
   TradeController* tradeController() const { return controller_.get(); }

@@ -353,7 +353,7 @@ std::optional<DealTicketRefusal> checkDealTicketOrder(const DealTicketCheck& c, 
   const bool trailing = s.stopType == DealStopType::trailing;
   // The stop as a level, for the checks on its side of the entry.
   const TicketProtection stop = ticketProtectionOf(s.stopDistanceType, s.stopDistance, s.stopLevel, entry, buy, c.units);
-  if (c.minStopDistance > 0) {
+  if (c.minStopDistance > 0 && s.hasStop()) {
     if (s.stopDistanceType != DealDistanceType::level) {
       if (points(c.units.toPrice(s.stopDistanceType, s.stopDistance)) < c.minStopDistance - 1e-9) {
         return DealTicketRefusal{wst::kStopDistanceMinA.str(language) + minimum + wst::kPointsSuffix.str(language), false};
@@ -362,7 +362,7 @@ std::optional<DealTicketRefusal> checkDealTicketOrder(const DealTicketCheck& c, 
       return DealTicketRefusal{wst::kStopLevelMinA.str(language) + minimum + wst::kAwaySuffix.str(language), false};
     }
   }
-  if (!trailing) {
+  if (!trailing && s.hasStop()) {
     if (s.stopDistanceType == DealDistanceType::level && !(s.stopLevel > 0)) {
       return DealTicketRefusal{wst::kStopLevelPositive.str(language), false};
     }
@@ -405,7 +405,9 @@ CreatePositionRequest buildDealTicketRequest(SupportedBroker broker, const Instr
   const TicketProtection stop = ticketProtectionOf(s.stopDistanceType, s.stopDistance, s.stopLevel, entry, buy, units);
   const TicketProtection limit = ticketProtectionOf(s.limitDistanceType, s.limitDistance, s.limitLevel, entry, !buy, units);
   const double stopPoints = units.fromPrice(DealDistanceType::pts, stop.distance);
-  if (s.stopType == DealStopType::trailing) {
+  if (!(s.stopValue() > 0)) {
+    // No stop.
+  } else if (s.stopType == DealStopType::trailing) {
     f.trailingStop = true;
     f.trailingStopDistance = stopPoints;
     f.trailingStopIncrement = 1.0;

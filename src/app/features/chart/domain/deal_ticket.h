@@ -48,6 +48,9 @@ struct DealTicketState {
   bool isCompenser = true;
   bool isSubmitting = false;
 
+  // A stop or limit of 0 (the ticket's default, an empty box) is none: no level is checked or sent.
+  bool hasStop() const { return stopValue() != 0; }
+  bool hasLimit() const { return limitValue() > 0; }
   // The value the stop box shows: the level for `level`, else the distance.
   double stopValue() const { return stopDistanceType == DealDistanceType::level ? stopLevel : stopDistance; }
   double limitValue() const { return limitDistanceType == DealDistanceType::level ? limitLevel : limitDistance; }

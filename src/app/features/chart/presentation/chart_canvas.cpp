@@ -16,6 +16,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/presentation/chart_texts.h"
+#include "app/features/market_data/domain/live_source.h"
 
 namespace zedevid {
 
@@ -286,11 +287,17 @@ void ChartCanvas::paintFrame(QPainter& painter) {
   paintInto(painter, *chart);
   painter.setClipping(false);
   painter.setPen(colourOf(theme.axisText));
+  // A market no live source serves says which market and why, never a bare "no data".
+  const auto& params = controller_->params();
+  const std::optional<std::string> noSource = noLiveSourceText(params.broker, params.epic, language_);
   if (controller_->dataState() == ChartController::DataState::noData && controller_->feed().isEmpty()) {
-    painter.drawText(area, Qt::AlignCenter, qs(chart_texts::kNoData.in(language_)));
+    QString text = qs(chart_texts::kNoData.in(language_));
+    if (noSource) text += QStringLiteral("\n") + qs(*noSource);
+    painter.drawText(area.adjusted(24, 0, -24, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
   }
   if (!controller_->hasLiveFeed()) {
-    painter.drawText(QRectF(12, 8, width() - 100, 20), Qt::AlignLeft | Qt::AlignVCenter, qs(chart_texts::kNoLiveData.in(language_)));
+    painter.drawText(QRectF(12, 8, width() - 100, noSource ? 40 : 20), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                     noSource ? qs(*noSource) : qs(chart_texts::kNoLiveData.in(language_)));
   }
 }
 

@@ -5,12 +5,15 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <set>
 
+#include "app/core/errors/exception_text.h"
+#include "app/core/network/http_service.h"
 #include "app/core/state/core_providers.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategy_editor/application/chart_hover_index.h"
@@ -645,20 +648,15 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
                                        QWidget* parent)
     : Screen(parent), container_(container), indicators_(params.indicators) {
   setObjectName(QStringLiteral("workspaceChartHost"));
+  const auto workspace = container.read(activeBrokerWorkspaceProvider);
   // The workspace's saved layout brings its indicators for this market.
-  if (indicators_.empty()) {
-    const auto workspace = container.read(activeBrokerWorkspaceProvider);
-    if (workspace && workspace->activeMarket && workspace->activeMarket->epic() == params.epic) indicators_ = workspace->activeIndicators;
+  if (indicators_.empty() && workspace && workspace->activeMarket && workspace->activeMarket->epic() == params.epic) {
+    indicators_ = workspace->activeIndicators;
   }
-  params.indicators = indicators_;
+  // The chart shows the workspace's period (the route's or the toolbar's), not one of its own.
+  if (workspace) params = withWorkspaceKey(std::move(params), *workspace);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  Subscription keepAlive = container.listen(chartControllerProvider(params),
-                                            [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
-  auto controller = container.read(chartControllerProvider(params));
-  // Two hosts of one market share a controller: the host's list is the one it shows.
-  controller->updateIndicators(indicators_);
-  EventLoop* loop = services.loop;
   // A workspace's chart trades and shows when its feed is down.
   services.container = &container;
   if (services.connectivity == nullptr) services.connectivity = container.read(connectivityControllerProvider);
@@ -671,21 +669,56 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
       return strategy->name();
     };
   }
-  view_ = new ChartView(std::move(controller), std::move(services), std::move(keepAlive),
-                        [this](std::vector<IndicatorSettings> list) {
-                          indicators_ = std::move(list);
-                          keepInLayout();
-                        },
-                        this);
-  layout->addWidget(view_);
+  services_ = std::move(services);
+  showChart(std::move(params));
   followLayout(container.read(activeBrokerWorkspaceProvider));
   layoutChanged_ = container.listen(activeBrokerWorkspaceProvider,
                                     [this](const std::optional<BrokerWorkspaceState>*, const std::optional<BrokerWorkspaceState>& next) {
                                       followLayout(next);
                                     });
+  // What the window's HTTP client publishes (a mirror that fails, a host paused by its breaker)
+  // shows in the chart's message bar rather than only in the log.
+  if (HttpService* http = container.read(httpServiceProvider)) {
+    outsideErrors_ = http->errorStream().listen([this](const AppExceptionPtr& error) {
+      if (!error || view_ == nullptr) return;
+      const Language language = context_ ? context_->language : Language::en;
+      view_->showMessage(qs(getExceptionString(*error, language)), true);
+    });
+  }
+}
+
+WorkspaceChartHost::~WorkspaceChartHost() {
+  outsideErrors_.close();
+  *alive_ = false;
+}
+
+void WorkspaceChartHost::showChart(ChartParams params) {
+  ProviderContainer& container = container_;
+  params.indicators = indicators_;
+  // The old chart's strategy panel and view go first: they read the old controller.
+  alignment_.reset();
+  if (view_ != nullptr) {
+    layout()->removeWidget(view_);
+    delete view_;
+    view_ = nullptr;
+  }
+  Subscription keepAlive = container.listen(chartControllerProvider(params),
+                                            [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
+  auto controller = container.read(chartControllerProvider(params));
+  // Two hosts of one market share a controller: the host's list is the one it shows.
+  controller->updateIndicators(indicators_);
+  EventLoop* loop = services_.loop;
+  view_ = new ChartView(std::move(controller), services_, std::move(keepAlive),
+                        [this](std::vector<IndicatorSettings> list) {
+                          indicators_ = std::move(list);
+                          keepInLayout();
+                        },
+                        this);
+  layout()->addWidget(view_);
   view_->setHoverListener([&container](std::optional<std::int64_t> index) {
     container.notifier(chartHoverIndexProvider).set(index);
   });
+  if (context_) view_->applyContext(*context_);
   if (loop != nullptr) {
     // The market's active strategy and the chart's list are kept in step here until the workspace
     // screen selects strategies itself.
@@ -709,7 +742,7 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
           std::move(done));
     };
     auto screen = std::make_shared<WidgetMissingIndicatorsScreen>(
-        view_, *loop, [this] { return context_; },
+        view_, *loop, [this] { return context_.value_or(ScreenContext{}); },
         [view = QPointer<ChartView>(view_)](const std::string& text, bool success) {
           if (view) view->showMessage(qs(text), !success);
         });
@@ -727,6 +760,20 @@ Json indicatorListMap(const std::vector<IndicatorSettings>& list) {
 
 void WorkspaceChartHost::followLayout(const std::optional<BrokerWorkspaceState>& state) {
   if (!state || !state->activeMarket || state->activeMarket->epic() != view_->controller().params().epic) return;
+  // Another period (or price side, or range) is another chart: its candles load and its indicators
+  // and strategy run on them. Not inside this notification: the old view listens to it too.
+  const ChartParams key = withWorkspaceKey(view_->controller().params(), *state);
+  if (!(key == view_->controller().params()) && !rekeyPending_) {
+    rekeyPending_ = true;
+    QTimer::singleShot(0, this, [this, alive = std::weak_ptr<bool>(alive_)] {
+      if (alive.expired()) return;
+      rekeyPending_ = false;
+      const auto now = container_.read(activeBrokerWorkspaceProvider);
+      if (!now || !now->activeMarket || now->activeMarket->epic() != view_->controller().params().epic) return;
+      const ChartParams next = withWorkspaceKey(view_->controller().params(), *now);
+      if (!(next == view_->controller().params())) showChart(next);
+    });
+  }
   Json list = indicatorListMap(state->activeIndicators);
   const bool changed = layoutList_ && *layoutList_ != list;
   layoutList_ = list;

@@ -168,12 +168,16 @@ class ChartView : public Screen {
 
 class WorkspaceChartHost : public Screen {
  public:
+  // `params` names the market; its period, price side and range are the workspace's, and follow it.
   WorkspaceChartHost(ProviderContainer& container, ChartParams params, ChartViewServices services, QWidget* parent = nullptr);
+  ~WorkspaceChartHost() override;
   void applyContext(const ScreenContext& context) override;
   ChartView& view() { return *view_; }
   const std::vector<IndicatorSettings>& indicators() const { return indicators_; }
 
  private:
+  // Builds the view (and its strategy alignment) for `params`, in place of the one shown.
+  void showChart(ChartParams params);
   void replaceIndicators(std::vector<IndicatorSettings> list);
   // The workspace showing this chart keeps the list in its layout.
   void keepInLayout();
@@ -181,11 +185,15 @@ class WorkspaceChartHost : public Screen {
   void followLayout(const std::optional<BrokerWorkspaceState>& state);
 
   ProviderContainer& container_;
+  ChartViewServices services_;
   ChartView* view_ = nullptr;
   std::vector<IndicatorSettings> indicators_;
   std::optional<Json> layoutList_;
   Subscription layoutChanged_;
-  ScreenContext context_;
+  Subscription outsideErrors_;
+  std::optional<ScreenContext> context_;
+  bool rekeyPending_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // Declared last: it reads the list and the view above.
   std::unique_ptr<ChartStrategyAlignment> alignment_;
 };

@@ -18,12 +18,12 @@
 
 namespace zedevid {
 
-class HttpTransport;
+class HttpRequester;
 
 struct HistoryPlatform {
   EventLoop* loop = nullptr;
   // Absent: downloads fail with a clear error; the cache and the import still work.
-  HttpTransport* transport = nullptr;
+  HttpRequester* transport = nullptr;
   BackgroundWorker* worker = nullptr;
   // The application-support folder + "/zedevid_cache/data_candles".
   std::filesystem::path cacheFolder;

@@ -116,7 +116,7 @@ HistoricalDataDownloaderDialog::HistoricalDataDownloaderDialog(
   for (int i = 0; i < 2; ++i) {
     providerButtons_[i] =
         downloaderButton(QStringLiteral("provider_") + qs(enumName(kDownloaderProviders[i])), body, /*checkable=*/true);
-    providerButtons_[i]->setText(qs(displayName(kDownloaderProviders[i])));
+    providerButtons_[i]->setText(qs(textIn(displayName(kDownloaderProviders[i]), l)));
     providers_->addButton(providerButtons_[i], i);
     providerRow->addWidget(providerButtons_[i]);
   }
@@ -368,7 +368,7 @@ void HistoricalDataDownloaderDialog::render(const HistoricalDataDownloaderState*
   }
   if (changed(&HistoricalDataDownloaderState::selectedDepth)) {
     for (int i = 0; i < 4; ++i) depthButtons_[i]->setChecked(kDownloaderDepths[i] == s.selectedDepth);
-    depthGuidance_->setText(qs(description(s.selectedDepth)));
+    depthGuidance_->setText(qs(textIn(description(s.selectedDepth), l)));
   }
   if (changed(&HistoricalDataDownloaderState::selectedPeriod)) {
     period_->setCurrentIndex(std::max(0, period_->findData(qs(s.selectedPeriod))));

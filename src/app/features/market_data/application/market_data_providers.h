@@ -24,7 +24,7 @@
 
 namespace zedevid {
 
-class HttpTransport;
+class HttpRequester;
 class NetworkThread;
 
 // The hosts of the market-data services (settings with the real defaults; tests give loopback ones).
@@ -42,7 +42,7 @@ MarketDataHosts marketDataHosts(const std::function<std::string(std::string_view
 struct MarketDataPlatform {
   EventLoop* loop = nullptr;
   NetworkThread* network = nullptr;
-  HttpTransport* transport = nullptr;
+  HttpRequester* transport = nullptr;
   MarketDataHosts hosts;
 };
 

@@ -34,7 +34,7 @@ namespace {
 // The search's own clients of the market-data services, on the hosts of the window's market data,
 // kept with the repository that calls them.
 struct MarketSearchClients {
-  MarketSearchClients(EventLoop& loop, HttpTransport& transport, const CandleHistoryHosts& hosts,
+  MarketSearchClients(EventLoop& loop, HttpRequester& transport, const CandleHistoryHosts& hosts,
                       std::function<bool()> isDemo, LinkedBrokersGetter linked)
       : exchangeAndFinance(loop, transport, hosts.exchangeAndFinance),
         bybit(transport, hosts.bybit),
@@ -83,12 +83,32 @@ const Family<NotifierProvider<SymbolSearchController>, SymbolSearchArgs> symbolS
           "symbolSearchControllerProvider", [args] { return std::make_unique<SymbolSearchController>(args); });
     });
 
+const Provider<std::shared_ptr<SyncedDrawingsStream>> syncedDrawingsProvider(
+    "syncedDrawingsProvider", [](Ref&) { return std::make_shared<SyncedDrawingsStream>(); }, Lifetime::keepAlive);
+
+std::optional<SyncedDrawings> syncedDrawingsOf(const Json& argument) {
+  if (!argument.is_object()) return std::nullopt;
+  const auto epic = argument.find("epic");
+  const auto drawings = argument.find("drawings");
+  if (epic == argument.end() || !epic->is_string() || epic->get<std::string>().empty()) return std::nullopt;
+  if (drawings == argument.end() || !drawings->is_array()) return std::nullopt;
+  return SyncedDrawings{epic->get<std::string>(), drawings->get<std::vector<Json>>()};
+}
+
 const Provider<std::shared_ptr<SubWindowIpcDispatcher>> subWindowIpcDispatcherProvider(
     "subWindowIpcDispatcherProvider",
     [](Ref& ref) {
       EventLoop* loop = ref.read(eventLoopProvider);
       if (loop == nullptr) throw std::logic_error("The dispatcher needs the window's loop");
-      return std::make_shared<SubWindowIpcDispatcher>(ref.read(windowHostProvider), *loop);
+      auto dispatcher = std::make_shared<SubWindowIpcDispatcher>(ref.read(windowHostProvider), *loop);
+      // Kept for the dispatcher's life: a line drawn in another window appears here too.
+      const std::weak_ptr<SyncedDrawingsStream> stream = ref.read(syncedDrawingsProvider);
+      dispatcher->registerHandler("drawings_updated", [stream](const Json& argument, Done done) {
+        const auto synced = syncedDrawingsOf(argument);
+        if (auto s = stream.lock(); s && synced) s->emit(*synced);
+        done(nullptr);
+      });
+      return dispatcher;
     },
     Lifetime::keepAlive);
 

@@ -6,9 +6,13 @@
 // repository of a sub-window relay to its main window.
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/core/state/provider_container.h"
+#include "domain/core/broadcast.h"
+#include "domain/core/json.h"
 #include "app/features/market_data/application/symbol_search_controller.h"
 #include "app/features/market_data/data/market_repository.h"
 #include "app/features/market_data/data/sub_window_relay.h"
@@ -25,7 +29,19 @@ extern const Provider<std::shared_ptr<MarketRepository>> marketRepositoryProvide
 extern const Provider<std::shared_ptr<MarketService>> marketServiceProvider;
 extern const Family<NotifierProvider<SymbolSearchController>, SymbolSearchArgs> symbolSearchControllerProvider;
 
-// The receiver of a sub-window's incoming calls.
+// Drawings that another window saved for a market; this window's charts of that market take them.
+struct SyncedDrawings {
+  std::string epic;
+  std::vector<Json> drawings;
+};
+using SyncedDrawingsStream = Broadcast<SyncedDrawings>;
+extern const Provider<std::shared_ptr<SyncedDrawingsStream>> syncedDrawingsProvider;
+// The drawings of a "sync_drawings" or "drawings_updated" argument: a map with a text `epic` and a
+// list `drawings`; none otherwise.
+std::optional<SyncedDrawings> syncedDrawingsOf(const Json& argument);
+
+// The receiver of a sub-window's incoming calls; "drawings_updated" from the main window reaches
+// `syncedDrawingsProvider`.
 extern const Provider<std::shared_ptr<SubWindowIpcDispatcher>> subWindowIpcDispatcherProvider;
 // A sub-window's container: every streaming repository relays to the main window.
 std::vector<Override> subWindowOverrides(const SubWindowStart& start);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/domain/window_messages.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/logging/app_log.h"
@@ -377,6 +378,10 @@ void MultiWindowManager::syncDrawings(const std::string& sender, const Json& a) 
   const std::string epic = wm::textOf(a, "epic").value_or("");
   const Json drawings = wm::listOf(a, "drawings", false);
   if (epic.empty()) return;
+  // The main window's own charts of the market take another window's drawings as well (its own
+  // are there already, with their undo steps).
+  const bool mine = host_->currentWindowId() == sender;
+  if (auto synced = syncedDrawingsOf(a); synced && !mine && container_ != nullptr) container_->read(syncedDrawingsProvider)->emit(*synced);
   for (const auto& [id, entry] : state()) {
     if (entry.epic != epic || id == sender) continue;
     host_->invokeMethod(id, "drawings_updated", Json{{"epic", epic}, {"drawings", drawings}}, [windowId = id](Outcome<Json> answer) {

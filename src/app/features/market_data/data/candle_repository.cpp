@@ -182,7 +182,7 @@ struct CandleRepository::Call {
   DateTime rangeStart() const { return from ? *from : rangeEnd().subtract(resolutionDuration(resolution) * count); }
 };
 
-CandleRepository::CandleRepository(EventLoop& loop, HttpTransport& transport, CandleHistoryHosts hosts)
+CandleRepository::CandleRepository(EventLoop& loop, HttpRequester& transport, CandleHistoryHosts hosts)
     : loop_(loop),
       exchangeAndFinance_(loop, transport, std::move(hosts.exchangeAndFinance)),
       bybit_(transport, std::move(hosts.bybit)),

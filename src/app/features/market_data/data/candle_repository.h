@@ -63,7 +63,7 @@ class CandleRepository {
  public:
   using Done = std::function<void(CandleHistory)>;
 
-  CandleRepository(EventLoop& loop, HttpTransport& transport, CandleHistoryHosts hosts = {});
+  CandleRepository(EventLoop& loop, HttpRequester& transport, CandleHistoryHosts hosts = {});
   ~CandleRepository();
   CandleRepository(const CandleRepository&) = delete;
   CandleRepository& operator=(const CandleRepository&) = delete;

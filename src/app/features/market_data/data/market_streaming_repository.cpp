@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/features/market_data/domain/live_source.h"
 #include "app/features/market_data/domain/runner_session.h"
 #include "domain/core/enum_traits.h"
 #include "domain/logging/app_log.h"
@@ -12,12 +13,6 @@ namespace zedevid {
 namespace {
 
 constexpr std::string_view kRepositoryTag = "MarketStreaming";
-
-// The crypto instruments that other brokers list under the Binance spot pair of the same name.
-constexpr const char* kSharedCryptoPairs[] = {"BTCUSDT", "ETHUSDT", "SOLUSDT", "XRPUSDT", "ADAUSDT",
-                                              "BNBUSDT", "DOGEUSDT", "LTCUSDT", "DOTUSDT", "AVAXUSDT"};
-constexpr SupportedBroker kCryptoBrokers[] = {SupportedBroker::coinbasePro, SupportedBroker::kraken,
-                                              SupportedBroker::okx, SupportedBroker::deribit, SupportedBroker::kucoin};
 
 std::string describeRepositoryError(const std::exception_ptr& error) {
   try {
@@ -183,21 +178,6 @@ void awaitCommands(SupabaseService& gateway, const std::vector<Json>& inserted, 
 
 }  // namespace
 
-std::optional<std::string> binanceFeedSymbolFor(SupportedBroker broker, const std::string& epic) {
-  if (std::find(std::begin(kCryptoBrokers), std::end(kCryptoBrokers), broker) == std::end(kCryptoBrokers)) {
-    return std::nullopt;
-  }
-  std::string symbol;
-  for (const char c : epic) {
-    if (c == '/' || c == '-' || c == '_') continue;
-    symbol.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  }
-  for (const char* pair : kSharedCryptoPairs) {
-    if (symbol == pair) return symbol;
-  }
-  return std::nullopt;
-}
-
 MarketStreamingRepository::MarketStreamingRepository(SupportedBroker broker, bool isDemo, bool readOnly,
                                                      SupabaseService& gateway, DirectFeedContext feeds,
                                                      RunnerCommandWait wait)
@@ -207,11 +187,15 @@ MarketStreamingRepository::~MarketStreamingRepository() = default;
 
 ChartSubscriptionPtr MarketStreamingRepository::subscribeChartConsolidatedCandleData(
     CandleType, const std::string& epic, const std::vector<IndicatorSettings>&, Resolution resolution) {
-  if (broker_ == SupportedBroker::binance) return std::make_shared<BinanceDirectChartSubscription>(epic, resolution, feeds_);
-  if (broker_ == SupportedBroker::bybit) return std::make_shared<BybitDirectChartSubscription>(epic, resolution, feeds_);
-  if (const auto symbol = binanceFeedSymbolFor(broker_, epic)) {
-    return std::make_shared<BinanceDirectChartSubscription>(*symbol, resolution, feeds_);
+  const LiveSource source = liveSourceFor(broker_, epic);
+  switch (source.kind) {
+    case LiveSource::Kind::binanceDirect:
+    case LiveSource::Kind::binanceShared:
+      return std::make_shared<BinanceDirectChartSubscription>(source.symbol, resolution, feeds_);
+    case LiveSource::Kind::bybitDirect: return std::make_shared<BybitDirectChartSubscription>(source.symbol, resolution, feeds_);
+    case LiveSource::Kind::none: break;
   }
+  // The chart says which market and why (`noLiveSourceText`).
   return std::make_shared<EmptyChartSubscription>();
 }
 

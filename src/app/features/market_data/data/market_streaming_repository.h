@@ -2,7 +2,8 @@
 
 // The main window's streaming repository of one broker account. It hands out live feeds (the
 // direct exchange feeds for Binance and Bybit; for other brokers only the instruments of the
-// explicit table below, which names the same instrument on Binance; otherwise the empty feed), and
+// explicit table of `liveSourceFor`, which names the same instrument on Binance; otherwise the
+// empty feed), and
 // reaches the remote runner by writing backend rows: the strategy's status, and `runner_commands`.
 //
 // What reaches the caller: launch, control and the kill switch fail without a signed-in user and
@@ -27,10 +28,6 @@
 #include "domain/services/supabase_service.h"
 
 namespace zedevid {
-
-// The Binance instrument that another broker's symbol names, from the explicit table; absent for
-// every symbol not in it (forex, indices, shares and CFDs have no entry).
-std::optional<std::string> binanceFeedSymbolFor(SupportedBroker broker, const std::string& epic);
 
 struct RunnerCommandWait {
   Duration pollPeriod = milliseconds(300);

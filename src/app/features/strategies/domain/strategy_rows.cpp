@@ -5,6 +5,8 @@
 
 #include "domain/core/crypto.h"
 #include "domain/core/errors.h"
+#include "domain/core/regex.h"
+#include "domain/core/text.h"
 
 namespace zedevid {
 
@@ -109,6 +111,21 @@ std::string duplicateName(const std::string& name) {
   static constexpr std::string_view prefix = "Copy of ";
   if (name.starts_with(prefix)) return name;
   return std::string(prefix) + name;
+}
+
+std::string uniqueStrategyName(const std::string& name, const std::vector<std::string>& taken) {
+  auto isTaken = [&taken](const std::string& candidate) {
+    return std::any_of(taken.begin(), taken.end(),
+                       [&candidate](const std::string& t) { return equalsIgnoreCaseAscii(trim(t), trim(candidate)); });
+  };
+  if (!isTaken(name)) return name;
+  std::string base = name;
+  static const Regex numbered("^(.*\\S) \\((\\d{1,6})\\)$");
+  if (const auto m = numbered.firstMatch(name)) base = std::string(m->group(1));
+  for (int n = 2;; ++n) {
+    std::string candidate = base + " (" + std::to_string(n) + ")";
+    if (!isTaken(candidate)) return candidate;
+  }
 }
 
 StrategyByMarket duplicateOf(const StrategyByMarket& source, const std::string& userId, const IdSource& ids) {

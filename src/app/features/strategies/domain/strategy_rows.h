@@ -64,6 +64,10 @@ ReasonsPayload reasonsPayload(const ReasonCompositeMap& reasons, const IdSource&
 
 // "Copy of " before the name, unless it already starts so.
 std::string duplicateName(const std::string& name);
+// `name` when no name of `taken` is it (ASCII case ignored), else the name with the smallest free
+// number from 2: "EMA cross (2)", "EMA cross (3)"; a name that already ends in " (n)" counts on
+// from its base.
+std::string uniqueStrategyName(const std::string& name, const std::vector<std::string>& taken);
 // The copy a duplicate stores: fresh ids for the strategy, its reasons and composites, the name
 // above, the copier as author, stopped, the source as parent, and none of the server's figures
 // (rating, followers, copiers, P/L, verified badge).

@@ -174,7 +174,7 @@ std::string getTakeProfitTypeLabel(Language language, TakeProfitType type) {
 std::string buildTicketSummary(Language language, const DealTicketSettings& ticket, SupportedBroker broker) {
   const BrokerVocabulary& vocabulary = BrokerVocabulary::forBroker(broker);
   const std::string distance(unitText(vocabulary.distanceUnit));
-  const std::string size = formatDouble(ticket.contractSize()) + " " + quantityUnit(vocabulary, ticket.contractSize());
+  const std::string size = formatDouble(ticket.contractSize()) + " " + textIn(quantityUnit(vocabulary, ticket.contractSize()), language);
   std::string stop = getStopLossTypeLabel(language, ticket.stopLossType());
   if (ticket.stopLossType() == StopLossType::fixedPips) {
     stop += " (" + oneDecimal(ticket.fixedStopLossPips()) + " " + distance + ")";

@@ -119,7 +119,7 @@ EditDealTicketDialog::EditDealTicketDialog(const DealTicketSettings& ticket, boo
   // The unit word follows the field.
   auto* sizeRow = new QHBoxLayout;
   sizeRow->addWidget(size_, 1);
-  sizeRow->addWidget(new QLabel(qs(quantityUnit(vocabulary, 1)), this));
+  sizeRow->addWidget(new QLabel(qs(textIn(quantityUnit(vocabulary, 1), language)), this));
   form->addRow(qs(getSizeFieldLabel(market.broker, language)), sizeRow);
   form->addRow(QString(), sizeError_);
   slType_ = new QComboBox(this);

@@ -283,6 +283,14 @@ void StrategyForgeScreen::setLocked(bool locked) {
   if (properties_) properties_->setLocked(locked);
 }
 
+void StrategyForgeScreen::releaseEngine() {
+  subscription_ = {};
+  lockSubscription_ = {};
+  tourSubscription_ = {};
+  engineAlive_.reset();
+  sharedEngine_ = nullptr;
+}
+
 StrategyForgeScreen::~StrategyForgeScreen() {
   subscription_ = {};
   lockSubscription_ = {};

@@ -19,6 +19,7 @@
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/market_data/domain/broker_env_key.h"
+#include "app/features/strategy_editor/application/shared_engine_editor.h"
 #include "domain/core/subscription.h"
 #include "domain/models/strategy/strategy_by_market.h"
 
@@ -51,7 +52,7 @@ struct ForgeExtraTab {
   std::function<Screen*(const std::string& strategyId, QWidget* parent)> make;
 };
 
-class StrategyForgeScreen : public Screen {
+class StrategyForgeScreen : public Screen, public SharedEngineEditor {
  public:
   // `go` replaces the window's location (the chart and backtest shortcuts).
   // `readOnly`: the strategy shown without editing (the workspace's strategy view) in place of the
@@ -73,6 +74,7 @@ class StrategyForgeScreen : public Screen {
  public:
 
   const TradeController* engine() const { return engine_; }
+  void releaseEngine() override;
   void editComposite(const std::string& reasonId, const std::string& compositeId,
                      const std::optional<CompositeConditionString>& edited = std::nullopt);
   void addComposite(const std::string& reasonId, std::optional<CompositeConditionString> composite = std::nullopt);

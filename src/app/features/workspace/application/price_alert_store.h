@@ -57,7 +57,6 @@ class PriceAlertStore {
   TimerId watchTimer_ = 0;
   std::function<void(const PriceAlertItem&)> fired_;
   Broadcast<int> changes_;
-  std::uint64_t nextId_ = 0;
 };
 
 }  // namespace zedevid

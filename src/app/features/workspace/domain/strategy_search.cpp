@@ -1,6 +1,7 @@
 #include "app/features/workspace/domain/strategy_search.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_set>
 
 #include "domain/core/text.h"
@@ -122,6 +123,38 @@ std::vector<StrategySearchItem> searchOwnStrategies(const std::vector<StrategyBy
     if (keep) out.push_back(std::move(item));
   }
   return out;
+}
+
+bool sameInstrument(std::string_view a, std::string_view b) {
+  auto canonical = [](std::string_view text) {
+    std::string out;
+    for (char c : trim(text)) {
+      if (std::isalnum(static_cast<unsigned char>(c))) out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    if (endsWith(toUpperAscii(trim(text)), "=X") && out.size() > 1) out.pop_back();
+    for (std::string_view quote : {"USDT", "USDC"}) {
+      if (out.size() > quote.size() + 1 && endsWith(out, quote)) {
+        out.resize(out.size() - quote.size());
+        out += "USD";
+        break;
+      }
+    }
+    return out;
+  };
+  const std::string left = canonical(a);
+  return !left.empty() && left == canonical(b);
+}
+
+StrategyAttachPlan strategyAttachPlan(const std::optional<std::string>& activeEpic,
+                                      const std::vector<std::string>& strategyMarkets) {
+  if (!activeEpic || trim(*activeEpic).empty()) {
+    return strategyMarkets.empty() ? StrategyAttachPlan::keepMarket : StrategyAttachPlan::openStrategyMarket;
+  }
+  if (strategyMarkets.empty()) return StrategyAttachPlan::keepMarket;
+  for (const std::string& market : strategyMarkets) {
+    if (sameInstrument(market, *activeEpic)) return StrategyAttachPlan::keepMarket;
+  }
+  return StrategyAttachPlan::ask;
 }
 
 }  // namespace zedevid

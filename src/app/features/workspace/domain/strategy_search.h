@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/models/community/strategy_model.h"
@@ -94,5 +95,17 @@ class StrategySearchState {
 std::vector<StrategySearchItem> searchOwnStrategies(const std::vector<StrategyByMarket>& strategies, const std::string& query);
 // The same rule on a listing, which carries no indicators: name or recommended markets.
 bool searchItemMatches(const StrategySearchItem& item, const std::string& query);
+
+// Whether two market names are the same instrument written the ways brokers write it: letter case,
+// separators ("BTC/USDT", "EUR_USD", "BTC-USD"), the finance service's "=X" and a dollar or
+// dollar-stablecoin quote (USD, USDT, USDC) do not count.
+bool sameInstrument(std::string_view a, std::string_view b);
+
+// Where a picked strategy goes. Onto the market on screen when the strategy can trade it (one of
+// its markets is that instrument) or names no market; to the strategy's market when nothing is on
+// screen; else the trader chooses between the two (the chart never moves silently).
+enum class StrategyAttachPlan { keepMarket, openStrategyMarket, ask };
+StrategyAttachPlan strategyAttachPlan(const std::optional<std::string>& activeEpic,
+                                      const std::vector<std::string>& strategyMarkets);
 
 }  // namespace zedevid

@@ -51,6 +51,7 @@ inline constexpr Tr kTabInfo{"Info", "Info", "Инфо"};
 inline constexpr Tr kCloseTicket{"Close Ticket", "Fermer le ticket", "Закрыть тикет"};
 inline constexpr Tr kStop{"Stop", "Stop", "Стоп"};
 inline constexpr Tr kLimit{"Limit", "Limite", "Лимит"};
+inline constexpr Tr kNoProtection{"None", "Aucun", "Нет"};
 inline constexpr Tr kNetOff{"Net off", "Compenser", "Неттинг"};
 inline constexpr Tr kForceOpen{"Force open", "Forcer l'ouverture", "Открыть принудительно"};
 inline constexpr Tr kTotal{"Total: ", "Total : ", "Итого: "};
@@ -167,6 +168,10 @@ inline constexpr Tr kAiPanelTitle{"AI Assistant", "Assistant IA", "ИИ-асси
 inline constexpr Tr kNoReport{"No backtest data available. Run strategy to see results.",
                               "Aucune donnée de backtest disponible. Exécutez la stratégie pour voir les résultats.",
                               "Нет данных бэктеста. Запустите стратегию, чтобы увидеть результаты."};
+inline constexpr Tr kRunStrategy{"Run strategy", "Exécuter la stratégie", "Запустить стратегию"};
+inline constexpr Tr kPickStrategyToRun{"Pick a strategy for this market first; it then runs on the chart's candles.",
+                                       "Choisissez d'abord une stratégie pour ce marché ; elle s'exécute ensuite sur les bougies du graphique.",
+                                       "Сначала выберите стратегию для этого рынка; затем она запустится на свечах графика."};
 inline constexpr Tr kCloseReport{"Close Strategy Report", "Fermer le rapport de stratégie", "Закрыть отчет по стратегии"};
 inline constexpr Tr kReportTabs[] = {{"Overview & KPIs", "Aperçu & KPI", "Обзор и KPI"},
                                      {"Chart & Orders", "Graphique & ordres", "График и ордера"},
@@ -208,6 +213,13 @@ inline constexpr Tr kTriggerSaveFailed{"Failed to save trigger functions: ",
                                       "Не удалось сохранить функции триггеров: "};
 inline constexpr Tr kNoStrategySelected{"No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"};
 inline constexpr Tr kNoStrategyTitle{"No Strategy Selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"};
+// Attaching a strategy made for other markets: "<name>" trades <market>; the chart shows <current>.
+inline constexpr Tr kAttachTitle{"Attach strategy", "Attacher la stratégie", "Подключить стратегию"};
+inline constexpr Tr kAttachQuestionStart{"\"", "« ", "«"};
+inline constexpr Tr kAttachQuestionMiddle{"\" is made for ", " » est conçue pour ", "» рассчитана на "};
+inline constexpr Tr kAttachQuestionEnd{"; the chart shows ", " ; le graphique affiche ", "; на графике сейчас "};
+inline constexpr Tr kAttachOpenOn{"Open on ", "Ouvrir sur ", "Открыть на "};
+inline constexpr Tr kAttachKeep{"Keep ", "Garder ", "Оставить "};
 inline constexpr Tr kNoStrategyText{"Choose a strategy from the toolbar menu or create a new strategy for this market.",
                                     "Choisissez une stratégie dans le menu de la barre d'outils ou créez une nouvelle stratégie pour ce marché.",
                                     "Выберите стратегию в меню панели инструментов или создайте новую стратегию для этого рынка."};

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 #include <QToolButton>
 #include <QTimer>
@@ -69,6 +70,8 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  column_ = column;
+  bannerFactory_ = panels.brokerBanner;
   host_ = new WorkspaceDealTicketHost(container_, controller_, this);
 
   WorkspaceToolbarActions actions;
@@ -166,6 +169,17 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
       [this](double ratio) { controller_->updateStrategyReportHeightRatio(ratio); }, this);
   bottom_->setOnStateChanged([this](const BottomPanelState& state) { report_->setPanelState(state); });
   report_->hide();
+  // "Run strategy" runs the attached strategy over the chart's candles; without one, the trader picks one.
+  report_->setOnRunStrategy([this] {
+    const std::optional<ChartParams> params = activeChartParams(controller_->state());
+    const std::shared_ptr<ChartController> chart = params ? container_.read(chartControllerProvider(*params)) : nullptr;
+    if (ChartStrategyBinding* binding = chart ? chartStrategyBindingOf(*chart) : nullptr) {
+      binding->rerun();
+      return;
+    }
+    showBar(qs(wsc::kPickStrategyToRun.str(context_.language)));
+    openStrategySearch();
+  });
   // A trade picked in the report moves the chart to it.
   report_->setOnJumpToTime([this](const DateTime& time) {
     const std::optional<ChartParams> params = activeChartParams(controller_->state());
@@ -332,19 +346,20 @@ void BrokerWorkspaceScreen::followDom(const BrokerWorkspaceState& state) {
     domFeed_.close();
     domChart_.close();
     domController_.reset();
-    domEpic_.reset();
+    domKey_.reset();
     return;
   }
-  if (domEpic_ != state.activeMarket->epic()) {
+  // The workspace's own chart entry (its key ignores the indicators and count): another period or
+  // range is another chart, and the old one is let go.
+  const ChartParams params = *activeChartParams(state);
+  if (!(domKey_ && *domKey_ == params)) {
     // The newest close of the workspace's chart centres the ladder.
     domFeed_.close();
     domChart_.close();
-    // The workspace's own chart entry (its key ignores the indicators and count).
-    const ChartParams params = *activeChartParams(state);
     domChart_ = container_.listen(chartControllerProvider(params),
                                   [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
     domController_ = container_.read(chartControllerProvider(params));
-    domEpic_ = state.activeMarket->epic();
+    domKey_ = params;
     if (domController_) {
       auto* feed = const_cast<CandlesFeed*>(&domController_->feed());
       domFeed_ = feed->onInfoChanged().listen([this, feed](const FeedChangeType&) {
@@ -361,14 +376,15 @@ void BrokerWorkspaceScreen::followDom(const BrokerWorkspaceState& state) {
 void BrokerWorkspaceScreen::followAlerts(const BrokerWorkspaceState& state) {
   PriceAlertStore* alerts = container_.read(priceAlertStoreProvider);
   const std::optional<std::string> epic = state.activeMarket ? std::optional<std::string>(state.activeMarket->epic()) : std::nullopt;
-  if (alerts == nullptr || epic == alertEpic_) return;
+  const std::optional<ChartParams> key = activeChartParams(state);
+  if (alerts == nullptr || (key.has_value() == alertKey_.has_value() && (!key || *key == *alertKey_))) return;
   alertFeed_.close();
   alertChart_.close();
   alertController_.reset();
-  alertEpic_ = epic;
+  alertKey_ = key;
   if (!epic) return;
-  // Each live candle of the market is held against its alerts.
-  const ChartParams params = *activeChartParams(state);
+  // Each live candle of the market is held against its alerts, from the workspace's one chart.
+  const ChartParams params = *key;
   alertChart_ = container_.listen(chartControllerProvider(params),
                                   [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
   alertController_ = container_.read(chartControllerProvider(params));
@@ -473,14 +489,24 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
   context_ = context;
   const Language l = context.language;
   const auto& vocabulary = BrokerVocabulary::forBroker(params_.broker);
-  sell_->setText(qs(vocabulary.sellLabel));
-  buy_->setText(qs(vocabulary.buyLabel));
+  sell_->setText(qs(textIn(vocabulary.sellLabel, l)));
+  buy_->setText(qs(textIn(vocabulary.buyLabel, l)));
   const AppThemeStyle& s = workspaceStyleOf(context);
   sell_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px 14px; font-weight: 600; }")
                            .arg(workspaceRgba(s.error, 1.0), workspaceRgba(s.onError, 1.0)));
   buy_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px 14px; font-weight: 600; }")
                           .arg(workspaceRgba(s.primary, 1.0), workspaceRgba(s.onPrimary, 1.0)));
   positionsList_->setStyleSheet(QStringLiteral("QFrame#positionsList { border-top: 1px solid %1; }").arg(workspaceRgba(s.outlineVariant, 1.0)));
+  if (bannerFactory_ && bannerLanguage_ != l) {
+    // Under the toolbar, above the chart: the strip names the broker's incident in the language.
+    if (banner_ != nullptr) banner_->deleteLater();
+    banner_ = bannerFactory_(params_.broker, l, this);
+    bannerLanguage_ = l;
+    if (banner_ != nullptr) {
+      banner_->setObjectName(QStringLiteral("brokerDegradedBanner"));
+      column_->insertWidget(column_->indexOf(toolbar_) + 1, banner_);
+    }
+  }
   chartArea_->applyContext(context);
   if (search_) search_->applyContext(context);
   host_->applyContext(context);
@@ -718,8 +744,50 @@ void BrokerWorkspaceScreen::openStrategySearch() {
 }
 
 void BrokerWorkspaceScreen::onStrategySelectedAction(const StrategySearchItem& strategy) {
-  const std::string epic = mapEpic(params_.broker, strategy.epic());
-  controller_->selectStrategy(epic, strategy.id);
+  std::vector<std::string> markets;
+  for (const std::string& market : strategy.recommendedMarkets) markets.push_back(mapEpic(params_.broker, market));
+  const auto& active = controller_->state().activeMarket;
+  const std::optional<std::string> current = active ? std::optional<std::string>(active->epic()) : std::nullopt;
+  const std::string strategyEpic = markets.empty() ? std::string() : markets.front();
+  switch (strategyAttachPlan(current, markets)) {
+    case StrategyAttachPlan::keepMarket: return controller_->selectStrategy(current.value_or(strategyEpic), strategy.id);
+    case StrategyAttachPlan::openStrategyMarket: return controller_->selectStrategy(strategyEpic, strategy.id);
+    case StrategyAttachPlan::ask: break;
+  }
+  // The strategy names other markets: the trader says whether the chart moves.
+  const Language l = context_.language;
+  auto* overlay = new ModalOverlay(window(), ModalOverlay::Placement::centredDialog, 440);
+  overlay->setObjectName(QStringLiteral("attachStrategyLayer"));
+  if (context_.style != nullptr) {
+    overlay->panel()->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: %1; border-radius: 16px; }")
+                                        .arg(toQColor(context_.style->surface).name()));
+  }
+  auto* title = roleLabel(TextStyle::titleMedium, "attachStrategyTitle", overlay->panel());
+  title->setText(qs(wsc::kAttachTitle.str(l)));
+  auto* text = roleLabel(TextStyle::bodyMedium, "attachStrategyText", overlay->panel());
+  text->setWordWrap(true);
+  text->setText(qs(wsc::kAttachQuestionStart.str(l) + strategy.name + wsc::kAttachQuestionMiddle.str(l) + strategyEpic +
+                   wsc::kAttachQuestionEnd.str(l) + *current + "."));
+  overlay->content()->addWidget(title);
+  overlay->content()->addWidget(text);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* keep = new QPushButton(qs(wsc::kAttachKeep.str(l) + *current), overlay->panel());
+  keep->setObjectName(QStringLiteral("attachKeepMarket"));
+  auto* open = new QPushButton(qs(wsc::kAttachOpenOn.str(l) + strategyEpic), overlay->panel());
+  open->setObjectName(QStringLiteral("attachOpenOnStrategyMarket"));
+  buttons->addWidget(keep);
+  buttons->addWidget(open);
+  overlay->content()->addLayout(buttons);
+  QPointer<ModalOverlay> layer(overlay);
+  std::weak_ptr<int> alive = alive_;
+  auto choose = [this, alive, layer, id = strategy.id](const std::string& epic) {
+    if (layer) layer->dismiss();
+    if (!alive.expired()) controller_->selectStrategy(epic, id);
+  };
+  connect(keep, &QPushButton::clicked, overlay, [choose, epic = *current] { choose(epic); });
+  connect(open, &QPushButton::clicked, overlay, [choose, epic = strategyEpic] { choose(epic); });
+  overlay->open();
 }
 
 void BrokerWorkspaceScreen::showBar(const QString& text) { showBar(text, workspaceStyleOf(context_).warning); }

@@ -18,10 +18,13 @@
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/screen.h"
 #include "app/routing/navigator.h"
+#include "app/features/chart/application/chart_params.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/workspace/presentation/strategy_report_panel.h"
 #include "app/features/workspace/domain/strategy_search.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
+
+class QVBoxLayout;
 
 namespace zedevid {
 
@@ -50,6 +53,9 @@ struct WorkspacePanelFactories {
   std::function<void(std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
                      std::function<ScreenContext()> context, std::function<void(const std::string& text, bool success)> notify)>
       createNewStrategy;
+  // The strip above the chart while the workspace's broker is degraded, in the language given; made
+  // again when the language changes. None: no strip.
+  std::function<QWidget*(SupportedBroker broker, Language language, QWidget* parent)> brokerBanner;
 };
 
 class BrokerWorkspaceScreen : public Screen {
@@ -138,11 +144,12 @@ class BrokerWorkspaceScreen : public Screen {
   Subscription domFeed_;
   Subscription connection_;
   std::shared_ptr<ChartController> domController_;
-  std::optional<std::string> domEpic_;
+  // The workspace chart the ladder and the alerts read: the key it is shown at.
+  std::optional<ChartParams> domKey_;
   Subscription alertChart_;
   Subscription alertFeed_;
   std::shared_ptr<ChartController> alertController_;
-  std::optional<std::string> alertEpic_;
+  std::optional<ChartParams> alertKey_;
   // The active chart's engine and its refused trades, told as a message.
   Subscription engine_;
   Subscription rejections_;
@@ -160,6 +167,10 @@ class BrokerWorkspaceScreen : public Screen {
   StrategyBuilderWrapper* builder_ = nullptr;
   AiAssistantPanel* ai_ = nullptr;
   BrokerWorkspaceToolbar* toolbar_ = nullptr;
+  std::function<QWidget*(SupportedBroker, Language, QWidget*)> bannerFactory_;
+  QWidget* banner_ = nullptr;
+  std::optional<Language> bannerLanguage_;
+  QVBoxLayout* column_ = nullptr;
   ResizableLeftPanel* left_ = nullptr;
   WorkspaceDraggableSheet* ticketSheet_ = nullptr;
   WorkspaceDraggableSheet* reportSheet_ = nullptr;

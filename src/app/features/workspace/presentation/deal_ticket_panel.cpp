@@ -41,6 +41,9 @@ QString ticketRgba(Argb argb, double opacity) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
 
+// No stop or limit shows an empty box under the "none" hint, not a 0 that reads as a level.
+QString protectionBoxText(double value) { return value == 0 ? QString() : qs(DealTicketUtils::formatPrice(value)); }
+
 QLineEdit* ticketBox(const char* name, QWidget* parent) {
   auto* box = new QLineEdit(parent);
   box->setObjectName(QString::fromLatin1(name));
@@ -82,13 +85,12 @@ DealTicketPanel::DealTicketPanel(DealTicketInputs inputs, std::function<void()> 
   setFrameShape(QFrame::StyledPanel);
   // Its pane sets the width; the pane never leaves less than this.
   setMinimumWidth(static_cast<int>(kLeftPanelMinWidth));
-  // The opening values: the side asked for, the market's smallest size, the minimum stop and limit.
+  // The opening values: the side asked for and the market's smallest size, with no stop and no
+  // limit until the trader sets one (a stop at the entry would only be refused).
   const auto& vocabulary = BrokerVocabulary::forBroker(inputs_.broker);
   state_.direction = inputs_.direction;
   state_.quantity = inputs_.limits.initialQuantity;
   if (!vocabulary.quantityTypes.empty()) state_.quantityType = vocabulary.quantityTypes.front();
-  state_.stopDistance = inputs_.limits.minStopDistance;
-  state_.limitDistance = inputs_.limits.minStopDistance;
   build();
   if (inputs_.feed != nullptr) {
     feedChanges_ = inputs_.feed->onInfoChanged().listen([this](const FeedChangeType&) { updateEstimate(); });
@@ -191,8 +193,10 @@ void DealTicketPanel::build() {
   grid->addWidget(stopLabel_, 2, 0);
   grid->addWidget(stop_, 2, 1);
   grid->addWidget(stopUnit_, 2, 2);
-  grid->addWidget(stopType_, 3, 0);
-  grid->addWidget(stopCaption_, 3, 1, 1, 2);
+  // The stop's kind spans the label and box columns, so that it does not widen the label column
+  // past what a narrow pane leaves.
+  grid->addWidget(stopType_, 3, 0, 1, 2, Qt::AlignLeft);
+  grid->addWidget(stopCaption_, 3, 2);
   grid->addWidget(limitLabel_, 4, 0);
   grid->addWidget(limit_, 4, 1);
   grid->addWidget(limitUnit_, 4, 2);
@@ -235,6 +239,8 @@ void DealTicketPanel::build() {
   marginName_ = roleLabel(TextStyle::labelMuted, "ticketMarginName", form);
   margin_ = valueLabel("ticketMargin", form);
   estimated_ = valueLabel("ticketEstimated", form);
+  // The longest line of the form: it wraps rather than widen the form past a narrow pane.
+  estimated_->setWordWrap(true);
   openingName_ = roleLabel(TextStyle::labelMuted, "ticketOpeningName", form);
   opening_ = valueLabel("ticketOpeningCost", form);
   closingName_ = roleLabel(TextStyle::labelMuted, "ticketClosingName", form);
@@ -257,6 +263,8 @@ void DealTicketPanel::build() {
   feesLink_->setObjectName(QStringLiteral("ticketFeesLink"));
   feesLink_->setFlat(true);
   feesLink_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 2px 0; text-decoration: underline; }"));
+  feesLink_->setMinimumWidth(0);
+  feesLink_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   connect(feesLink_, &QPushButton::clicked, this, [this] {
     if (!inputs_.marketDetail) return;
     DealTicketFeesView view;
@@ -291,8 +299,8 @@ void DealTicketPanel::build() {
   column->addWidget(tabs_, 1);
 
   quantity_->setText(qs(DealTicketUtils::formatQuantity(state_.quantity)));
-  stop_->setText(qs(DealTicketUtils::formatPrice(state_.stopValue())));
-  limit_->setText(qs(DealTicketUtils::formatPrice(state_.limitValue())));
+  stop_->setText(protectionBoxText(state_.stopValue()));
+  limit_->setText(protectionBoxText(state_.limitValue()));
   for (auto* box : {quantity_, stop_, limit_}) connect(box, &QLineEdit::textEdited, this, [this] { onTextChanged(); });
   connect(quantityType_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) state_.quantityType = static_cast<DealQuantityType>(quantityType_->itemData(index).toInt());
@@ -308,6 +316,14 @@ void DealTicketPanel::build() {
   connect(limitUnit_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) onStopUnitChosen(static_cast<DealDistanceType>(limitUnit_->itemData(index).toInt()), false);
   });
+}
+
+void DealTicketPanel::setFeed(CandlesFeed* feed) {
+  if (feed == inputs_.feed) return;
+  feedChanges_.close();
+  inputs_.feed = feed;
+  if (feed != nullptr) feedChanges_ = feed->onInfoChanged().listen([this](const FeedChangeType&) { updateEstimate(); });
+  updateEstimate();
 }
 
 std::pair<double, double> DealTicketPanel::quotes() const {
@@ -336,8 +352,11 @@ void DealTicketPanel::onStopUnitChosen(DealDistanceType type, bool stop) {
   // The same stop in the new unit: a level from the computed one, a distance converted by its size.
   const double level = stop ? calc.stopLevel : calc.limitLevel;
   const double priceDistance = stop ? calc.stopDistance : calc.limitDistance;
-  const double value = type == DealDistanceType::level ? (level > 0 ? level : calc.entryPrice)
-                                                       : calc.units.fromPrice(type, priceDistance);
+  // No stop (limit) stays none in every unit.
+  const bool none = stop ? !state_.hasStop() : !state_.hasLimit();
+  const double value = none ? 0.0
+                       : type == DealDistanceType::level ? (level > 0 ? level : calc.entryPrice)
+                                                         : calc.units.fromPrice(type, priceDistance);
   if (stop) {
     state_.stopDistanceType = type;
     state_ = state_.withStopValue(value);
@@ -352,9 +371,9 @@ void DealTicketPanel::onStopUnitChosen(DealDistanceType type, bool stop) {
 void DealTicketPanel::rewriteBoxes() {
   writing_ = true;
   const double stopText = DealTicketUtils::parseDouble(toStd(stop_->text()));
-  if (std::abs(stopText - state_.stopValue()) > 1e-8) stop_->setText(qs(DealTicketUtils::formatPrice(state_.stopValue())));
+  if (std::abs(stopText - state_.stopValue()) > 1e-8) stop_->setText(protectionBoxText(state_.stopValue()));
   const double limitText = DealTicketUtils::parseDouble(toStd(limit_->text()));
-  if (std::abs(limitText - state_.limitValue()) > 1e-8) limit_->setText(qs(DealTicketUtils::formatPrice(state_.limitValue())));
+  if (std::abs(limitText - state_.limitValue()) > 1e-8) limit_->setText(protectionBoxText(state_.limitValue()));
   writing_ = false;
 }
 
@@ -422,8 +441,8 @@ void DealTicketPanel::updateEstimate() {
   const bool buy = state_.direction == TradeDirection::buy;
 
   auto price = [](double v) { return v == 0 ? QStringLiteral("--") : qs(DealTicketUtils::formatPrice(v)); };
-  sellBox_->setText(qs(toUpperAscii(vocabulary.sellLabel)) + QStringLiteral("\n") + price(bid));
-  buyBox_->setText(qs(toUpperAscii(vocabulary.buyLabel)) + QStringLiteral("\n") + price(ask));
+  sellBox_->setText(qs(textIn(vocabulary.sellLabel, l)).toUpper() + QStringLiteral("\n") + price(bid));
+  buyBox_->setText(qs(textIn(vocabulary.buyLabel, l)).toUpper() + QStringLiteral("\n") + price(ask));
   spread_->setText(ask == 0 && bid == 0 ? QStringLiteral("--") : qs(DealTicketUtils::formatPrice(std::abs(ask - bid))));
   const AppThemeStyle& s = ticketStyleOf(context_);
   auto boxStyle = [&s](Argb colour, bool active) {
@@ -433,17 +452,19 @@ void DealTicketPanel::updateEstimate() {
   sellBox_->setStyleSheet(boxStyle(s.error, !buy));
   buyBox_->setStyleSheet(boxStyle(s.primary, buy));
 
-  quantityLabel_->setText(qs(vocabulary.quantityLabel) + QStringLiteral("\n") + qs(calc.currencyCode) + QStringLiteral(" (") +
+  quantityLabel_->setText(qs(textIn(vocabulary.quantityLabel, l)) + QStringLiteral("\n") + qs(calc.currencyCode) + QStringLiteral(" (") +
                           qs(calc.currencySymbol) + QStringLiteral(")"));
   if (isCryptoSpot(inputs_.broker) || isEquity(inputs_.broker)) {
     quantityCaption_->setText(qs(wpt::kTotal.str(l) + (calc.entryPrice > 0 ? calc.notionalText : std::string("--")) + " " +
                                  calc.currencySymbol));
   } else {
     quantityCaption_->setText(qs(calc.valuePerPointText + " " + calc.currencySymbol + wpt::kPer.str(l) +
-                                 vocabulary.unitSingular));
+                                 textIn(vocabulary.unitSingular, l)));
   }
   stopLabel_->setText(qs(wpt::kStop.str(l)));
   limitLabel_->setText(qs(wpt::kLimit.str(l)));
+  stop_->setPlaceholderText(qs(wpt::kNoProtection.str(l)));
+  limit_->setPlaceholderText(qs(wpt::kNoProtection.str(l)));
   // A side without a distance is no stop or no limit: no level and no money to show.
   stopCaption_->setText(calc.stopDistance > 0 ? qs(calc.stopLevelText + " / -" + DealTicketUtils::formatPrice(calc.maxLoss) +
                                                    " " + calc.currencySymbol)
@@ -460,8 +481,8 @@ void DealTicketPanel::updateEstimate() {
   const auto fees = DealTicketFeesBreakdown::calculate(inputs_.broker, state_.direction, instrument, snapshot, state_.quantity,
                                                        ask, bid, costs_, DateTime::now().toUtc());
   const std::string& symbol = fees.currencySymbol;
-  marginName_->setText(qs(vocabulary.isMarginProduct ? vocabulary.costLabel : wpt::kNotional.str(l)));
-  marginName_->setToolTip(qs(vocabulary.costHelp));
+  marginName_->setText(qs(vocabulary.isMarginProduct ? textIn(vocabulary.costLabel, l) : wpt::kNotional.str(l)));
+  marginName_->setToolTip(qs(textIn(vocabulary.costHelp, l)));
   margin_->setText(qs(dealTicketMoneyText(vocabulary.isMarginProduct ? fees.margin : fees.notional, symbol, l)));
   openingName_->setText(qs(wpt::kOpeningCosts.str(l)));
   opening_->setText(qs(dealTicketMoneyText(fees.openingCost, symbol, l)));
@@ -476,12 +497,12 @@ void DealTicketPanel::updateEstimate() {
   feesLink_->setText(qs((detailed ? wpt::kViewFees : wpt::kMarketDetailsLoading).str(l)));
   feesLink_->setEnabled(detailed);
   feesLink_->setCursor(detailed ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  estimated_->setText(qs(wpt::kEstimated.str(l) + vocabulary.quantityLabel + ": " + (buy ? "+" : "-") +
-                         DealTicketUtils::formatQuantity(state_.quantity) + " " + quantityUnit(vocabulary, state_.quantity)));
+  estimated_->setText(qs(wpt::kEstimated.str(l) + textIn(vocabulary.quantityLabel, l) + ": " + (buy ? "+" : "-") +
+                         DealTicketUtils::formatQuantity(state_.quantity) + " " + textIn(quantityUnit(vocabulary, state_.quantity), l)));
 
   submit_->setEnabled(!state_.isSubmitting);
   submit_->setText(state_.isSubmitting ? QStringLiteral("…")
-                                       : qs((buy ? vocabulary.buyLabel : vocabulary.sellLabel) + " (" + vocabulary.quantityLabel + ")"));
+                                       : qs(textIn(buy ? vocabulary.buyLabel : vocabulary.sellLabel, l) + " (" + textIn(vocabulary.quantityLabel, l) + ")"));
   submit_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; }")
                              .arg(ticketRgba(buy ? s.primary : s.error, 1.0), ticketRgba(s.onPrimary, 1.0)));
   if (onStateChanged_) onStateChanged_(state_);
@@ -666,12 +687,15 @@ void DealTicketPanel::applyContext(const ScreenContext& context) {
   const Instrument* instrument = inputs_.marketDetail ? &inputs_.marketDetail->instrument() : nullptr;
   const DealTicketUnits units = dealTicketUnits(inputs_.broker, instrument, inputs_.epic, quotes().first);
   const auto& vocabulary = BrokerVocabulary::forBroker(inputs_.broker);
-  info_->setText(qs(inputs_.epic + "\n\nMinimum Size (" + vocabulary.quantityLabel + "): " +
-                    DealTicketUtils::formatQuantity(inputs_.limits.minQuantity) +
-                    "\nQuantity Step: " + DealTicketUtils::formatQuantity(inputs_.limits.quantityStep) +
-                    "\nMin Stop / Limit Distance: " + dealTicketNumberText(inputs_.limits.minStopDistance) +
-                    "\nPip: " + DealTicketUtils::formatPrice(units.pointSize) +
-                    "\nTick: " + DealTicketUtils::formatPrice(units.tickSize) + "\nFee Model: " + vocabulary.feesHelp));
+  info_->setText(qs(inputs_.epic + "\n\n" + Tr{"Minimum Size", "Taille minimale", "Минимальный объём"}.str(l) + " (" +
+                    textIn(vocabulary.quantityLabel, l) + "): " + DealTicketUtils::formatQuantity(inputs_.limits.minQuantity) +
+                    "\n" + Tr{"Quantity Step", "Pas de quantité", "Шаг количества"}.str(l) + ": " +
+                    DealTicketUtils::formatQuantity(inputs_.limits.quantityStep) + "\n" +
+                    Tr{"Min Stop / Limit Distance", "Distance min. stop / limite", "Мин. расстояние стопа / лимита"}.str(l) +
+                    ": " + dealTicketNumberText(inputs_.limits.minStopDistance) + "\n" + Tr{"Pip", "Pip", "Пипс"}.str(l) +
+                    ": " + DealTicketUtils::formatPrice(units.pointSize) + "\n" + Tr{"Tick", "Tick", "Тик"}.str(l) + ": " +
+                    DealTicketUtils::formatPrice(units.tickSize) + "\n" +
+                    Tr{"Fee Model", "Modèle de frais", "Модель комиссий"}.str(l) + ": " + textIn(vocabulary.feesHelp, l)));
   info_->setWordWrap(true);
   updateEstimate();
 }

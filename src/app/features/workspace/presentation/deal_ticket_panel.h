@@ -53,6 +53,9 @@ class DealTicketPanel : public QFrame {
   void applyContext(const ScreenContext& context);
   // The host opened the ticket again for a side.
   void setDirection(TradeDirection direction);
+  // The chart's feed the prices come from, when the chart is built again (another period): what
+  // the trader typed stays.
+  void setFeed(CandlesFeed* feed);
 
   const DealTicketState& state() const { return state_; }
   // Recomputes the levels, money and costs from the state and the newest quote.

@@ -140,6 +140,14 @@ StrategyReportWidget::StrategyReportWidget(BottomPanelCommands commands, std::fu
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setWordWrap(true);
   column->addWidget(empty_, 1);
+  runStrategy_ = new QPushButton(this);
+  runStrategy_->setObjectName(QStringLiteral("runStrategyReport"));
+  runStrategy_->setCursor(Qt::PointingHandCursor);
+  QObject::connect(runStrategy_, &QPushButton::clicked, this, [this] {
+    if (run_) run_();
+  });
+  column->addWidget(runStrategy_, 0, Qt::AlignHCenter);
+  column->addSpacing(12);
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(QStringLiteral("strategyReportPages"));
   for (int i = 0; i < 5; ++i) {
@@ -178,6 +186,11 @@ StrategyReportWidget::~StrategyReportWidget() { controllerChanges_.close(); }
 void StrategyReportWidget::setHeaderShown(bool shown) {
   // In a sheet only the tabs stay: the sheet has the title and the close button.
   mobile_ = !shown;
+  render();
+}
+
+void StrategyReportWidget::setOnRunStrategy(std::function<void()> run) {
+  run_ = std::move(run);
   render();
 }
 
@@ -386,6 +399,7 @@ void StrategyReportWidget::applyContext(const ScreenContext& context) {
   }
   tabStrip_->setFixedHeight(tabs_.front()->sizeHint().height() + 4);
   empty_->setText(qs(wsc::kNoReport.str(l)));
+  runStrategy_->setText(qs(wsc::kRunStrategy.str(l)));
   if (context.style != nullptr) {
     const AppThemeStyle& s = *context.style;
     setAutoFillBackground(true);
@@ -430,6 +444,7 @@ void StrategyReportWidget::render() {
   close_->setVisible(!mobile_);
   for (int i = 0; i < 5; ++i) tabs_[static_cast<std::size_t>(i)]->setChecked(i == static_cast<int>(tab_));
   empty_->setVisible(open && !report_);
+  runStrategy_->setVisible(open && !report_ && run_ != nullptr);
   pages_->setVisible(full);
   if (full) {
     buildPage(tab_);

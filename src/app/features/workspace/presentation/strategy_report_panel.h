@@ -72,6 +72,8 @@ class StrategyReportWidget : public QWidget {
   // The panel closed: the report, the Monte Carlo result and the messages go.
   void release();
   void setOnJumpToTime(std::function<void(const DateTime&)> jump) { jump_ = std::move(jump); }
+  // "Run strategy" under the empty report's sentence; hidden without a handler.
+  void setOnRunStrategy(std::function<void()> run);
   void applyContext(const ScreenContext& context);
   bool hasReport() const { return report_ != nullptr; }
   // In a phone sheet the sheet's header stands in for the title, size buttons and close.
@@ -121,6 +123,8 @@ class StrategyReportWidget : public QWidget {
   QAction* exportCsv_ = nullptr;
   QAction* exportJson_ = nullptr;
   QLabel* empty_ = nullptr;
+  QPushButton* runStrategy_ = nullptr;
+  std::function<void()> run_;
   QStackedWidget* pages_ = nullptr;
   std::vector<QVBoxLayout*> pageLayouts_;
   QPushButton* minimize_ = nullptr;

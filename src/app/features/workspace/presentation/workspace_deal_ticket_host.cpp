@@ -92,6 +92,7 @@ void WorkspaceDealTicketHost::follow(const BrokerWorkspaceState& state) {
     chart_.close();
     chartController_.reset();
     shownEpic_.reset();
+    shownKey_.reset();
     container_.notifier(chartTradingProvider).clearTicket();
     hide();
     return;
@@ -100,6 +101,17 @@ void WorkspaceDealTicketHost::follow(const BrokerWorkspaceState& state) {
                           shownDetail_ == state.activeMarketDetail.has_value();
   if (sameMarket) {
     if (panel_->state().direction != state.dealTicketDirection) panel_->setDirection(state.dealTicketDirection);
+    // Another period or range is another chart: the ticket reads that one and lets the old one go,
+    // so no hidden chart of the old key stays alive.
+    const ChartParams key = hostChartParams(state);
+    if (!(shownKey_ && *shownKey_ == key)) {
+      chart_.close();
+      chart_ = container_.listen(chartControllerProvider(key),
+                                 [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
+      chartController_ = container_.read(chartControllerProvider(key));
+      panel_->setFeed(chartController_ ? const_cast<CandlesFeed*>(&chartController_->feed()) : nullptr);
+      shownKey_ = key;
+    }
     show();
     return;
   }
@@ -162,6 +174,7 @@ void WorkspaceDealTicketHost::follow(const BrokerWorkspaceState& state) {
   panel_->setOnStateChanged(publish);
   publish(panel_->state());
   shownEpic_ = state.activeMarket->epic();
+  shownKey_ = params;
   shownDetail_ = state.activeMarketDetail.has_value();
   panel_->applyContext(context_);
   show();

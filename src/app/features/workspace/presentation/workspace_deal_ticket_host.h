@@ -10,6 +10,7 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
+#include "app/features/chart/application/chart_params.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/workspace/application/workspace_positions.h"
 #include "app/features/workspace/presentation/deal_ticket_panel.h"
@@ -38,6 +39,8 @@ class WorkspaceDealTicketHost : public QWidget {
   ScreenContext context_;
   DealTicketPanel* panel_ = nullptr;
   std::optional<std::string> shownEpic_;
+  // The chart the prices come from: the workspace's own, at its period and range.
+  std::optional<ChartParams> shownKey_;
   bool shownDetail_ = false;
   Subscription chart_;
   std::shared_ptr<ChartController> chartController_;

@@ -21,6 +21,7 @@
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
+#include "app/features/strategy_editor/application/shared_engine_editor.h"
 #include "app/features/workspace/domain/workspace_texts.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/features/workspace/domain/ai_strategy_json.h"
@@ -112,6 +113,7 @@ void StrategyBuilderWrapper::dropEditor() {
     std::shared_ptr<OfflineTradeBundle> kept = bundle_;
     connect(editor_, &QObject::destroyed, [kept] {});
   }
+  if (auto* forge = dynamic_cast<SharedEngineEditor*>(editor_)) forge->releaseEngine();
   editor_->deleteLater();
   editor_ = nullptr;
   editorId_.clear();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/features/strategies/application/ai_strategy_intake.h"
@@ -298,6 +299,144 @@ TEST(AiChatController, EachFailureGivesItsNoticeAndNeverAnExceptionName) {
     EXPECT_EQ(h.last().text.rfind("⚠️ ", 0), 0u);
     EXPECT_EQ(h.last().text.find("Exception"), std::string::npos) << h.last().text;
   }
+}
+
+// What each kind of answer leaves in the chat, in the three languages, and whether a strategy was
+// saved: only a good reply saves; a cut-off strategy, a provider's error, a reply the backend could
+// not read, no answer in time and a cancelled wait save nothing and say so.
+TEST(AiChatController, EachAnswerSaysWhatItMadeInTheUsersLanguage) {
+  const std::string good = "Here it is.\n```json\n" + forgedStrategy().dump() + "\n```";
+  // The provider stopped mid-strategy: no closing brace, no closing fence.
+  const std::string cutOff = "Here it is.\n```json\n" + forgedStrategy().dump().substr(0, 300);
+  // The same without a fence, as some models answer.
+  const std::string cutOffBare =
+      "Voici.\n{\"name\": \"EMA\", \"indicatorSettings\": {\"1\": {\"indicatorName\": \"exponentialMovingAverage\", \"inp";
+  using K = AiProviderFailure::Kind;
+  struct Row {
+    const char* what;
+    std::function<void(Harness&)> answer;
+    Language language;
+    std::string shown;  // the whole last message, or its start when `prefixOnly`
+    bool prefixOnly;
+    std::size_t saved;
+  };
+  auto reply = [](std::string text) { return [text](Harness& h) { h.reply(text); }; };
+  auto failure = [](auto e) { return [e](Harness& h) { h.fail(std::make_exception_ptr(e)); }; };
+  const std::vector<Row> rows{
+      {"good", reply(good), Language::en, "Here it is.\n✅ Strategy Generated Successfully!", true, 1},
+      {"good fr", reply(good), Language::fr, "Here it is.\n✅ Stratégie générée avec succès !", true, 1},
+      {"cut off", reply(cutOff), Language::en,
+       "Here it is.\n⚠️ This reply holds no complete strategy (its JSON is cut off or cannot be read), so nothing was "
+       "saved. Please ask again, perhaps for a simpler strategy.",
+       false, 0},
+      {"cut off fr", reply(cutOffBare), Language::fr,
+       "Voici.\n⚠️ Cette réponse ne contient aucune stratégie complète (son JSON est tronqué ou illisible) : rien n'a "
+       "été enregistré. Veuillez redemander, par exemple une stratégie plus simple.",
+       false, 0},
+      {"cut off ru", reply(cutOff), Language::ru, "Here it is.\n⚠️ В этом ответе нет полной стратегии", true, 0},
+      {"provider 500", failure(AiProviderFailure(K::providerStatus, 500)), Language::en,
+       "⚠️ The AI provider answered with an error (HTTP 500). Nothing was saved. Please try again in a moment or "
+       "choose another model.",
+       false, 0},
+      {"provider 500 ru", failure(AiProviderFailure(K::providerStatus, 500)), Language::ru,
+       "⚠️ Поставщик ИИ ответил ошибкой (HTTP 500). Ничего не сохранено. Попробуйте ещё раз чуть позже или выберите "
+       "другую модель.",
+       false, 0},
+      {"not JSON fr", failure(AiProviderFailure(K::unreadable)), Language::fr,
+       "⚠️ La réponse du fournisseur d'IA est illisible. Rien n'a été enregistré. Veuillez réessayer.", false, 0},
+      {"not JSON ru", failure(AiProviderFailure(K::unreadable)), Language::ru,
+       "⚠️ Ответ поставщика ИИ не удалось прочитать. Ничего не сохранено. Попробуйте ещё раз.", false, 0},
+      {"rate limit ru", failure(AiBurstRateLimitException(0)), Language::ru, "⏳ Слишком много запросов", true, 0},
+      {"backend's limit", failure(AiProviderFailure(K::timedOut)), Language::en,
+       "⚠️ The AI provider did not answer in time. Nothing was saved. Please try again or choose a faster model.", false,
+       0},
+      {"client's limit fr", failure(DeadlineExceededException()), Language::fr,
+       "⚠️ Le fournisseur d'IA n'a pas répondu à temps. Rien n'a été enregistré. Veuillez réessayer ou choisir un "
+       "modèle plus rapide.",
+       false, 0},
+      {"cancelled", [](Harness& h) { h.chat->cancel(); }, Language::en, "Request cancelled. Nothing was saved.", false, 0},
+      {"cancelled ru", [](Harness& h) { h.chat->cancel(); }, Language::ru, "Запрос отменён. Ничего не сохранено.", false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Harness h;
+    h.language = row.language;
+    h.chat->sendMessage("EMA cross please", "gpt-4o");
+    ASSERT_TRUE(h.chat->canCancel());
+    row.answer(h);
+    EXPECT_FALSE(h.chat->isLoading());
+    const std::string& text = h.last().text;
+    if (row.prefixOnly) {
+      EXPECT_EQ(text.rfind(row.shown, 0), 0u) << text;
+    } else {
+      EXPECT_EQ(text, row.shown);
+    }
+    EXPECT_EQ(h.saved.size(), row.saved);
+    EXPECT_EQ(h.last().strategyId.has_value(), row.saved == 1);
+    EXPECT_EQ(text.find("Exception"), std::string::npos);
+    EXPECT_EQ(text.find("{\""), std::string::npos) << "no raw JSON in the chat";
+  }
+}
+
+TEST(AiChatController, ACancelledWaitDropsTheLateReplyAndTheNextSendGoesOut) {
+  Harness h;
+  h.chat->sendMessage("EMA cross please", "gpt-4o");
+  h.chat->cancel();
+  const std::size_t shown = h.chat->messages().size();
+  // The reply of the abandoned request arrives after all: nothing is saved or shown.
+  h.reply("```json\n" + forgedStrategy().dump() + "\n```");
+  EXPECT_TRUE(h.saved.empty());
+  EXPECT_EQ(h.chat->messages().size(), shown);
+  h.chat->cancel();
+  EXPECT_EQ(h.chat->messages().size(), shown) << "nothing to cancel";
+  h.chat->sendMessage("again", "gpt-4o");
+  ASSERT_EQ(h.sent.size(), 2u);
+  h.reply("```json\n" + forgedStrategy().dump() + "\n```");
+  EXPECT_EQ(h.saved.size(), 1u);
+}
+
+TEST(AiChatController, ANewStrategyGetsANameOfItsOwnAnUpdateKeepsItsName) {
+  Harness h;
+  const std::string name = forgedStrategy()["name"].get<std::string>();
+  std::vector<std::string> names{name, name + " (2)"};
+  bool namesFail = false;
+  h.chat.reset();
+  AiChatDeps deps;
+  deps.loop = &h.loop;
+  deps.sendChat = [&h](const auto& history, const auto& model, const auto& key, const auto& provider, const auto& locale,
+                       Completion<Json> done) { h.sent.push_back({history, model, key, provider, locale, std::move(done)}); };
+  deps.save = [&h](const StrategyByMarket& s, bool update, Completion<StrategyByMarket> done) {
+    h.saved.emplace_back(s, update);
+    done(Outcome<StrategyByMarket>::success(s));
+  };
+  deps.userId = [] { return std::optional<std::string>("user-1"); };
+  deps.keys = [&h] { return h.keys; };
+  deps.language = [] { return Language::en; };
+  deps.strategyNames = [&names, &namesFail](Completion<std::vector<std::string>> done) {
+    if (namesFail) return done(Outcome<std::vector<std::string>>::failure(std::make_exception_ptr(UnavailableException())));
+    done(Outcome<std::vector<std::string>>::success(names));
+  };
+  h.chat = std::make_unique<AiChatController>(std::move(deps));
+  const std::string fenced = "```json\n" + forgedStrategy().dump() + "\n```";
+  h.chat->sendMessage("one", "gpt-4o");
+  h.reply(fenced);
+  ASSERT_EQ(h.saved.size(), 1u);
+  EXPECT_EQ(h.saved[0].first.name(), name + " (3)");
+  EXPECT_NE(h.last().text.find("\"" + name + " (3)\""), std::string::npos) << h.last().text;
+  // The names cannot be read: the reply's name stands rather than nothing being saved.
+  namesFail = true;
+  h.chat->sendMessage("two", "gpt-4o");
+  h.reply(fenced);
+  ASSERT_EQ(h.saved.size(), 2u);
+  EXPECT_EQ(h.saved[1].first.name(), name);
+  // An update keeps the edited strategy's name, whatever else is called so.
+  namesFail = false;
+  const StrategyByMarket edited = h.saved[0].first;
+  h.chat->sendMessage("three", "gpt-4o", edited);
+  h.reply(fenced);
+  ASSERT_EQ(h.saved.size(), 3u);
+  EXPECT_TRUE(h.saved[2].second);
+  EXPECT_NE(h.saved[2].first.name(), name + " (4)");
 }
 
 TEST(AiChatController, TheGreetingFollowsTheLanguageAndNoticesMaskKeys) {

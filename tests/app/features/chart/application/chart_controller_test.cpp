@@ -356,5 +356,43 @@ TEST(ChartController, DrawingsLoadOnTheirBarsAndSaveOnceAfterHalfASecondOfQuiet)
   EXPECT_EQ(f.drawings->saves.size(), 2u);
 }
 
+TEST(ChartController, AnotherWindowsDrawingsReplaceTheseOnTheirBarsAndAreNotSavedAgain) {
+  Fixture f;
+  f.load(bars(kTen.subtract(minutes(99)), 100));
+  f.controller->addAnnotation(chart::Annotation{"", chart::AnnotationKind::horizontalLine, "panel_main", {{10, 105}}, {}});
+  f.loop.advance(milliseconds(500));
+  ASSERT_EQ(f.drawings->saves.size(), 1u);
+  ASSERT_TRUE(f.controller->canUndo());
+  // Drawn in a sub-window at 09:40 on a chart of other rows: here it sits on the bar of 09:40.
+  const DateTime barTime = kTen.subtract(minutes(20));
+  f.controller->applySyncedDrawings({Json{{"type", "trendLine"}, {"id", "TrendLine_7"}, {"start_point", 2}, {"start_price", 100},
+                                          {"start_timestamp", barTime.toIso8601String()}, {"end_point", 9},
+                                          {"end_price", 101}, {"end_timestamp", nullptr}}});
+  ASSERT_EQ(f.controller->annotations().size(), 1u);
+  EXPECT_EQ(f.controller->annotations()[0].id, "TrendLine_7");
+  EXPECT_DOUBLE_EQ(f.controller->annotations()[0].anchors[0].point, 79);
+  // Not this window's step to undo, and saved already by the window that drew it.
+  EXPECT_FALSE(f.controller->canUndo());
+  f.loop.advance(seconds(1));
+  EXPECT_EQ(f.drawings->saves.size(), 1u);
+}
+
+TEST(ChartController, ALineDrawnBeforeTheStoredOnesArriveIsKeptAndSavedWithThem) {
+  Fixture f;
+  f.drawings->holdLoad = true;
+  f.drawings->stored = {Json{{"type", "horizontalLine"}, {"id", "HorizontalLine_1"}, {"point", 5}, {"price", 104}}};
+  f.load(bars(kTen.subtract(minutes(99)), 100));
+  ASSERT_TRUE(f.drawings->held);
+  f.controller->addAnnotation(chart::Annotation{"", chart::AnnotationKind::trendLine, "panel_main", {{10, 100}, {20, 101}}, {}});
+  const std::string drawn = f.controller->annotations()[0].id;
+  f.drawings->answerHeld();
+  std::vector<std::string> ids;
+  for (const auto& a : f.controller->annotations()) ids.push_back(a.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"HorizontalLine_1", drawn}));
+  f.loop.advance(milliseconds(500));
+  ASSERT_FALSE(f.drawings->saves.empty());
+  EXPECT_EQ(f.drawings->saves.back().size(), 2u) << "the stored line and the new one, not an empty list";
+}
+
 }  // namespace
 }  // namespace zedevid

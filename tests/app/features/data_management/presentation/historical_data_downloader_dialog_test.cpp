@@ -149,6 +149,10 @@ TEST(HistoricalDataDownloaderDialog, ChipsNameEveryResolutionTheRunNeedsOnce) {
   }
   HistoricalDataDownloaderDialog fr(h.controller(Resolution::HOUR), h.loop, &daily, Language::fr, h.inject());
   EXPECT_EQ(chipTexts(fr), (QStringList{QStringLiteral("1h (Principal)"), QStringLiteral("1d (MTF requis)")}));
+  EXPECT_EQ(textOf(fr, "depthGuidance"), QStringLiteral("~10j en M15 / ~40j en H1"));
+  HistoricalDataDownloaderDialog ru(h.controller(Resolution::HOUR), h.loop, &daily, Language::ru, h.inject());
+  EXPECT_EQ(textOf(ru, "depthGuidance"), QString::fromUtf8("~10 дн. в M15 / ~40 дн. в H1"));
+  EXPECT_EQ(textOf(ru, "provider_yahooFinance"), QString::fromUtf8("Yahoo Finance (Форекс, индексы, акции)"));
 }
 
 TEST(HistoricalDataDownloaderDialog, SectionsFollowTheProviderTheSymbolAndTheCache) {
@@ -165,7 +169,8 @@ TEST(HistoricalDataDownloaderDialog, SectionsFollowTheProviderTheSymbolAndTheCac
   EXPECT_TRUE(textOf(dialog, "cacheRange").contains(QStringLiteral(" KB) \u2022 Continuity: ")));
   EXPECT_EQ(textOf(dialog, "downloadAndInject"), QStringLiteral("Download Again (API)"));
   EXPECT_TRUE(shown(dialog, "depth_quick1k"));
-  EXPECT_EQ(textOf(dialog, "depthGuidance"), QStringLiteral("~10j en M15 / ~40j en H1"));
+  EXPECT_EQ(textOf(dialog, "depthGuidance"), QStringLiteral("~10 days in M15 / ~40 days in H1"));
+  EXPECT_EQ(textOf(dialog, "provider_yahooFinance"), QStringLiteral("Yahoo Finance (Forex, Indices, Shares)"));
   EXPECT_FALSE(shown(dialog, "periodPicker"));
   EXPECT_FALSE(shown(dialog, "downloadProgress"));
   EXPECT_FALSE(shown(dialog, "downloaderErrorBox"));
@@ -234,7 +239,7 @@ TEST(HistoricalDataDownloaderDialog, CancelStaysOpenTheCloseButtonCancelsAndClos
     dialog.show();
     QTest::mouseClick(named<QPushButton>(dialog, "depth_medium5k"), Qt::LeftButton);
     EXPECT_EQ(controller->state().selectedDepth, HistoricalDepth::medium5k);
-    EXPECT_EQ(textOf(dialog, "depthGuidance"), QStringLiteral("~52j en M15 / ~7 mois en H1"));
+    EXPECT_EQ(textOf(dialog, "depthGuidance"), QStringLiteral("~52 days in M15 / ~7 months in H1"));
     h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(kNow.subtract(hours(1)), 1000)});
     h.mirrors[0]->enqueue("GET", kKlines, {200, "[]", {}, Fault::hang});
     QTest::mouseClick(named<QPushButton>(dialog, "downloadAndInject"), Qt::LeftButton);

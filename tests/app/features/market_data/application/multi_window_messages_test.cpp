@@ -326,18 +326,27 @@ TEST(WindowMessages, DrawingsGoToTheOtherWindowsOfTheirMarket) {
   ManagerHarness h;
   h.subscribe("1", "EURUSD");
   h.subscribe("2", "EURUSD");
+  // What the main window's own charts are handed.
+  std::vector<SyncedDrawings> own;
+  const Subscription listening =
+      h.container.read(syncedDrawingsProvider)->listen([&own](const SyncedDrawings& d) { own.push_back(d); });
   const Json drawings = Json::array({Json{{"id", "d1"}, {"points", Json::array({1, 2.5, nullptr})}}});
   ASSERT_TRUE(h.host->call("0", "sync_drawings", Json{{"epic", "EURUSD"}, {"drawings", drawings}}));
   ASSERT_EQ(h.host->sent.size(), 2u) << "from the main window: both sub-windows";
   EXPECT_EQ(h.host->sent[0].name, "drawings_updated");
   EXPECT_EQ(h.host->sent[0].argument, (Json{{"epic", "EURUSD"}, {"drawings", drawings}}));
+  EXPECT_TRUE(own.empty()) << "the main window's own drawings are on its chart already";
   h.host->sent.clear();
   ASSERT_TRUE(h.host->call("1", "sync_drawings", Json{{"windowId", "2"}, {"epic", "EURUSD"}, {"drawings", drawings}}));
   ASSERT_EQ(h.host->sent.size(), 1u);
   EXPECT_EQ(h.host->sent[0].windowId, "2") << "the sender is the host's, not the forged id";
+  ASSERT_EQ(own.size(), 1u) << "a sub-window's line appears on the main window's chart too";
+  EXPECT_EQ(own[0].epic, "EURUSD");
+  EXPECT_EQ(Json(own[0].drawings), drawings);
   h.host->sent.clear();
   ASSERT_TRUE(h.host->call("1", "sync_drawings", Json{{"drawings", drawings}}));
   EXPECT_TRUE(h.host->sent.empty()) << "no market: nothing";
+  EXPECT_EQ(own.size(), 1u);
 }
 
 TEST(WindowMessages, ATradeRequestIsReadWithItsDefaults) {

@@ -529,7 +529,7 @@ TEST(Program, MultiWindowArgumentsOpenTheSubWindowInsteadOfTheRoot) {
   Program program(folder.path() / "preferences.json", options);
   auto& window = program.mainWindow();
   EXPECT_TRUE(window.isSubWindow());
-  EXPECT_TRUE(window.window().windowTitle().endsWith(QStringLiteral("42")));
+  EXPECT_EQ(window.window().windowTitle(), QStringLiteral("Zedevid - Workspace")) << "a workspace window says what it shows";
   EXPECT_EQ(window.router().location(), "/broker-workspace/interactiveBrokers")
       << "no sign-in gate in a sub-window: it opens on its account's workspace";
   Program root(folder.path() / "other.json", {});

@@ -123,6 +123,24 @@ TEST(StrategyRows, ThreeEqualCompositeIdsKeepTheFirstAndGetTwoFresh) {
   EXPECT_EQ(withStoredId(reason(kA, "x"), counted()).id(), kA);
 }
 
+TEST(StrategyRows, ANewNameTakesTheSmallestFreeNumber) {
+  struct Row {
+    std::string name;
+    std::vector<std::string> taken;
+    std::string unique;
+  };
+  const std::vector<Row> rows{
+      {"EMA cross", {}, "EMA cross"},
+      {"EMA cross", {"RSI dip"}, "EMA cross"},
+      {"EMA cross", {"EMA cross"}, "EMA cross (2)"},
+      {"EMA cross", {"ema CROSS "}, "EMA cross (2)"},
+      {"EMA cross", {"EMA cross", "EMA cross (2)", "EMA cross (4)"}, "EMA cross (3)"},
+      {"EMA cross (2)", {"EMA cross", "EMA cross (2)"}, "EMA cross (3)"},
+      {"(2)", {"(2)"}, "(2) (2)"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(uniqueStrategyName(r.name, r.taken), r.unique) << r.name;
+}
+
 TEST(StrategyRows, DuplicatesAreNamedOnceAndCarryNoStandingOfTheSource) {
   const std::vector<std::pair<std::string, std::string>> names{
       {"Alpha", "Copy of Alpha"}, {"Copy of Alpha", "Copy of Alpha"}, {"copy of Alpha", "Copy of copy of Alpha"},

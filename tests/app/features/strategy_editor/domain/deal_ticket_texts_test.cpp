@@ -78,7 +78,7 @@ TEST(BuildTicketSummary, PerBrokerAndLanguage) {
       {Language::fr, ticket(1.0, StopLossType::none, TakeProfitType::none), SupportedBroker::binance,
        "Taille : 1.0 jeton | SL : Aucun (Marché) | TP : Aucun"},
       {Language::ru, ticket(0.5, StopLossType::parabolicSar, TakeProfitType::fixedPips), SupportedBroker::igGroup,
-       "Размер: 0.5 contrat | SL: Parabolic SAR | TP: Фиксированные пипсы (35.3 pts)"},
+       "Размер: 0.5 контракт | SL: Parabolic SAR | TP: Фиксированные пипсы (35.3 pts)"},
       {Language::fr, ticket(3, StopLossType::atrBands, TakeProfitType::superTrend), SupportedBroker::tradovate,
        "Taille : 3.0 contrats | SL : Bandes ATR | TP : SuperTrend"},
   };

@@ -180,6 +180,8 @@ TEST(DealTicketChecks, EachRefusalInItsOrder) {
   DealTicketState level0 = ok;
   level0.stopDistanceType = DealDistanceType::level;
   level0.stopLevel = 0;
+  DealTicketState belowZero = level0;
+  belowZero.stopLevel = -1;
   DealTicketState above = level0;
   above.stopLevel = 1.0860;
   DealTicketState sellAtZero = level0;
@@ -194,10 +196,12 @@ TEST(DealTicketChecks, EachRefusalInItsOrder) {
       {"below the minimum", small, false, 0.5, 0, "Quantity cannot be less than 0.5"},
       {"a whole minimum", small, false, 1, 0, "Quantity cannot be less than 1.0"},
       {"too close", tight, false, 0.1, 6, "Stop distance must be at least 6.0 points"},
-      {"level 0 buy", level0, false, 0.1, 0, "Stop level must be above 0"},
-      {"level 0 sell", sellAtZero, false, 0.1, 0, "Stop level must be above 0"},
+      // A stop of 0, the ticket's default, is no stop: nothing to check, even with a minimum distance.
+      {"level 0 buy is no stop", level0, false, 0.1, 6, std::nullopt},
+      {"level 0 sell is no stop", sellAtZero, false, 0.1, 6, std::nullopt},
+      {"a zero distance is no stop", zeroStop, false, 0.1, 6, std::nullopt},
+      {"a level below 0", belowZero, false, 0.1, 0, "Stop level must be above 0"},
       {"not protective", above, false, 0.1, 0, "Buy Stop level must be below the Ask price"},
-      {"a zero distance is at the entry", zeroStop, false, 0.1, 0, "Buy Stop level must be below the Ask price"},
       {"limit on the losing side", limitBelow, false, 0.1, 0, "Buy Limit level must be above the Ask price"},
       {"valid", ok, false, 0.1, 6, std::nullopt},
   };
@@ -219,7 +223,7 @@ TEST(DealTicketChecks, EachRefusalInItsOrder) {
     }
   }
   DealTicketCheck fr;
-  fr.state = &level0;
+  fr.state = &belowZero;
   fr.ask = 1.085;
   fr.units = units;
   EXPECT_EQ(checkDealTicketOrder(fr, Language::ru)->text, "Уровень стопа должен быть больше 0");
@@ -250,6 +254,23 @@ TEST(DealTicketRequest, IgGetsDistancesInPointsOthersGetLevelsAndThePreTradeRule
   EXPECT_NEAR(*trail.trailingStopDistance(), 15, 1e-9);
   EXPECT_EQ(trail.trailingStopIncrement(), 1.0);
   EXPECT_FALSE(trail.stopDistance() || trail.stopLevel() || trail.limitDistance() || trail.limitLevel());
+
+  // The ticket's defaults (no stop, no limit) send no level and no distance of either, whatever
+  // the unit and stop type: a level of 0 would be refused by every broker.
+  for (DealDistanceType unit : {DealDistanceType::level, DealDistanceType::pts, DealDistanceType::pips}) {
+    for (DealStopType type : {DealStopType::normal, DealStopType::trailing}) {
+      for (B broker : {B::igGroup, B::binance}) {
+        DealTicketState none = buy(1, 0, 0);
+        none.stopDistanceType = unit;
+        none.limitDistanceType = unit;
+        none.stopType = type;
+        const auto r = buildDealTicketRequest(broker, &eurusd, "EURUSD", none, 1.0850, 1.0849);
+        EXPECT_FALSE(r.stopLevel() || r.stopDistance() || r.limitLevel() || r.limitDistance() ||
+                     r.trailingStop().value_or(false))
+            << enumName(broker) << " " << static_cast<int>(unit) << " " << static_cast<int>(type);
+      }
+    }
+  }
 
   // The market's step: 0.0015 is off a 0.001 step; 0.002 is on it.
   CreatePositionRequest::Fields f = binance.fields();

@@ -161,5 +161,34 @@ TEST(AiStrategyJson, OnlyTheAssistantsMessagesAreLoadableAndNoneIsNotAttached) {
   EXPECT_TRUE(isAttachedStrategyId(std::string("s1")));
 }
 
+// Attaching a strategy keeps the chart's market when the strategy can trade it, and asks otherwise.
+TEST(StrategyAttachPlan, KeepsTheMarketOnScreenWhenTheStrategyCanTradeItElseAsks) {
+  using P = StrategyAttachPlan;
+  struct Row {
+    std::optional<std::string> active;
+    std::vector<std::string> markets;
+    P plan;
+  };
+  const std::vector<Row> rows{
+      {"BTCUSDT", {"BTCUSDT"}, P::keepMarket},
+      {"BTCUSDT", {"TTRC", "BTCUSDT"}, P::keepMarket},      // not only the first market
+      {"BTCUSDT", {"btc/usdt"}, P::keepMarket},             // case and separator
+      {"BTCUSDT", {"BTC-USD"}, P::keepMarket},              // the dollar quote written another way
+      {"EURUSD", {"EURUSD=X"}, P::keepMarket},              // the finance service's name
+      {"EUR_USD", {"EURUSD"}, P::keepMarket},
+      {"BTCUSDT", {}, P::keepMarket},                       // a strategy of no market runs anywhere
+      {"BTCUSDT", {"TTRC"}, P::ask},
+      {"BTCUSDT", {"ETHUSDT", "SOLUSDT"}, P::ask},
+      {"EURUSD", {"EURGBP"}, P::ask},
+      {"USDT", {"USD"}, P::ask},                            // a bare quote is no instrument of its own
+      {std::nullopt, {"TTRC"}, P::openStrategyMarket},
+      {std::string(""), {"TTRC"}, P::openStrategyMarket},
+      {std::nullopt, {}, P::keepMarket},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(strategyAttachPlan(r.active, r.markets), r.plan) << r.active.value_or("(none)") << " / " << r.markets.size();
+  }
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -114,9 +114,10 @@ TEST(DealTicketPanel, WithoutAPriceEveryCostReadsUnknown) {
 TEST(DealTicketPanel, RefusalsStayInTheOpenTicketWithItsInputs) {
   TicketFixture t;
   t.type("ticketQuantity", QStringLiteral("0.002"));
-  // A stop level of 0 is no stop.
+  // A stop level below 0 is refused.
   t.child<QComboBox>("ticketStopUnit")->setCurrentIndex(0);
-  t.type("ticketStop", QStringLiteral("0"));
+  EXPECT_EQ(t.child<QLineEdit>("ticketStop")->text(), QString()) << "no stop stays none in a new unit";
+  t.type("ticketStop", QStringLiteral("-1"));
   QTest::mouseClick(t.child<QPushButton>("ticketSubmit"), Qt::LeftButton);
   EXPECT_EQ(t.text("ticketMessage"), QStringLiteral("Stop level must be above 0"));
   EXPECT_TRUE(t.sent.empty());
@@ -143,6 +144,36 @@ TEST(DealTicketPanel, RefusalsStayInTheOpenTicketWithItsInputs) {
   EXPECT_EQ(t.child<QLineEdit>("ticketQuantity")->text(), QStringLiteral("0.002"));
   EXPECT_EQ(t.child<QLineEdit>("ticketStop")->text(), QStringLiteral("63900"));
   EXPECT_TRUE(t.child<QPushButton>("ticketSubmit")->isEnabled());
+}
+
+// The ticket opens with no stop and no limit (empty boxes under "None"): an order sent at once
+// carries neither and reaches the refusal that matters, the host's, in each broker family.
+TEST(DealTicketPanel, OpensWithNoStopAndNoLimitAndSendsNeither) {
+  struct Case {
+    SupportedBroker broker;
+    const char* epic;
+    double ask, bid;
+  };
+  for (const Case& c : {Case{SupportedBroker::binance, "BTCUSDT", 64000, 63999}, Case{SupportedBroker::igGroup, "EURUSD", 1.0850, 1.0849},
+                        Case{SupportedBroker::alpaca, "AAPL", 190.5, 190.4}}) {
+    SCOPED_TRACE(c.epic);
+    TicketFixture t(c.broker, c.epic, c.ask, c.bid);
+    for (const char* box : {"ticketStop", "ticketLimit"}) {
+      EXPECT_EQ(t.child<QLineEdit>(box)->text(), QString()) << box;
+      EXPECT_EQ(t.child<QLineEdit>(box)->placeholderText(), QStringLiteral("None")) << box;
+    }
+    EXPECT_FALSE(t.panel->state().hasStop());
+    EXPECT_FALSE(t.panel->state().hasLimit());
+    QTest::mouseClick(t.child<QPushButton>("ticketSubmit"), Qt::LeftButton);
+    ASSERT_EQ(t.sent.size(), 1u);
+    const CreatePositionRequest& r = t.sent[0];
+    EXPECT_FALSE(r.stopLevel() || r.stopDistance() || r.limitLevel() || r.limitDistance() || r.trailingStop().value_or(false));
+    EXPECT_EQ(t.text("ticketMessage"),
+              QStringLiteral("Failed to place order: direct orders are not available; strategies trade through a runner."));
+  }
+  TicketFixture fr;
+  fr.panel->applyContext({Language::fr, &obsidianHybridStyle()});
+  EXPECT_EQ(fr.child<QLineEdit>("ticketStop")->placeholderText(), QStringLiteral("Aucun"));
 }
 
 TEST(DealTicketPanel, WithoutALimitTheRewardReadsADashNotZero) {

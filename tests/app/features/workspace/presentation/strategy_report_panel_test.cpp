@@ -127,8 +127,17 @@ TEST(StrategyReportPanel, WithoutAReportTheBodySaysSoAndTheHeaderHasNoTabsNorExp
   EXPECT_FALSE(p.shown("strategyReportTabs"));
   EXPECT_FALSE(p.shown("strategyReportExport"));
   EXPECT_EQ(p.child<QPushButton>("strategyReportClose")->toolTip(), QStringLiteral("Close Strategy Report"));
+  // The sentence's "Run strategy" is a button once the workspace can run one.
+  EXPECT_FALSE(p.shown("runStrategyReport"));
+  int runs = 0;
+  p.report->setOnRunStrategy([&runs] { ++runs; });
+  ASSERT_TRUE(p.shown("runStrategyReport"));
+  EXPECT_EQ(p.child<QPushButton>("runStrategyReport")->text(), QStringLiteral("Run strategy"));
+  p.child<QPushButton>("runStrategyReport")->click();
+  EXPECT_EQ(runs, 1);
 
   p.report->showReport(reportOf(3));
+  EXPECT_FALSE(p.shown("runStrategyReport"));
   EXPECT_FALSE(p.shown("strategyReportEmpty"));
   EXPECT_TRUE(p.shown("strategyReportTabs"));
   EXPECT_TRUE(p.shown("strategyReportExport"));

@@ -1,0 +1,391 @@
+// A Binance demo workspace with its ladder and deal ticket open keeps one chart of its market: the
+// toolbar's period (1h and back to 1m) and its date range each load that chart's candles from the
+// exchange, and what reads the chart (the ladder, the ticket, the price alerts) follows it, so no
+// chart of the old period stays behind with its own live stream; every candle request carries the
+// HTTP client's interceptor header. A strategy of the market picked in the search stays on BTCUSDT
+// (nothing asked); one made for another market asks first; the report then runs it. A chart window
+// of the market shows its own chart, and a line drawn there appears on the main window's chart. An
+// exchange that keeps failing is tried three times, said in the chart's message bar and recorded
+// for the analytics.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/core/l10n/app_locale.h"
+#include "app/core/widgets/modal_overlay.h"
+#include "app/features/chart/application/chart_providers.h"
+#include "app/features/chart/presentation/chart_canvas.h"
+#include "app/features/chart/presentation/chart_view.h"
+#include "app/core/windows/window_host.h"
+#include "app/features/market_data/application/multi_window_manager.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/workspace/presentation/broker_workspace_screen.h"
+#include "app/features/workspace/presentation/deal_ticket_panel.h"
+#include "app/features/workspace/presentation/strategy_report_panel.h"
+#include "domain/core/crypto.h"
+#include "app/window/sub_window_chart_screen.h"
+#include "app/window/window_application.h"
+#include "domain/core/json.h"
+#include "program_run.h"
+#include "support/fakes/fake_exchange.h"
+
+namespace zedevid {
+namespace workspace_one_chart_journey {
+
+using testing::DevBackend;
+using testing::FakeExchange;
+using testing::ProgramRun;
+using testing::TempFolder;
+
+int klineRequests(const FakeExchange& exchange, const std::string& interval, bool ranged = false) {
+  int count = 0;
+  for (const auto& request : exchange.server().requestsTo("GET", FakeExchange::kBinanceKlines)) {
+    if (request.query("symbol") != std::optional<std::string>("BTCUSDT")) continue;
+    if (request.query("interval") != std::optional<std::string>(interval)) continue;
+    if (ranged && !request.query("startTime")) continue;
+    ++count;
+  }
+  return count;
+}
+
+bool subscribed(const FakeExchange& exchange, const std::string& topic) {
+  for (const auto& s : exchange.subscriptions()) {
+    if (s.topic == topic) return true;
+  }
+  return false;
+}
+
+// The workspace's charts on screen: exactly one, at `resolution`, with its candles in.
+ChartView* onlyChartAt(BrokerWorkspaceScreen& workspace, Resolution resolution, std::size_t candles) {
+  ChartView* view = nullptr;
+  const bool shown = QTest::qWaitFor([&] {
+    const auto views = workspace.findChildren<ChartView*>(QStringLiteral("chartView"));
+    view = views.size() == 1 ? views.front() : nullptr;
+    return view != nullptr && view->controller().params().resolution == resolution &&
+           view->controller().feed().length() >= candles;
+  }, 20000);
+  return shown ? view : nullptr;
+}
+
+QAction* strategyMenuEntry(BrokerWorkspaceScreen& screen, const char* name) {
+  auto* menu = screen.findChild<QMenu*>(QStringLiteral("strategyMenu"));
+  if (menu == nullptr) return nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == QLatin1String(name)) return action;
+  }
+  return nullptr;
+}
+
+StrategyByMarket strategyOf(const std::string& userId, const std::string& name, const std::string& market) {
+  StrategyByMarket::Fields fields;
+  fields.id = uuidV4();
+  fields.userId = userId;
+  fields.name = name;
+  fields.recommendedMarkets = {market};
+  fields.resolutions = {Resolution::MINUTE};
+  return StrategyByMarket(std::move(fields));
+}
+
+// Opens the search and presses the row of `name` under the user's own strategies.
+void pickInSearch(ProgramRun& run, BrokerWorkspaceScreen& workspace, const QString& name) {
+  QAction* search = strategyMenuEntry(workspace, "menuSearchStrategy");
+  ASSERT_NE(search, nullptr);
+  search->trigger();
+  ModalOverlay* layer = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    layer = run.window().window().findChild<ModalOverlay*>(QStringLiteral("strategySearchLayer"));
+    return layer != nullptr && layer->isVisible() && !layer->dismissed();
+  }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* open : layer->findChildren<QPushButton*>(QStringLiteral("strategySearchOpen"))) {
+      if (open->isVisible() && open->text().section(QLatin1Char('\n'), 0, 0) == name) {
+        QTest::mouseClick(open, Qt::LeftButton);
+        return layer->dismissed();
+      }
+    }
+    return false;
+  }, 20000)) << name.toStdString();
+}
+
+TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedStrategyKeepsTheMarket) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json seeded = loaded->signUp("one-chart", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = seeded["user"]["id"].get<std::string>();
+  FakeExchange exchange;
+  const auto minutesSeries = exchange.generateSeries("BTCUSDT", minutes(1), DateTime::utc(2024, 5, 1), 300, 64000);
+  const auto hoursSeries = exchange.generateSeries("BTCUSDT", hours(1), DateTime::utc(2024, 4, 1), 300, 61000);
+  exchange.generateSeries("ETHUSDT", minutes(1), DateTime::utc(2024, 5, 1), 300, 3100);
+  TempFolder folder("zedevid-one-chart");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
+    options.marketData.streams.binance = exchange.webSocketUrl();
+    options.marketData.streams.bybit = exchange.webSocketUrl();
+    options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+    options.marketData.history.bybit.rest = exchange.url();
+  });
+  run.program->mainWindow().window().resize(1280, 720);
+  run.signIn(seeded["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
+
+  run.window().router().go("/broker-workspace/binance?isDemo=true");
+  BrokerWorkspaceScreen* workspace = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    workspace = dynamic_cast<BrokerWorkspaceScreen*>(run.window().router().currentPage());
+    if (workspace == nullptr || workspace->controller().restoring()) return false;
+    const auto& state = workspace->controller().state();
+    return state.activeMarket && state.activeMarket->epic() == "BTCUSDT";
+  }, 20000));
+  ASSERT_NE(onlyChartAt(*workspace, Resolution::MINUTE, minutesSeries.size()), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return subscribed(exchange, "btcusdt@kline_1m"); }, 20000));
+  // The strip that names a degraded broker waits under the toolbar, above the chart, with no height
+  // while Binance is fine.
+  QWidget* banner = workspace->findChild<QWidget*>(QStringLiteral("brokerDegradedBanner"));
+  ASSERT_NE(banner, nullptr);
+  EXPECT_LE(banner->mapTo(workspace, QPoint(0, 0)).y() + banner->height(),
+            workspace->findChild<ChartView*>(QStringLiteral("chartView"))->mapTo(workspace, QPoint(0, 0)).y());
+  EXPECT_EQ(banner->height(), 0);
+
+  // The ladder and the ticket read the chart's newest prices.
+  testing::clickNamed(*workspace, "toggleDom");
+  // No account is linked here, so the buy button would offer to link one first: the ticket is
+  // opened as the guard would after a link.
+  workspace->controller().openDealTicket(TradeDirection::buy);
+  DealTicketPanel* ticket = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (ticket = testing::visibleChild<DealTicketPanel>(*workspace, "dealTicketPanel")) != nullptr; },
+                              20000));
+  auto buyPrice = [&] { return ticket->findChild<QPushButton*>(QStringLiteral("ticketBuyBox"))->text().section(QLatin1Char('\n'), 1); };
+  const int streamsOfOneChart = exchange.openStreamCount();
+  ASSERT_GE(streamsOfOneChart, 1);
+
+  struct Step {
+    Resolution resolution;
+    const char* interval;
+    std::size_t candles;
+    double lastClose;
+  };
+  for (const Step& step : {Step{Resolution::HOUR, "1h", hoursSeries.size(), hoursSeries.back().close},
+                           Step{Resolution::MINUTE, "1m", minutesSeries.size(), minutesSeries.back().close}}) {
+    SCOPED_TRACE(step.interval);
+    const int before = klineRequests(exchange, step.interval);
+    auto* combo = workspace->findChild<QComboBox*>(QStringLiteral("toolbarResolution"));
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findData(static_cast<int>(step.resolution));
+    ASSERT_GE(index, 0);
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+    ChartView* chart = onlyChartAt(*workspace, step.resolution, step.candles);
+    ASSERT_NE(chart, nullptr) << "one chart, at the chosen period";
+    EXPECT_GT(klineRequests(exchange, step.interval), before) << "its candles came from the exchange";
+    EXPECT_EQ(chart->controller().feed()[0].close(), step.lastClose);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subscribed(exchange, std::string("btcusdt@kline_") + step.interval); }, 20000));
+    // The chart of the old period is let go by everything that read it: its stream closes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exchange.openStreamCount() == streamsOfOneChart; }, 20000))
+        << exchange.openStreamCount() << " streams open";
+    // The ticket quotes that chart's newest candle.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return buyPrice() == qs(DealTicketUtils::formatPrice(step.lastClose)); }, 20000))
+        << buyPrice().toStdString();
+  }
+
+  // Every candle request went through the window's one HTTP client: its interceptor named each one.
+  for (const auto& request : exchange.server().requestsTo("GET", FakeExchange::kBinanceKlines)) {
+    EXPECT_TRUE(request.header("X-Request-Id").has_value()) << "a request that bypassed the HTTP client";
+  }
+
+  // The date range: the same one chart loads the range's candles.
+  const int rangedBefore = klineRequests(exchange, "1m", true);
+  testing::clickNamed(*workspace, "toolbarDateRange");
+  ModalOverlay* range = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    range = run.window().window().findChild<ModalOverlay*>(QStringLiteral("dateRangeLayer"));
+    return range != nullptr && range->isVisible();
+  }, 20000));
+  range->findChild<QDateEdit*>(QStringLiteral("dateRangeFrom"))->setDate(QDate(2024, 5, 1));
+  range->findChild<QDateEdit*>(QStringLiteral("dateRangeTo"))->setDate(QDate(2024, 5, 2));
+  QTest::mouseClick(testing::buttonIn(range, "dateRangeApply"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto views = workspace->findChildren<ChartView*>(QStringLiteral("chartView"));
+    return views.size() == 1 && views.front()->controller().params().startDate.has_value();
+  }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return klineRequests(exchange, "1m", true) > rangedBefore; }, 20000));
+  const auto startTimes = [&] {
+    std::vector<std::int64_t> out;
+    for (const auto& request : exchange.server().requestsTo("GET", FakeExchange::kBinanceKlines)) {
+      if (const auto start = request.query("startTime")) out.push_back(std::stoll(*start));
+    }
+    return out;
+  }();
+  ASSERT_FALSE(startTimes.empty());
+  EXPECT_GE(startTimes.back(), DateTime::utc(2024, 5, 1).millisecondsSinceEpoch());
+
+  // A strategy of BTCUSDT picked in the search: the chart stays on BTCUSDT with it, nothing asked.
+  auto& container = run.window().container();
+  const StrategyByMarket own = strategyOf(userId, "Kept On BTC", "BTCUSDT");
+  std::optional<bool> created;
+  container.read(strategyByMarketRepositoryProvider)->createStrategyByMarket(own, [&](Outcome<StrategyByMarket> made) {
+    created = static_cast<bool>(made);
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, 20000));
+  ASSERT_TRUE(*created);
+  pickInSearch(run, *workspace, QStringLiteral("Kept On BTC"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return container.read(activeStrategyIdProvider("BTCUSDT")) == std::optional<std::string>(own.id()); },
+                              20000));
+  EXPECT_EQ(workspace->controller().state().activeMarket->epic(), "BTCUSDT");
+  auto* ask = run.window().window().findChild<ModalOverlay*>(QStringLiteral("attachStrategyLayer"));
+  EXPECT_TRUE(ask == nullptr || !ask->isVisible()) << "nothing to ask";
+
+  // One made for ETHUSDT asks; keeping BTCUSDT attaches it there and the chart stays.
+  const StrategyByMarket other = strategyOf(userId, "Made For ETH", "ETHUSDT");
+  created.reset();
+  container.read(strategyByMarketRepositoryProvider)->createStrategyByMarket(other, [&](Outcome<StrategyByMarket> made) {
+    created = static_cast<bool>(made);
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, 20000));
+  pickInSearch(run, *workspace, QStringLiteral("Made For ETH"));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    ask = run.window().window().findChild<ModalOverlay*>(QStringLiteral("attachStrategyLayer"));
+    return ask != nullptr && ask->isVisible();
+  }, 20000));
+  EXPECT_EQ(testing::buttonIn(ask, "attachOpenOnStrategyMarket")->text(), QStringLiteral("Open on ETHUSDT"));
+  QTest::mouseClick(testing::buttonIn(ask, "attachKeepMarket"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return container.read(activeStrategyIdProvider("BTCUSDT")) == std::optional<std::string>(other.id()); },
+                              20000));
+  EXPECT_EQ(workspace->controller().state().activeMarket->epic(), "BTCUSDT");
+  EXPECT_NE(onlyChartAt(*workspace, Resolution::MINUTE, 1), nullptr);
+
+  // The report runs the attached strategy on the chart's candles, by itself or by "Run strategy".
+  if (!workspace->controller().state().isStrategyReportVisible) workspace->controller().toggleStrategyReport();
+  StrategyReportWidget* report = nullptr;
+  bool pressed = false;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    report = testing::visibleChild<StrategyReportWidget>(*workspace, "strategyReportPanel");
+    if (report == nullptr) return false;
+    if (report->hasReport()) return true;
+    auto* runButton = report->findChild<QPushButton*>(QStringLiteral("runStrategyReport"));
+    if (!pressed && runButton != nullptr && runButton->isVisible()) {
+      pressed = true;
+      runButton->click();
+    }
+    return false;
+  }, 20000)) << "no report of the attached strategy";
+
+  // A chart window of the market shows its own chart screen, and a line drawn there appears on the
+  // main window's chart.
+  std::optional<std::string> chartWindowId;
+  container.read(windowHostProvider)
+      ->createWindow(encodeJson(Json{{"windowType", "chart"}, {"mainWindowId", "0"}, {"epic", "BTCUSDT"}, {"broker", "binance"},
+                                     {"isDemo", true}}),
+                     [&](Outcome<std::string> made) {
+                       if (made) chartWindowId = made.value();
+                     });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chartWindowId.has_value(); }, 20000));
+  WindowApplication* chartWindow = run.program->window(*chartWindowId);
+  ASSERT_NE(chartWindow, nullptr);
+  chartWindow->window().resize(1280, 720);
+  chartWindow->window().show();
+  SubWindowChartScreen* screen = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    screen = dynamic_cast<SubWindowChartScreen*>(chartWindow->window().findChild<QWidget*>(QStringLiteral("subWindowChartScreen")));
+    return screen != nullptr && screen->chart() != nullptr && screen->chart()->controller().feed().length() > 0 &&
+           screen->chart()->canvas().isVisible();
+  }, 20000)) << "the chart window shows no chart: "
+              << (screen == nullptr ? std::string("no screen")
+                  : screen->chart() == nullptr
+                      ? screen->findChild<QLabel*>(QStringLiteral("chartWindowStatus"))->text().toStdString()
+                      : "candles " + std::to_string(screen->chart()->controller().feed().length()) + ", shown " +
+                            std::to_string(screen->chart()->canvas().isVisible()) + ", window " +
+                            std::to_string(chartWindow->window().isVisible()));
+  EXPECT_EQ(chartWindow->window().windowTitle(), QStringLiteral("Zedevid - Chart Sub-Window"));
+  EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("chartWindowSell"))->text(), QStringLiteral("SELL"));
+  ChartCanvas& canvas = screen->chart()->canvas();
+  canvas.setTool(ChartCanvas::Tool::trendLine);
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 3, canvas.height() / 3));
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 2, canvas.height() / 4));
+  ASSERT_EQ(screen->chart()->controller().annotations().size(), 1u);
+  const std::string drawn = screen->chart()->controller().annotations()[0].id;
+  ChartView* mainChart = onlyChartAt(*workspace, Resolution::MINUTE, 1);
+  ASSERT_NE(mainChart, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    for (const auto& a : mainChart->controller().annotations()) {
+      if (a.id == drawn) return true;
+    }
+    return false;
+  }, 20000)) << "the line drawn in the chart window is not on the main window's chart";
+  // The main window's ticket, beside the ladder, the builder and the report, never scrolls sideways.
+  ticket = testing::visibleChild<DealTicketPanel>(*workspace, "dealTicketPanel");
+  ASSERT_NE(ticket, nullptr);
+  for (const char* code : {"en", "fr", "ru"}) {
+    container.notifier(appLocaleProvider).setLocale(code);
+    for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+      run.window().window().resize(size);
+      QCoreApplication::processEvents();
+      auto* form = ticket->findChild<QScrollArea*>();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->horizontalScrollBar()->maximum(), 0)
+          << code << " " << size.width() << ": ticket " << ticket->width() << ", form needs "
+          << form->widget()->minimumSizeHint().width() << " of " << form->viewport()->width();
+    }
+  }
+  container.notifier(appLocaleProvider).setLocale("en");
+  run.window().window().resize(1280, 720);
+
+  // BUY opens the window's ticket beside its chart; pictures in each language when asked for.
+  QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("chartWindowBuy")), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->ticket() != nullptr && screen->ticket()->isVisible(); }, 20000));
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    auto& locale = chartWindow->container().notifier(appLocaleProvider);
+    auto& mainLocale = container.notifier(appLocaleProvider);
+    for (const char* code : {"en", "fr", "ru"}) {
+      locale.setLocale(code);
+      mainLocale.setLocale(code);
+      for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+        for (QWidget* window : {&chartWindow->window(), &run.window().window()}) {
+          window->resize(size);
+          QCoreApplication::processEvents();
+          window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/") +
+                              (window == &run.window().window() ? QStringLiteral("workspace-ticket-") : QStringLiteral("chart-window-")) +
+                              QString::fromLatin1(code) + QStringLiteral("-") + QString::number(size.width()) + QStringLiteral(".png"));
+        }
+      }
+    }
+    locale.setLocale("en");
+    mainLocale.setLocale("en");
+    run.window().window().resize(1280, 720);
+  }
+  chartWindow->window().close();
+
+  // The exchange fails every try of the next period's candles: the chart's message bar says so and
+  // the failure is recorded once for the analytics, under the user.
+  testing::PgConnection db(loaded->db);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    exchange.server().script("GET", FakeExchange::kBinanceKlines, {503, "busy", {}});
+  }
+  auto* combo = workspace->findChild<QComboBox*>(QStringLiteral("toolbarResolution"));
+  const int fourHours = combo->findData(static_cast<int>(Resolution::HOUR_4));
+  ASSERT_GE(fourHours, 0);
+  combo->setCurrentIndex(fourHours);
+  Q_EMIT combo->activated(fourHours);
+  ChartView* failed = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const auto views = workspace->findChildren<ChartView*>(QStringLiteral("chartView"));
+    failed = views.size() == 1 && views.front()->controller().params().resolution == Resolution::HOUR_4 ? views.front() : nullptr;
+    return failed != nullptr && !failed->lastMessage().isEmpty();
+  }, 20000)) << "the failure is not in the chart's message bar";
+  EXPECT_EQ(klineRequests(exchange, "4h"), 3) << "the first try and two retries";
+  EXPECT_TRUE(testing::rowsBecome(db,
+                                  "select count(*) > 0 from public.system_error_logs where user_id = $1 and "
+                                  "metadata->>'source' = 'errorStreamProvider' and error_type = 'HttpBadResponseException'",
+                                  {userId}, {{"t"}}));
+}
+
+}  // namespace workspace_one_chart_journey
+}  // namespace zedevid
