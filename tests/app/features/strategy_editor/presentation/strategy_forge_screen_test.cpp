@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -242,11 +243,24 @@ TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
   screen.reset();  // disposes the engine with the screen
 }
 
-TEST(StrategyForgeScreen, NewCompositeNamesAreNumberedInAnyCase) {
-  EXPECT_EQ(newCompositeName({}), "Nouvelle condition composite");
-  EXPECT_EQ(newCompositeName({"NOUVELLE CONDITION COMPOSITE"}), "Nouvelle condition composite 2");
-  EXPECT_EQ(newCompositeName({"Nouvelle condition composite", "nouvelle condition composite 2"}),
-            "Nouvelle condition composite 3");
+TEST(StrategyForgeScreen, NewCompositeNamesAreInTheTradersLanguageAndNumberedInAnyCase) {
+  struct Case {
+    Language language;
+    std::vector<std::string> existing;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {Language::en, {}, "New Composite Condition"},
+      {Language::en, {"NEW COMPOSITE CONDITION"}, "New Composite Condition 2"},
+      // A stored French name is another name on an English screen.
+      {Language::en, {"Nouvelle condition composite"}, "New Composite Condition"},
+      {Language::fr, {}, "Nouvelle condition composite"},
+      {Language::fr, {"NOUVELLE CONDITION COMPOSITE"}, "Nouvelle condition composite 2"},
+      {Language::fr, {"Nouvelle condition composite", "nouvelle condition composite 2"}, "Nouvelle condition composite 3"},
+      {Language::ru, {}, "Новое составное условие"},
+      {Language::ru, {"НОВОЕ СОСТАВНОЕ УСЛОВИЕ"}, "Новое составное условие 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(newCompositeName(c.existing, c.language), c.expected) << c.expected;
 }
 
 
@@ -370,7 +384,7 @@ TEST(StrategyForgeScreen, AddsARenamesItInPlaceAndWritesTheNameOnce) {
   ASSERT_TRUE(f.child(QStringLiteral("addReason.buy"))->isVisible());
   f.child<QPushButton>(QStringLiteral("addReason.buy"))->click();
   ASSERT_EQ(f.store->calls.size(), 1u);
-  EXPECT_EQ(f.store->calls[0], "setReasonString s1 Nouvelle raison");
+  EXPECT_EQ(f.store->calls[0], "setReasonString s1 New Reason");
   // On screen before the store answers, switched off.
   const TradeController* engine = f.screen->engine();
   std::string added;
@@ -396,7 +410,7 @@ TEST(StrategyForgeScreen, AddsARenamesItInPlaceAndWritesTheNameOnce) {
   EXPECT_TRUE(f.store->calls.empty());
   f.loop.advance(std::chrono::milliseconds(1));
   ASSERT_EQ(f.store->calls.size(), 1u);
-  EXPECT_EQ(f.store->calls[0], "updateReasonString s1 reason=\"Nouvelle raison A\" " + added);
+  EXPECT_EQ(f.store->calls[0], "updateReasonString s1 reason=\"New Reason A\" " + added);
   f.store->answer(true);
   QCoreApplication::processEvents();
   // The same card, updated in place.
@@ -469,6 +483,35 @@ TEST(StrategyForgeScreen, PropertiesAutosaveAndFieldErrors) {
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("saveStatus"))->text()), "\u26A0 Save failed");
   EXPECT_TRUE(f.child<QPushButton>(QStringLiteral("saveRetry"))->isVisibleTo(f.screen.get()));
   EXPECT_EQ(f.child<QLabel>(QStringLiteral("forgeMessage"))->text().left(36), QStringLiteral("Failed to save strategy properties: "));
+}
+
+TEST(StrategyForgeScreen, ARenameFromTheTitleIsTheNameTheNextPropertyEditWrites) {
+  EditorFixture f;
+  f.child<QPushButton>(QStringLiteral("renameStrategy"))->click();
+  QCoreApplication::processEvents();
+  auto* dialog = f.screen->findChild<QDialog*>(QStringLiteral("renameStrategyDialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("strategyNameField"));
+  field->selectAll();
+  QTest::keyClicks(field, QStringLiteral("Breakout 15m"));
+  dialog->findChild<QPushButton*>(QStringLiteral("renameCreate"))->click();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(f.store->calls.empty());
+  EXPECT_EQ(f.store->calls.back(), "updateStrategyByMarketByField s1 name");
+  f.store->answerAll(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("forgeTitle"))->text()), "Breakout 15m");
+
+  // The properties show the new name, and the next edit of another field writes it, not the old one.
+  f.child<QPushButton>(QStringLiteral("tabProperties"))->click();
+  EXPECT_EQ(toStd(f.child<QLineEdit>(QStringLiteral("field.name"))->text()), "Breakout 15m");
+  auto* capital = f.child<QLineEdit>(QStringLiteral("field.initial_capital"));
+  capital->selectAll();
+  QTest::keyClicks(capital, QStringLiteral("25000"));
+  f.loop.advance(std::chrono::milliseconds(400));
+  ASSERT_EQ(f.store->fieldWrites.size(), 1u);
+  EXPECT_EQ(f.store->fieldWrites[0].value("name", std::string("(none)")), "Breakout 15m");
+  EXPECT_EQ(f.store->fieldWrites[0]["properties"]["initial_capital"], 25000.0);
 }
 
 TEST(StrategyBuilderPanel, ColumnsFollowTheWidthClasses) {

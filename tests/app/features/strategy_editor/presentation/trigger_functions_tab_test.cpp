@@ -215,7 +215,7 @@ TEST(TriggerFunctionsTab, ARefusedReasonWriteIsPutBackAndTheRestoredListSaved) {
   EXPECT_EQ(f.live().reasons.size(), 2u);
   ASSERT_EQ(f.store->calls.size(), 2u);
   EXPECT_EQ(f.store->calls[0], "updateStrategyByMarketByField s1 trigger_functions");
-  EXPECT_EQ(f.store->calls[1], "setReasonString s1 Nouvelle raison");
+  EXPECT_EQ(f.store->calls[1], "setReasonString s1 New Reason");
   // While the controller works the button says so.
   EXPECT_FALSE(f.child<QPushButton>(QStringLiteral("addTriggerReason"))->isEnabled());
   f.store->answer(true);   // the engine's own save
