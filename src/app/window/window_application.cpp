@@ -670,7 +670,7 @@ void WindowApplication::addPages() {
   ai.listTab = [this](std::function<void()> createWithAi) -> Screen* {
     return new StrategyHubScreen(
         container_->read(strategyHubControllerProvider), nullptr,
-        [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + percentEncode(id)); },
+        [this](const std::string& id) { router_->push("/strategy-builder?strategyId=" + percentEncode(id)); },
         std::move(createWithAi));
   };
   ai.copilot = [this] { return copilotDeps(); };
@@ -809,7 +809,7 @@ AiCopilotDeps WindowApplication::copilotDeps() {
   AiCopilotDeps deps;
   deps.chat = std::make_shared<AiChatController>(std::move(chat));
   deps.keys = &aiKeys();
-  deps.openStrategy = [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + id); };
+  deps.openStrategy = [this](const std::string& id) { router_->push("/strategy-builder?strategyId=" + id); };
   deps.openKeyDialog = [this](QWidget* host, const ScreenContext& context) { showAiKeyDialog(host, aiKeys(), context); };
   deps.engine = container_->read(selectedAiEngineProvider);
   deps.youtubeImport = container_->read(youtubeImportControllerProvider);
@@ -866,7 +866,7 @@ Screen* WindowApplication::videoImporter(QWidget* parent) {
         done(Outcome<StrategyByMarket>::failure(error));
       });
     };
-    deps.openEditor = [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + percentEncode(id)); };
+    deps.openEditor = [this](const std::string& id) { router_->push("/strategy-builder?strategyId=" + percentEncode(id)); };
     deps.openLocation = [this](const std::string& location) { router_->go(location); };
     if (preferences_) {
       deps.loadRecent = [this] { return preferences_->getString("ov_recent_youtube_tutorials_v1"); };
