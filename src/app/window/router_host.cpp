@@ -1,6 +1,7 @@
 #include "app/window/router_host.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -131,14 +132,21 @@ bool RouterHost::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     // Judged when the press first arrives (it is seen again at every widget it travels through,
     // and the popup may close before the window's shortcut hears it); the release ends it.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* surface = qobject_cast<QWindow*>(watched);
     if (type == QEvent::KeyRelease) {
       escapeForPopup_ = false;
       pressSeen_ = nullptr;
-    } else if (pressSeen_ == nullptr || static_cast<QKeyEvent*>(event)->timestamp() != pressTime_) {
+    } else if ((widget != nullptr || surface != nullptr) &&
+               (pressSeen_ == nullptr || static_cast<QKeyEvent*>(event)->timestamp() != pressTime_)) {
       // Another press (a release that went to another program never reached this one).
       pressSeen_ = event;
       pressTime_ = static_cast<QKeyEvent*>(event)->timestamp();
-      escapeForPopup_ = QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr;
+      // The press is the popup's (a drop-down's list, a menu) or the dialog's when it goes to it.
+      QWidget* layer = QApplication::activePopupWidget();
+      if (layer == nullptr) layer = QApplication::activeModalWidget();
+      escapeForPopup_ = layer != nullptr && (widget != nullptr ? widget->window() == layer || layer->isAncestorOf(widget)
+                                                               : surface == layer->windowHandle());
     }
   }
   if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
