@@ -145,7 +145,7 @@ std::unique_ptr<ValueSource> cvParseSource(const ConditionParams& params, const 
 }
 
 std::string cvResolutionSuffix(const std::optional<Resolution>& timeframe) {
-  return timeframe ? " [" + std::string(enumName(*timeframe)) + "]" : std::string();
+  return timeframe ? " [" + std::string(shortLabel(*timeframe)) + "]" : std::string();
 }
 
 std::string describeSide(const ValueSource& source) {
