@@ -226,6 +226,17 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   });
   connect(openInChart_, &QPushButton::clicked, this, [this] {
     if (!strategy_ || !go_) return;
+    // Without a market the chart would show another one, with no data and no reason why: the
+    // market is chosen in the properties first.
+    if (strategy_->recommendedMarkets().empty()) {
+      selectTab(2);
+      const Language l = context_.language;
+      showMessage(toStd(forgeText(l, "Choose a market for this strategy in its properties to open it in the chart.",
+                                  "Choisissez un marché pour cette stratégie dans ses propriétés pour l'ouvrir dans le graphique.",
+                                  "Выберите рынок для этой стратегии в её свойствах, чтобы открыть её на графике.")),
+                  true);
+      return;
+    }
     const auto linked = container_.read(linkedBrokersProvider);
     const std::vector<BrokerEnvKey> keys = linked.valueOrNull() != nullptr ? *linked.valueOrNull() : std::vector<BrokerEnvKey>{};
     const auto& markets = strategy_->recommendedMarkets();

@@ -321,6 +321,24 @@ TEST(StrategyForgeScreen, TabsAndTheBacktestShortcut) {
   EXPECT_EQ(f.went, std::vector<std::string>{"/backtester?strategyId=s1&epic=EURUSD&resolution=MINUTE"});
 }
 
+TEST(StrategyForgeScreen, OpenInChartWithoutAMarketAsksForOneInsteadOfShowingAnother) {
+  // A new strategy has no market: the chart would open another one with no data. (With a market
+  // the journeys follow it into the chart.)
+  StrategyByMarketChanges changes;
+  changes.recommendedMarkets = std::vector<std::string>{};
+  EditorFixture f(false, strategyWithReason().copyWith(changes));
+  auto* open = f.child<QPushButton>(QStringLiteral("openInChart"));
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->isEnabled());
+  open->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.went.empty()) << f.went.front();
+  EXPECT_EQ(f.screen->selectedTab(), 2) << "the properties, where the market is chosen";
+  auto* message = f.child<QLabel>(QStringLiteral("forgeMessage"));
+  EXPECT_TRUE(message->isVisible());
+  EXPECT_TRUE(message->text().contains(QStringLiteral("market"))) << toStd(message->text());
+}
+
 TEST(StrategyForgeScreen, ANarrowScreenCutsTheNameAndKeepsTheTabLabelsInAScrollingStrip) {
   EditorFixture f;
   f.screen->applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
