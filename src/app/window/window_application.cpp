@@ -77,6 +77,7 @@
 #include "app/features/settings/presentation/settings_tab.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/community_providers.h"
+#include "app/features/strategy_editor/domain/default_item_names.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
 #include "app/features/walkthrough/application/walkthrough_completion.h"
 #include "app/features/whats_new/data/whats_new_local_repository.h"
@@ -947,7 +948,7 @@ void WindowApplication::installOnboardingHooks() {
         return open(*id);
       }
       container_->notifier(strategyBuilderControllerProvider)
-          .createDefaultStrategyAndOpenForge("Stratégie RSI 14", [open, done](Result<StrategyByMarket> created) {
+          .createDefaultStrategyAndOpenForge(kTourStrategyName.str(context_.language), [open, done](Result<StrategyByMarket> created) {
             if (created.isSuccess()) return open(created.value().id());
             if (done) done();
           });

@@ -504,7 +504,7 @@ TEST(StrategyEditorJourney, TheSettingsTileOpensTheTourOnItsDefaultStrategy) {
     testing::clickNamed(*settings, "strategyTourRow");
     ASSERT_TRUE(QTest::qWaitFor([&] { return db.rows(names, {userId}).size() == 1; }, 20000)) << tap;
     const std::vector<testing::PgRow> rows = db.rows(names, {userId});
-    EXPECT_EQ(rows.front()[1], "Stratégie RSI 14");
+    EXPECT_EQ(rows.front()[1], "RSI 14 Strategy") << "named in the trader's language";
     ASSERT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + rows.front()[0])) << tap;
     StrategyForgeScreen* forge = shownForge(run);
     ASSERT_NE(forge, nullptr);

@@ -68,11 +68,12 @@ bool isMovingAverageKind(IndicatorName name) {
   }
 }
 
-std::string indicatorInputLabel(const Indicator& indicator) {
-  std::string label(abbreviation(indicator.name()));
+namespace {
+std::string inputLabel(IndicatorName name, std::span<const InputIndicator> inputs) {
+  std::string label(abbreviation(name));
   // Its own length only ("length", "rsiLength"): a MACD's fast length is no name of the MACD.
   const std::string own = toLowerAscii(label) + "length";
-  for (const InputIndicator& input : indicator.inputs()) {
+  for (const InputIndicator& input : inputs) {
     const std::string title = toLowerAscii(input.title());
     if (title != "length" && title != own) continue;
     if (const auto length = inputValueNumber(input.value())) {
@@ -82,6 +83,24 @@ std::string indicatorInputLabel(const Indicator& indicator) {
     break;
   }
   return label;
+}
+}  // namespace
+
+std::string indicatorInputLabel(const Indicator& indicator) { return inputLabel(indicator.name(), indicator.inputs()); }
+
+std::string indicatorInputLabel(const IndicatorSettings& settings) {
+  return inputLabel(settings.indicatorName, settings.inputIndicators);
+}
+
+std::string indicatorInputLabel(std::span<const IndicatorSettings> list, const IndicatorSettings& settings) {
+  const std::string label = indicatorInputLabel(settings);
+  int same = 0;
+  for (const IndicatorSettings& other : list) {
+    if (indicatorInputLabel(other) != label) continue;
+    ++same;
+    if (other.id == settings.id) break;
+  }
+  return same > 1 ? label + " (" + std::to_string(same) + ")" : label;
 }
 
 ReadyCurve readyCurveOf(const Indicator& indicator) {

@@ -5,12 +5,14 @@
 // Each is an ordinary compare row, so the trader can open it and change either side afterwards.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/core/l10n/language.h"
 #include "domain/models/conditions/atomic_conditions_string.h"
 #include "domain/models/indicators/indicator_name.h"
+#include "domain/models/indicators/indicator_settings.h"
 
 namespace zedevid {
 
@@ -34,6 +36,9 @@ bool isMovingAverageKind(IndicatorName name);
 
 // The indicator named by its kind and its length, when it has one: "EMA 9", "RSI 14", "MACD".
 std::string indicatorInputLabel(const Indicator& indicator);
+std::string indicatorInputLabel(const IndicatorSettings& settings);
+// The same in a list: a second indicator of the same name gets " (2)", a third " (3)".
+std::string indicatorInputLabel(std::span<const IndicatorSettings> list, const IndicatorSettings& settings);
 
 // The indicator as a curve to compare: its first curve, labelled by its inputs.
 ReadyCurve readyCurveOf(const Indicator& indicator);

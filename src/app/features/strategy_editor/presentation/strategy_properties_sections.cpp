@@ -14,6 +14,7 @@
 
 #include "app/core/widgets/modal_overlay.h"
 #include "app/core/l10n/resolution_text.h"
+#include "app/features/strategy_editor/domain/ready_conditions.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
@@ -615,7 +616,7 @@ void TechnicalIndicatorsSection::render() {
                                       [](bool) {});
       };
     }
-    chipsLayout_->addWidget(chip(qs(getDisplayName(list, s)), QStringLiteral("indicators.chip.") + QString::number(id), chips_,
+    chipsLayout_->addWidget(chip(qs(indicatorInputLabel(list, s)), QStringLiteral("indicators.chip.") + QString::number(id), chips_,
                                  remove, [this, id] { openSettings(id); },
                                  locked_ ? QStringLiteral("👁") : QStringLiteral("✎")));
   }

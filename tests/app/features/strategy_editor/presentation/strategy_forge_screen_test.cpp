@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <map>
+
 
 #include <QScrollArea>
 
@@ -647,6 +652,83 @@ TEST(StrategyForgeScreen, Screenshots) {
     }
   }
   qApp->setStyleSheet(before);
+}
+
+// Every text the editor shows on each of its tabs, in English, French and Russian: no program
+// identifier (camelCase, ENUM_NAME, a quoted key) and, on a French or Russian screen, no text
+// left as it reads in English.
+namespace {
+std::map<QString, QString> shownTexts(QWidget& root) {
+  std::map<QString, QString> out;
+  int n = 0;
+  for (QWidget* w : root.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&root)) continue;
+    QString key = w->objectName().isEmpty() ? QStringLiteral("#%1").arg(n++) : w->objectName();
+    key += QStringLiteral("@") + QString::fromLatin1(w->metaObject()->className());
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->placeholderText();
+    else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      for (int i = 0; i < c->count(); ++i) text += c->itemText(i) + QStringLiteral(" | ");
+    }
+    if (!w->toolTip().isEmpty()) out[key + QStringLiteral(".tip")] = w->toolTip();
+    if (!text.trimmed().isEmpty()) out[key] = text;
+  }
+  return out;
+}
+}  // namespace
+
+TEST(StrategyForgeScreen, EveryShownTextIsAWordOfTheScreensLanguage) {
+  // A 15-minute strategy with an EMA and an RSI besides its reason.
+  StrategyByMarketChanges changes;
+  changes.resolutions = std::vector<Resolution>{Resolution::MINUTE_15, Resolution::HOUR_4};
+  std::vector<IndicatorSettings> indicators;
+  for (const auto& [id, kind] : {std::pair{1700000000001LL, IndicatorName::exponentialMovingAverage},
+                                 std::pair{1700000000002LL, IndicatorName::relativeStrengthIndex}}) {
+    indicators.push_back(IndicatorSettings::createDefault(id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+  }
+  changes.indicatorSettings = indicators;
+  EditorFixture f(false, strategyWithReason().copyWith(changes));
+  const QRegularExpression camel(QStringLiteral("\\b[a-z]+[A-Z][A-Za-z]*\\b"));
+  const QRegularExpression enumName(QStringLiteral("\\b[A-Z][A-Z0-9]*_[A-Z0-9_]+\\b"));
+  const QRegularExpression quoted(QStringLiteral("\"[a-z][A-Za-z]*\""));
+  // The trader's own words (the strategy's, its reasons' and its composites' names, its markets)
+  // and names of products, which read the same in every language.
+  const auto owned = [](const QString& key) {
+    return key.startsWith(QStringLiteral("forgeTitle@")) || key.startsWith(QStringLiteral("reasonNameText@")) ||
+           key.startsWith(QStringLiteral("markets.chip.")) || (key.startsWith(QStringLiteral("compositeCard_")) && key.endsWith(QStringLiteral(".tip")));
+  };
+  const auto product = [](const QString& key) {
+    return key.startsWith(QStringLiteral("markets.broker@")) || key.startsWith(QStringLiteral("field.base_currency@")) ||
+           key.startsWith(QStringLiteral("forgeBadge@"));
+  };
+  // Words French shares with English (abbreviations such as "EMA 9" are no words of a language).
+  const QRegularExpression shared(QStringLiteral("^(Commission|\\d+ conditions?)$"));
+  // A composite's summary names its conditions by the catalogue's names, which are English in
+  // every language so far: checked for identifiers only.
+  const auto catalogue = [](const QString& key) { return key.startsWith(QStringLiteral("compositeCard_")); };
+  std::map<int, std::map<QString, QString>> english;
+  for (Language l : {Language::en, Language::fr, Language::ru}) {
+    f.screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
+    QCoreApplication::processEvents();
+    for (int tab = 0; tab < 3; ++tab) {
+      f.screen->selectTab(tab);
+      QCoreApplication::processEvents();
+      const auto texts = shownTexts(*f.screen);
+      for (const auto& [key, text] : texts) {
+        if (owned(key) || product(key)) continue;
+        const QString plain = QString(text).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        EXPECT_FALSE(camel.match(plain).hasMatch() || enumName.match(plain).hasMatch() || quoted.match(plain).hasMatch())
+            << languageCode(l) << ", tab " << tab << ", " << toStd(key) << ": " << toStd(plain);
+        if (l == Language::en || catalogue(key) || (l == Language::fr && shared.match(plain).hasMatch())) continue;
+        const auto same = english[tab].find(key);
+        EXPECT_FALSE(same != english[tab].end() && same->second == text && plain.contains(QRegularExpression(QStringLiteral("[A-Za-z][a-z]{2,}"))))
+            << languageCode(l) << ", tab " << tab << ", left in English: " << toStd(key) << ": " << toStd(plain);
+      }
+      if (l == Language::en) english[tab] = texts;
+    }
+  }
 }
 
 }  // namespace strategy_forge_screen_test

@@ -280,15 +280,15 @@ TEST(TechnicalIndicatorsSectionUi, ChipsCatalogueSettingsAndLock) {
   EXPECT_EQ(f.messages, (std::vector<std::string>{"Indicators updated successfully"}));
   f.store->answer(true);
 
-  // Two of a kind are numbered.
+  // Named by their inputs; two of one name are numbered.
   section.showStrategy(strategy({Resolution::HOUR}, {"EURUSD"}, {rsi(1), rsi(2)}));
   QCoreApplication::processEvents();
   auto label = [&](int id) {
     auto* b = named<QPushButton>(section, QStringLiteral("indicators.chip.%1.open").arg(id));
     return b ? toStd(b->text()) : std::string("<none>");
   };
-  EXPECT_EQ(label(1), getDisplayName(std::vector<IndicatorSettings>{rsi(1), rsi(2)}, rsi(1)));
-  EXPECT_NE(label(1), label(2));
+  EXPECT_EQ(label(1), "RSI 14");
+  EXPECT_EQ(label(2), "RSI 14 (2)");
 
   // An edit writes the list shown when the dialog opened, that one entry replaced.
   QTest::mouseClick(named<QPushButton>(section, QStringLiteral("indicators.chip.2.open")), Qt::LeftButton);

@@ -156,7 +156,7 @@ TEST(TriggerFunctionsTab, ALockedStrategyShowsEditModeOffAndNothingToEdit) {
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("triggerTitle"))->text()), "Panic");
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("triggerAction"))->text()), "Action: closeAllTrades");
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("triggerTarget"))->text()), "Target: r9");
-  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("triggerReasonCount"))->text()), "1 conditions");
+  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("triggerReasonCount"))->text()), "1 condition");
 }
 
 TEST(TriggerFunctionsTab, TheAddDialogJudgesOnAddAndTheNewCardIsSavedWithTheList) {
