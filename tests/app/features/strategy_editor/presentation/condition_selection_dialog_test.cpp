@@ -126,6 +126,10 @@ TEST(ConditionSelectionDialog, AMovingAverageOffersReadyCrossesOfTheOtherAverage
     for (std::size_t i = 0; i < c.labels.size(); ++i) {
       EXPECT_TRUE(list->item(static_cast<int>(i))->text().endsWith(qs(c.labels[i]))) << toStd(list->item(static_cast<int>(i))->text());
     }
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(dialog.grab().save(QStringLiteral("%1/condition_picker_ema_%2.png").arg(QString::fromUtf8(dir), qs(languageCode(c.language)))));
+    }
     // The catalogue's own conditions of the kind follow the ready ones.
     EXPECT_EQ(list->count(), static_cast<int>(c.labels.size() + getAvailableConditionsForTarget(ConditionTarget{11, IndicatorName::exponentialMovingAverage}).size()));
   }
