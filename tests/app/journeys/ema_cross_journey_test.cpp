@@ -2,7 +2,8 @@
 // with an EMA 9 and an EMA 21 from the hub, builds "EMA 9 crosses above EMA 21" to buy and "crosses
 // below" to close from the picker's ready conditions, renames the strategy from the title, opens
 // it in the chart, which loads the exchange's 15-minute candles and puts the trade on the bars the
-// two crosses fall on, and comes back with Back to the editor, then to the hub, under the new name.
+// two crosses fall on, and comes back with Back to the editor, then to the hub, under the new name,
+// which its export carries.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "domain/core/crypto.h"
@@ -169,7 +171,16 @@ TEST(EmaCrossJourney, ReadyCrossesRenameOpenInChartAtFifteenMinutesAndBack) {
   exchange.setSeries("BTCUSDT", minutes(1), turningSeries(seriesStart(), minutes(1)));
   TempFolder folder("zedevid-ema-cross");
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  // The hub's export writes here instead of asking where.
+  std::vector<std::pair<std::string, std::string>> exported;
+  auto files = std::make_shared<StrategyFileDialogs>();
+  files->save = [&exported](const std::string& name, const std::string& bytes) {
+    exported.emplace_back(name, bytes);
+    return true;
+  };
+  files->open = []() -> std::optional<PickedStrategyFile> { return std::nullopt; };
   ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
+    options.strategyFiles = files;
     options.marketData.streams.binance = exchange.webSocketUrl();
     options.marketData.streams.bybit = exchange.webSocketUrl();
     options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
@@ -309,6 +320,14 @@ TEST(EmaCrossJourney, ReadyCrossesRenameOpenInChartAtFifteenMinutesAndBack) {
         return named;
       },
       20000));
+  // Its export carries the new name too.
+  auto* exportButton = testing::visibleChild<QPushButton>(*hub, "exportStrategy");
+  ASSERT_NE(exportButton, nullptr);
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !exported.empty(); }, 20000));
+  EXPECT_EQ(exported.back().first.rfind("strategy_ema_cross_15m_", 0), 0u) << exported.back().first;
+  EXPECT_NE(exported.back().second.find("\"EMA Cross 15m\""), std::string::npos);
+  EXPECT_EQ(exported.back().second.find("\"New Strategy\""), std::string::npos) << "no old name left in the file";
 }
 
 }  // namespace ema_cross_journey
