@@ -1,6 +1,7 @@
 #include "app/window/router_host.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -87,6 +88,7 @@ RouterHost::RouterHost(RouteTable table, GlobalRedirect redirect, QWidget* paren
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, escape = keys == QKeySequence(Qt::Key_Escape)] {
+      if (escape && escapeForPopup_) return;
       if (!keyReachesLayer(escape)) goBack();
     });
   }
@@ -125,6 +127,28 @@ RouterHost::Page RouterHost::framed(std::string location, QWidget* page) {
 }
 
 bool RouterHost::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    // Judged when the press first arrives (it is seen again at every widget it travels through,
+    // and the popup may close before the window's shortcut hears it); the release ends it.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* surface = qobject_cast<QWindow*>(watched);
+    if (type == QEvent::KeyRelease) {
+      escapeForPopup_ = false;
+      pressSeen_ = nullptr;
+    } else if ((widget != nullptr || surface != nullptr) &&
+               (pressSeen_ == nullptr || static_cast<QKeyEvent*>(event)->timestamp() != pressTime_)) {
+      // Another press (a release that went to another program never reached this one).
+      pressSeen_ = event;
+      pressTime_ = static_cast<QKeyEvent*>(event)->timestamp();
+      // The press is the popup's (a drop-down's list, a menu) or the dialog's when it goes to it.
+      QWidget* layer = QApplication::activePopupWidget();
+      if (layer == nullptr) layer = QApplication::activeModalWidget();
+      escapeForPopup_ = layer != nullptr && (widget != nullptr ? widget->window() == layer || layer->isAncestorOf(widget)
+                                                               : surface == layer->windowHandle());
+    }
+  }
   if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && (widget == this || isAncestorOf(widget)) && isVisible()) {
@@ -150,6 +174,10 @@ bool RouterHost::keyReachesLayer(bool escape) {
 
 void RouterHost::keyPressEvent(QKeyEvent* event) {
   const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+  if (escape && escapeForPopup_) {
+    event->accept();
+    return;
+  }
   const bool back = escape || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
   if (back && keyReachesLayer(escape)) {
     event->accept();

@@ -63,6 +63,11 @@ class RouterHost : public QStackedWidget, public PageRegistry, public Navigator 
  private:
   // True when a layer is open over the window: a back key is then its, never the page's.
   bool keyReachesLayer(bool escape);
+  // Whether the Escape press under way went to an open popup (a drop-down's list, a menu) or dialog:
+  // it closes that one only, even when it then reaches this host or its shortcut.
+  bool escapeForPopup_ = false;
+  const QEvent* pressSeen_ = nullptr;
+  quint64 pressTime_ = 0;
   struct Page {
     std::string location;
     QWidget* widget;           // what the stack shows: the page, or the frame with its back control

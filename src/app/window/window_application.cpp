@@ -79,6 +79,7 @@
 #include "app/features/settings/presentation/settings_tab.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/community_providers.h"
+#include "app/features/strategy_editor/domain/default_item_names.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
 #include "app/features/walkthrough/application/walkthrough_completion.h"
 #include "app/features/whats_new/data/whats_new_local_repository.h"
@@ -683,7 +684,7 @@ void WindowApplication::addPages() {
   ai.listTab = [this](std::function<void()> createWithAi) -> Screen* {
     return new StrategyHubScreen(
         container_->read(strategyHubControllerProvider), nullptr,
-        [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + percentEncode(id)); },
+        [this](const std::string& id) { router_->push("/strategy-builder?strategyId=" + percentEncode(id)); },
         std::move(createWithAi));
   };
   ai.copilot = [this] { return copilotDeps(); };
@@ -840,7 +841,7 @@ AiCopilotDeps WindowApplication::copilotDeps() {
   AiCopilotDeps deps;
   deps.chat = std::make_shared<AiChatController>(std::move(chat));
   deps.keys = &aiKeys();
-  deps.openStrategy = [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + id); };
+  deps.openStrategy = [this](const std::string& id) { router_->push("/strategy-builder?strategyId=" + id); };
   deps.openKeyDialog = [this](QWidget* host, const ScreenContext& context) { showAiKeyDialog(host, aiKeys(), context); };
   deps.engine = container_->read(selectedAiEngineProvider);
   deps.youtubeImport = container_->read(youtubeImportControllerProvider);
@@ -897,7 +898,7 @@ Screen* WindowApplication::videoImporter(QWidget* parent) {
         done(Outcome<StrategyByMarket>::failure(error));
       });
     };
-    deps.openEditor = [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + percentEncode(id)); };
+    deps.openEditor = [this](const std::string& id) { router_->push("/strategy-builder?strategyId=" + percentEncode(id)); };
     deps.openLocation = [this](const std::string& location) { router_->go(location); };
     if (preferences_) {
       deps.loadRecent = [this] { return preferences_->getString("ov_recent_youtube_tutorials_v1"); };
@@ -978,7 +979,7 @@ void WindowApplication::installOnboardingHooks() {
         return open(*id);
       }
       container_->notifier(strategyBuilderControllerProvider)
-          .createDefaultStrategyAndOpenForge("Stratégie RSI 14", [open, done](Result<StrategyByMarket> created) {
+          .createDefaultStrategyAndOpenForge(kTourStrategyName.str(context_.language), [open, done](Result<StrategyByMarket> created) {
             if (created.isSuccess()) return open(created.value().id());
             if (done) done();
           });

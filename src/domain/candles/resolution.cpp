@@ -1,5 +1,6 @@
 #include "domain/candles/resolution.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -165,6 +166,17 @@ Duration resolutionDuration(Resolution resolution) {
       return days(7);
   }
   return minutes(1);
+}
+
+const std::array<Resolution, 15>& resolutionsByDuration() {
+  static const std::array<Resolution, 15> sorted = [] {
+    std::array<Resolution, 15> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<Resolution>(i);
+    std::stable_sort(out.begin(), out.end(),
+                     [](Resolution a, Resolution b) { return resolutionDuration(a) < resolutionDuration(b); });
+    return out;
+  }();
+  return sorted;
 }
 
 std::string_view shortLabel(Resolution resolution) {

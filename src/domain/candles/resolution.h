@@ -47,6 +47,9 @@ std::optional<Resolution> parseResolution(std::string_view text);
 // Fixed length of a period; a month counts 30 days.
 Duration resolutionDuration(Resolution resolution);
 
+// Every period, shortest first (a second up to a month): the order a trader picks one in.
+const std::array<Resolution, 15>& resolutionsByDuration();
+
 // Display label: "1m", "15m", "4h", "1d", "1w", "1M", "1s".
 std::string_view shortLabel(Resolution resolution);
 

@@ -115,7 +115,7 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
                                     {{"buy"}}));
     reasonId = db.rows("select id from public.strategy_reasons where strategy_id = $1", {strategyId}).front().front();
     testing::clickNamed(*forge, "addComposite_0");
-    EXPECT_TRUE(testing::rowsBecome(db, composites, {reasonId}, {{"Nouvelle condition composite", "", "", "", "", "", ""}}));
+    EXPECT_TRUE(testing::rowsBecome(db, composites, {reasonId}, {{"New Composite Condition", "", "", "", "", "", ""}}));
     ASSERT_NE(testing::shownChild<QPushButton>(*forge, "compositeCard_0_0"), nullptr);
 
     bool driven = false, compared = false, valueShown = false;
@@ -160,7 +160,7 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
     EXPECT_NE(summary.find("AND"), std::string::npos) << summary;
     EXPECT_TRUE(testing::rowsBecome(
         db, composites, {reasonId},
-        {{"Nouvelle condition composite", "0 AND 1 AND 2", "RandomCondition", "CurrentDealDirectionIs", "BUY",
+        {{"New Composite Condition", "0 AND 1 AND 2", "RandomCondition", "CurrentDealDirectionIs", "BUY",
           "crossover", "Close \u2197 30"}}));
     auto* message = testing::shownChild<QLabel>(*forge, "forgeMessage");
     ASSERT_NE(message, nullptr);
@@ -262,7 +262,7 @@ TEST(LogicBuilderJourney, APickedComparisonIsSummarisedInThreeLanguagesAndALoopI
                                     {{"buy"}}));
     reasonId = db.rows("select id from public.strategy_reasons where strategy_id = $1", {strategyId}).front().front();
     testing::clickNamed(*forge, "addComposite_0");
-    ASSERT_TRUE(testing::rowsBecome(db, composites, {reasonId}, {{"Nouvelle condition composite", "", "", ""}}));
+    ASSERT_TRUE(testing::rowsBecome(db, composites, {reasonId}, {{"New Composite Condition", "", "", ""}}));
 
     // Close crosses above 30 (picked, then set in the compare dialog) AND Close > 100.
     bool driven = false, picked = false, first = false, second = false, firstValue = false, secondValue = false;
@@ -312,7 +312,7 @@ TEST(LogicBuilderJourney, APickedComparisonIsSummarisedInThreeLanguagesAndALoopI
     EXPECT_TRUE(secondValue);
     EXPECT_EQ(badge, "Valid Rule");
     EXPECT_TRUE(testing::rowsBecome(db, composites, {reasonId},
-                                    {{"Nouvelle condition composite", "0 AND 1", "crossover", ">"}}));
+                                    {{"New Composite Condition", "0 AND 1", "crossover", ">"}}));
 
     // The card's summary in each language: the joining word follows it, the comparisons stay.
     auto& locale = run.window().container().notifier(appLocaleProvider);
@@ -383,8 +383,8 @@ TEST(LogicBuilderJourney, APickedComparisonIsSummarisedInThreeLanguagesAndALoopI
     EXPECT_TRUE(testing::rowsBecome(
         db,
         "select coalesce(children->'0'->'params'->>'logicalStrategyName', '') from public.composite_conditions"
-        " where reason_id = $1 and name <> 'Nouvelle condition composite'",
-        {reasonId}, {{"Nouvelle condition composite"}}));
+        " where reason_id = $1 and name <> 'New Composite Condition'",
+        {reasonId}, {{"New Composite Condition"}}));
 
     bool looped = false, loopDialog = false;
     std::string refusal;
@@ -398,7 +398,7 @@ TEST(LogicBuilderJourney, APickedComparisonIsSummarisedInThreeLanguagesAndALoopI
                 if (toggle != nullptr) toggle->click();
                 auto* name = atomic.findChild<QLineEdit*>(QStringLiteral("compositeReferenceName"));
                 if (name != nullptr) {
-                  name->setText(QStringLiteral("nouvelle condition composite 2"));
+                  name->setText(QStringLiteral("new composite condition 2"));
                   Q_EMIT name->textEdited(name->text());
                   QCoreApplication::processEvents();
                 }
@@ -416,8 +416,8 @@ TEST(LogicBuilderJourney, APickedComparisonIsSummarisedInThreeLanguagesAndALoopI
     EXPECT_TRUE(loopDialog);
     EXPECT_EQ(refusal, "Circular dependency loop detected");
     EXPECT_TRUE(testing::rowsBecome(db, composites, {reasonId},
-                                    {{"Nouvelle condition composite", "0 AND 1", "crossover", ">"},
-                                     {"Nouvelle condition composite 2", "0", "", ""}}));
+                                    {{"New Composite Condition", "0 AND 1", "crossover", ">"},
+                                     {"New Composite Condition 2", "0", "", ""}}));
   }
   {
     // A new run reads the saved rule back into its editor.

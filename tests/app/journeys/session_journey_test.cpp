@@ -20,6 +20,7 @@
 #include "app/features/navigation/domain/root_gates.h"
 #include "app/window/router_host.h"
 #include "app/window/window_application.h"
+#include "app/window/window_services.h"
 #include "backend/backend_env.h"
 #include "program_run.h"
 #include "support/backend/dev_server_process.h"

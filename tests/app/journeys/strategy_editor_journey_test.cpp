@@ -1,13 +1,13 @@
 // The strategy editor against the development backend: a trader creates a strategy in the hub,
 // lands in the editor, turns edit mode on, adds a buy reason (stored switched off with its three
 // default composites), renames it, edits one of its composites in the builder, switches it on, and
-// does the same with a close reason. In a later run the Properties tab finds BTCUSDT in a search
-// of Binance's markets (the fake exchange) and makes it the primary market, then adds a deal
-// ticket of 0.001 BTC and gives it a fixed 200 USDT stop and a 2.0 risk-reward take profit, each
-// written at once; the name and the initial capital typed together make one write, and a refused
-// capital writes nothing. The rows are checked after each action, and a later program run shows
-// both reasons, the values and the ticket again. The editor's tour button walks the strategy tour
-// over the editor to its end.
+// does the same with a close reason (two defaults: no flat position). In a later run the
+// Properties tab finds BTCUSDT in a search of Binance's markets (the fake exchange) and makes it the
+// primary market, then adds a deal ticket of 0.001 BTC and gives it a fixed 200 USDT stop and a
+// 2.0 risk-reward take profit, each written at once; the name and the initial capital typed
+// together make one write, and a refused capital writes nothing. The rows are checked after each
+// action, and a later program run shows both reasons, the values and the ticket again. The
+// editor's tour button walks the strategy tour over the editor to its end.
 
 #include <gtest/gtest.h>
 
@@ -194,7 +194,7 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return editMode->isEnabled(); }, 20000));
     testing::clickNamed(*forge, "editModeChip");
     testing::clickNamed(*forge, "addReason.buy");
-    EXPECT_TRUE(testing::rowsBecome(db, reasons, {userId}, {{"Nouvelle raison", "buy", "false"}}));
+    EXPECT_TRUE(testing::rowsBecome(db, reasons, {userId}, {{"New Reason", "buy", "false"}}));
     EXPECT_TRUE(testing::rowsBecome(
         db,
         "select c.name from public.composite_conditions c join public.strategy_reasons r on r.id = c.reason_id"
@@ -220,17 +220,23 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(4, enable->height() / 2));
     EXPECT_TRUE(testing::rowsBecome(db, reasons, {userId}, {{"Breakout", "buy", "true"}}));
 
-    // A close reason likewise: stored off with its defaults, a composite extended, switched on.
+    // A close reason likewise: stored off with its defaults (no flat position), a composite extended, switched on.
     testing::clickNamed(*forge, "addReason.close");
     EXPECT_TRUE(testing::rowsBecome(db, reasons, {userId},
-                                    {{"Breakout", "buy", "true"}, {"Nouvelle raison", "close", "false"}}));
+                                    {{"Breakout", "buy", "true"}, {"New Reason", "close", "false"}}));
     closeId = db.rows("select r.id from public.strategy_reasons r join public.strategies s on s.id = r.strategy_id"
                       " where s.author_id = $1 and r.category = 'close'",
                       {userId})
                   .front()
                   .front();
+    // A full candle and the selected time, no flat position: a close reason that asked for one
+    // could never close.
     EXPECT_TRUE(testing::rowsBecome(db, "select count(*)::text from public.composite_conditions where reason_id = $1",
-                                    {closeId}, {{"3"}}));
+                                    {closeId}, {{"2"}}));
+    EXPECT_TRUE(testing::rowsBecome(db,
+                                    "select count(*)::text from public.composite_conditions where reason_id = $1"
+                                    " and name = 'CurrentDealDirectionIsNone'",
+                                    {closeId}, {{"0"}}));
     auto* closeCard = testing::shownChild<QFrame>(*forge, ("reasonCard." + closeId).c_str());
     ASSERT_NE(closeCard, nullptr);
     ASSERT_TRUE(extendComposite(firstComposite(*closeCard)));
@@ -239,7 +245,7 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     ASSERT_NE(closeEnable, nullptr);
     QTest::mouseClick(closeEnable, Qt::LeftButton, {}, QPoint(4, closeEnable->height() / 2));
     EXPECT_TRUE(testing::rowsBecome(db, reasons, {userId},
-                                    {{"Breakout", "buy", "true"}, {"Nouvelle raison", "close", "true"}}));
+                                    {{"Breakout", "buy", "true"}, {"New Reason", "close", "true"}}));
     // The buy reason's extension is still the only one it has.
     EXPECT_EQ(db.rows(extended, {reasonId}), (std::vector<testing::PgRow>{{"1"}}));
 
@@ -420,7 +426,7 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     EXPECT_TRUE(card->findChild<QCheckBox*>(QStringLiteral("reasonEnable"))->isChecked());
     auto* closeCard = testing::shownChild<QFrame>(*forge, ("reasonCard." + closeId).c_str());
     ASSERT_NE(closeCard, nullptr);
-    EXPECT_EQ(toStd(closeCard->findChild<QLabel*>(QStringLiteral("reasonNameText"))->text()), "Nouvelle raison");
+    EXPECT_EQ(toStd(closeCard->findChild<QLabel*>(QStringLiteral("reasonNameText"))->text()), "New Reason");
     EXPECT_TRUE(closeCard->findChild<QCheckBox*>(QStringLiteral("reasonEnable"))->isChecked());
     testing::clickNamed(*forge, "tabProperties");
     auto* field = testing::shownChild<QLineEdit>(*forge, "field.initial_capital");
@@ -498,7 +504,7 @@ TEST(StrategyEditorJourney, TheSettingsTileOpensTheTourOnItsDefaultStrategy) {
     testing::clickNamed(*settings, "strategyTourRow");
     ASSERT_TRUE(QTest::qWaitFor([&] { return db.rows(names, {userId}).size() == 1; }, 20000)) << tap;
     const std::vector<testing::PgRow> rows = db.rows(names, {userId});
-    EXPECT_EQ(rows.front()[1], "Stratégie RSI 14");
+    EXPECT_EQ(rows.front()[1], "RSI 14 Strategy") << "named in the trader's language";
     ASSERT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + rows.front()[0])) << tap;
     StrategyForgeScreen* forge = shownForge(run);
     ASSERT_NE(forge, nullptr);

@@ -124,7 +124,7 @@ TEST(StrategyPropertiesJourney, AnIndicatorTimeframeAndMarketAddedInPropertiesAr
     const std::string stored = db.rows("select resolutions::text from public.strategies where id = $1", id).front().front();
     auto* secondary = testing::shownChild<QComboBox>(*forge, "resolutions.secondary");
     ASSERT_NE(secondary, nullptr);
-    const int week = secondary->findText(QStringLiteral("WEEK"));
+    const int week = secondary->findText(QStringLiteral("1 week"));
     ASSERT_GE(week, 0) << stored;
     secondary->setCurrentIndex(week);
     Q_EMIT secondary->activated(week);

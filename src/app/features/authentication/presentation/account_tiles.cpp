@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -237,11 +238,7 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
   buttons->addWidget(confirm_);
   column->addLayout(buttons);
 
-  connect(cancel_, &QPushButton::clicked, this, [this] {
-    if (answered_ || controller_->state().value().isLoading) return;
-    answered_ = true;
-    if (closed_) closed_(false);
-  });
+  connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
   connect(confirm_, &QPushButton::clicked, this, [this] { submit(); });
   connect(input_, &QLineEdit::returnPressed, this, [this] { submit(); });
   stateListener_ = controller_->state().listen([this](const std::pair<DeleteAccountState, DeleteAccountState>& change) {
@@ -267,6 +264,29 @@ DeleteAccountDialog::~DeleteAccountDialog() = default;
 
 void DeleteAccountDialog::setActiveRunners(bool active) {
   runnersWarning_->setVisible(active);
+}
+
+void DeleteAccountDialog::cancel() {
+  if (answered_ || controller_->state().value().isLoading) return;
+  answered_ = true;
+  if (closed_) closed_(false);
+}
+
+bool DeleteAccountDialog::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void DeleteAccountDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return cancel();
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void DeleteAccountDialog::submit() {

@@ -49,7 +49,13 @@ class DeleteAccountDialog : public QWidget {
   ~DeleteAccountDialog() override;
   bool requiresPassword() const { return requiresPassword_; }
 
+ protected:
+  // Escape is Cancel: taken here before any window-wide back key sees it.
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  void cancel();
   void submit();
   void render();
   void setActiveRunners(bool active);

@@ -445,8 +445,11 @@ void ChartView::rebuildLegend() {
       Row row;
       row.widget = new QWidget(legend_);
       row.widget->setObjectName(QStringLiteral("legendRow_%1").arg(id));
+      // A dark plate under the row keeps its light text readable over any candle or curve.
+      row.widget->setAttribute(Qt::WA_StyledBackground, true);
+      row.widget->setStyleSheet(QStringLiteral("QWidget#legendRow_%1 { background: rgba(15, 23, 42, 0.88); border-radius: 4px; }").arg(id));
       auto* h = new QHBoxLayout(row.widget);
-      h->setContentsMargins(0, 0, 0, 0);
+      h->setContentsMargins(6, 1, 6, 1);
       h->setSpacing(6);
       row.title = new QLabel(row.widget);
       row.title->setObjectName(QStringLiteral("legendTitle_%1").arg(id));

@@ -9,7 +9,8 @@ namespace zedevid {
 void registerStrategiesPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator) {
   pages.addPage("strategyHub", [&container, &navigator](const RouteMatch&) -> QWidget* {
     return new StrategyHubScreen(container.read(strategyHubControllerProvider), nullptr, [&navigator](const std::string& id) {
-      navigator.go("/strategy-builder?strategyId=" + percentEncode(id));
+      // Over the hub: the editor's Back returns to it.
+      navigator.push("/strategy-builder?strategyId=" + percentEncode(id));
     });
   });
 }

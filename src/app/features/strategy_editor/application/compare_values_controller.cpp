@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/features/strategy_editor/domain/ready_conditions.h"
 #include "domain/conditions/compare_operator.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/json.h"
@@ -144,7 +145,7 @@ std::unique_ptr<ValueSource> cvParseSource(const ConditionParams& params, const 
 }
 
 std::string cvResolutionSuffix(const std::optional<Resolution>& timeframe) {
-  return timeframe ? " [" + std::string(enumName(*timeframe)) + "]" : std::string();
+  return timeframe ? " [" + std::string(shortLabel(*timeframe)) + "]" : std::string();
 }
 
 std::string describeSide(const ValueSource& source) {
@@ -211,6 +212,11 @@ std::string compareSourceShortLabel(const ValueSource& source, const TradeContro
     std::string out = i->curveName().empty() ? std::string(enumName(i->indicatorName())) : i->curveName();
     if (engine) {
       if (const Indicator* live = engine->indicatorsHandler().getIndicatorById(i->indicatorId())) {
+        // Named by its inputs, so two averages of one kind read apart ("EMA 9 > EMA 21"); a curve
+        // other than its first is named after it.
+        const std::vector<std::string> curves = live->availableCurveNames();
+        out = indicatorInputLabel(*live);
+        if (!i->curveName().empty() && !curves.empty() && i->curveName() != curves.front()) out += " " + i->curveName();
         out += cvResolutionSuffix(live->timeframe());
       }
     }

@@ -37,6 +37,9 @@ PropertiesFormModel::~PropertiesFormModel() {
 
 void PropertiesFormModel::show(const StrategyByMarket& strategy) {
   if (!strategyId_.empty() && strategy.id() == strategyId_) {
+    // A name stored elsewhere (the title's rename) replaces the form's unless the trader is typing
+    // another: the next save must not write the old one back.
+    if (loaded_ && strategy.name() != loaded_->name() && text("name") == loaded_->name()) texts_["name"] = strategy.name();
     loaded_ = strategy;
     // The market list is written outside the form: its primary market follows the stored record.
     epic_ = strategy.recommendedMarkets().empty() ? std::string() : strategy.recommendedMarkets().front();

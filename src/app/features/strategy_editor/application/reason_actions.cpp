@@ -1,4 +1,5 @@
 #include "app/features/strategy_editor/application/reason_actions.h"
+#include "app/features/strategy_editor/domain/default_item_names.h"
 
 #include <algorithm>
 #include <utility>
@@ -85,10 +86,15 @@ BuilderDone<Unit> raReportUpdate(const EditorActionContext& context) {
 
 }  // namespace
 
-std::vector<CompositeConditionString> defaultReasonComposites() {
-  return {raDefaultComposite("CandleFullTimePassed", "CandleXTimePassed", ConditionParams{{"value", "1"}}),
-          raDefaultComposite("IsInSelectedTime", "IsInSelectedTime", {}),
-          raDefaultComposite("CurrentDealDirectionIsNone", "CurrentDealDirectionIsNone", {})};
+std::vector<CompositeConditionString> defaultReasonComposites(ReasonCategory category) {
+  std::vector<CompositeConditionString> out{
+      raDefaultComposite("CandleFullTimePassed", "CandleXTimePassed", ConditionParams{{"value", "1"}}),
+      raDefaultComposite("IsInSelectedTime", "IsInSelectedTime", {})};
+  // A close reason that asks for a flat position could never close one.
+  if (category != ReasonCategory::close) {
+    out.push_back(raDefaultComposite("CurrentDealDirectionIsNone", "CurrentDealDirectionIsNone", {}));
+  }
+  return out;
 }
 
 void showCreateReasonAction(const std::string& strategyId, ReasonCategory category, const EditorActionContext& context,
@@ -102,14 +108,14 @@ void showCreateReasonAction(const std::string& strategyId, ReasonCategory catego
   };
   ReasonString::Fields f;
   f.id = uuidV4();
-  f.reason = customName && !customName->empty() ? *customName : std::string("Nouvelle raison");
+  f.reason = customName && !customName->empty() ? *customName : kNewReasonName.str(context.language);
   f.category = category;
   f.isEnable = false;
   f.invertedType = InvertedType::isNotInverted;
   const ReasonString reason(std::move(f));
   const ReasonCompositeMap snapshot = engine.conditionParser().reasonStrings().value_or(ReasonCompositeMap{});
   std::vector<CompositeConditionString> composites =
-      customComposites ? *customComposites : reasonWithComposite ? defaultReasonComposites() : std::vector<CompositeConditionString>{};
+      customComposites ? *customComposites : reasonWithComposite ? defaultReasonComposites(category) : std::vector<CompositeConditionString>{};
   try {
     engine.conditionParser().addStrategyReasonString(composites, reason);
   } catch (const std::exception& error) {

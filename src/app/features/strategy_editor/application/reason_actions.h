@@ -51,12 +51,13 @@ struct EditorActionContext {
   }
 };
 
-// The three composites "Add Reason" gives a new reason when "Default Composites" is on, each with a
-// fresh id.
-std::vector<CompositeConditionString> defaultReasonComposites();
+// The composites "Add Reason" gives a new reason of `category` when "Default Composites" is on, each
+// with a fresh id: a full candle passed and the selected time, and a flat position for an entry
+// (never for a close reason, which it would keep from ever closing).
+std::vector<CompositeConditionString> defaultReasonComposites(ReasonCategory category);
 
 // Adds a reason to `category`: created switched off (a new rule must not trade before it is looked
-// at), named "Nouvelle raison" or `customName`. `setLoading` hears true at the start and false at
+// at), named "New Reason" in the trader's language or `customName`. `setLoading` hears true at the start and false at
 // the end while shown.
 void showCreateReasonAction(const std::string& strategyId, ReasonCategory category, const EditorActionContext& context,
                             std::function<void(bool)> setLoading, bool reasonWithComposite,

@@ -1,4 +1,5 @@
 #include "app/features/strategy_editor/application/trigger_function_actions.h"
+#include "app/features/strategy_editor/domain/default_item_names.h"
 
 #include <algorithm>
 
@@ -114,7 +115,9 @@ void showDeleteTriggerFunctionAction(const EditorActionContext& context, TradeCo
 void showAddReasonToTriggerFunctionAction(const std::string& strategyId, const EditorActionContext& context,
                                           ProviderContainer& container, TradeController& engine,
                                           const std::string& triggerFunctionId) {
-  const ReasonString reason = ReasonString::newOne(ReasonCategory::trigger_function, uuidV4());
+  ReasonString::Fields fields = ReasonString::newOne(ReasonCategory::trigger_function, uuidV4()).fields();
+  fields.reason = kNewReasonName.str(context.language);
+  const ReasonString reason(std::move(fields));
   container.notifier(strategyBuilderControllerProvider)
       .addReasonToTriggerFunction(strategyId, reason, engine, triggerFunctionId, [context](Result<ReasonString> r) {
         const Language l = context.language;
@@ -141,7 +144,9 @@ void updateTriggerFunctionReason(TradeController& engine, const std::string& tri
 void showAddCompositeToTriggerFunctionAction(const std::string& strategyId, const EditorActionContext& context,
                                              ProviderContainer& container, TradeController& engine,
                                              const std::string& reasonId, const std::string& triggerFunctionId) {
-  const CompositeConditionString composite = CompositeConditionString::newOne(uuidV4());
+  CompositeConditionString::Fields fields = CompositeConditionString::newOne(uuidV4()).fields();
+  fields.name = kNewCompositeName.str(context.language);
+  const CompositeConditionString composite(std::move(fields));
   container.notifier(strategyBuilderControllerProvider)
       .addCompositeConditionToTriggerFunction(strategyId, composite, reasonId, engine, triggerFunctionId,
                                               [context](Result<CompositeConditionString> r) {

@@ -98,7 +98,7 @@ ResolutionsView resolutionsView(const std::vector<Resolution>& stored) {
   ResolutionsView view;
   if (!stored.empty()) view.main = stored.front();
   if (stored.size() >= 2) view.secondaries.assign(stored.begin() + 1, stored.end());
-  for (const Resolution r : enumValues<Resolution>()) {
+  for (const Resolution r : resolutionsByDuration()) {
     if (r == view.main) continue;
     if (std::find(view.secondaries.begin(), view.secondaries.end(), r) != view.secondaries.end()) continue;
     view.offered.push_back(r);

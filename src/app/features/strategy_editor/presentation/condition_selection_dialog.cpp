@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <map>
 
 #include "app/core/widgets/qt_text.h"
 #include "domain/conditions/atomic_condition.h"
@@ -22,13 +23,19 @@ QString pickText(Language l, const char* en, const char* fr, const char* ru) {
 }
 }  // namespace
 
-std::vector<ConditionTargetChoice> ConditionSelectionDialog::targetsOf(const TradeController* engine) {
+std::vector<ConditionTargetChoice> ConditionSelectionDialog::targetsOf(const TradeController* engine, Language language) {
   std::vector<ConditionTargetChoice> out;
   if (engine == nullptr) return out;
-  const std::vector<Indicator*> view = engine->indicatorsHandler().view();
-  const std::vector<const Indicator*> list(view.begin(), view.end());
-  for (const Indicator* indicator : list) {
-    out.push_back({ConditionTarget{indicator->id(), indicator->name()}, getDisplayName(list, *indicator)});
+  std::vector<ReadyCurve> curves;
+  std::map<std::string, int> seen;
+  for (const Indicator* indicator : engine->indicatorsHandler().view()) {
+    ReadyCurve curve = readyCurveOf(*indicator);
+    const int same = ++seen[curve.label];
+    if (same > 1) curve.label += " (" + std::to_string(same) + ")";
+    curves.push_back(std::move(curve));
+  }
+  for (const ReadyCurve& curve : curves) {
+    out.push_back({ConditionTarget{curve.indicatorId, curve.name}, curve.label, readyConditionsFor(curve, curves, language)});
   }
   return out;
 }
@@ -91,9 +98,16 @@ ConditionSelectionDialog::ConditionSelectionDialog(std::vector<ConditionTargetCh
   conditions_->setMinimumHeight(300);
   connect(conditions_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     const int row = conditions_->row(item);
-    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size()) return;
+    if (row < 0) return;
+    const auto at = static_cast<std::size_t>(row);
+    if (at < readyShown_.size()) {
+      picked_ = ready_[readyShown_[at]].row;
+    } else if (at - readyShown_.size() < shown_.size()) {
+      picked_ = buildAtomicConditionsStringForTarget(shown_[at - readyShown_.size()], target_);
+    } else {
+      return;
+    }
     search_->setText(item->text());
-    picked_ = buildAtomicConditionsStringForTarget(shown_[static_cast<std::size_t>(row)], target_);
     accept();
   });
   conditionColumn->addWidget(search_);
@@ -110,6 +124,12 @@ ConditionSelectionDialog::ConditionSelectionDialog(std::vector<ConditionTargetCh
 void ConditionSelectionDialog::chooseTarget(std::optional<ConditionTarget> target) {
   target_ = target;
   candidates_ = getAvailableConditionsForTarget(target_);
+  ready_.clear();
+  if (target_) {
+    for (const auto& choice : indicators_) {
+      if (choice.target.indicatorId == target_->indicatorId) ready_ = choice.ready;
+    }
+  }
   title_->setText(pickText(language_, "2. Select Condition", "2. Sélectionner la condition", "2. Выберите условие"));
   search_->clear();
   steps_->setCurrentIndex(1);
@@ -126,12 +146,19 @@ void ConditionSelectionDialog::back() {
 void ConditionSelectionDialog::refreshList() {
   shown_ = matching(candidates_, search_->text(), language_);
   conditions_->clear();
+  readyShown_.clear();
+  const QString query = search_->text().toLower();
+  for (std::size_t i = 0; i < ready_.size(); ++i) {
+    if (!query.isEmpty() && !qs(ready_[i].label).toLower().contains(query)) continue;
+    readyShown_.push_back(i);
+    conditions_->addItem(QStringLiteral("\u2605  ") + qs(ready_[i].label));
+  }
   for (const std::string& name : shown_) conditions_->addItem(qs(getLocalizedConditionName(name, nullptr, language_)));
 }
 
 std::optional<AtomicConditionsString> ConditionSelectionDialog::pick(QWidget* parent, const TradeController* engine,
                                                                      Language language) {
-  ConditionSelectionDialog dialog(targetsOf(engine), language, parent);
+  ConditionSelectionDialog dialog(targetsOf(engine, language), language, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.picked();
 }

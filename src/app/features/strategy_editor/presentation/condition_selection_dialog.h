@@ -11,6 +11,7 @@
 
 #include "app/core/l10n/language.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
+#include "app/features/strategy_editor/domain/ready_conditions.h"
 #include "domain/models/conditions/atomic_conditions_string.h"
 
 class QLabel;
@@ -23,18 +24,21 @@ namespace zedevid {
 
 class TradeController;
 
-// One entry of the first step: an indicator of the strategy, by its list label.
+// One entry of the first step: an indicator of the strategy, by the name its inputs give it, with
+// the ready comparisons offered above its catalogue conditions.
 struct ConditionTargetChoice {
   ConditionTarget target;
   std::string label;
+  std::vector<ReadyCondition> ready = {};
 };
 
 class ConditionSelectionDialog : public QDialog {
  public:
   ConditionSelectionDialog(std::vector<ConditionTargetChoice> indicators, Language language, QWidget* parent = nullptr);
 
-  // The indicators of the engine, in its order and with its list labels; none without an engine.
-  static std::vector<ConditionTargetChoice> targetsOf(const TradeController* engine);
+  // The indicators of the engine, in its order, named by their inputs ("EMA 9"; a second one of the
+  // same name gets " (2)"); none without an engine.
+  static std::vector<ConditionTargetChoice> targetsOf(const TradeController* engine, Language language = Language::en);
   static std::optional<AtomicConditionsString> pick(QWidget* parent, const TradeController* engine, Language language);
 
   // The candidates of the chosen target matching `query` (lower-cased, not trimmed) by name,
@@ -54,6 +58,8 @@ class ConditionSelectionDialog : public QDialog {
   std::optional<ConditionTarget> target_;
   std::vector<std::string> candidates_;
   std::vector<std::string> shown_;
+  std::vector<ReadyCondition> ready_;
+  std::vector<std::size_t> readyShown_;
   std::optional<AtomicConditionsString> picked_;
   QStackedWidget* steps_;
   QLabel* title_;

@@ -206,7 +206,10 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
   nameField_->setVisible(editMode);
   nameField_->setPlaceholderText(bpT(kBpReasonName, language));
   const std::size_t n = reason.compositeConditions().size();
-  count_->setText(language == Language::ru ? QStringLiteral("Условий: %1").arg(n) : QStringLiteral("%1 conditions").arg(n));
+  // "1 condition", "2 conditions"; Russian counts after its label.
+  const bool one = pluralCategory(language, static_cast<std::int64_t>(n)) == PluralCategory::one;
+  count_->setText(language == Language::ru ? QStringLiteral("Условий: %1").arg(n)
+                                           : (one ? QStringLiteral("%1 condition") : QStringLiteral("%1 conditions")).arg(n));
   summary_->setVisible(n > 0);
 
   settings_->setVisible(editMode);

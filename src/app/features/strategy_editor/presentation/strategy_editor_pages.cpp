@@ -29,8 +29,12 @@ Screen* makeStrategyEditor(ProviderContainer& container, Navigator& navigator, c
                                                [&navigator](const std::string& location) { navigator.go(location); },
                                                extraTab ? extraTab() : ForgeExtraTab{});
   }
-  return new StrategyForgeScreen(container, strategyId, parent, [&navigator](const std::string& location) { navigator.go(location); },
-                                 extraTab ? extraTab() : ForgeExtraTab{}, readOnly);
+  // The chart opened from the editor goes over it, so its Back returns to the editor.
+  auto go = [&navigator](const std::string& location) {
+    if (location.rfind("/broker-workspace", 0) == 0 && !navigator.isWorkspaceWindow()) return navigator.push(location);
+    navigator.go(location);
+  };
+  return new StrategyForgeScreen(container, strategyId, parent, std::move(go), extraTab ? extraTab() : ForgeExtraTab{}, readOnly);
 }
 
 void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,

@@ -37,6 +37,7 @@
 #include "domain/services/url.h"
 #include "domain/engine/indicators_handler.h"
 #include "domain/engine/trade_controller.h"
+#include "app/features/strategy_editor/domain/default_item_names.h"
 #include "domain/models/chart/resolution_row_code.h"
 
 namespace zedevid {
@@ -47,10 +48,13 @@ QString forgeText(Language l, const char* en, const char* fr, const char* ru) {
 }
 }  // namespace
 
-std::string newCompositeName(const std::vector<std::string>& existing) {
-  const std::string base = "Nouvelle condition composite";
+std::string newCompositeName(const std::vector<std::string>& existing, Language language) {
+  const std::string base = kNewCompositeName.str(language);
   auto taken = [&](const std::string& name) {
-    return std::any_of(existing.begin(), existing.end(), [&](const std::string& e) { return equalsIgnoreCaseAscii(e, name); });
+    const QString wanted = QString::fromStdString(name);
+    return std::any_of(existing.begin(), existing.end(), [&](const std::string& e) {
+      return QString::fromStdString(e).compare(wanted, Qt::CaseInsensitive) == 0;
+    });
   };
   if (!taken(base)) return base;
   for (int n = 2;; ++n) {
@@ -184,7 +188,23 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
       if (alive.expired() || !strategy_) return;
       // A failed rename shows through the controller's state; the title keeps the stored name.
       if (const auto name = renamedStrategyName(dialog->result(), strategy_->name())) {
-        container_.notifier(strategyBuilderControllerProvider).renameStrategy(*name, strategyId_, nullptr);
+        container_.notifier(strategyBuilderControllerProvider)
+            .renameStrategy(*name, strategyId_, [this, alive, name = *name](Result<Unit> renamed) {
+              if (alive.expired() || !renamed.isSuccess() || !strategy_) return;
+              // The editor's own state takes the stored name at once, so that no later write of
+              // the properties carries the old one; the store's readers load it again.
+              StrategyByMarketChanges changes;
+              changes.name = name;
+              onStrategy(strategy_->copyWith(changes));
+              render();
+              // An optimistic copy still held for an edit under way carries the name too.
+              for (const auto& key : {StrategyOverrideKey::ofId(strategyId_), StrategyOverrideKey::ofEpic(strategy_->epic())}) {
+                if (key.value.empty()) continue;
+                auto& override = container_.notifier(strategyOverrideProvider(key));
+                if (const auto held = container_.read(strategyOverrideProvider(key))) override.setOverride(held->copyWith(changes));
+              }
+              container_.invalidate(fullStrategyProvider(strategyId_));
+            });
       }
     });
     dialog->open();
@@ -206,6 +226,17 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   });
   connect(openInChart_, &QPushButton::clicked, this, [this] {
     if (!strategy_ || !go_) return;
+    // Without a market the chart would show another one, with no data and no reason why: the
+    // market is chosen in the properties first.
+    if (strategy_->recommendedMarkets().empty()) {
+      selectTab(2);
+      const Language l = context_.language;
+      showMessage(toStd(forgeText(l, "Choose a market for this strategy in its properties to open it in the chart.",
+                                  "Choisissez un marché pour cette stratégie dans ses propriétés pour l'ouvrir dans le graphique.",
+                                  "Выберите рынок для этой стратегии в её свойствах, чтобы открыть её на графике.")),
+                  true);
+      return;
+    }
     const auto linked = container_.read(linkedBrokersProvider);
     const std::vector<BrokerEnvKey> keys = linked.valueOrNull() != nullptr ? *linked.valueOrNull() : std::vector<BrokerEnvKey>{};
     const auto& markets = strategy_->recommendedMarkets();
@@ -484,7 +515,7 @@ void StrategyForgeScreen::addComposite(const std::string& reasonId, std::optiona
     }
     CompositeConditionString::Fields f;
     f.id = uuidV4();
-    f.name = newCompositeName(names);
+    f.name = newCompositeName(names, context_.language);
     composite = CompositeConditionString(std::move(f));
   }
   // Stored first; the engine takes the composite only once the store has it.

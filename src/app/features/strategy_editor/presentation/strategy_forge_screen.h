@@ -43,7 +43,7 @@ class StrategyViewTab;
 
 // The name for a new composite among `existing`: the default name, numbered " 2", " 3"… when taken
 // in any letter case (references resolve by name).
-std::string newCompositeName(const std::vector<std::string>& existing);
+std::string newCompositeName(const std::vector<std::string>& existing, Language language);
 
 // A tab that another feature adds after Properties (the AI manager's instructions).
 struct ForgeExtraTab {

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/widgets/modal_overlay.h"
+#include "app/core/l10n/resolution_text.h"
+#include "app/features/strategy_editor/domain/ready_conditions.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
@@ -321,7 +323,6 @@ ResolutionsSection::ResolutionsSection(ProviderContainer& container, Message mes
   mainHint_ = fieldLabel("resolutions.mainHint", this, true);
   main_ = new QComboBox(this);
   main_->setObjectName(QStringLiteral("resolutions.main"));
-  for (Resolution r : enumValues<Resolution>()) main_->addItem(qs(enumName(r)), static_cast<int>(r));
   fieldRow(column, mainLabel_, mainHint_)->addWidget(main_);
   secondLabel_ = fieldLabel("resolutions.secondLabel", this, false);
   secondHint_ = fieldLabel("resolutions.secondHint", this, true);
@@ -365,11 +366,14 @@ void ResolutionsSection::render() {
   secondHint_->setText(qs(t::kSecondTimeframeHint.in(language_)));
   const auto stored = strategy_ ? strategy_->resolutions() : std::vector<Resolution>{};
   const ResolutionsView view = resolutionsView(stored);
+  // Shortest first, by the words of the screen's language.
+  main_->clear();
+  for (Resolution r : resolutionsByDuration()) main_->addItem(qs(resolutionText(r, language_)), static_cast<int>(r));
   main_->setCurrentIndex(main_->findData(static_cast<int>(view.main)));
   main_->setEnabled(!locked_);
   second_->clear();
   second_->addItem(qs(t::kNone.in(language_)));
-  for (Resolution r : view.offered) second_->addItem(qs(enumName(r)), static_cast<int>(r));
+  for (Resolution r : view.offered) second_->addItem(qs(resolutionText(r, language_)), static_cast<int>(r));
   second_->setCurrentIndex(0);
   second_->setEnabled(!locked_);
   second_->setVisible(view.secondaries.empty());
@@ -382,7 +386,7 @@ void ResolutionsSection::render() {
         if (auto next = removeResolution(list, r)) write(*next);
       };
     }
-    chipsLayout_->addWidget(chip(qs(enumName(r)), QStringLiteral("resolutions.chip.") + qs(enumName(r)), chips_, remove));
+    chipsLayout_->addWidget(chip(qs(resolutionText(r, language_)), QStringLiteral("resolutions.chip.") + qs(enumName(r)), chips_, remove));
   }
   if (!view.secondaries.empty() && !locked_ && !view.offered.empty()) {
     auto* pill = new QToolButton(chips_);
@@ -394,7 +398,7 @@ void ResolutionsSection::render() {
                                        " QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(pill);
     for (Resolution r : view.offered) {
-      menu->addAction(qs(enumName(r)), this, [this, r] {
+      menu->addAction(qs(resolutionText(r, language_)), this, [this, r] {
         const auto list = strategy_ ? strategy_->resolutions() : std::vector<Resolution>{};
         write(addSecondaryResolution(list, r));
       });
@@ -612,7 +616,7 @@ void TechnicalIndicatorsSection::render() {
                                       [](bool) {});
       };
     }
-    chipsLayout_->addWidget(chip(qs(getDisplayName(list, s)), QStringLiteral("indicators.chip.") + QString::number(id), chips_,
+    chipsLayout_->addWidget(chip(qs(indicatorInputLabel(list, s)), QStringLiteral("indicators.chip.") + QString::number(id), chips_,
                                  remove, [this, id] { openSettings(id); },
                                  locked_ ? QStringLiteral("👁") : QStringLiteral("✎")));
   }

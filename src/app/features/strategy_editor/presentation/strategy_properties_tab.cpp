@@ -246,6 +246,10 @@ void StrategyPropertiesTab::showStrategy(const StrategyByMarket& strategy) {
   model_.show(strategy);
   for (PropertiesSection* section : sections_) section->showStrategy(strategy);
   if (!refill) {
+    // A rename from the title reaches the name field; other typed fields stay.
+    if (const auto name = fields_.find("name"); name != fields_.end() && name->second->text() != qs(model_.text("name"))) {
+      name->second->setText(qs(model_.text("name")));
+    }
     // A new primary market changes the tickets' units and size rule, not the typed fields.
     if (model_.epic() != ticketEpic_) showTicketMarket(strategy);
     return;

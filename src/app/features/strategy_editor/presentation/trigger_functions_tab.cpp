@@ -584,7 +584,9 @@ void TriggerReasonCard::showReason(const Reason& reason, bool editMode, Language
   addComposite_->setEnabled(!busy);
   addComposite_->setText(busy ? ttT(kTtAddingCondition, l) : QStringLiteral("+ ") + ttT(kTtAddCondition, l));
   const std::size_t n = reason.compositeConditions().size();
-  count_->setText(l == Language::ru ? QStringLiteral("Условий: %1").arg(n) : QStringLiteral("%1 conditions").arg(n));
+  const bool one = pluralCategory(l, static_cast<std::int64_t>(n)) == PluralCategory::one;
+  count_->setText(l == Language::ru ? QStringLiteral("Условий: %1").arg(n)
+                                    : (one ? QStringLiteral("%1 condition") : QStringLiteral("%1 conditions")).arg(n));
   enable_->setVisible(editMode);
   enable_->setTitle(ttT(kTtEnableReason, l));
   enable_->setChecked(reason.isEnable());

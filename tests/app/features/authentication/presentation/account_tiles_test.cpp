@@ -123,6 +123,28 @@ TEST(AccountTiles, AnEmailAccountGivesItsPasswordAndTheDialogStaysOpenOnAnError)
   EXPECT_EQ(f.host.findChild<QLabel*>(QStringLiteral("messageBar")), nullptr) << "cancelled: no success bar";
 }
 
+TEST(AccountTiles, EscapeInTheDeletionDialogCancelsIt) {
+  // From the field being typed in and from the dialog itself: closed, nothing deleted.
+  for (const bool inField : {true, false}) {
+    SCOPED_TRACE(inField ? "in the field" : "on the dialog");
+    Fixture f;
+    DeleteAccountTile* tile = f.tile(std::nullopt);
+    QTest::mouseClick(tile->findChild<QPushButton*>(QStringLiteral("deleteAccount")), Qt::LeftButton);
+    ModalOverlay* layer = tile->dialog();
+    ASSERT_NE(layer, nullptr);
+    auto* password = layer->findChild<QLineEdit*>(QStringLiteral("deletePassword"));
+    ASSERT_NE(password, nullptr);
+    password->setText(QStringLiteral("secret"));
+    QWidget* target = inField ? static_cast<QWidget*>(password) : layer->findChild<QWidget*>(QStringLiteral("deleteAccountDialog"));
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tile->dialog(), nullptr);
+    EXPECT_EQ(f.calls, 0);
+  }
+}
+
 TEST(AccountTiles, AnIdentityProviderAccountTypesTheWordOfItsLanguage) {
   struct Case {
     const char* provider;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,6 +138,54 @@ TEST(IndicatorDialogs, ALegendTooTallForItsPanelFoldsIntoAnOverflowToggle) {
   QApplication::processEvents();
   EXPECT_EQ(shownRows(), 6);
   EXPECT_FALSE(toggle->isVisible());
+}
+
+// The WCAG contrast of two opaque colours.
+double contrastOf(QColor a, QColor b) {
+  const auto luminance = [](QColor c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(IndicatorDialogs, EightLegendRowsSitOnAPlateThatKeepsTheirTextReadableOverAnyCandle) {
+  ChartViewFixture f;
+  std::vector<IndicatorSettings> eight;
+  const IndicatorName kinds[] = {IndicatorName::simpleMovingAverage, IndicatorName::exponentialMovingAverage,
+                                 IndicatorName::bollingerBands,      IndicatorName::wma,
+                                 IndicatorName::relativeStrengthIndex, IndicatorName::macd,
+                                 IndicatorName::atr,                 IndicatorName::stochastic};
+  std::int64_t id = 0;
+  for (IndicatorName kind : kinds) {
+    ++id;
+    eight.push_back(IndicatorSettings::createDefault(id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+  }
+  f.controller->updateIndicators(eight);
+  f.host.resize(1440, 900);
+  f.view->resize(1440, 900);
+  QApplication::processEvents();
+  const QColor text(0xCB, 0xD5, 0xE1);  // the rows' title colour
+  // Whatever is drawn under a row: a white wick, a green and a red body, the dark chart.
+  const QColor under[] = {QColor(Qt::white), QColor(0x22, 0xC5, 0x5E), QColor(0xEF, 0x44, 0x44), QColor(0x0B, 0x0E, 0x14)};
+  int checked = 0;
+  for (std::int64_t i = 1; i <= id; ++i) {
+    auto* row = f.view->findChild<QWidget*>(QStringLiteral("legendRow_%1").arg(i));
+    ASSERT_NE(row, nullptr) << i;
+    if (!row->isVisible()) continue;
+    ++checked;
+    const QImage image = row->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Left of the title, inside the row's margin: the plate alone.
+    const QColor plate = QColor::fromRgba(image.pixel(3 * image.devicePixelRatio(), image.height() / 2));
+    for (const QColor& candle : under) {
+      const double a = plate.alphaF();
+      const QColor seen = QColor::fromRgbF(a * plate.redF() + (1 - a) * candle.redF(), a * plate.greenF() + (1 - a) * candle.greenF(),
+                                           a * plate.blueF() + (1 - a) * candle.blueF());
+      EXPECT_GE(contrastOf(text, seen), 4.5) << "row " << i << " over " << toStd(candle.name()) << ": plate " << toStd(plate.name(QColor::HexArgb));
+    }
+  }
+  EXPECT_GE(checked, 4);
 }
 
 TEST(IndicatorDialogs, EveryKindAddedFromTheDialogOnFiveHundredCandlesShowsWithoutAnErrorLine) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QEvent>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -196,6 +200,56 @@ TEST(HomeShell, EveryPageWithABackRouteLeavesByEachWay) {
   QTest::keyClick(f.host.currentPage(), Qt::Key_Escape);
   EXPECT_EQ(f.host.location(), "/settings") << "with the layers gone Escape goes back again";
   EXPECT_EQ(f.host.location(), "/settings");
+}
+
+TEST(HomeShell, EscapeClosesTheInnermostPopupOnlyAndThenGoesBack) {
+  // A drop-down's list, an open menu and a dialog over a pushed page: Escape closes that one, the
+  // page stays; with nothing open it goes back.
+  struct Case {
+    const char* open;
+  };
+  for (const Case& c : {Case{"combo"}, Case{"menu"}, Case{"dialog"}}) {
+    SCOPED_TRACE(c.open);
+    ShellFixture f;
+    f.resize(1200);
+    f.host.window()->show();
+    f.host.window()->activateWindow();
+    f.host.go("/settings");
+    f.host.push("/settings/risk");
+    QWidget* page = f.host.currentPage();
+    ASSERT_NE(page, nullptr);
+    const std::string kind = c.open;
+    QPointer<QWidget> popup;
+    if (kind == "combo") {
+      auto* combo = new QComboBox(page);
+      combo->addItems({QStringLiteral("5 min"), QStringLiteral("15 min")});
+      combo->show();
+      combo->setFocus();
+      combo->showPopup();
+      QCoreApplication::processEvents();
+      popup = QApplication::activePopupWidget();
+    } else if (kind == "menu") {
+      auto* menu = new QMenu(page);
+      menu->addAction(QStringLiteral("Edit"));
+      menu->popup(page->mapToGlobal(QPoint(10, 10)));
+      QCoreApplication::processEvents();
+      popup = QApplication::activePopupWidget();
+    } else {
+      auto* dialog = new QDialog(page);
+      dialog->open();
+      QCoreApplication::processEvents();
+      popup = dialog;
+    }
+    ASSERT_FALSE(popup.isNull());
+    ASSERT_TRUE(popup->isVisible());
+    QWidget* target = popup->focusWidget() != nullptr ? popup->focusWidget() : popup.data();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(popup.isNull() || !popup->isVisible());
+    EXPECT_EQ(f.host.location(), "/settings/risk") << "the page under the popup stays";
+    QTest::keyClick(f.host.currentPage(), Qt::Key_Escape);
+    EXPECT_EQ(f.host.location(), "/settings");
+  }
 }
 
 TEST(HomeShell, ChoosingABranchKeepsItsInnerLocationAndTheShownOneGoesToItsRoot) {

@@ -121,7 +121,7 @@ TEST(CompareValuesController, LabelsAndSentences) {
   EXPECT_EQ(compareSourceShortLabel(StaticValueSource(2.0), &engine), "2");
   EXPECT_EQ(compareSourceShortLabel(StaticValueSource(2.25), &engine), "2.25");
   EXPECT_EQ(compareSourceShortLabel(CandleValueSource("close", -1), &engine), "Close");
-  EXPECT_EQ(compareSourceShortLabel(CandleValueSource("high", 1, Resolution::HOUR), &engine), "High [HOUR] [1]");
+  EXPECT_EQ(compareSourceShortLabel(CandleValueSource("high", 1, Resolution::HOUR), &engine), "High [1h] [1]");
   EXPECT_EQ(compareSourceShortLabel(TradeValueSource("currentRiskReward"), &engine), "R:R");
   EXPECT_EQ(compareSourceShortLabel(IndicatorValueSource(IndicatorName::macd, 1, "", 2), &engine), "macd [2]");
   EXPECT_EQ(compareSourceShortLabel(ValueWhenSource(std::make_unique<CandleValueSource>(), "A"), &engine), "Unknown");
@@ -130,7 +130,7 @@ TEST(CompareValuesController, LabelsAndSentences) {
   EXPECT_EQ(compareHumanSentence(IndicatorValueSource(IndicatorName::relativeStrengthIndex, 1, "RSI", 1),
                                  CompareOperator::crossover, CandleValueSource("high", 3, Resolution::HOUR)),
             "Triggers on the exact candle where relativeStrengthIndex (RSI) [shift: 1] crosses above "
-            "High [HOUR] Price (3 candles ago) (bullish trigger).");
+            "High [1h] Price (3 candles ago) (bullish trigger).");
   EXPECT_EQ(compareAutomaticLabel("Close", CompareOperator::crossover, "RSI"), "Close \u2197 RSI");
 }
 

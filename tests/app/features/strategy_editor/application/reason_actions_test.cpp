@@ -76,15 +76,54 @@ TEST_F(ReasonActions, AddReasonEntersTheEngineDisabledThenStoresItAndItsThreeCom
   // The engine first: the card shows before the store answers.
   ASSERT_EQ(engine.buyReasons().size(), 2u);
   const Reason* added = engine.buyReasons()[0]->id() == "b1" ? engine.buyReasons()[1] : engine.buyReasons()[0];
-  EXPECT_EQ(added->reason(), "Nouvelle raison");
+  EXPECT_EQ(added->reason(), "New Reason");
   EXPECT_FALSE(added->isEnable());
   EXPECT_EQ(added->compositeConditions().size(), 3u);
-  EXPECT_EQ(store->calls, std::vector<std::string>{"setReasonString s Nouvelle raison"});
+  EXPECT_EQ(store->calls, std::vector<std::string>{"setReasonString s New Reason"});
   store->answer(true);
   EXPECT_EQ(store->calls.back(), "setCompositeConditionStringList s 3");
   store->answer(true);
   EXPECT_EQ(messages, std::vector<std::string>{"ok: Reason added successfully"});
   EXPECT_EQ(loading, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ReasonActions, ANewReasonIsNamedInTheTradersLanguageAndACloseReasonNeedsNoFlatPosition) {
+  struct Case {
+    Language language;
+    ReasonCategory category;
+    std::string name;
+    std::vector<std::string> conditions;
+  };
+  const std::vector<std::string> entry{"CandleXTimePassed", "IsInSelectedTime", "CurrentDealDirectionIsNone"};
+  const std::vector<std::string> close{"CandleXTimePassed", "IsInSelectedTime"};
+  const std::vector<Case> cases{{Language::en, ReasonCategory::buy, "New Reason", entry},
+                                {Language::fr, ReasonCategory::sell, "Nouvelle raison", entry},
+                                {Language::ru, ReasonCategory::close, "Новая причина", close},
+                                {Language::en, ReasonCategory::close, "New Reason", close}};
+  const ReasonCompositeMap original = *engine.conditionParser().reasonStrings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + std::string(enumName(c.category)));
+    // Each case adds its reason to the fixture's two.
+    engine.conditionParser().setReasonStrings(original);
+    engine.initStrategies();
+    context.language = c.language;
+    store->calls.clear();
+    showCreateReasonAction("s", c.category, context, {}, true, *container, engine);
+    ASSERT_FALSE(store->calls.empty());
+    EXPECT_EQ(store->calls.front(), "setReasonString s " + c.name);
+    store->answer(true);
+    EXPECT_EQ(store->calls.back(), "setCompositeConditionStringList s " + std::to_string(c.conditions.size()));
+    store->answer(true);
+    // What the engine runs: the stored rows' single conditions, by kind.
+    std::vector<std::string> kinds;
+    for (const auto& [reason, composites] : *engine.conditionParser().reasonStrings()) {
+      if (reason.reason() != c.name || reason.category() != c.category) continue;
+      for (const auto& composite : composites) {
+        for (const auto& [key, child] : composite.children()) kinds.push_back(child.name());
+      }
+    }
+    EXPECT_EQ(kinds, c.conditions);
+  }
 }
 
 TEST_F(ReasonActions, AddReasonPutsTheEngineBackWhenEitherWriteFails) {

@@ -149,7 +149,7 @@ TEST_F(TriggerFunctionActions, AddReasonIsPutBackAndTheRestoredListSavedWhenTheS
     saves.clear();
     messages.clear();
     showAddReasonToTriggerFunctionAction("s", context, *container, engine, "t1");
-    ASSERT_EQ(store->calls.back(), "setReasonString s Nouvelle raison");
+    ASSERT_EQ(store->calls.back(), "setReasonString s New Reason");
     EXPECT_EQ(live().front().substr(0, 34), "Guard 10(closeAllTrades): r1/1 r2/");
     EXPECT_EQ(engine.conditionParser().triggerFunctions().front().reasons.size(), 3u);  // the engine first
     ASSERT_EQ(saves.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(TriggerFunctionActions, CompositesAreStoredFirstAndReachTheEngineOnlyAfte
     }
     EXPECT_EQ(triggerFunctionComposite(b.engine, "t1", "r1", "c1")->name(), action == "edit" && c.ok ? "Renamed" : "Coin");
   }
-  EXPECT_EQ(calls[0], "setCompositeConditionString s Nouvelle condition composite r2");
+  EXPECT_EQ(calls[0], "setCompositeConditionString s New Composite Condition r2");
   EXPECT_EQ(calls[2], "setCompositeConditionString s Renamed r1");
   EXPECT_EQ(calls[4], "deleteCompositeConditionString s c1");
 }

@@ -45,7 +45,8 @@ TEST(ResolutionsSection, ViewOfAStoredList) {
   EXPECT_TRUE(empty.secondaries.empty());
   EXPECT_EQ(empty.offered.size(), 14u);
   const auto one = resolutionsView({R::MINUTE});
-  EXPECT_EQ(names(one.offered), "DAY,HOUR,HOUR_2,HOUR_3,HOUR_4,MINUTE_10,MINUTE_15,MINUTE_2,MINUTE_3,MINUTE_30,MINUTE_5,MONTH,SECOND,WEEK");
+  // Shortest first, as a trader scans them, not by the stored names.
+  EXPECT_EQ(names(one.offered), "SECOND,MINUTE_2,MINUTE_3,MINUTE_5,MINUTE_10,MINUTE_15,MINUTE_30,HOUR,HOUR_2,HOUR_3,HOUR_4,DAY,WEEK,MONTH");
   const auto two = resolutionsView({R::MINUTE, R::HOUR});
   EXPECT_EQ(names(two.secondaries), "HOUR");
   EXPECT_EQ(two.offered.size(), 13u);

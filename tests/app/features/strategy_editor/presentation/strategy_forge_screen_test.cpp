@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <map>
+
 
 #include <QScrollArea>
 
@@ -10,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -242,11 +248,24 @@ TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
   screen.reset();  // disposes the engine with the screen
 }
 
-TEST(StrategyForgeScreen, NewCompositeNamesAreNumberedInAnyCase) {
-  EXPECT_EQ(newCompositeName({}), "Nouvelle condition composite");
-  EXPECT_EQ(newCompositeName({"NOUVELLE CONDITION COMPOSITE"}), "Nouvelle condition composite 2");
-  EXPECT_EQ(newCompositeName({"Nouvelle condition composite", "nouvelle condition composite 2"}),
-            "Nouvelle condition composite 3");
+TEST(StrategyForgeScreen, NewCompositeNamesAreInTheTradersLanguageAndNumberedInAnyCase) {
+  struct Case {
+    Language language;
+    std::vector<std::string> existing;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {Language::en, {}, "New Composite Condition"},
+      {Language::en, {"NEW COMPOSITE CONDITION"}, "New Composite Condition 2"},
+      // A stored French name is another name on an English screen.
+      {Language::en, {"Nouvelle condition composite"}, "New Composite Condition"},
+      {Language::fr, {}, "Nouvelle condition composite"},
+      {Language::fr, {"NOUVELLE CONDITION COMPOSITE"}, "Nouvelle condition composite 2"},
+      {Language::fr, {"Nouvelle condition composite", "nouvelle condition composite 2"}, "Nouvelle condition composite 3"},
+      {Language::ru, {}, "Новое составное условие"},
+      {Language::ru, {"НОВОЕ СОСТАВНОЕ УСЛОВИЕ"}, "Новое составное условие 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(newCompositeName(c.existing, c.language), c.expected) << c.expected;
 }
 
 
@@ -305,6 +324,24 @@ TEST(StrategyForgeScreen, TabsAndTheBacktestShortcut) {
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("saveStatus"))->text()), "\u2713 All changes saved");
   f.child<QPushButton>(QStringLiteral("backtestStrategy"))->click();
   EXPECT_EQ(f.went, std::vector<std::string>{"/backtester?strategyId=s1&epic=EURUSD&resolution=MINUTE"});
+}
+
+TEST(StrategyForgeScreen, OpenInChartWithoutAMarketAsksForOneInsteadOfShowingAnother) {
+  // A new strategy has no market: the chart would open another one with no data. (With a market
+  // the journeys follow it into the chart.)
+  StrategyByMarketChanges changes;
+  changes.recommendedMarkets = std::vector<std::string>{};
+  EditorFixture f(false, strategyWithReason().copyWith(changes));
+  auto* open = f.child<QPushButton>(QStringLiteral("openInChart"));
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->isEnabled());
+  open->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.went.empty()) << f.went.front();
+  EXPECT_EQ(f.screen->selectedTab(), 2) << "the properties, where the market is chosen";
+  auto* message = f.child<QLabel>(QStringLiteral("forgeMessage"));
+  EXPECT_TRUE(message->isVisible());
+  EXPECT_TRUE(message->text().contains(QStringLiteral("market"))) << toStd(message->text());
 }
 
 TEST(StrategyForgeScreen, ANarrowScreenCutsTheNameAndKeepsTheTabLabelsInAScrollingStrip) {
@@ -370,7 +407,7 @@ TEST(StrategyForgeScreen, AddsARenamesItInPlaceAndWritesTheNameOnce) {
   ASSERT_TRUE(f.child(QStringLiteral("addReason.buy"))->isVisible());
   f.child<QPushButton>(QStringLiteral("addReason.buy"))->click();
   ASSERT_EQ(f.store->calls.size(), 1u);
-  EXPECT_EQ(f.store->calls[0], "setReasonString s1 Nouvelle raison");
+  EXPECT_EQ(f.store->calls[0], "setReasonString s1 New Reason");
   // On screen before the store answers, switched off.
   const TradeController* engine = f.screen->engine();
   std::string added;
@@ -396,7 +433,7 @@ TEST(StrategyForgeScreen, AddsARenamesItInPlaceAndWritesTheNameOnce) {
   EXPECT_TRUE(f.store->calls.empty());
   f.loop.advance(std::chrono::milliseconds(1));
   ASSERT_EQ(f.store->calls.size(), 1u);
-  EXPECT_EQ(f.store->calls[0], "updateReasonString s1 reason=\"Nouvelle raison A\" " + added);
+  EXPECT_EQ(f.store->calls[0], "updateReasonString s1 reason=\"New Reason A\" " + added);
   f.store->answer(true);
   QCoreApplication::processEvents();
   // The same card, updated in place.
@@ -469,6 +506,35 @@ TEST(StrategyForgeScreen, PropertiesAutosaveAndFieldErrors) {
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("saveStatus"))->text()), "\u26A0 Save failed");
   EXPECT_TRUE(f.child<QPushButton>(QStringLiteral("saveRetry"))->isVisibleTo(f.screen.get()));
   EXPECT_EQ(f.child<QLabel>(QStringLiteral("forgeMessage"))->text().left(36), QStringLiteral("Failed to save strategy properties: "));
+}
+
+TEST(StrategyForgeScreen, ARenameFromTheTitleIsTheNameTheNextPropertyEditWrites) {
+  EditorFixture f;
+  f.child<QPushButton>(QStringLiteral("renameStrategy"))->click();
+  QCoreApplication::processEvents();
+  auto* dialog = f.screen->findChild<QDialog*>(QStringLiteral("renameStrategyDialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("strategyNameField"));
+  field->selectAll();
+  QTest::keyClicks(field, QStringLiteral("Breakout 15m"));
+  dialog->findChild<QPushButton*>(QStringLiteral("renameCreate"))->click();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(f.store->calls.empty());
+  EXPECT_EQ(f.store->calls.back(), "updateStrategyByMarketByField s1 name");
+  f.store->answerAll(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("forgeTitle"))->text()), "Breakout 15m");
+
+  // The properties show the new name, and the next edit of another field writes it, not the old one.
+  f.child<QPushButton>(QStringLiteral("tabProperties"))->click();
+  EXPECT_EQ(toStd(f.child<QLineEdit>(QStringLiteral("field.name"))->text()), "Breakout 15m");
+  auto* capital = f.child<QLineEdit>(QStringLiteral("field.initial_capital"));
+  capital->selectAll();
+  QTest::keyClicks(capital, QStringLiteral("25000"));
+  f.loop.advance(std::chrono::milliseconds(400));
+  ASSERT_EQ(f.store->fieldWrites.size(), 1u);
+  EXPECT_EQ(f.store->fieldWrites[0].value("name", std::string("(none)")), "Breakout 15m");
+  EXPECT_EQ(f.store->fieldWrites[0]["properties"]["initial_capital"], 25000.0);
 }
 
 TEST(StrategyBuilderPanel, ColumnsFollowTheWidthClasses) {
@@ -586,6 +652,83 @@ TEST(StrategyForgeScreen, Screenshots) {
     }
   }
   qApp->setStyleSheet(before);
+}
+
+// Every text the editor shows on each of its tabs, in English, French and Russian: no program
+// identifier (camelCase, ENUM_NAME, a quoted key) and, on a French or Russian screen, no text
+// left as it reads in English.
+namespace {
+std::map<QString, QString> shownTexts(QWidget& root) {
+  std::map<QString, QString> out;
+  int n = 0;
+  for (QWidget* w : root.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&root)) continue;
+    QString key = w->objectName().isEmpty() ? QStringLiteral("#%1").arg(n++) : w->objectName();
+    key += QStringLiteral("@") + QString::fromLatin1(w->metaObject()->className());
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->placeholderText();
+    else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      for (int i = 0; i < c->count(); ++i) text += c->itemText(i) + QStringLiteral(" | ");
+    }
+    if (!w->toolTip().isEmpty()) out[key + QStringLiteral(".tip")] = w->toolTip();
+    if (!text.trimmed().isEmpty()) out[key] = text;
+  }
+  return out;
+}
+}  // namespace
+
+TEST(StrategyForgeScreen, EveryShownTextIsAWordOfTheScreensLanguage) {
+  // A 15-minute strategy with an EMA and an RSI besides its reason.
+  StrategyByMarketChanges changes;
+  changes.resolutions = std::vector<Resolution>{Resolution::MINUTE_15, Resolution::HOUR_4};
+  std::vector<IndicatorSettings> indicators;
+  for (const auto& [id, kind] : {std::pair{1700000000001LL, IndicatorName::exponentialMovingAverage},
+                                 std::pair{1700000000002LL, IndicatorName::relativeStrengthIndex}}) {
+    indicators.push_back(IndicatorSettings::createDefault(id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+  }
+  changes.indicatorSettings = indicators;
+  EditorFixture f(false, strategyWithReason().copyWith(changes));
+  const QRegularExpression camel(QStringLiteral("\\b[a-z]+[A-Z][A-Za-z]*\\b"));
+  const QRegularExpression enumName(QStringLiteral("\\b[A-Z][A-Z0-9]*_[A-Z0-9_]+\\b"));
+  const QRegularExpression quoted(QStringLiteral("\"[a-z][A-Za-z]*\""));
+  // The trader's own words (the strategy's, its reasons' and its composites' names, its markets)
+  // and names of products, which read the same in every language.
+  const auto owned = [](const QString& key) {
+    return key.startsWith(QStringLiteral("forgeTitle@")) || key.startsWith(QStringLiteral("reasonNameText@")) ||
+           key.startsWith(QStringLiteral("markets.chip.")) || (key.startsWith(QStringLiteral("compositeCard_")) && key.endsWith(QStringLiteral(".tip")));
+  };
+  const auto product = [](const QString& key) {
+    return key.startsWith(QStringLiteral("markets.broker@")) || key.startsWith(QStringLiteral("field.base_currency@")) ||
+           key.startsWith(QStringLiteral("forgeBadge@"));
+  };
+  // Words French shares with English (abbreviations such as "EMA 9" are no words of a language).
+  const QRegularExpression shared(QStringLiteral("^(Commission|\\d+ conditions?)$"));
+  // A composite's summary names its conditions by the catalogue's names, which are English in
+  // every language so far: checked for identifiers only.
+  const auto catalogue = [](const QString& key) { return key.startsWith(QStringLiteral("compositeCard_")); };
+  std::map<int, std::map<QString, QString>> english;
+  for (Language l : {Language::en, Language::fr, Language::ru}) {
+    f.screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
+    QCoreApplication::processEvents();
+    for (int tab = 0; tab < 3; ++tab) {
+      f.screen->selectTab(tab);
+      QCoreApplication::processEvents();
+      const auto texts = shownTexts(*f.screen);
+      for (const auto& [key, text] : texts) {
+        if (owned(key) || product(key)) continue;
+        const QString plain = QString(text).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        EXPECT_FALSE(camel.match(plain).hasMatch() || enumName.match(plain).hasMatch() || quoted.match(plain).hasMatch())
+            << languageCode(l) << ", tab " << tab << ", " << toStd(key) << ": " << toStd(plain);
+        if (l == Language::en || catalogue(key) || (l == Language::fr && shared.match(plain).hasMatch())) continue;
+        const auto same = english[tab].find(key);
+        EXPECT_FALSE(same != english[tab].end() && same->second == text && plain.contains(QRegularExpression(QStringLiteral("[A-Za-z][a-z]{2,}"))))
+            << languageCode(l) << ", tab " << tab << ", left in English: " << toStd(key) << ": " << toStd(plain);
+      }
+      if (l == Language::en) english[tab] = texts;
+    }
+  }
 }
 
 }  // namespace strategy_forge_screen_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,7 +122,7 @@ TEST(ResolutionsSectionUi, BoxChipsPillAndLock) {
   ASSERT_NE(secondary, nullptr);
   EXPECT_EQ(secondary->count(), 15);  // "None" and the fourteen others
   EXPECT_EQ(secondary->itemText(0), QStringLiteral("None"));
-  activate(secondary, QStringLiteral("HOUR"));
+  activate(secondary, QStringLiteral("1 hour"));
   ASSERT_EQ(f.store->fieldWrites.size(), 1u);
   EXPECT_EQ(f.store->fieldWrites[0], (Json{{"resolutions", {"MINUTE", "HOUR"}}}));
   // Nothing changes on screen until the strategy reads again.
@@ -136,7 +137,7 @@ TEST(ResolutionsSectionUi, BoxChipsPillAndLock) {
   ASSERT_NE(pill, nullptr);
   ASSERT_EQ(pill->menu()->actions().size(), 13);
   for (QAction* a : pill->menu()->actions()) {
-    if (a->text() == QStringLiteral("WEEK")) a->trigger();
+    if (a->text() == QStringLiteral("1 week")) a->trigger();
   }
   ASSERT_EQ(f.store->fieldWrites.size(), 2u);
   EXPECT_EQ(f.store->fieldWrites[1], (Json{{"resolutions", {"MINUTE", "HOUR", "WEEK"}}}));
@@ -145,7 +146,7 @@ TEST(ResolutionsSectionUi, BoxChipsPillAndLock) {
   EXPECT_EQ(f.store->fieldWrites[2], (Json{{"resolutions", {"MINUTE"}}}));
 
   // Main chosen: the previous main is dropped.
-  activate(named<QComboBox>(section, QStringLiteral("resolutions.main")), QStringLiteral("DAY"));
+  activate(named<QComboBox>(section, QStringLiteral("resolutions.main")), QStringLiteral("1 day"));
   EXPECT_EQ(f.store->fieldWrites.back(), (Json{{"resolutions", {"DAY", "HOUR"}}}));
 
   section.setLocked(true);
@@ -153,6 +154,38 @@ TEST(ResolutionsSectionUi, BoxChipsPillAndLock) {
   EXPECT_EQ(named(section, QStringLiteral("resolutions.chip.HOUR.remove")), nullptr);
   EXPECT_EQ(named(section, QStringLiteral("resolutions.add")), nullptr);
   EXPECT_FALSE(named<QComboBox>(section, QStringLiteral("resolutions.main"))->isEnabled());
+}
+
+TEST(ResolutionsSectionUi, PeriodsAreWordsOfTheScreensLanguageShortestFirst) {
+  struct Case {
+    Language language;
+    std::vector<const char*> first;  // the main box's first six
+    const char* chip;                // the four-hour chip
+  };
+  const std::vector<Case> cases{
+      {Language::en, {"1 second", "1 min", "2 min", "3 min", "5 min", "10 min"}, "4 hours"},
+      {Language::fr, {"1 seconde", "1 min", "2 min", "3 min", "5 min", "10 min"}, "4 heures"},
+      {Language::ru, {"1 секунда", "1 мин", "2 мин", "3 мин", "5 мин", "10 мин"}, "4 часа"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(languageCode(c.language)));
+    Fixture f;
+    ResolutionsSection section(*f.container, f.message(), nullptr);
+    section.setLanguage(c.language);
+    section.showStrategy(strategy({Resolution::MINUTE_15, Resolution::HOUR_4}, {"EURUSD"}));
+    QCoreApplication::processEvents();
+    auto* main = named<QComboBox>(section, QStringLiteral("resolutions.main"));
+    ASSERT_EQ(main->count(), 15);
+    for (std::size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(toStd(main->itemText(static_cast<int>(i))), c.first[i]);
+    EXPECT_EQ(main->currentData().toInt(), static_cast<int>(Resolution::MINUTE_15));
+    EXPECT_EQ(toStd(main->currentText()), c.language == Language::ru ? "15 мин" : "15 min");
+    auto* chip = named<QWidget>(section, QStringLiteral("resolutions.chip.HOUR_4"));
+    ASSERT_NE(chip, nullptr);
+    bool worded = false;
+    for (auto* label : chip->findChildren<QLabel*>()) worded = worded || label->text() == QString::fromUtf8(c.chip);
+    for (auto* button : chip->findChildren<QAbstractButton*>()) worded = worded || button->text() == QString::fromUtf8(c.chip);
+    EXPECT_TRUE(worded) << c.chip;
+  }
 }
 
 TEST(RecommendedMarketsSectionUi, BrokerPredefinedDuplicateAndRemoval) {
@@ -247,15 +280,15 @@ TEST(TechnicalIndicatorsSectionUi, ChipsCatalogueSettingsAndLock) {
   EXPECT_EQ(f.messages, (std::vector<std::string>{"Indicators updated successfully"}));
   f.store->answer(true);
 
-  // Two of a kind are numbered.
+  // Named by their inputs; two of one name are numbered.
   section.showStrategy(strategy({Resolution::HOUR}, {"EURUSD"}, {rsi(1), rsi(2)}));
   QCoreApplication::processEvents();
   auto label = [&](int id) {
     auto* b = named<QPushButton>(section, QStringLiteral("indicators.chip.%1.open").arg(id));
     return b ? toStd(b->text()) : std::string("<none>");
   };
-  EXPECT_EQ(label(1), getDisplayName(std::vector<IndicatorSettings>{rsi(1), rsi(2)}, rsi(1)));
-  EXPECT_NE(label(1), label(2));
+  EXPECT_EQ(label(1), "RSI 14");
+  EXPECT_EQ(label(2), "RSI 14 (2)");
 
   // An edit writes the list shown when the dialog opened, that one entry replaced.
   QTest::mouseClick(named<QPushButton>(section, QStringLiteral("indicators.chip.2.open")), Qt::LeftButton);

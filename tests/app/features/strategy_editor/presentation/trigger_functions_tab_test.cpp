@@ -156,7 +156,7 @@ TEST(TriggerFunctionsTab, ALockedStrategyShowsEditModeOffAndNothingToEdit) {
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("triggerTitle"))->text()), "Panic");
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("triggerAction"))->text()), "Action: closeAllTrades");
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("triggerTarget"))->text()), "Target: r9");
-  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("triggerReasonCount"))->text()), "1 conditions");
+  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("triggerReasonCount"))->text()), "1 condition");
 }
 
 TEST(TriggerFunctionsTab, TheAddDialogJudgesOnAddAndTheNewCardIsSavedWithTheList) {
@@ -215,7 +215,7 @@ TEST(TriggerFunctionsTab, ARefusedReasonWriteIsPutBackAndTheRestoredListSaved) {
   EXPECT_EQ(f.live().reasons.size(), 2u);
   ASSERT_EQ(f.store->calls.size(), 2u);
   EXPECT_EQ(f.store->calls[0], "updateStrategyByMarketByField s1 trigger_functions");
-  EXPECT_EQ(f.store->calls[1], "setReasonString s1 Nouvelle raison");
+  EXPECT_EQ(f.store->calls[1], "setReasonString s1 New Reason");
   // While the controller works the button says so.
   EXPECT_FALSE(f.child<QPushButton>(QStringLiteral("addTriggerReason"))->isEnabled());
   f.store->answer(true);   // the engine's own save
