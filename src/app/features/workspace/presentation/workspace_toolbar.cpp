@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/core/l10n/resolution_text.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/modal_overlay.h"
@@ -67,7 +68,7 @@ BrokerWorkspaceToolbar::BrokerWorkspaceToolbar(WorkspaceToolbarActions actions, 
   resolution_ = new QComboBox(strip);
   resolution_->setObjectName(QStringLiteral("toolbarResolution"));
   for (Resolution r : workspaceToolbarResolutions()) {
-    resolution_->addItem(qs(std::string(workspaceResolutionText(r))), static_cast<int>(r));
+    resolution_->addItem(qs(resolutionText(r, context_.language)), static_cast<int>(r));
   }
   row->addWidget(resolution_);
   row->addWidget(separator(strip));
@@ -216,6 +217,10 @@ void BrokerWorkspaceToolbar::applyContext(const ScreenContext& context) {
   const Language l = context.language;
   back_->setToolTip(qs(wsc::kToolbarCancel.str(l)));
   clearDates_->setToolTip(qs(wsc::kClearDateRange.str(l)));
+  // The periods read as words of the trader's language; their data (the resolution) stays.
+  for (int i = 0; i < resolution_->count(); ++i) {
+    resolution_->setItemText(i, qs(resolutionText(static_cast<Resolution>(resolution_->itemData(i).toInt()), l)));
+  }
   if (context.style != nullptr) {
     const AppThemeStyle& s = *context.style;
     setAutoFillBackground(true);
