@@ -17,4 +17,31 @@ const Provider<std::shared_ptr<SystemStatusController>> systemStatusProvider(
     },
     Lifetime::keepAlive);
 
+const Provider<std::shared_ptr<RunnerRepository>> runnerRepositoryProvider(
+    "runnerRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<RunnerRepository>(*ref.watch(supabaseServiceProvider)); }, Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<RunnerCommandsRepository>> runnerCommandsRepositoryProvider(
+    "runnerCommandsRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<RunnerCommandsRepository>(*ref.watch(supabaseServiceProvider)); },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<BackendClock>> backendClockProvider(
+    "backendClockProvider",
+    [](Ref& ref) {
+      auto clock = std::make_shared<BackendClock>(*ref.watch(supabaseServiceProvider));
+      clock->start();
+      return clock;
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<RunnerCommandWriter>> runnerCommandWriterProvider(
+    "runnerCommandWriterProvider",
+    [](Ref& ref) {
+      // The writer keeps references: the entries it reads are kept for the window's lifetime too.
+      return std::make_shared<RunnerCommandWriter>(*ref.watch(runnerCommandsRepositoryProvider),
+                                                   *ref.watch(runnerRepositoryProvider), *ref.watch(backendClockProvider));
+    },
+    Lifetime::keepAlive);
+
 }  // namespace zedevid

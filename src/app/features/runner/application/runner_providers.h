@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/features/runner/application/runner_command_writer.h"
 #include "app/features/runner/application/system_status_controller.h"
 #include "app/core/state/provider_container.h"
 
@@ -12,5 +13,12 @@ namespace zedevid {
 
 // The signed-in user's platform status, streaming their runner sessions from its creation.
 extern const Provider<std::shared_ptr<SystemStatusController>> systemStatusProvider;
+
+// The runner control plane, one of each over the gateway, kept for the window's lifetime.
+extern const Provider<std::shared_ptr<RunnerRepository>> runnerRepositoryProvider;
+extern const Provider<std::shared_ptr<RunnerCommandsRepository>> runnerCommandsRepositoryProvider;
+// Started on first read: the offset to the backend's clock, read every 5 minutes.
+extern const Provider<std::shared_ptr<BackendClock>> backendClockProvider;
+extern const Provider<std::shared_ptr<RunnerCommandWriter>> runnerCommandWriterProvider;
 
 }  // namespace zedevid
