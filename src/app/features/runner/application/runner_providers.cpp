@@ -44,4 +44,18 @@ const Provider<std::shared_ptr<RunnerCommandWriter>> runnerCommandWriterProvider
     },
     Lifetime::keepAlive);
 
+const Provider<std::shared_ptr<RunnerPlatform>> runnerPlatformProvider(
+    "runnerPlatformProvider", [](Ref&) { return std::make_shared<RunnerPlatform>(); }, Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<EmergencyFailoverService>> emergencyFailoverServiceProvider(
+    "emergencyFailoverServiceProvider",
+    [](Ref& ref) -> std::shared_ptr<EmergencyFailoverService> {
+      const auto platform = ref.watch(runnerPlatformProvider);
+      if (!platform || platform->brokerSender == nullptr) return nullptr;
+      return std::make_shared<EmergencyFailoverService>(
+          *ref.watch(runnerCommandWriterProvider), *ref.watch(runnerCommandsRepositoryProvider), platform->secrets,
+          *platform->brokerSender, *ref.watch(backendClockProvider), platform->failoverHosts);
+    },
+    Lifetime::keepAlive);
+
 }  // namespace zedevid

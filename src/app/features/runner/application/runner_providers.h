@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/features/runner/application/emergency_failover_service.h"
 #include "app/features/runner/application/runner_command_writer.h"
 #include "app/features/runner/application/system_status_controller.h"
 #include "app/core/state/provider_container.h"
@@ -20,5 +21,17 @@ extern const Provider<std::shared_ptr<RunnerCommandsRepository>> runnerCommandsR
 // Started on first read: the offset to the backend's clock, read every 5 minutes.
 extern const Provider<std::shared_ptr<BackendClock>> backendClockProvider;
 extern const Provider<std::shared_ptr<RunnerCommandWriter>> runnerCommandWriterProvider;
+
+// The platform pieces the runner's direct broker path needs, given once by the window: a plain
+// sender (outside the outside-services client: no retries, no breaker), the secret store holding
+// the device's broker keys, and the brokers' hosts (settings).
+struct RunnerPlatform {
+  HttpSender* brokerSender = nullptr;
+  SecureCredentialStore* secrets = nullptr;
+  FailoverHosts failoverHosts;
+};
+extern const Provider<std::shared_ptr<RunnerPlatform>> runnerPlatformProvider;
+// Absent without a sender in the platform.
+extern const Provider<std::shared_ptr<EmergencyFailoverService>> emergencyFailoverServiceProvider;
 
 }  // namespace zedevid

@@ -109,6 +109,25 @@ void RunnerCommandsRepository::sendCommand(const RunnerCommandRequest& request, 
                                  });
 }
 
+void RunnerCommandsRepository::logIncident(const std::string& strategyId, const std::string& runnerToken,
+                                           const std::string& eventType, const std::string& triggerReason,
+                                           const std::string& executedVia, const std::string& broker,
+                                           const Json& brokerResponse, std::function<void(std::exception_ptr)> done) {
+  const auto user = gateway_.isInitialized() ? gateway_.repository().currentUser() : std::nullopt;
+  if (!user) return done(std::make_exception_ptr(UnauthenticatedException()));
+  Json row{{"user_id", user->id},        {"strategy_id", strategyId}, {"event_type", eventType},
+           {"trigger_reason", triggerReason}, {"executed_via", executedVia}, {"broker", broker},
+           {"broker_response", brokerResponse}};
+  row["runner_token"] = runnerToken.empty() ? Json() : Json(runnerToken);
+  gateway_.insert<Json>([](const Json& r) { return r; }, "runner_incidents", row,
+                        [done = std::move(done)](Outcome<std::vector<Json>> written) {
+                          if (!written) {
+                            AppLog::w("Failed to log runner incident: " + errorText(written.error()), kRunnerCommandsTag);
+                          }
+                          done(written ? nullptr : written.error());
+                        });
+}
+
 void RunnerCommandsRepository::waitForCommandExecution(const std::string& commandId, Duration limit,
                                                        Completion<RunnerCommand> done, AtLimit atLimit) {
   auto wait = std::make_shared<CommandWait>();

@@ -37,6 +37,12 @@ class RunnerCommandsRepository {
   void waitForCommandExecution(const std::string& commandId, Duration limit, Completion<RunnerCommand> done,
                                AtLimit atLimit = AtLimit::markTimeout);
 
+  // One runner_incidents row of the signed-in user (incidents are append-only). Signed out the
+  // row cannot be written: `UnauthenticatedException`.
+  void logIncident(const std::string& strategyId, const std::string& runnerToken, const std::string& eventType,
+                   const std::string& triggerReason, const std::string& executedVia, const std::string& broker,
+                   const Json& brokerResponse, std::function<void(std::exception_ptr)> done);
+
   SupabaseService& gateway() const { return gateway_; }
 
  private:
