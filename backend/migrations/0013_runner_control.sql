@@ -340,14 +340,16 @@ language plpgsql volatile security definer set search_path = public, pg_temp as 
 declare
   r public.runner_sessions := zedevid_private.runner_session_of(p_credential, p_session);
 begin
+  -- An update hands its rows back in no set order; the runner executes them as they were sent.
   return query
-  update public.runner_commands c set status = 'acknowledged', acknowledged_at = now()
-   where c.id in (select x.id from public.runner_commands x
-                   where x.user_id = r.user_id and lower(x.status) = 'pending'
-                     and (x.runner_token = r.runner_token or x.runner_token = 'all')
-                   order by x.created_at, x.id
-                   for update skip locked)
-  returning c.*;
+  with taken as (
+    update public.runner_commands c set status = 'acknowledged', acknowledged_at = now()
+     where c.id in (select x.id from public.runner_commands x
+                     where x.user_id = r.user_id and lower(x.status) = 'pending'
+                       and (x.runner_token = r.runner_token or x.runner_token = 'all')
+                     for update skip locked)
+    returning c.*)
+  select * from taken order by taken.created_at, taken.id;
 end
 $$;
 

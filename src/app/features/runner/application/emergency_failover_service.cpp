@@ -173,7 +173,8 @@ void EmergencyFailoverService::directPath(const std::shared_ptr<Run>& run) {
 
 void EmergencyFailoverService::binanceStep(const std::shared_ptr<Run>& run, std::size_t index) {
   if (index >= run->markets.size()) return finish(run);
-  const std::string market = run->markets[index];
+  std::string market = run->markets[index];
+  for (char& c : market) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string query = binanceCancelQuery(market, loop_.now().microsecondsSinceEpoch() / 1000);
   HttpRequest request;
   request.method = "DELETE";
@@ -206,9 +207,9 @@ void EmergencyFailoverService::binanceStep(const std::shared_ptr<Run>& run, std:
 
 void EmergencyFailoverService::bybitStep(const std::shared_ptr<Run>& run, std::size_t index) {
   if (index >= run->markets.size()) return finish(run);
-  const std::string market = run->markets[index];
-  std::string symbol = market;
+  std::string symbol = run->markets[index];
   for (char& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string market = symbol;
   const std::string body = Json{{"category", "spot"}, {"symbol", symbol}}.dump();
   const std::string timestamp = std::to_string(loop_.now().microsecondsSinceEpoch() / 1000);
   HttpRequest request;
