@@ -268,6 +268,13 @@ WindowApplication::WindowApplication(Options options)
   runner->brokerSender = brokerSender_.get();
   runner->secrets = secrets_.get();
   runner->failoverHosts = options.failoverHosts;
+  runner->cloudHosts = options.cloudHosts;
+  if (options.client) {
+    runner->deployment.backendUrl = options.client->options().url;
+    runner->deployment.anonKey = options.client->options().anonKey;
+  }
+  runner->deployment.runnerImage = options.runnerImage;
+  runner->deployment.sshAuthorizedKey = options.runnerSshPublicKey;
   overrides.push_back(runnerPlatformProvider.overrideWithValue(runner));
   overrides.push_back(marketStreamHealthTrackerProvider.overrideWithValue(services_->streamHealth()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));

@@ -18,6 +18,7 @@
 #include "app/features/ai/data/video_transcript_source.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/runner/application/emergency_failover_service.h"
+#include "app/features/runner/data/cloud_vps_service.h"
 #include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/features/navigation/domain/root_gates.h"
 #include "app/window/startup.h"
@@ -114,6 +115,11 @@ class WindowApplication {
     VideoSourceHosts videoSources;
     // The brokers' hosts of the runner's emergency path.
     FailoverHosts failoverHosts;
+    // The cloud hosts runner servers are ordered from, the runner image they start (pinned by
+    // digest) and the public key the live link's tunnel signs in with.
+    CloudHosts cloudHosts;
+    std::string runnerImage;
+    std::optional<std::string> runnerSshPublicKey;
     // Picks a candle file to import (the desktop's open dialog when absent).
     std::function<std::optional<std::filesystem::path>()> pickCandleFile;
   };

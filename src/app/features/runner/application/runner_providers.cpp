@@ -58,4 +58,24 @@ const Provider<std::shared_ptr<EmergencyFailoverService>> emergencyFailoverServi
     },
     Lifetime::keepAlive);
 
+const Provider<std::shared_ptr<CloudVpsService>> cloudVpsServiceProvider(
+    "cloudVpsServiceProvider",
+    [](Ref& ref) -> std::shared_ptr<CloudVpsService> {
+      const auto platform = ref.watch(runnerPlatformProvider);
+      if (!platform || platform->brokerSender == nullptr) return nullptr;
+      return std::make_shared<CloudVpsService>(*platform->brokerSender, *ref.watch(eventLoopProvider), platform->cloudHosts);
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleDeploymentControllerProvider(
+    "invisibleDeploymentControllerProvider",
+    [](Ref& ref) -> std::shared_ptr<InvisibleDeploymentController> {
+      const auto cloud = ref.watch(cloudVpsServiceProvider);
+      if (!cloud) return nullptr;
+      const auto platform = ref.watch(runnerPlatformProvider);
+      return std::make_shared<InvisibleDeploymentController>(*cloud, *ref.watch(runnerRepositoryProvider), *ref.watch(backendClockProvider),
+                                                             platform->secrets, *ref.watch(eventLoopProvider), platform->deployment);
+    },
+    Lifetime::keepAlive);
+
 }  // namespace zedevid

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/features/runner/application/emergency_failover_service.h"
+#include "app/features/runner/application/invisible_deployment_controller.h"
 #include "app/features/runner/application/runner_command_writer.h"
 #include "app/features/runner/application/system_status_controller.h"
 #include "app/core/state/provider_container.h"
@@ -22,16 +23,23 @@ extern const Provider<std::shared_ptr<RunnerCommandsRepository>> runnerCommandsR
 extern const Provider<std::shared_ptr<BackendClock>> backendClockProvider;
 extern const Provider<std::shared_ptr<RunnerCommandWriter>> runnerCommandWriterProvider;
 
-// The platform pieces the runner's direct broker path needs, given once by the window: a plain
-// sender (outside the outside-services client: no retries, no breaker), the secret store holding
-// the device's broker keys, and the brokers' hosts (settings).
+// The platform pieces the runner's outside calls need, given once by the window: a plain sender
+// (outside the outside-services client: no retries, no shared breaker, every reply read by the
+// caller) for the brokers' direct path and the cloud hosts, the secret store holding the device's
+// broker keys and cloud tokens, the hosts (settings), and what a new runner server is given.
 struct RunnerPlatform {
   HttpSender* brokerSender = nullptr;
   SecureCredentialStore* secrets = nullptr;
   FailoverHosts failoverHosts;
+  CloudHosts cloudHosts;
+  DeploymentSettings deployment;
 };
 extern const Provider<std::shared_ptr<RunnerPlatform>> runnerPlatformProvider;
 // Absent without a sender in the platform.
 extern const Provider<std::shared_ptr<EmergencyFailoverService>> emergencyFailoverServiceProvider;
+// Absent without a sender in the platform.
+extern const Provider<std::shared_ptr<CloudVpsService>> cloudVpsServiceProvider;
+// One for the window's lifetime, so a deployment's state outlives its card; absent without the cloud client.
+extern const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleDeploymentControllerProvider;
 
 }  // namespace zedevid

@@ -36,6 +36,22 @@ class RunnerRepository {
   void deleteRunnerSession(const std::string& sessionId, const std::optional<std::string>& strategyId,
                            std::function<void(std::exception_ptr)> done);
 
+  // The strategy's runner record, if it has one; a failed read or an unreadable row fails.
+  void getRunnerSession(const std::string& strategyId, std::function<void(Outcome<std::optional<RunnerSession>>)> done);
+  // The strategy's record, created offline for `broker` and `brokerEnv` when it has none (the
+  // backend draws its token).
+  void createOrGetRunnerSession(const std::string& userId, const std::string& strategyId, const std::string& broker,
+                                const std::string& brokerEnv, std::function<void(Outcome<RunnerSession>)> done);
+  // A one-time code (an hour, the last one revoked) with which a new runner of the record enrols.
+  void createRunnerEnrolment(const std::string& sessionId, std::function<void(Outcome<std::string>)> done);
+  // Records the cloud server of a record: written as soon as the host named the server, again
+  // once it has an address.
+  void updateServerDetails(const std::string& sessionId, const std::string& cloudProvider, const std::string& cloudInstanceId,
+                           const std::optional<std::string>& serverIp, const std::string& datacenterRegion,
+                           std::function<void(std::exception_ptr)> done);
+  // Forgets the record's cloud server (after it was destroyed).
+  void clearServerDetails(const std::string& sessionId, std::function<void(std::exception_ptr)> done);
+
  private:
   SupabaseService& gateway_;
 };
