@@ -254,7 +254,7 @@ TEST_F(RunnerDeploymentBackend, FailuresSayWhyWriteNothingOrOfferTheDestroy) {
     const std::string serverId = *state.serverId;
     EXPECT_EQ(column(s, "cloud_instance_id"), serverId);
     std::optional<bool> destroyed;
-    deployments->destroyFailedServer(sessionOf({s.strategyId, s.id, s.runnerToken, nullptr}), "cloud-token", Language::en,
+    deployments->destroyServer(sessionOf({s.strategyId, s.id, s.runnerToken, nullptr}), "cloud-token", Language::en,
                                      [&](bool ok) { destroyed = ok; });
     drive([&] { return destroyed.has_value(); }, {}, [&] { return sender->inFlight == 0; });
     EXPECT_EQ(destroyed, true);

@@ -348,7 +348,7 @@ void InvisibleDeploymentController::fail(const std::shared_ptr<Run>& run, const 
   run->done(false);
 }
 
-void InvisibleDeploymentController::destroyFailedServer(const RunnerSession& session, const std::string& token, Language language,
+void InvisibleDeploymentController::destroyServer(const RunnerSession& session, const std::string& token, Language language,
                                                         std::function<void(bool)> done) {
   const InvisibleDeployState current = state(session.id);
   const std::optional<std::string> serverId = current.serverId ? current.serverId : session.cloudInstanceId;

@@ -89,9 +89,10 @@ class InvisibleDeploymentController {
                        std::function<void(bool)> done);
   // The screen went away: the running deployment makes no further change to the steps.
   void detach(const std::string& sessionId);
-  // Destroys the server of a failed deployment and clears it from the record; `done` gets whether
-  // the host took it (a refusal names the server id in the error text).
-  void destroyFailedServer(const RunnerSession& session, const std::string& token, Language language,
+  // Destroys the record's server (a failed deployment's, or a running one whose runner stopped) and
+  // clears it from the record; `done` gets whether the host took it (a refusal names the server id
+  // in the error text).
+  void destroyServer(const RunnerSession& session, const std::string& token, Language language,
                            std::function<void(bool)> done);
 
   static std::string cloudTokenKey(CloudProvider provider);
