@@ -237,6 +237,7 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.cloudHosts = options_.cloudHosts;
   window.runnerImage = options_.runnerImage;
   window.runnerSshPublicKey = options_.runnerSshPublicKey;
+  window.runnerSshKeyFile = options_.runnerSshKeyFile;
   window.subWindow = arguments.multiWindow;
   window.windowId = arguments.multiWindow ? arguments.windowId : id;
   window.windowArguments = arguments.windowArguments;
@@ -371,6 +372,7 @@ int runApp(int argc, char** argv) {
   if (auto host = config.get("HETZNER_API_URL"); !host.empty()) options.cloudHosts.hetzner = host;
   options.runnerImage = config.get("RUNNER_IMAGE");
   if (auto key = config.get("RUNNER_SSH_PUBLIC_KEY"); !key.empty()) options.runnerSshPublicKey = key;
+  if (auto file = config.get("RUNNER_SSH_KEY_FILE"); !file.empty()) options.runnerSshKeyFile = file;
   const auto& env = environment.value();
   const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
   const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();

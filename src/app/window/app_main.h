@@ -63,6 +63,7 @@ class Program {
     CloudHosts cloudHosts;
     std::string runnerImage;
     std::optional<std::string> runnerSshPublicKey;
+    std::optional<std::string> runnerSshKeyFile;
     // Replacements of the first window's providers, and of every further window's (tests).
     std::vector<Override> mainOverrides;
     std::vector<Override> subWindowOverrides;

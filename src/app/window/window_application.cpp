@@ -275,6 +275,8 @@ WindowApplication::WindowApplication(Options options)
   }
   runner->deployment.runnerImage = options.runnerImage;
   runner->deployment.sshAuthorizedKey = options.runnerSshPublicKey;
+  runner->network = network_.get();
+  runner->ssh.identityFile = options.runnerSshKeyFile;
   overrides.push_back(runnerPlatformProvider.overrideWithValue(runner));
   overrides.push_back(marketStreamHealthTrackerProvider.overrideWithValue(services_->streamHealth()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));

@@ -120,6 +120,7 @@ class WindowApplication {
     CloudHosts cloudHosts;
     std::string runnerImage;
     std::optional<std::string> runnerSshPublicKey;
+    std::optional<std::string> runnerSshKeyFile;
     // Picks a candle file to import (the desktop's open dialog when absent).
     std::function<std::optional<std::filesystem::path>()> pickCandleFile;
   };

@@ -78,4 +78,22 @@ const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleDeployme
     },
     Lifetime::keepAlive);
 
+const Provider<std::shared_ptr<VpsLiveTelemetryController>> vpsLiveTelemetryControllerProvider(
+    "vpsLiveTelemetryControllerProvider",
+    [](Ref& ref) -> std::shared_ptr<VpsLiveTelemetryController> {
+      const auto platform = ref.watch(runnerPlatformProvider);
+      if (!platform || platform->network == nullptr) return nullptr;
+      EventLoop* loop = ref.watch(eventLoopProvider);
+      const SshTunnelSettings ssh = platform->ssh;
+      return std::make_shared<VpsLiveTelemetryController>(
+          *platform->network, *loop,
+          [loop, ssh](const std::string& address, std::function<void(Outcome<LiveLinkRoute>)> done) {
+            SshTunnel::open(*loop, address, ssh, [done = std::move(done)](Outcome<std::shared_ptr<SshTunnel>> tunnel) {
+              if (!tunnel) return done(Outcome<LiveLinkRoute>::failure(tunnel.error()));
+              done(Outcome<LiveLinkRoute>::success(LiveLinkRoute{tunnel.value()->webSocketUrl(), tunnel.value()}));
+            });
+          });
+    },
+    Lifetime::keepAlive);
+
 }  // namespace zedevid

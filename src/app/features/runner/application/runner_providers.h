@@ -7,6 +7,8 @@
 
 #include "app/features/runner/application/emergency_failover_service.h"
 #include "app/features/runner/application/invisible_deployment_controller.h"
+#include "app/features/runner/application/vps_live_telemetry_controller.h"
+#include "app/features/runner/data/ssh_tunnel.h"
 #include "app/features/runner/application/runner_command_writer.h"
 #include "app/features/runner/application/system_status_controller.h"
 #include "app/core/state/provider_container.h"
@@ -33,6 +35,9 @@ struct RunnerPlatform {
   FailoverHosts failoverHosts;
   CloudHosts cloudHosts;
   DeploymentSettings deployment;
+  // The live link: the window's network thread and how the SSH tunnel signs in.
+  NetworkThread* network = nullptr;
+  SshTunnelSettings ssh;
 };
 extern const Provider<std::shared_ptr<RunnerPlatform>> runnerPlatformProvider;
 // Absent without a sender in the platform.
@@ -41,5 +46,7 @@ extern const Provider<std::shared_ptr<EmergencyFailoverService>> emergencyFailov
 extern const Provider<std::shared_ptr<CloudVpsService>> cloudVpsServiceProvider;
 // One for the window's lifetime, so a deployment's state outlives its card; absent without the cloud client.
 extern const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleDeploymentControllerProvider;
+// The program's one live link, through an SSH tunnel; absent without a network thread.
+extern const Provider<std::shared_ptr<VpsLiveTelemetryController>> vpsLiveTelemetryControllerProvider;
 
 }  // namespace zedevid
