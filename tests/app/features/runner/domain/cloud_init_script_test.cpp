@@ -13,6 +13,7 @@
 #include <map>
 
 #include "app/features/runner/domain/cloud_provider.h"
+#include "support/scripts/script_readers.h"
 
 namespace zedevid::cloud_init_script_test {
 namespace {
@@ -31,22 +32,11 @@ RunnerServerConfig plainConfig() {
   return c;
 }
 
-// Runs a command; its exit status and what it printed.
-std::pair<int, std::string> run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return {-1, "popen failed"};
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using testing::readAsDockerEnvFile;
+using testing::runShell;
+using testing::shellQuoted;
 
-std::string shellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+std::pair<int, std::string> run(const std::string& command) { return runShell(command); }
 
 struct ScratchFile {
   explicit ScratchFile(const std::string& text) {
@@ -66,32 +56,6 @@ Json readAsCloudInit(const std::string& script) {
                                  " " + file.path.string());
   EXPECT_EQ(status, 0) << out;
   return Json::parse(out, nullptr, false);
-}
-
-// Docker's --env-file reading: each line with its leading blanks trimmed; empty lines and lines
-// that start with "#" skipped; the name up to the first "=", which may not hold a blank; the rest
-// of the line is the value, taken literally (no quote removal, no "$" expansion).
-std::map<std::string, std::string> readAsDocker(const std::string& file, std::string* fault) {
-  std::map<std::string, std::string> out;
-  std::size_t start = 0;
-  while (start < file.size()) {
-    std::size_t end = file.find('\n', start);
-    if (end == std::string::npos) end = file.size();
-    std::string line = file.substr(start, end - start);
-    start = end + 1;
-    const auto first = line.find_first_not_of(" \t\r\v\f");
-    line = first == std::string::npos ? std::string() : line.substr(first);
-    if (line.empty() || line[0] == '#') continue;
-    const auto eq = line.find('=');
-    const std::string name = line.substr(0, eq);
-    if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
-      *fault = "variable '" + name + "' contains whitespaces";
-      continue;
-    }
-    if (eq == std::string::npos) continue;  // taken from Docker's own environment: not ours
-    out[name] = line.substr(eq + 1);
-  }
-  return out;
 }
 
 TEST(CloudInitScript, IsTheTextTheServerBootsWith) {
@@ -208,7 +172,7 @@ TEST(CloudInitScript, TheEnvironmentFileGivesDockerTheExactValues) {
     EXPECT_EQ(file["path"], "/etc/zedevid/runner.env");
     EXPECT_EQ(file["permissions"], "0600");
     std::string fault;
-    const auto env = readAsDocker(file["content"].get<std::string>(), &fault);
+    const auto env = readAsDockerEnvFile(file["content"].get<std::string>(), &fault);
     EXPECT_EQ(fault, "");
     EXPECT_EQ(env, (std::map<std::string, std::string>{{"RUNNER_ENROLMENT_CODE", c.read},
                                                        {"SUPABASE_URL", "https://backend.example"},
