@@ -96,4 +96,13 @@ const Provider<std::shared_ptr<VpsLiveTelemetryController>> vpsLiveTelemetryCont
     },
     Lifetime::keepAlive);
 
+const Provider<std::shared_ptr<RunnerMigration>> runnerMigrationProvider(
+    "runnerMigrationProvider",
+    [](Ref& ref) {
+      const auto cloud = ref.watch(cloudVpsServiceProvider);
+      return std::make_shared<RunnerMigration>(*ref.watch(runnerCommandWriterProvider), *ref.watch(runnerRepositoryProvider),
+                                               cloud.get(), *ref.watch(backendClockProvider));
+    },
+    Lifetime::keepAlive);
+
 }  // namespace zedevid

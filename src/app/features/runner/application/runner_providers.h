@@ -10,6 +10,7 @@
 #include "app/features/runner/application/vps_live_telemetry_controller.h"
 #include "app/features/runner/data/ssh_tunnel.h"
 #include "app/features/runner/application/runner_command_writer.h"
+#include "app/features/runner/application/runner_migration.h"
 #include "app/features/runner/application/system_status_controller.h"
 #include "app/core/state/provider_container.h"
 
@@ -46,6 +47,8 @@ extern const Provider<std::shared_ptr<EmergencyFailoverService>> emergencyFailov
 extern const Provider<std::shared_ptr<CloudVpsService>> cloudVpsServiceProvider;
 // One for the window's lifetime, so a deployment's state outlives its card; absent without the cloud client.
 extern const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleDeploymentControllerProvider;
+// Moving a runner to another server; destroys old cloud servers when the cloud client exists.
+extern const Provider<std::shared_ptr<RunnerMigration>> runnerMigrationProvider;
 // The program's one live link, through an SSH tunnel; absent without a network thread.
 extern const Provider<std::shared_ptr<VpsLiveTelemetryController>> vpsLiveTelemetryControllerProvider;
 

@@ -153,6 +153,22 @@ void RunnerRepository::updateServerDetails(const std::string& sessionId, const s
                         });
 }
 
+void RunnerRepository::rekeyRunnerSession(const std::string& sessionId, const std::string& cloudProvider,
+                                          std::function<void(Outcome<RunnerSession>)> done) {
+  AppLog::w("Re-keying runner session " + sessionId + " for another server", kRunnerRepositoryTag);
+  const DateTime now = gateway_.eventLoop().now();
+  gateway_.rpc<RunnerSession>([now](const Json& row) { return RunnerSession::fromMap(row, now); }, "rekey_runner_session",
+                              Json{{"p_session", sessionId}, {"p_cloud_provider", cloudProvider}},
+                              [done = std::move(done)](Outcome<std::vector<RunnerSession>> rows) {
+                                if (!rows) return done(Outcome<RunnerSession>::failure(rows.error()));
+                                if (rows.value().empty()) {
+                                  return done(Outcome<RunnerSession>::failure(
+                                      std::make_exception_ptr(GeneralException("The runner record was not re-keyed"))));
+                                }
+                                done(Outcome<RunnerSession>::success(rows.value().front()));
+                              });
+}
+
 void RunnerRepository::clearServerDetails(const std::string& sessionId, std::function<void(std::exception_ptr)> done) {
   AppLog::i("Clearing server details of session " + sessionId, kRunnerRepositoryTag);
   gateway_.update<Json>([](const Json& r) { return r; }, "runner_sessions/" + sessionId,

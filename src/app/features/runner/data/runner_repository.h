@@ -49,6 +49,10 @@ class RunnerRepository {
   void updateServerDetails(const std::string& sessionId, const std::string& cloudProvider, const std::string& cloudInstanceId,
                            const std::optional<std::string>& serverIp, const std::string& datacenterRegion,
                            std::function<void(std::exception_ptr)> done);
+  // Moves the record to another server: a new token, the old runner's credential and codes revoked,
+  // the server, address and heartbeat cleared; `cloudProvider` empty keeps the provider.
+  void rekeyRunnerSession(const std::string& sessionId, const std::string& cloudProvider,
+                          std::function<void(Outcome<RunnerSession>)> done);
   // Forgets the record's cloud server (after it was destroyed).
   void clearServerDetails(const std::string& sessionId, std::function<void(std::exception_ptr)> done);
 
