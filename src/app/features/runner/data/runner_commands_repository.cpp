@@ -140,4 +140,16 @@ void RunnerCommandsRepository::waitForCommandExecution(const std::string& comman
   wait->timer = gateway_.eventLoop().schedule(kPollPeriod, [wait] { tick(wait); });
 }
 
+StreamSubscription RunnerCommandsRepository::watchIncidents(const std::string& strategyId,
+                                                            std::function<void(std::vector<RunnerIncident>)> onData) {
+  EventLoop& loop = gateway_.eventLoop();
+  return gateway_.stream<RunnerIncident>(
+      [&loop](const Json& row) { return RunnerIncident::fromMap(row, loop.now()); }, "runner_incidents", {"id"},
+      SupabaseQuery()
+          .withFilter(QueryFilter("strategy_id", FilterType::equals, strategyId))
+          .withOrderBy("created_at", true)
+          .withLimit(20),
+      std::move(onData));
+}
+
 }  // namespace zedevid

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/features/runner/domain/runner_command.h"
+#include "app/features/runner/domain/runner_incident.h"
 #include "domain/services/supabase_service.h"
 
 namespace zedevid {
@@ -42,6 +43,10 @@ class RunnerCommandsRepository {
   void logIncident(const std::string& strategyId, const std::string& runnerToken, const std::string& eventType,
                    const std::string& triggerReason, const std::string& executedVia, const std::string& broker,
                    const Json& brokerResponse, std::function<void(std::exception_ptr)> done);
+  // The strategy's 20 newest incidents, newest first, again after every change; the backend
+  // filters by strategy, so other strategies' rows never crowd them out.
+  [[nodiscard]] StreamSubscription watchIncidents(const std::string& strategyId,
+                                                  std::function<void(std::vector<RunnerIncident>)> onData);
 
   SupabaseService& gateway() const { return gateway_; }
 
