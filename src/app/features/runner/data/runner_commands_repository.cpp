@@ -148,7 +148,8 @@ StreamSubscription RunnerCommandsRepository::watchIncidents(const std::string& s
       SupabaseQuery()
           .withFilter(QueryFilter("strategy_id", FilterType::equals, strategyId))
           .withOrderBy("created_at", true)
-          .withLimit(20),
+          .withLimit(20)
+          .withEqualityAtBackend(),
       std::move(onData));
 }
 
