@@ -42,7 +42,7 @@ std::string marketStrategy(const MarketAccount& a, const std::string& status = "
 void addRunnerSession(const MarketAccount& a, const std::string& strategyId, const std::string& token, const std::string& status,
                 const std::string& heartbeat = "now()") {
   testing::pgExec(a.backend.db,
-                  "insert into public.runner_sessions (user_id, strategy_id, runner_token, status, last_heartbeat_at) values ($1, $2, $3, $4, " +
+                  "insert into public.runner_sessions (user_id, strategy_id, runner_token, status, last_heartbeat_at) values ($1, nullif($2, ''), $3, $4, " +
                       heartbeat + ")",
                   {a.userId, strategyId, token, status});
 }
@@ -89,31 +89,57 @@ MarketStreamingRepository streamingRepositoryOf(MarketAccount& a, bool readOnly 
   return MarketStreamingRepository(SupportedBroker::binance, true, readOnly, a.h->gateway, DirectFeedContext{});
 }
 
-TEST(MarketStreamingBackend, StopSendsEmergencyStopToEveryOnlineSessionAndWaitsForThem) {
+// A strategy has one runner record: an online or paused runner with a fresh heartbeat takes the
+// stop; an offline or stale one is no live runner. Another strategy's runner is never addressed.
+TEST(MarketStreamingBackend, StopSendsEmergencyStopToTheStrategysLiveRunnerAndWaitsForIt) {
   auto a = marketAccount("stream-stop");
   if (!a) GTEST_SKIP() << "the development backend is not running";
-  const std::string strategy = marketStrategy(*a);
-  addRunnerSession(*a, strategy, "tok-a", "online");
-  addRunnerSession(*a, strategy, "tok-b", "paused");
-  addRunnerSession(*a, strategy, "tok-off", "offline");
-  addRunnerSession(*a, strategy, "tok-stale", "online", "'2023-12-31T23:58:00Z'");  // 2 min before the test's clock
   addRunnerSession(*a, marketStrategy(*a), "tok-other", "online");
-  auto repository = streamingRepositoryOf(*a);
-  const auto error = runAnsweringAsRunner(
-      *a, [&](Done done) { repository.controlStrategy(StrategyControlAction::stop, strategy, done); },
-      [&] { testing::pgExec(a->backend.db, "update public.runner_commands set status = 'executed' where user_id = $1", {a->userId}); });
-  EXPECT_EQ(error, nullptr) << marketErrorText(error);
-  const Json rows = Json::parse(commandRows(*a));
-  ASSERT_EQ(rows.size(), 2u) << rows.dump();
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(rows[i]["command"], "EMERGENCY_STOP");
-    EXPECT_EQ(rows[i]["payload"], (Json{{"action", "STOP"}}));
-    EXPECT_EQ(rows[i]["user"], a->userId);
-    EXPECT_EQ(rows[i]["strategy"], strategy);
+  struct Case {
+    const char* token;
+    const char* status;
+    const char* heartbeat;
+    bool live;
+  };
+  const std::vector<Case> cases{{"tok-a", "online", "now()", true},
+                                {"tok-b", "paused", "now()", true},
+                                {"tok-off", "offline", "now()", false},
+                                {"tok-stale", "online", "'2023-12-31T23:58:00Z'", false}};  // 2 min before the test's clock
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    const std::string strategy = marketStrategy(*a);
+    addRunnerSession(*a, strategy, c.token, c.status, c.heartbeat);
+    auto repository = streamingRepositoryOf(*a);
+    const auto error = runAnsweringAsRunner(
+        *a, [&](Done done) { repository.controlStrategy(StrategyControlAction::stop, strategy, done); },
+        c.live ? std::function<void()>([&] {
+          testing::pgExec(a->backend.db, "update public.runner_commands set status = 'executed' where user_id = $1 and status = 'pending'",
+                          {a->userId});
+        })
+               : std::function<void()>());
+    const Json rows = Json::parse(testing::pgValue(a->backend.db,
+                                                   "select coalesce(json_agg(json_build_object('token', runner_token, 'command', command, "
+                                                   "'payload', payload, 'user', user_id, 'strategy', strategy_id)), '[]') "
+                                                   "from public.runner_commands where user_id = $1 and strategy_id = $2",
+                                                   {a->userId, strategy})
+                                      .value_or("[]"));
+    EXPECT_EQ(testing::pgValue(a->backend.db, "select count(*) from public.runner_commands where user_id = $1 and runner_token = 'tok-other'",
+                               {a->userId}),
+              "0");
+    testing::pgExec(a->backend.db, "delete from public.runner_commands where user_id = $1", {a->userId});
+    if (!c.live) {
+      EXPECT_EQ(marketErrorText(error), "No live runner runs strategy " + strategy);
+      EXPECT_EQ(rows, Json::array());
+      continue;
+    }
+    EXPECT_EQ(error, nullptr) << marketErrorText(error);
+    ASSERT_EQ(rows.size(), 1u) << rows.dump();
+    EXPECT_EQ(rows[0]["command"], "EMERGENCY_STOP");
+    EXPECT_EQ(rows[0]["payload"], (Json{{"action", "STOP"}}));
+    EXPECT_EQ(rows[0]["user"], a->userId);
+    EXPECT_EQ(rows[0]["token"], c.token);
+    EXPECT_EQ(testing::pgValue(a->backend.db, "select status from public.strategies where id = $1", {strategy}), "stopped");
   }
-  EXPECT_EQ(rows[0]["token"], "tok-a");
-  EXPECT_EQ(rows[1]["token"], "tok-b");
-  EXPECT_EQ(testing::pgValue(a->backend.db, "select status from public.strategies where id = $1", {strategy}), "stopped");
 }
 
 TEST(MarketStreamingBackend, ControlWithoutAnOnlineSessionFailsAndQueuesNothing) {

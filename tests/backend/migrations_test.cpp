@@ -90,7 +90,11 @@ const std::vector<std::string> kProcedures{"is_strategy_locked", "upsert_strateg
                                            "link_visitor_to_user", "record_session_start", "increment_user_time_spent",
                                            "delete_user_account", "get_indicator_popularity", "fetch_leaderboard_stats",
                                            "audit_creator_community_impact", "save_strategy_with_reasons",
-                                           "link_broker_account", "unlink_broker_account", "has_online_runner"};
+                                           "link_broker_account", "unlink_broker_account", "has_online_runner",
+                                           "backend_now", "create_runner_enrolment", "create_host_enrolment",
+                                           "revoke_runner_access", "rekey_runner_session", "runner_enrol", "runner_config",
+                                           "runner_heartbeat", "runner_take_commands", "runner_report_command",
+                                           "runner_log_incident"};
 
 TEST(Migrations, ApplyTwiceToAnEmptyDatabaseAndHoldEveryTableRuleAndProcedure) {
   const auto backend = DevBackend::load();

@@ -128,7 +128,9 @@ std::string stamp(const DevBackend& b, const std::string& strategyId) {
 void runnerOnline(const DevBackend& b, const std::string& userId, const std::string& strategyId, const std::string& age) {
   pgExec(b.db,
          "insert into public.runner_sessions (user_id, strategy_id, status, last_heartbeat_at) "
-         "values ($1, $2, 'online', now() - $3::interval)",
+         "values ($1, $2, 'online', now() - $3::interval) "
+         "on conflict (strategy_id) do update set user_id = excluded.user_id, status = excluded.status, "
+         "last_heartbeat_at = excluded.last_heartbeat_at",
          {userId, strategyId, age});
 }
 

@@ -24,10 +24,17 @@ TEST(SystemStatusBackend, TheUsersRunnerErrorsDegradeTheirBrokerLive) {
   const std::string otherId = other["user"]["id"].get<std::string>();
   auto h = backend.gateway(session);
 
-  testing::pgExec(backend.db, "insert into public.runner_sessions (user_id, strategy_id, broker, status, latency_ms) values ('" +
-                    userId + "', 'st-a', 'binance', 'online', 42)");
-  testing::pgExec(backend.db, "insert into public.runner_sessions (user_id, strategy_id, broker, status, error_message) values ('" +
-                    otherId + "', 'st-b', 'bybit', 'error', 'not yours')");
+  const auto strategyOf = [&](const std::string& author) {
+    return testing::pgValue(backend.db, "insert into public.strategies (author_id, name) values ($1, 'S') returning id", {author})
+        .value_or("");
+  };
+  testing::pgExec(backend.db,
+                  "insert into public.runner_sessions (user_id, strategy_id, broker, status, latency_ms) values ($1, $2, 'binance', 'online', 42)",
+                  {userId, strategyOf(userId)});
+  testing::pgExec(backend.db,
+                  "insert into public.runner_sessions (user_id, strategy_id, broker, status, error_message) "
+                  "values ($1, $2, 'bybit', 'error', 'not yours')",
+                  {otherId, strategyOf(otherId)});
   SystemStatusController controller(h->loop, h->gateway, [&] { return std::optional<std::string>(userId); });
   controller.start();
   h->loop.runUntil([&] { return controller.state().brokerStatus.contains("binance"); }, std::chrono::seconds(20));

@@ -233,6 +233,11 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.videoSources = options_.videoSources;
   window.pickCandleFile = options_.pickCandleFile;
   window.backtesterPlatform = options_.backtesterPlatform;
+  window.failoverHosts = options_.failoverHosts;
+  window.cloudHosts = options_.cloudHosts;
+  window.runnerImage = options_.runnerImage;
+  window.runnerSshPublicKey = options_.runnerSshPublicKey;
+  window.runnerSshKeyFile = options_.runnerSshKeyFile;
   window.subWindow = arguments.multiWindow;
   window.windowId = arguments.multiWindow ? arguments.windowId : id;
   window.windowArguments = arguments.windowArguments;
@@ -361,6 +366,13 @@ int runApp(int argc, char** argv) {
   // The video importer reads captions only from a configured caption service (docs/video-captions.md).
   options.videoSources.captionService = config.get("CAPTION_SERVICE_URL");
   if (auto oembed = config.get("VIDEO_OEMBED_URL"); !oembed.empty()) options.videoSources.oembed = oembed;
+  // Runner servers: the cloud interfaces' hosts, the image (a digest; without one no server is
+  // ordered) and the user's public key for the live link.
+  if (auto host = config.get("DIGITALOCEAN_API_URL"); !host.empty()) options.cloudHosts.digitalOcean = host;
+  if (auto host = config.get("HETZNER_API_URL"); !host.empty()) options.cloudHosts.hetzner = host;
+  options.runnerImage = config.get("RUNNER_IMAGE");
+  if (auto key = config.get("RUNNER_SSH_PUBLIC_KEY"); !key.empty()) options.runnerSshPublicKey = key;
+  if (auto file = config.get("RUNNER_SSH_KEY_FILE"); !file.empty()) options.runnerSshKeyFile = file;
   const auto& env = environment.value();
   const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
   const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "app/window/startup.h"
 #include "app/features/ai/data/video_transcript_source.h"
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/runner/application/emergency_failover_service.h"
+#include "app/features/runner/data/cloud_vps_service.h"
 #include "domain/history/historical_data_downloader_service.h"
 #include "app/core/windows/window_host.h"
 
@@ -54,6 +57,13 @@ class Program {
     std::function<std::optional<std::filesystem::path>()> pickCandleFile;
     // Where the backtester saves its exports (the desktop's save dialog when absent).
     std::shared_ptr<BacktesterPlatform> backtesterPlatform;
+    // The runner's outside hosts (brokers' direct path, cloud interfaces), the runner image new
+    // servers start (pinned by digest) and the public key of the live link's tunnel.
+    FailoverHosts failoverHosts;
+    CloudHosts cloudHosts;
+    std::string runnerImage;
+    std::optional<std::string> runnerSshPublicKey;
+    std::optional<std::string> runnerSshKeyFile;
     // Replacements of the first window's providers, and of every further window's (tests).
     std::vector<Override> mainOverrides;
     std::vector<Override> subWindowOverrides;

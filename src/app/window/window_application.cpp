@@ -269,6 +269,21 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(strategyFileDialogsProvider.overrideWithValue(
       options.strategyFiles ? options.strategyFiles : strategyFileDialogs()));
   overrides.push_back(marketDataPlatformProvider.overrideWithValue(marketDataPlatform(options.marketData)));
+  brokerSender_ = std::make_unique<CurlHttpSender>(*transport_);
+  auto runner = std::make_shared<RunnerPlatform>();
+  runner->brokerSender = brokerSender_.get();
+  runner->secrets = secrets_.get();
+  runner->failoverHosts = options.failoverHosts;
+  runner->cloudHosts = options.cloudHosts;
+  if (options.client) {
+    runner->deployment.backendUrl = options.client->options().url;
+    runner->deployment.anonKey = options.client->options().anonKey;
+  }
+  runner->deployment.runnerImage = options.runnerImage;
+  runner->deployment.sshAuthorizedKey = options.runnerSshPublicKey;
+  runner->network = network_.get();
+  runner->ssh.identityFile = options.runnerSshKeyFile;
+  overrides.push_back(runnerPlatformProvider.overrideWithValue(runner));
   overrides.push_back(marketStreamHealthTrackerProvider.overrideWithValue(services_->streamHealth()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
   overrides.push_back(eventLoopProvider.overrideWithValue(&loop_));
@@ -433,6 +448,8 @@ WindowApplication::WindowApplication(Options options)
           container_->read(chartProfileRepositoryProvider);
           container_->read(chartDrawingsRepositoryProvider);
           container_->read(marketStreamingRepositoryProvider);
+          // The runner control plane: commands, the backend's clock and the emergency path.
+          container_->read(emergencyFailoverServiceProvider);
           followSystemStatus();
         } else if (chartWindow_) {
           // A chart window builds its chart state from its arguments and the market's details.

@@ -17,6 +17,8 @@
 
 #include "app/features/ai/data/video_transcript_source.h"
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/runner/application/emergency_failover_service.h"
+#include "app/features/runner/data/cloud_vps_service.h"
 #include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/features/navigation/domain/root_gates.h"
 #include "app/window/startup.h"
@@ -112,6 +114,14 @@ class WindowApplication {
     HistoricalDataHosts historyHosts;
     // The caption service (none by default) and the oEmbed host of the video importer.
     VideoSourceHosts videoSources;
+    // The brokers' hosts of the runner's emergency path.
+    FailoverHosts failoverHosts;
+    // The cloud hosts runner servers are ordered from, the runner image they start (pinned by
+    // digest) and the public key the live link's tunnel signs in with.
+    CloudHosts cloudHosts;
+    std::string runnerImage;
+    std::optional<std::string> runnerSshPublicKey;
+    std::optional<std::string> runnerSshKeyFile;
     // Picks a candle file to import (the desktop's open dialog when absent).
     std::function<std::optional<std::filesystem::path>()> pickCandleFile;
   };
@@ -190,6 +200,8 @@ class WindowApplication {
   std::unique_ptr<NetworkThread> network_;
   std::unique_ptr<HttpTransport> transport_;
   std::unique_ptr<HttpSender> sender_;
+  // The runner's direct broker path sends through the transport, outside the outside-services client.
+  std::unique_ptr<HttpSender> brokerSender_;
   std::unique_ptr<OVHttpService> http_;
   Subscription httpErrors_;
   std::unique_ptr<ErrorTelemetry> errorTelemetry_;

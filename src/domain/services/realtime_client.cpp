@@ -69,7 +69,7 @@ RealtimeClient::~RealtimeClient() {
   }
 }
 
-ChannelId RealtimeClient::subscribeTable(const std::string& table, RealtimeChannelEvents events) {
+ChannelId RealtimeClient::subscribeTable(const std::string& table, RealtimeChannelEvents events, std::optional<std::string> filter) {
   const ChannelId id = ++lastChannel_;
   if (closed_) {
     loop_.post([alive = std::weak_ptr<int>(alive_), onError = events.onError] {
@@ -82,6 +82,7 @@ ChannelId RealtimeClient::subscribeTable(const std::string& table, RealtimeChann
   // for its reply.
   ch.topic = "realtime:public:" + table + ":" + std::to_string(id);
   ch.table = table;
+  ch.filter = std::move(filter);
   ch.events = std::move(events);
   channels_.emplace(id, std::move(ch));
   if (socketOpen_) {
@@ -158,6 +159,7 @@ void RealtimeClient::join(ChannelId id) {
   change["event"] = "*";
   change["schema"] = "public";
   change["table"] = ch.table;
+  if (ch.filter) change["filter"] = *ch.filter;
   Json config = Json::object();
   config["broadcast"] = Json{{"ack", false}, {"self", false}};
   config["presence"] = Json{{"key", ""}};

@@ -60,7 +60,9 @@ class RealtimeClient {
   RealtimeClient& operator=(const RealtimeClient&) = delete;
 
   // Joins a channel for every row change of `table` in the public schema.
-  ChannelId subscribeTable(const std::string& table, RealtimeChannelEvents events);
+  // `filter` ("column=eq.value") is applied by the server, to the changes it sends.
+  ChannelId subscribeTable(const std::string& table, RealtimeChannelEvents events,
+                           std::optional<std::string> filter = std::nullopt);
   // Leaves the channel; it reports nothing more.
   void unsubscribe(ChannelId id);
   // Sends `token` to every joined channel.
@@ -75,6 +77,7 @@ class RealtimeClient {
   struct Channel {
     std::string topic;
     std::string table;
+    std::optional<std::string> filter;
     RealtimeChannelEvents events;
     ChannelState state = ChannelState::waiting;
     std::string joinRef;

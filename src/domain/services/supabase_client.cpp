@@ -176,11 +176,17 @@ struct TableStream::State : std::enable_shared_from_this<TableStream::State> {
         if (auto onDone = s->events.onDone) onDone();
       }
     };
-    channel = client->realtime_->subscribeTable(options.table, std::move(ev));
+    std::optional<std::string> filter;
+    if (options.equals) {
+      const Json& v = options.equals->second;
+      filter = options.equals->first + "=eq." + (v.is_string() ? v.get<std::string>() : v.dump());
+    }
+    channel = client->realtime_->subscribeTable(options.table, std::move(ev), std::move(filter));
   }
 
   void fetch() {
     PostgrestRequest request = PostgrestRequest::select(options.table, "*");
+    if (options.equals) request.eq(options.equals->first, options.equals->second);
     if (options.order) request.order(options.order->first, options.order->second);
     if (options.limit) request.limit(*options.limit);
     client->execute(request, [weak = weak_from_this()](Outcome<Json> result) {

@@ -75,6 +75,9 @@ struct TableStreamOptions {
   std::vector<std::string> primaryKey;
   std::optional<std::pair<std::string, bool>> order;  // column, ascending
   std::optional<std::int64_t> limit;
+  // Applied by the backend, to the first fetch and to the changes: the order and the limit then
+  // count only the matching rows.
+  std::optional<std::pair<std::string, Json>> equals;
 };
 
 struct TableStreamEvents {

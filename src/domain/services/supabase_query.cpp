@@ -30,6 +30,12 @@ SupabaseQuery SupabaseQuery::withOrderBy(std::string column, bool descending) co
   return q;
 }
 
+SupabaseQuery SupabaseQuery::withEqualityAtBackend(bool atBackend) const {
+  SupabaseQuery q = *this;
+  q.equalityAtBackend_ = atBackend;
+  return q;
+}
+
 SupabaseQuery SupabaseQuery::withLimit(std::int64_t limit) const {
   SupabaseQuery q = *this;
   q.limit_ = limit;

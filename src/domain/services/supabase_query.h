@@ -55,12 +55,18 @@ class SupabaseQuery {
   bool maybeSingle() const { return maybeSingle_; }
   const std::optional<std::string>& orderBy() const { return orderBy_; }
   bool descending() const { return descending_; }
+  // Whether a stream hands its first equality filter to the backend (see `withEqualityAtBackend`).
+  bool equalityAtBackend() const { return equalityAtBackend_; }
 
   SupabaseQuery withFilter(QueryFilter filter) const;
   SupabaseQuery withFilters(std::vector<QueryFilter> filters) const;
   SupabaseQuery withOrder(QueryOrder order) const;
   SupabaseQuery withOrderBy(std::string column, bool descending = false) const;
   SupabaseQuery withLimit(std::int64_t limit) const;
+  // A stream of this query filters its first equality on a text or number at the backend (its first
+  // read and its realtime binding), so that its limit counts only matching rows; by default a
+  // stream's filters are applied on the client to the rows within the limit.
+  SupabaseQuery withEqualityAtBackend(bool atBackend = true) const;
   SupabaseQuery withRange(std::int64_t first, std::int64_t last) const;
   SupabaseQuery withSingle(bool single = true) const;
   SupabaseQuery withMaybeSingle(bool maybeSingle = true) const;
@@ -74,6 +80,7 @@ class SupabaseQuery {
   bool maybeSingle_ = false;
   std::optional<std::string> orderBy_;
   bool descending_ = false;
+  bool equalityAtBackend_ = false;
 };
 
 // The client-side test of a stream filter on one row. A value that cannot be compared with the

@@ -536,6 +536,14 @@ struct StreamSubscription::State : std::enable_shared_from_this<StreamSubscripti
       if (query->orderBy()) options.order = std::make_pair(*query->orderBy(), !query->descending());
       for (const auto& o : query->orders()) options.order = std::make_pair(o.column, o.ascending);
       options.limit = query->limit();
+      // Asked for, the first equality filter on a text or number goes to the backend, so that the
+      // limit counts the matching rows; every filter is still checked here.
+      for (const auto& f : query->equalityAtBackend() ? query->filters() : std::vector<QueryFilter>{}) {
+        if (f.type == FilterType::equals && (f.value.is_string() || f.value.is_number())) {
+          options.equals = std::make_pair(f.column, f.value);
+          break;
+        }
+      }
     }
     std::weak_ptr<State> weak = weak_from_this();
     TableStreamEvents events;

@@ -386,7 +386,11 @@ class FakeServerConnection : public std::enable_shared_from_this<FakeServerConne
         return;
       }
     }
-    if (!step) step = server_.answer(seen);
+    if (!step) {
+      step = server_.answer(seen);
+    } else if (step->handlerRuns) {
+      server_.answer(seen);
+    }
     respond(*step);
   }
 

@@ -42,6 +42,9 @@ struct FaultReply {
   std::string body = "[]";
   HeaderList headers{};
   Fault fault = Fault::none;
+  // The route's handler still runs (what it does happens), and this answer replaces its reply: a
+  // server that acts on a request whose answer is lost.
+  bool handlerRuns = false;
 };
 
 class FakeServer {

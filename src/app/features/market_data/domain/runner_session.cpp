@@ -84,7 +84,8 @@ RunnerSession RunnerSession::fromMap(const Json& row, DateTime now) {
   RunnerSession s;
   s.id = runnerSessionRequiredText(row, "id");
   s.userId = runnerSessionRequiredText(row, "user_id");
-  s.strategyId = runnerSessionRequiredText(row, "strategy_id");
+  // A server's host record has no strategy: null reads as empty, as an absent strategy does elsewhere.
+  s.strategyId = textOr(row, "strategy_id", "");
   s.runnerToken = runnerSessionRequiredText(row, "runner_token");
   s.broker = textOr(row, "broker", "binance");
   s.brokerEnv = textOr(row, "broker_env", "demo");

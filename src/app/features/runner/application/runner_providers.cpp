@@ -17,4 +17,92 @@ const Provider<std::shared_ptr<SystemStatusController>> systemStatusProvider(
     },
     Lifetime::keepAlive);
 
+const Provider<std::shared_ptr<RunnerRepository>> runnerRepositoryProvider(
+    "runnerRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<RunnerRepository>(*ref.watch(supabaseServiceProvider)); }, Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<RunnerCommandsRepository>> runnerCommandsRepositoryProvider(
+    "runnerCommandsRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<RunnerCommandsRepository>(*ref.watch(supabaseServiceProvider)); },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<BackendClock>> backendClockProvider(
+    "backendClockProvider",
+    [](Ref& ref) {
+      auto clock = std::make_shared<BackendClock>(*ref.watch(supabaseServiceProvider));
+      clock->start();
+      return clock;
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<RunnerCommandWriter>> runnerCommandWriterProvider(
+    "runnerCommandWriterProvider",
+    [](Ref& ref) {
+      // The writer keeps references: the entries it reads are kept for the window's lifetime too.
+      return std::make_shared<RunnerCommandWriter>(*ref.watch(runnerCommandsRepositoryProvider),
+                                                   *ref.watch(runnerRepositoryProvider), *ref.watch(backendClockProvider));
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<RunnerPlatform>> runnerPlatformProvider(
+    "runnerPlatformProvider", [](Ref&) { return std::make_shared<RunnerPlatform>(); }, Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<EmergencyFailoverService>> emergencyFailoverServiceProvider(
+    "emergencyFailoverServiceProvider",
+    [](Ref& ref) -> std::shared_ptr<EmergencyFailoverService> {
+      const auto platform = ref.watch(runnerPlatformProvider);
+      if (!platform || platform->brokerSender == nullptr) return nullptr;
+      return std::make_shared<EmergencyFailoverService>(
+          *ref.watch(runnerCommandWriterProvider), *ref.watch(runnerCommandsRepositoryProvider), platform->secrets,
+          *platform->brokerSender, *ref.watch(backendClockProvider), platform->failoverHosts);
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<CloudVpsService>> cloudVpsServiceProvider(
+    "cloudVpsServiceProvider",
+    [](Ref& ref) -> std::shared_ptr<CloudVpsService> {
+      const auto platform = ref.watch(runnerPlatformProvider);
+      if (!platform || platform->brokerSender == nullptr) return nullptr;
+      return std::make_shared<CloudVpsService>(*platform->brokerSender, *ref.watch(eventLoopProvider), platform->cloudHosts);
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleDeploymentControllerProvider(
+    "invisibleDeploymentControllerProvider",
+    [](Ref& ref) -> std::shared_ptr<InvisibleDeploymentController> {
+      const auto cloud = ref.watch(cloudVpsServiceProvider);
+      if (!cloud) return nullptr;
+      const auto platform = ref.watch(runnerPlatformProvider);
+      return std::make_shared<InvisibleDeploymentController>(*cloud, *ref.watch(runnerRepositoryProvider), *ref.watch(backendClockProvider),
+                                                             platform->secrets, *ref.watch(eventLoopProvider), platform->deployment);
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<VpsLiveTelemetryController>> vpsLiveTelemetryControllerProvider(
+    "vpsLiveTelemetryControllerProvider",
+    [](Ref& ref) -> std::shared_ptr<VpsLiveTelemetryController> {
+      const auto platform = ref.watch(runnerPlatformProvider);
+      if (!platform || platform->network == nullptr) return nullptr;
+      EventLoop* loop = ref.watch(eventLoopProvider);
+      const SshTunnelSettings ssh = platform->ssh;
+      return std::make_shared<VpsLiveTelemetryController>(
+          *platform->network, *loop,
+          [loop, ssh](const std::string& address, std::function<void(Outcome<LiveLinkRoute>)> done) {
+            SshTunnel::open(*loop, address, ssh, [done = std::move(done)](Outcome<std::shared_ptr<SshTunnel>> tunnel) {
+              if (!tunnel) return done(Outcome<LiveLinkRoute>::failure(tunnel.error()));
+              done(Outcome<LiveLinkRoute>::success(LiveLinkRoute{tunnel.value()->webSocketUrl(), tunnel.value()}));
+            });
+          });
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<RunnerMigration>> runnerMigrationProvider(
+    "runnerMigrationProvider",
+    [](Ref& ref) {
+      const auto cloud = ref.watch(cloudVpsServiceProvider);
+      return std::make_shared<RunnerMigration>(*ref.watch(runnerCommandWriterProvider), *ref.watch(runnerRepositoryProvider),
+                                               cloud.get(), *ref.watch(backendClockProvider));
+    },
+    Lifetime::keepAlive);
+
 }  // namespace zedevid

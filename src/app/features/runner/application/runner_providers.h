@@ -5,6 +5,12 @@
 
 #include <memory>
 
+#include "app/features/runner/application/emergency_failover_service.h"
+#include "app/features/runner/application/invisible_deployment_controller.h"
+#include "app/features/runner/application/vps_live_telemetry_controller.h"
+#include "app/features/runner/data/ssh_tunnel.h"
+#include "app/features/runner/application/runner_command_writer.h"
+#include "app/features/runner/application/runner_migration.h"
 #include "app/features/runner/application/system_status_controller.h"
 #include "app/core/state/provider_container.h"
 
@@ -12,5 +18,38 @@ namespace zedevid {
 
 // The signed-in user's platform status, streaming their runner sessions from its creation.
 extern const Provider<std::shared_ptr<SystemStatusController>> systemStatusProvider;
+
+// The runner control plane, one of each over the gateway, kept for the window's lifetime.
+extern const Provider<std::shared_ptr<RunnerRepository>> runnerRepositoryProvider;
+extern const Provider<std::shared_ptr<RunnerCommandsRepository>> runnerCommandsRepositoryProvider;
+// Started on first read: the offset to the backend's clock, read every 5 minutes.
+extern const Provider<std::shared_ptr<BackendClock>> backendClockProvider;
+extern const Provider<std::shared_ptr<RunnerCommandWriter>> runnerCommandWriterProvider;
+
+// The platform pieces the runner's outside calls need, given once by the window: a plain sender
+// (outside the outside-services client: no retries, no shared breaker, every reply read by the
+// caller) for the brokers' direct path and the cloud hosts, the secret store holding the device's
+// broker keys and cloud tokens, the hosts (settings), and what a new runner server is given.
+struct RunnerPlatform {
+  HttpSender* brokerSender = nullptr;
+  SecureCredentialStore* secrets = nullptr;
+  FailoverHosts failoverHosts;
+  CloudHosts cloudHosts;
+  DeploymentSettings deployment;
+  // The live link: the window's network thread and how the SSH tunnel signs in.
+  NetworkThread* network = nullptr;
+  SshTunnelSettings ssh;
+};
+extern const Provider<std::shared_ptr<RunnerPlatform>> runnerPlatformProvider;
+// Absent without a sender in the platform.
+extern const Provider<std::shared_ptr<EmergencyFailoverService>> emergencyFailoverServiceProvider;
+// Absent without a sender in the platform.
+extern const Provider<std::shared_ptr<CloudVpsService>> cloudVpsServiceProvider;
+// One for the window's lifetime, so a deployment's state outlives its card; absent without the cloud client.
+extern const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleDeploymentControllerProvider;
+// Moving a runner to another server; destroys old cloud servers when the cloud client exists.
+extern const Provider<std::shared_ptr<RunnerMigration>> runnerMigrationProvider;
+// The program's one live link, through an SSH tunnel; absent without a network thread.
+extern const Provider<std::shared_ptr<VpsLiveTelemetryController>> vpsLiveTelemetryControllerProvider;
 
 }  // namespace zedevid

@@ -43,6 +43,9 @@ TEST(RunnerSession, ReadsRowsWithTheirDefaultsAndRefusesUnreadableOnes) {
   }
   EXPECT_EQ(RunnerSession::fromMap(row({{"last_heartbeat_at", "not a date"}}), kRunnerSessionNow).lastHeartbeatAt, std::nullopt);
 
+  EXPECT_EQ(RunnerSession::fromMap(row({{"strategy_id", nullptr}}), kRunnerSessionNow).strategyId, "");
+  EXPECT_THROW(RunnerSession::fromMap(row({{"strategy_id", 7}}), kRunnerSessionNow), FormatException);
+
   Json noUser = row();
   noUser.erase("user_id");
   EXPECT_THROW(RunnerSession::fromMap(noUser, kRunnerSessionNow), FormatException);
