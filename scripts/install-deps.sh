@@ -16,6 +16,9 @@ packages=(
   fonts-inter fonts-jetbrains-mono fonts-manrope fonts-symbola
   xvfb xauth imagemagick
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus nodejs
+  # The runner's live link goes through ssh; its tests start an sshd and read the server start-up
+  # script as cloud-init and PyYAML do.
+  openssh-client openssh-server cloud-init python3-yaml
 )
 fuzz_packages=()
 
