@@ -181,7 +181,8 @@ TEST_F(RunnerControlBackend, AnEnrolmentCodeWorksOnceWithinAnHourForItsOwnRecord
   const Json annRow = session(ann, strategy(ann));
   const Json bobRow = session(bob, strategy(bob));
   const std::string annId = annRow.value("id", "");
-  pgExec(backend.db, "insert into public.app_user_keys (user_id, provider, mode, secret) values ($1, 'binance', 'demo', "
+  // Sealed as the backend seals a saved key: the key store's key comes from the server's key file.
+  pgExec(backend.vaultDb(), "insert into public.app_user_keys (user_id, provider, mode, secret) values ($1, 'binance', 'demo', "
                      "pgp_sym_encrypt('{\"identifier\":\"ann-key\",\"secret\":\"ann-secret\",\"extra\":\"\"}', zedevid_vault.key_secret()))",
          {ann.id});
 
