@@ -18,7 +18,7 @@
 #include "app/core/preferences/secure_credential_store.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/features/ai/application/ai_chat_controller.h"
-#include "app/features/ai/application/ai_strategy_intake.h"
+#include "app/features/strategies/application/ai_strategy_intake.h"
 #include "app/features/ai/data/ai_keys.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
 #include "domain/core/json.h"

@@ -15,7 +15,7 @@
 #include "app/features/strategies/application/markets_service.h"
 #include "app/features/strategies/domain/market_detail_rules.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
-#include "app/features/workspace/domain/deal_ticket.h"
+#include "app/features/chart/domain/deal_ticket.h"
 #include "app/features/workspace/presentation/deal_ticket_panel.h"
 #include "domain/services/manual_event_loop.h"
 

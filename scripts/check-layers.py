@@ -7,10 +7,12 @@ its routing, its features and its window; the host. A folder may include its own
 below it, never one above; folders that share a layer may include each other only where ALLOWED_PEERS
 says so.
 
-Inside the app, each feature (app/features/<feature>) is a layer of its own beside the others, with
-its folders in the order domain, data, application, presentation. A feature may include another
-feature's domain/ and application/ only. Qt is for the widget folders (each feature's presentation/,
-app/core/widgets and app/window) and the host: anywhere else a Qt header is a fault.
+Inside the app, each feature (app/features/<feature>) has its place in FEATURE_ORDER, with its folders
+in the order domain, data, application, presentation. A feature may include only features below it,
+and of those only their domain/ and application/: an include up the order, or across to a feature
+that shares its place, is a fault, and so is a feature the order does not name. Qt is for the widget
+folders (each feature's presentation/, app/core/widgets and app/window) and the host: anywhere else a
+Qt header is a fault.
 
 `check-layers.py --self-test` plants each kind of fault in a scratch tree and fails unless every one
 is reported.
@@ -48,6 +50,28 @@ RANKS = {
     "app/window": 13,
     "host": 14,
 }
+
+# The features, lowest first; the names of one entry share a place and never include each other. A
+# new feature takes its place above everything it uses.
+FEATURE_ORDER = [
+    "authentication",
+    "notifications",
+    ("walkthrough", "guided_tour", "whats_new", "data_management"),
+    "navigation",
+    "settings",
+    "market_data",
+    "strategies",
+    "strategy_editor",
+    "chart",
+    "backtester",
+    "brokers",
+    "workspace",
+    "ai",
+    "runner",
+    ("dashboard", "portfolio", "community"),
+]
+FEATURE_PLACE = {name: place for place, entry in enumerate(FEATURE_ORDER)
+                 for name in ((entry,) if isinstance(entry, str) else entry)}
 
 FEATURE_FOLDERS = ("domain", "data", "application", "presentation")
 # What one feature may use of another.
@@ -95,7 +119,7 @@ def may_use_qt(path):
     return feature is not None and feature[1] == "presentation"
 
 
-def feature_fault(own_path, target):
+def feature_fault(own_path, target, places):
     """Why an include from one feature path to another breaks the rules, or None."""
     own, other = feature_of(own_path), feature_of(target)
     if own is None or other is None:
@@ -103,6 +127,13 @@ def feature_fault(own_path, target):
     if own[0] != other[0]:
         if other[1] not in FEATURE_API:
             return f"across to feature {other[0]}'s {other[1] or 'root'}"
+        for name in (own[0], other[0]):
+            if name not in places:
+                return f"feature {name} has no place in the feature order"
+        if places[other[0]] > places[own[0]]:
+            return f"up the feature order from {own[0]} to {other[0]}"
+        if places[other[0]] == places[own[0]]:
+            return f"across the feature order from {own[0]} to {other[0]}"
         return None
     if own[1] is None or other[1] is None:
         return None
@@ -111,7 +142,8 @@ def feature_fault(own_path, target):
     return None
 
 
-def check(src):
+def check(src, places=None):
+    places = FEATURE_PLACE if places is None else places
     faults = []
     for source in sorted(src.rglob("*")):
         if source.suffix not in (".h", ".hpp", ".cpp", ".cc") or not source.is_file():
@@ -136,7 +168,7 @@ def check(src):
             other = layer_of(target)
             if other is None:
                 continue
-            why = feature_fault(rel, target)
+            why = feature_fault(rel, target, places)
             if why is not None:
                 line = text.count("\n", 0, match.start()) + 1
                 faults.append(f"{source.relative_to(src.parent)}:{line}: {rel} includes {target} ({why})")
@@ -162,6 +194,12 @@ SELF_TEST_PLANTS = [
     ("app/features/alpha/domain/planted.h", '#include "app/features/alpha/application/alpha_controller.h"\n',
      "up from domain to application"),
     ("app/features/alpha/application/planted.h", "#include <QWidget>\n", "Qt outside the widget folders"),
+    ("app/features/beta/application/planted.h", '#include "app/features/alpha/application/alpha_controller.h"\n',
+     "up the feature order from beta to alpha"),
+    ("app/features/alpha/application/planted2.h", '#include "app/features/gamma/domain/gamma_rules.h"\n',
+     "across the feature order from alpha to gamma"),
+    ("app/features/gamma/domain/planted.h", '#include "app/features/delta/domain/delta_rules.h"\n',
+     "feature delta has no place in the feature order"),
     ("app/core/state/planted2.h", "#include <QtWidgets/QLabel>\n", "Qt outside the widget folders"),
     ("app/routing/planted.h", '#include "app/window/window_services.h"\n', "up to app/window"),
     ("domain/engine/planted.h", '#include "app/core/state/provider_container.h"\n', "up to app/core"),
@@ -169,8 +207,11 @@ SELF_TEST_PLANTS = [
 SELF_TEST_TARGETS = [
     "app/features/settings/application/user_settings.h", "app/features/beta/presentation/beta_screen.h",
     "app/features/beta/data/beta_repository.h", "app/features/alpha/application/alpha_controller.h",
-    "app/window/window_services.h", "app/core/state/provider_container.h",
+    "app/window/window_services.h", "app/core/state/provider_container.h", "app/features/gamma/domain/gamma_rules.h",
+    "app/features/delta/domain/delta_rules.h",
 ]
+# The scratch tree's order: beta lowest, alpha above it with gamma beside it; delta has no place.
+SELF_TEST_ORDER = {"settings": 0, "beta": 1, "alpha": 2, "gamma": 2}
 # Allowed: another feature's domain and application, a widget folder using Qt, a feature's own lower folders.
 SELF_TEST_CLEAN = [
     ("app/features/alpha/presentation/fine.h", '#include "app/features/beta/application/beta_controller.h"\n'
@@ -194,12 +235,12 @@ def self_test():
         for path, text in SELF_TEST_CLEAN:
             (src / path).parent.mkdir(parents=True, exist_ok=True)
             (src / path).write_text(text)
-        clean = check(src)
+        clean = check(src, SELF_TEST_ORDER)
         missed = []
         for path, text, expected in SELF_TEST_PLANTS:
             (src / path).parent.mkdir(parents=True, exist_ok=True)
             (src / path).write_text(text)
-            faults = check(src)
+            faults = check(src, SELF_TEST_ORDER)
             (src / path).unlink()
             if not any(path in f and expected in f for f in faults):
                 missed.append(f"{path}: expected '{expected}', got {faults}")

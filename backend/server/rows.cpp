@@ -1,4 +1,5 @@
 // Rows and procedures: the hosted row interface, each request one statement run as its caller.
+#include <algorithm>
 #include <filesystem>
 
 #include "server.h"
@@ -25,6 +26,11 @@ Response Server::handleRest(const Request& req, const Caller& caller, const std:
       rpcName = rest.substr(4);
       st = buildRpcStatement(schema_, rpcName, req.body());
     } else {
+      // One value each: the statement and the Content-Range must read the same offset.
+      for (const char* once : {"offset", "limit", "order"}) {
+        const auto n = std::count_if(query.begin(), query.end(), [once](const auto& kv) { return kv.first == once; });
+        if (n > 1) throw RequestError(400, "PGRST100", std::string("\"") + once + "\" is given more than once");
+      }
       RowRequest r;
       r.method = head ? "GET" : std::string(req.method_string());
       r.table = rest;
@@ -77,15 +83,20 @@ Response Server::handleRest(const Request& req, const Caller& caller, const std:
     const json value = json::parse(body);
     const json rows = counted ? value.at(1) : value;
     if (counted) body = rows.dump();
+    // Read as the statement read it; it refused any offset that is not a whole number in range.
     long long offset = 0;
     for (const auto& [k, v] : query) {
-      if (k == "offset") offset = std::strtoll(v.c_str(), nullptr, 10);
+      if (k == "offset") offset = std::stoll(v);
     }
     const std::string total = counted ? value.at(0).dump() : "*";
-    const std::string range = rows.empty() ? "*/" + total
-                                           : std::to_string(offset) + "-" +
-                                                 std::to_string(offset + static_cast<long long>(rows.size()) - 1) + "/" +
-                                                 total;
+    std::string range = "*/" + total;
+    if (!rows.empty()) {
+      long long last = 0;
+      if (__builtin_add_overflow(offset, static_cast<long long>(rows.size()) - 1, &last)) {
+        return jsonReply(req, 500, restError("PGRST000", "The rows' range cannot be written"));
+      }
+      range = std::to_string(offset) + "-" + std::to_string(last) + "/" + total;
+    }
     if (single) body = rows.at(0).dump();
     Response res = reply(req, http::status::ok, head ? std::string() : body);
     res.set(http::field::content_range, range);

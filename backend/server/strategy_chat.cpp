@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <mutex>
 
 #include "bounded_json.h"
@@ -90,8 +91,19 @@ std::optional<std::int64_t> integerAt(const json& body, std::initializer_list<co
     if (!at->is_object() || !at->contains(key)) return std::nullopt;
     at = &(*at)[key];
   }
-  if (!at->is_number_integer() && !at->is_number_unsigned()) return std::nullopt;
+  if (at->is_number_unsigned()) {
+    // Past the signed range it reads as the largest count rather than wrapping to a negative one.
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(at->get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()));
+  }
+  if (!at->is_number_integer()) return std::nullopt;
   return at->get<std::int64_t>();
+}
+
+// Two counts added without overflow: a sum out of range stays at the nearest end.
+std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return a < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
 }
 
 // The generated text and token count of a successful reply, in each dialect.
@@ -114,7 +126,8 @@ std::optional<std::pair<std::string, std::optional<std::int64_t>>> readReply(con
       if (!body.contains("content") || !body["content"].is_array()) return std::nullopt;
       bool any = false;
       for (const json& block : body["content"]) {
-        if (block.is_object() && block.value("type", "") == "text" && block.contains("text") && block["text"].is_string()) {
+        if (block.is_object() && block.contains("type") && block["type"] == "text" && block.contains("text") &&
+            block["text"].is_string()) {
           text += block["text"].get<std::string>();
           any = true;
         }
@@ -122,7 +135,7 @@ std::optional<std::pair<std::string, std::optional<std::int64_t>>> readReply(con
       if (!any) return std::nullopt;
       const auto in = integerAt(body, {"usage", "input_tokens"});
       const auto out = integerAt(body, {"usage", "output_tokens"});
-      if (in || out) tokens = in.value_or(0) + out.value_or(0);
+      if (in || out) tokens = saturatingSum(in.value_or(0), out.value_or(0));
       break;
     }
     case AiDialect::geminiGenerate: {
@@ -374,7 +387,13 @@ FunctionAnswer answerOf(const UpstreamResult& result, AiDialect dialect, const s
     message = maskKeys(message, apiKey);
     return failure(502, "AI provider error (" + std::to_string(s) + ")" + (message.empty() ? "" : ": " + message));
   }
-  const auto reply = readable ? readReply(body, dialect) : std::nullopt;
+  std::optional<std::pair<std::string, std::optional<std::int64_t>>> reply;
+  try {
+    if (readable) reply = readReply(body, dialect);
+  } catch (const json::exception&) {
+    // A field of an unexpected kind is an unreadable reply like any other, never an internal fault.
+    reply.reset();
+  }
   if (!reply) return failure(502, "The AI provider's reply could not be read");
   json out{{"text", maskKeys(reply->first, apiKey)}};
   out["tokenCount"] = reply->second ? json(*reply->second) : json();

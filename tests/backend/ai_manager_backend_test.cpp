@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/errors/exception_text.h"
-#include "app/features/ai/application/ai_manager_controllers.h"
+#include "app/features/strategies/application/ai_manager_controllers.h"
 #include "app/features/ai/data/ai_strategy_repository.h"
 #include "app/features/strategies/application/strategy_reason_string_service.h"
 #include "app/features/strategies/data/strategy_repository.h"

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "app/core/device/device_info_service.h"
-#include "app/features/notifications/application/push_notifications.h"
+#include "app/features/authentication/data/device_token_repository.h"
 #include "backend_env.h"
 #include "support/backend/fake_backend.h"
 #include "domain/storage/preferences_store.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -170,6 +171,85 @@ TEST_F(StrategyChatBackend, EachFailureHasItsStatusAndCode) {
     EXPECT_EQ(reply.dump().find(kKey), std::string::npos) << "the provider's echo of the key never comes back";
     EXPECT_EQ(fake.requests().size() > before, row.reachesProvider);
     fake.releaseHeld();
+  }
+}
+
+// Replies as each provider would send them, with counts at and past the ends of the 64-bit range and
+// blocks of unexpected kinds: a count is added without overflow, stopping at the nearest end, and a
+// reply whose parts cannot be read is the provider's fault (502), never the function's (500).
+TEST_F(StrategyChatBackend, OddCountsAndBlocksInProviderRepliesAreReadSafely) {
+  const auto anthropic = [](const json& content, const json& usage) {
+    return json{{"id", "msg_x"}, {"type", "message"}, {"role", "assistant"}, {"content", content}, {"usage", usage}}.dump();
+  };
+  const auto textBlock = json::array({{{"type", "text"}, {"text", "ok"}}});
+  const auto openAi = [](const json& message, const json& usage) {
+    return json{{"choices", json::array({{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}})}, {"usage", usage}}
+        .dump();
+  };
+  const auto gemini = [](const json& parts, const json& usage) {
+    return json{{"candidates", json::array({{{"content", {{"role", "model"}, {"parts", parts}}}}})}, {"usageMetadata", usage}}
+        .dump();
+  };
+  struct Row {
+    std::string what, provider, model, reply;
+    int status;
+    json tokens;  // for 200
+  };
+  const std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t min = std::numeric_limits<std::int64_t>::min();
+  const std::vector<Row> rows{
+      {"counts adding up past the range", "anthropic", "claude-3-haiku",
+       anthropic(textBlock, {{"input_tokens", max}, {"output_tokens", 1}}), 200, max},
+      {"counts adding up to the range's end", "anthropic", "claude-3-haiku",
+       anthropic(textBlock, {{"input_tokens", max - 1}, {"output_tokens", 1}}), 200, max},
+      {"two halves of the range", "anthropic", "claude-3-haiku",
+       anthropic(textBlock, {{"input_tokens", std::int64_t{1} << 62}, {"output_tokens", std::int64_t{1} << 62}}), 200, max},
+      {"counts adding up below the range", "anthropic", "claude-3-haiku",
+       anthropic(textBlock, {{"input_tokens", min}, {"output_tokens", -1}}), 200, min},
+      {"a count beyond the signed range", "anthropic", "claude-3-haiku",
+       anthropic(textBlock, {{"input_tokens", std::numeric_limits<std::uint64_t>::max()}, {"output_tokens", 0}}), 200, max},
+      {"ordinary counts", "anthropic", "claude-3-haiku", anthropic(textBlock, {{"input_tokens", 120}, {"output_tokens", 80}}),
+       200, 200},
+      {"a fractional count is none", "anthropic", "claude-3-haiku",
+       anthropic(textBlock, {{"input_tokens", 1e300}, {"output_tokens", 3}}), 200, 3},
+      {"no counts", "anthropic", "claude-3-haiku", anthropic(textBlock, json::object()), 200, nullptr},
+      {"a block whose type is a number", "anthropic", "claude-3-haiku",
+       anthropic(json::array({{{"type", 5}}}), {{"input_tokens", 1}}), 502, nullptr},
+      {"a block whose type is a list", "anthropic", "claude-3-haiku",
+       anthropic(json::array({{{"type", json::array({"text"})}, {"text", "ok"}}}), {{"input_tokens", 1}}), 502, nullptr},
+      {"a block whose text is a number", "anthropic", "claude-3-haiku",
+       anthropic(json::array({{{"type", "text"}, {"text", 5}}}), {{"input_tokens", 1}}), 502, nullptr},
+      {"an odd block beside a text block", "anthropic", "claude-3-haiku",
+       anthropic(json::array({{{"type", 5}}, {{"type", "text"}, {"text", "ok"}}}), {{"input_tokens", 2}}), 200, 2},
+      {"a total beyond the signed range", "openai", "gpt-4o",
+       openAi({{"role", "assistant"}, {"content", "ok"}}, {{"total_tokens", std::numeric_limits<std::uint64_t>::max()}}), 200,
+       max},
+      {"a total at the range's end", "openai", "gpt-4o", openAi({{"role", "assistant"}, {"content", "ok"}}, {{"total_tokens", max}}),
+       200, max},
+      {"a message that is a number", "openai", "gpt-4o", openAi(5, {{"total_tokens", 1}}), 502, nullptr},
+      {"content that is a list", "openai", "gpt-4o", openAi({{"content", json::array({"ok"})}}, {{"total_tokens", 1}}), 502,
+       nullptr},
+      {"a gemini total at the range's end", "gemini", "gemini-3.6-flash",
+       gemini(json::array({{{"text", "ok"}}}), {{"totalTokenCount", max}}), 200, max},
+      {"a gemini part whose text is a number", "gemini", "gemini-3.6-flash",
+       gemini(json::array({{{"text", 5}}}), {{"totalTokenCount", 1}}), 502, nullptr},
+      {"gemini usage that is a list", "gemini", "gemini-3.6-flash", gemini(json::array({{{"text", "ok"}}}), json::array({1})),
+       200, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = row.provider == "anthropic" ? FakeAiProvider::kMessages
+                             : row.provider == "gemini"  ? FakeAiProvider::geminiPath(row.model)
+                                                         : FakeAiProvider::kChatCompletions;
+    fake.server().script("POST", path, testing::FaultReply{200, row.reply, {{"Content-Type", "application/json"}}});
+    const auto [status, reply] = call(body(row.provider, row.model));
+    ASSERT_EQ(status, row.status) << reply.dump();
+    if (status == 200) {
+      EXPECT_EQ(reply["text"], "ok");
+      EXPECT_EQ(reply["tokenCount"], row.tokens) << reply.dump();
+    } else {
+      EXPECT_EQ(reply["error"], "The AI provider's reply could not be read") << reply.dump();
+    }
   }
 }
 

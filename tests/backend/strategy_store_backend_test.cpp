@@ -12,7 +12,7 @@
 #include "app/features/authentication/application/authentication_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/strategy_reason_string_service.h"
-#include "app/features/strategies/data/markets_repository.h"
+#include "app/features/market_data/data/markets_repository.h"
 #include "app/features/strategies/data/strategy_repository.h"
 #include "backend_env.h"
 #include "domain/core/crypto.h"

@@ -81,7 +81,7 @@
 #include "app/features/walkthrough/application/walkthrough_completion.h"
 #include "app/features/whats_new/data/whats_new_local_repository.h"
 #include "app/features/whats_new/presentation/whats_new_dialog.h"
-#include "app/features/guided_tour/application/tour_strategy_choice.h"
+#include "app/features/strategies/application/tour_strategy_choice.h"
 #include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 #include "app/features/guided_tour/presentation/tour_prompt.h"
 #include "app/features/walkthrough/presentation/walkthrough_page.h"
@@ -94,6 +94,7 @@
 #include "app/features/authentication/presentation/authentication_pages.h"
 #include "app/features/backtester/application/backtester_providers.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
+#include "app/features/brokers/application/broker_providers.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/community/presentation/community_pages.h"
@@ -313,6 +314,8 @@ WindowApplication::WindowApplication(Options options)
   notifications_ = std::make_unique<QtDesktopNotifications>(QGuiApplication::windowIcon());
   overrides.push_back(desktopNotificationsProvider.overrideWithValue(notifications_.get()));
   overrides.push_back(displayWakelockProvider.overrideWithValue(&programDisplayWakelock()));
+  for (Override& entry : workspaceOverrides()) overrides.push_back(std::move(entry));
+  for (Override& entry : aiOverrides()) overrides.push_back(std::move(entry));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
   positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 
@@ -544,43 +547,7 @@ WindowApplication::~WindowApplication() {
 
 void WindowApplication::addPages() {
   PageRegistry& pages = *router_;
-  AuthenticationPages authentication;
-  authentication.screens = &accounts_->screens();
-  authentication.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
-  authentication.navigate = [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); };
-  // A backend that did not answer at start still has its client: sign-in works once it answers.
-  authentication.hasBackend = services_->gateway().isInitialized();
-  authentication.choices.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
-  authentication.choices.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
-  registerAuthenticationPages(pages, std::move(authentication));
-  registerWalkthroughPages(pages, [this] {
-    completeWalkthrough(services_->auth(), *accounts_, [this] { router_->go("/dashboard"); });
-  });
-  registerDashboardPages(pages);
-  registerCommunityPages(pages);
-  registerStrategiesPages(pages, *container_, *router_);
-  // The hub's page as the AI feature frames it: the list beside the copilot.
-  AiPagesDeps ai;
-  ai.listTab = [this](std::function<void()> createWithAi) -> Screen* {
-    return new StrategyHubScreen(
-        container_->read(strategyHubControllerProvider), nullptr,
-        [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + percentEncode(id)); },
-        std::move(createWithAi));
-  };
-  ai.copilot = [this] { return copilotDeps(); };
-  ai.importer = [this](QWidget* parent) { return videoImporter(parent); };
-  registerAiPages(pages, std::move(ai));
-  registerBacktesterPages(
-      pages, *container_,
-      [](std::shared_ptr<chart::Chart> chart, QWidget* parent) -> QWidget* {
-        return new ChartModelCanvas(std::move(chart), parent);
-      },
-      [this](QWidget* parent, Resolution resolution, const StrategyByMarket* strategy, Language language,
-             std::function<void(DownloadedBundleResult)> inject) {
-        openHistoricalDataDownloader(parent, *container_, resolution, strategy, language, std::move(inject));
-      });
-  registerPortfolioPages(pages);
-  registerRunnerPages(pages);
+  // First what several features' pages are given.
   // The editor's AI Instructions tab comes from the AI feature.
   const std::function<ForgeExtraTab()> editorExtraTab = [this] {
     ForgeExtraTab tab;
@@ -594,28 +561,6 @@ void WindowApplication::addPages() {
     };
     return tab;
   };
-  registerStrategyEditorPages(pages, *container_, *router_, editorExtraTab);
-  BrokersNavigation brokers;
-  brokers.go = [this](const std::string& location) { router_->go(location); };
-  brokers.push = [this](const std::string& location) { router_->push(location); };
-  brokers.back = [this] {
-    if (router_->canPop()) {
-      router_->pop();
-    } else {
-      router_->go("/dashboard");
-    }
-  };
-  brokers.openWindow = [this](SupportedBroker broker, bool isDemo, std::function<void(std::string)> failed) {
-    container_->notifier(multiWindowManagerProvider)
-        .openWorkspaceWindow(std::string(enumName(broker)), isDemo, std::nullopt,
-                             [failed](Outcome<std::string> opened) {
-                               if (!opened && failed) failed(errorText(opened.error()));
-                             });
-  };
-  registerBrokersPages(pages, *container_, std::move(brokers));
-  registerWorkspacePages(pages, subWindow_);
-  // The workspace route's market search and the chart of the picked market, until the workspace
-  // screen comes.
   // The chart area of the workspace: the market's chart view with its indicators.
   ChartViewServices chartServices;
   chartServices.loop = &loop_;
@@ -636,8 +581,6 @@ void WindowApplication::addPages() {
     params.resolution = Resolution::MINUTE;
     return new WorkspaceChartHost(*container_, params, chartServices, parent);
   };
-  registerMarketDataPages(pages, *container_, workspaceChart);
-  // The workspace screen (controller, deal ticket, positions) around that page as its chart area.
   WindowNavigator::OpenWindow openWindow;
   if (subWindow_) {
     // Another account's workspace opens a window of its own, served by this window's main window.
@@ -653,6 +596,58 @@ void WindowApplication::addPages() {
     };
   }
   navigator_ = std::make_unique<WindowNavigator>(*router_, std::move(openWindow));
+
+  // The features' pages, in the feature order (lowest first). A later registration of a route
+  // replaces an earlier one: the workspace screen replaces the market search that the market data
+  // puts on the workspace route, and the AI feature frames the strategy hub.
+  AuthenticationPages authentication;
+  authentication.screens = &accounts_->screens();
+  authentication.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
+  authentication.navigate = [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); };
+  // A backend that did not answer at start still has its client: sign-in works once it answers.
+  authentication.hasBackend = services_->gateway().isInitialized();
+  authentication.choices.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
+  authentication.choices.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
+  registerAuthenticationPages(pages, std::move(authentication));
+  registerProfilePages(pages, *container_);
+  registerNotificationsPages(pages, *container_);
+  registerWalkthroughPages(pages, [this] {
+    completeWalkthrough(services_->auth(), *accounts_, [this] { router_->go("/dashboard"); });
+  });
+  registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
+  registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
+  registerMarketDataPages(pages, *container_, workspaceChart);
+  registerStrategiesPages(pages, *container_, *router_);
+  registerStrategyEditorPages(pages, *container_, *router_, editorExtraTab);
+  registerBacktesterPages(
+      pages, *container_,
+      [](std::shared_ptr<chart::Chart> chart, QWidget* parent) -> QWidget* {
+        return new ChartModelCanvas(std::move(chart), parent);
+      },
+      [this](QWidget* parent, Resolution resolution, const StrategyByMarket* strategy, Language language,
+             std::function<void(DownloadedBundleResult)> inject) {
+        openHistoricalDataDownloader(parent, *container_, resolution, strategy, language, std::move(inject));
+      },
+      [this](auto changed) { return watchConnectedBrokers(*container_, std::move(changed)); });
+  BrokersNavigation brokers;
+  brokers.go = [this](const std::string& location) { router_->go(location); };
+  brokers.push = [this](const std::string& location) { router_->push(location); };
+  brokers.back = [this] {
+    if (router_->canPop()) {
+      router_->pop();
+    } else {
+      router_->go("/dashboard");
+    }
+  };
+  brokers.openWindow = [this](SupportedBroker broker, bool isDemo, std::function<void(std::string)> failed) {
+    container_->notifier(multiWindowManagerProvider)
+        .openWorkspaceWindow(std::string(enumName(broker)), isDemo, std::nullopt,
+                             [failed](Outcome<std::string> opened) {
+                               if (!opened && failed) failed(errorText(opened.error()));
+                             });
+  };
+  registerBrokersPages(pages, *container_, std::move(brokers));
+  registerWorkspacePages(pages, subWindow_);
   registerWorkspaceScreen(
       pages, *container_,
       [this, workspaceChart](const std::string& brokerText, bool isDemo,
@@ -670,10 +665,21 @@ void WindowApplication::addPages() {
                 }};
       },
       *navigator_, workspacePanels(editorExtraTab));
-  registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
-  registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
-  registerNotificationsPages(pages, *container_);
-  registerProfilePages(pages, *container_);
+  // The hub's page as the AI feature frames it: the list beside the copilot.
+  AiPagesDeps ai;
+  ai.listTab = [this](std::function<void()> createWithAi) -> Screen* {
+    return new StrategyHubScreen(
+        container_->read(strategyHubControllerProvider), nullptr,
+        [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + percentEncode(id)); },
+        std::move(createWithAi));
+  };
+  ai.copilot = [this] { return copilotDeps(); };
+  ai.importer = [this](QWidget* parent) { return videoImporter(parent); };
+  registerAiPages(pages, std::move(ai));
+  registerRunnerPages(pages);
+  registerDashboardPages(pages);
+  registerPortfolioPages(pages);
+  registerCommunityPages(pages);
 }
 
 WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeExtraTab()> editorExtraTab) {
@@ -887,8 +893,10 @@ SettingsTab::Tiles WindowApplication::settingsTiles() {
     DeleteAccountDeps deps;
     deps.controller = &accounts_->screens().controller();
     deps.currentUser = [this] { return services_->auth().currentUser(); };
-    deps.watchRunnerSessions = [runners = runners_.get()](const std::string& userId, auto onData, auto onError) {
-      return runners->watchAllUserRunnerSessions(userId, std::move(onData), std::move(onError));
+    deps.watchActiveRunners = [runners = runners_.get()](const std::string& userId, std::function<void(bool)> onData,
+                                                         std::function<void(std::exception_ptr)> onError) {
+      return runners->watchAllUserRunnerSessions(
+          userId, [onData](std::vector<RunnerSession> sessions) { onData(hasActiveRunner(sessions)); }, std::move(onError));
     };
     return new DeleteAccountTile(std::move(deps), parent);
   };

@@ -17,6 +17,7 @@
 
 #include "app/core/l10n/language.h"
 #include "app/features/ai/data/ai_strategy_repository.h"
+#include "app/features/strategies/domain/ai_chat_message.h"
 #include "domain/core/broadcast.h"
 #include "domain/core/date_time.h"
 #include "domain/core/event_loop.h"
@@ -25,17 +26,6 @@
 #include "domain/models/strategy/strategy_by_market.h"
 
 namespace zedevid {
-
-struct ChatMessage {
-  std::string role;  // "user" or "model"
-  std::string text;
-  std::optional<std::int64_t> tokenCount;
-  DateTime timestamp;
-  std::optional<std::string> model;  // the model asked for; "System" for the greeting and notices
-  std::optional<std::string> strategyId;
-
-  Json toMap() const { return Json{{"role", role}, {"text", text}}; }
-};
 
 // The user's keys as the chat reads them: provider → key in the store's order, and the active one.
 struct AiKeysView {

@@ -26,11 +26,6 @@ AiManagerStore aiManagerStore(ProviderContainer& container) {
 const Provider<std::shared_ptr<SelectedAiEngine>> selectedAiEngineProvider(
     "selectedAiEngineProvider", [](Ref&) { return std::make_shared<SelectedAiEngine>(); }, Lifetime::keepAlive);
 
-const Provider<std::shared_ptr<AutonomousAiController>> autonomousAiControllerProvider(
-    "autonomousAiControllerProvider",
-    [](Ref& ref) { return std::make_shared<AutonomousAiController>(aiManagerStore(ref.container())); },
-    Lifetime::keepAlive);
-
 const Provider<std::shared_ptr<YoutubeImportController>> youtubeImportControllerProvider(
     "youtubeImportControllerProvider",
     [](Ref& ref) {
@@ -39,5 +34,17 @@ const Provider<std::shared_ptr<YoutubeImportController>> youtubeImportController
       return std::make_shared<YoutubeImportController>(std::move(deps));
     },
     Lifetime::keepAlive);
+
+std::vector<Override> aiOverrides() {
+  std::vector<Override> overrides;
+  overrides.push_back(aiManagerStoreProvider.overrideWith([](Ref& ref) { return aiManagerStore(ref.container()); }));
+  overrides.push_back(aiLogsReaderProvider.overrideWith([](Ref& ref) -> AiLogsReader {
+    auto repository = ref.watch(aiStrategyRepositoryProvider);
+    return [repository](const std::string& strategyId, Completion<std::vector<AiStrategyLog>> done) {
+      repository->fetchAiLogs(strategyId, std::move(done));
+    };
+  }));
+  return overrides;
+}
 
 }  // namespace zedevid

@@ -4,10 +4,11 @@
 // window's gateway, and the autonomous switch's controller, kept for the window's life.
 
 #include <memory>
+#include <vector>
 
 #include "app/core/state/provider_container.h"
 #include "app/features/ai/application/ai_engine_choice.h"
-#include "app/features/ai/application/ai_manager_controllers.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/ai/application/youtube_import.h"
 #include "app/features/ai/data/ai_strategy_repository.h"
 
@@ -20,10 +21,12 @@ extern const Provider<std::shared_ptr<AiStrategyRepository>> aiStrategyRepositor
 AiManagerStore aiManagerStore(ProviderContainer& container);
 // The copilot's model pick, shared by the window's copilots.
 extern const Provider<std::shared_ptr<SelectedAiEngine>> selectedAiEngineProvider;
-// The on/off switch of every screen, for the window's life.
-extern const Provider<std::shared_ptr<AutonomousAiController>> autonomousAiControllerProvider;
 // The chat input's video import, for the window's life. Without the window's transcript source
 // every import ends with the not-configured sentence.
 extern const Provider<std::shared_ptr<YoutubeImportController>> youtubeImportControllerProvider;
+
+// What the AI feature fills in for the features below it: the strategies' AI logs are read from
+// its repository, and their AI manager's writes go to it. The window's container takes these.
+std::vector<Override> aiOverrides();
 
 }  // namespace zedevid

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/features/ai/domain/ai_strategy_log.h"
+#include "app/features/strategies/domain/ai_strategy_log.h"
 
 namespace zedevid {
 

@@ -1,7 +1,7 @@
 #include "app/features/ai/application/video_import_controller.h"
 
 #include "app/features/ai/application/ai_engine_choice.h"
-#include "app/features/ai/application/ai_strategy_intake.h"
+#include "app/features/strategies/application/ai_strategy_intake.h"
 #include "app/features/ai/data/ai_keys.h"
 #include "app/features/ai/domain/ai_chat_texts.h"
 #include "domain/core/exceptions/app_exception.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/features/ai/domain/ai_strategy_log.h"
+#include "app/features/strategies/domain/ai_strategy_log.h"
 #include "domain/models/ai/ai_manager_profile.h"
 #include "domain/services/supabase_service.h"
 

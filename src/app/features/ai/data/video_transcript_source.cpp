@@ -33,6 +33,19 @@ double videoNumberField(const Json& map, const char* key) {
   return map.contains(key) && map[key].is_number() ? map[key].get<double>() : 0.0;
 }
 
+// A caption of the service's reply; none when its start or duration is a number outside
+// [0, kMaxCaptionSeconds], which no video has: that caption is malformed, the others stand.
+std::optional<TimedCaption> captionOf(const Json& c, const std::string& videoId) {
+  TimedCaption caption{videoTextField(c, "text"), videoNumberField(c, "start"), videoNumberField(c, "duration")};
+  for (const double seconds : {caption.start, caption.duration}) {
+    if (!(seconds >= 0 && seconds <= kMaxCaptionSeconds)) {
+      AppLog::d("A caption of video " + videoId + " has a time out of range: " + encodeJson(Json(seconds)), kVideoSourceTag);
+      return std::nullopt;
+    }
+  }
+  return caption;
+}
+
 }  // namespace
 
 struct VideoTranscriptSource::Run {
@@ -155,14 +168,15 @@ void VideoTranscriptSource::fetchCaptions(std::shared_ptr<Run> run) {
     const CaptionTrack track = tracks[*chosen];
     HttpRequest download;
     download.url = service + "/v1/tracks/" + percentEncode(track.id) + "?videoId=" + percentEncode(run->videoId);
-    sendLimited(std::move(download), kCaptionLimit, [end, track](std::optional<HttpResponse> answer) {
+    sendLimited(std::move(download), kCaptionLimit, [end, track, run](std::optional<HttpResponse> answer) {
       const auto captionsBody = videoObjectBody(answer);
       if (!captionsBody || !captionsBody->contains("captions") || !(*captionsBody)["captions"].is_array()) {
         return end({}, "en", {});
       }
       std::vector<TimedCaption> captions;
       for (const Json& c : (*captionsBody)["captions"]) {
-        if (c.is_object()) captions.push_back({videoTextField(c, "text"), videoNumberField(c, "start"), videoNumberField(c, "duration")});
+        if (!c.is_object()) continue;
+        if (auto caption = captionOf(c, run->videoId)) captions.push_back(std::move(*caption));
       }
       end(joinCaptions(captions), track.languageCode, {});
     });

@@ -139,7 +139,9 @@ std::string cleanCaptionText(std::string_view text) {
 }
 
 std::string formatMinutesSeconds(double seconds) {
-  const auto total = seconds > 0 && std::isfinite(seconds) ? static_cast<long long>(std::floor(seconds)) : 0LL;
+  // Checked before the conversion: a double past the range of whole seconds has no integer to become.
+  if (!(seconds <= kMaxCaptionSeconds)) return {};
+  const auto total = seconds > 0 ? static_cast<long long>(std::floor(seconds)) : 0LL;
   const long long s = total % 60;
   return std::to_string(total / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }

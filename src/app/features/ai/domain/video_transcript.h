@@ -68,7 +68,10 @@ std::optional<std::size_t> selectBestTrack(const std::vector<CaptionTrack>& trac
 // Line breaks, sound cues in brackets or parentheses and music signs out; white space collapsed.
 std::string cleanCaptionText(std::string_view text);
 
-// "m:ss" of whole seconds.
+// Caption times beyond this many seconds are past the whole seconds a double counts (2^53).
+inline constexpr double kMaxCaptionSeconds = 9007199254740992.0;
+
+// "m:ss" of whole seconds ("0:00" below zero); empty past `kMaxCaptionSeconds` and for NaN.
 std::string formatMinutesSeconds(double seconds);
 
 struct JoinedCaptions {

@@ -16,8 +16,8 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
-#include "app/features/ai/application/ai_manager_controllers.h"
-#include "app/features/ai/domain/ai_strategy_log.h"
+#include "app/features/strategies/application/ai_manager_controllers.h"
+#include "app/features/strategies/domain/ai_strategy_log.h"
 #include "domain/core/subscription.h"
 
 class QCheckBox;

@@ -11,7 +11,7 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
-#include "app/features/ai/application/ai_manager_controllers.h"
+#include "app/features/strategies/application/ai_manager_controllers.h"
 #include "app/features/ai/application/ai_thoughts.h"
 #include "domain/core/subscription.h"
 #include "domain/services/supabase_service.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/core/device/device_info_service.h"
-#include "app/features/notifications/application/push_notifications.h"
+#include "app/features/authentication/data/device_token_repository.h"
 #include "app/routing/location.h"
 #include "domain/core/date_time.h"
 #include "domain/core/json.h"

@@ -251,18 +251,11 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
       if (closed_) closed_(true);
     }
   });
-  if (deps_.watchRunnerSessions) {
+  if (deps_.watchActiveRunners) {
     const auto user = deps_.currentUser ? deps_.currentUser() : std::nullopt;
     if (user) {
-      runnersSubscription_->stream = deps_.watchRunnerSessions(
-          user->id,
-          [this](std::vector<RunnerSession> sessions) {
-            bool active = false;
-            for (const RunnerSession& session : sessions) {
-              active = active || session.status == RunnerStatus::online || session.status == RunnerStatus::paused;
-            }
-            setActiveRunners(active);
-          },
+      runnersSubscription_->stream = deps_.watchActiveRunners(
+          user->id, [this](bool active) { setActiveRunners(active); },
           // A failed stream knows of no runners.
           [this](std::exception_ptr) { setActiveRunners(false); });
     }

@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "app/features/authentication/application/auth_controller.h"
-#include "app/features/runner/domain/runner_session.h"
 #include "domain/services/supabase_service.h"
 #include "app/core/widgets/screen.h"
 #include "domain/core/subscription.h"
@@ -35,11 +34,11 @@ QLabel* showMessageBar(QWidget* host, const ScreenContext& context, const QStrin
 struct DeleteAccountDeps {
   AuthController* controller = nullptr;
   std::function<std::optional<AuthUser>()> currentUser;
-  // Streams the user's runner sessions, for the warning about live runners; none leaves it out.
-  using RunnerSessionsWatch = std::function<StreamSubscription(
-      const std::string& userId, std::function<void(std::vector<RunnerSession>)> onData,
-      std::function<void(std::exception_ptr)> onError)>;
-  RunnerSessionsWatch watchRunnerSessions;
+  // Streams whether the user has a runner online or paused, for the warning about live runners;
+  // none leaves it out. The runners are a feature above this one, so their owner answers.
+  using ActiveRunnersWatch = std::function<StreamSubscription(const std::string& userId, std::function<void(bool)> onData,
+                                                              std::function<void(std::exception_ptr)> onError)>;
+  ActiveRunnersWatch watchActiveRunners;
 };
 
 // The dialog's content; it answers true once the account is gone, false on "Cancel".

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/files/export_file_names.h"
 #include "domain/candles/candle.h"
 #include "domain/candles/resolution.h"
 #include "domain/core/date_time.h"
@@ -165,12 +166,8 @@ struct BacktesterState {
   bool isCsvMode() const { return dataSourceMode == BacktestDataSourceMode::csvImport; }
 };
 
-// Export file names.
+// Export file names (their common pieces are in export_file_names.h).
 std::string backtestResolutionCode(Resolution resolution);
-// Every character outside A-Z, a-z, 0-9, "_" and "-" becomes "_".
-std::string safeFileName(std::string_view name);
-// The local time as ISO-8601 with "-" for ":", cut before the fraction: 2024-05-01T13-45-12.
-std::string exportTimeStamp(DateTime localTime);
 std::string tradeJournalFileName(std::string_view strategyName, Resolution resolution, DateTime localTime);
 std::string auditBundleFileName(std::string_view strategyName, Resolution resolution, DateTime localTime);
 std::string candleExportFileName(const std::optional<std::string>& datasetName, Resolution resolution);

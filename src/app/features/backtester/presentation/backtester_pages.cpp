@@ -1,7 +1,6 @@
 #include "app/features/backtester/presentation/backtester_pages.h"
 
 #include "app/features/backtester/application/backtester_providers.h"
-#include "app/features/brokers/application/broker_providers.h"
 #include "app/routing/route_table.h"
 
 namespace zedevid {
@@ -17,19 +16,17 @@ BacktesterRouteParams backtesterRouteParams(const RouteMatch& match) {
 }
 
 void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container, BacktestChartCanvasFactory chartCanvas,
-                             BacktesterDownloaderOpener downloader) {
-  pages.addPage("backtester", [&container, chartCanvas, downloader](const RouteMatch& match) -> QWidget* {
+                             BacktesterDownloaderOpener downloader, LinkedBrokersWatch linkedBrokers) {
+  pages.addPage("backtester", [&container, chartCanvas, downloader, linkedBrokers](const RouteMatch& match) -> QWidget* {
     auto* screen = new BacktesterScreen(container.read(backtesterControllerProvider), backtesterRouteParams(match));
     screen->setChartCanvasFactory(chartCanvas);
     if (downloader) screen->setDownloaderOpener(downloader);
     // The linked accounts add history sources; the watch lasts as long as the screen.
-    auto watch = std::make_shared<Subscription>(container.listen(
-        connectedBrokersProvider,
-        [screen](const AsyncValue<std::vector<BrokerEnvKey>>*, const AsyncValue<std::vector<BrokerEnvKey>>& next) {
-          screen->setLinkedBrokers(next.valueOrNull() != nullptr ? std::optional(*next.valueOrNull()) : std::nullopt);
-        },
-        true));
-    QObject::connect(screen, &QObject::destroyed, [watch] {});
+    if (linkedBrokers) {
+      auto watch = std::make_shared<Subscription>(
+          linkedBrokers([screen](std::optional<std::vector<BrokerEnvKey>> linked) { screen->setLinkedBrokers(std::move(linked)); }));
+      QObject::connect(screen, &QObject::destroyed, [watch] {});
+    }
     return screen;
   });
 }

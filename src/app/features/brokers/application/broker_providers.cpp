@@ -160,4 +160,14 @@ const AsyncProvider<std::vector<BrokerEnvKey>> connectedBrokersProvider(
       }
     });
 
+Subscription watchConnectedBrokers(ProviderContainer& container,
+                                   std::function<void(std::optional<std::vector<BrokerEnvKey>>)> changed) {
+  return container.listen(
+      connectedBrokersProvider,
+      [changed](const AsyncValue<std::vector<BrokerEnvKey>>*, const AsyncValue<std::vector<BrokerEnvKey>>& next) {
+        changed(next.valueOrNull() != nullptr ? std::optional(*next.valueOrNull()) : std::nullopt);
+      },
+      true);
+}
+
 }  // namespace zedevid

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/core/state/provider_container.h"
 #include "app/features/brokers/application/broker_connection_controller.h"
@@ -36,6 +38,9 @@ extern const Provider<std::shared_ptr<LiveDisclaimerPorts>> liveDisclaimerPortsP
 extern const Family<AsyncProvider<bool>, BrokerEnvKey> brokerConnectedProvider;
 // The connected accounts among the linked ones.
 extern const AsyncProvider<std::vector<BrokerEnvKey>> connectedBrokersProvider;
+// Follows that list from now on: none while it loads or failed.
+[[nodiscard]] Subscription watchConnectedBrokers(ProviderContainer& container,
+                                                 std::function<void(std::optional<std::vector<BrokerEnvKey>>)> changed);
 
 // Reads the lists of linked accounts again after a link or an unlink of `key`.
 void refreshBrokerLists(ProviderContainer& container, const BrokerEnvKey& key);

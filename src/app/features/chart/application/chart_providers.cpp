@@ -3,17 +3,14 @@
 #include <stdexcept>
 
 #include "app/core/state/core_providers.h"
-#include "app/features/chart/application/chart_hover_index.h"
 #include "app/features/chart/application/chart_strategy_binding.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/strategies/application/strategies_providers.h"
-#include "app/features/workspace/application/broker_workspace_controller.h"
+#include "app/features/chart/application/active_workspace.h"
 #include "domain/logging/app_log.h"
 
 namespace zedevid {
-
-const NotifierProvider<ChartHoverIndexNotifier> chartHoverIndexProvider("chartHoverIndexProvider", Lifetime::keepAlive);
 
 const Provider<std::shared_ptr<ChartHistorySource>> chartHistorySourceProvider(
     "chartHistorySourceProvider",

@@ -10,7 +10,7 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/features/chart/application/chart_controller.h"
-#include "app/features/workspace/domain/broker_workspace_state.h"
+#include "app/features/chart/domain/broker_workspace_state.h"
 
 namespace zedevid {
 

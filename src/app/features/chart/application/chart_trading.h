@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/core/state/provider_container.h"
-#include "app/features/workspace/domain/deal_ticket.h"
+#include "app/features/chart/domain/deal_ticket.h"
 #include "domain/core/broadcast.h"
 #include "domain/models/broker/supported_broker.h"
 #include "domain/models/ig/market_detail.h"

@@ -13,7 +13,7 @@
 
 #include "app/core/connectivity/connectivity_controller.h"
 #include "app/features/chart/domain/chart_geometry.h"
-#include "app/features/workspace/domain/deal_ticket.h"
+#include "app/features/chart/domain/deal_ticket.h"
 #include "domain/candles/candle.h"
 #include "domain/core/date_time.h"
 #include "domain/models/broker/supported_broker.h"

@@ -13,9 +13,10 @@
 
 #include "app/core/state/core_providers.h"
 #include "app/core/widgets/qt_text.h"
-#include "app/features/chart/application/chart_hover_index.h"
+#include "app/features/strategy_editor/application/chart_hover_index.h"
 #include "app/features/chart/application/legend_box_state.h"
-#include "app/features/backtester/domain/backtester_state.h"
+#include "app/core/files/export_file_names.h"
+#include "app/core/theme/app_theme_style.h"
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/presentation/chart_replay_toolbar.h"
 #include "app/features/chart/presentation/chart_drawing_toolbar.h"
@@ -23,7 +24,7 @@
 #include "app/features/chart/presentation/volume_profile_overlay.h"
 #include "app/features/chart/application/volume_profile_service.h"
 #include "app/features/strategies/application/strategies_providers.h"
-#include "app/features/workspace/application/broker_workspace_controller.h"
+#include "app/features/chart/application/active_workspace.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 #include "domain/core/enum_traits.h"
 
@@ -697,15 +698,12 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
     // Cancel hides the strategy panels of the workspace showing this chart.
     ProviderContainer* c = &container;
     deps.hideStrategyPanels = [c] {
-      if (const auto params = c->read(activeBrokerWorkspaceParamsProvider)) {
-        c->read(brokerWorkspaceControllerProvider(*params))->hideStrategyPanels();
-      }
+      if (const auto workspace = c->notifier(activeBrokerWorkspaceProvider).controls()) workspace->hideStrategyPanels();
     };
     // "Create New Strategy": the workspace makes one for its market and opens it in the builder.
     deps.createNewStrategy = [c](std::shared_ptr<MissingIndicatorsScreen> screen, std::function<void()> done) {
-      const auto params = c->read(activeBrokerWorkspaceParamsProvider);
-      if (!params) return done();
-      std::shared_ptr<BrokerWorkspaceController> workspace = c->read(brokerWorkspaceControllerProvider(*params));
+      std::shared_ptr<WorkspaceControls> workspace = c->notifier(activeBrokerWorkspaceProvider).controls();
+      if (!workspace) return done();
       createNewStrategyAction(
           screen, [workspace](std::function<void(bool)> made) { workspace->createNewStrategy(std::move(made)); },
           std::move(done));
@@ -743,9 +741,8 @@ void WorkspaceChartHost::applyContext(const ScreenContext& context) {
 }
 
 void WorkspaceChartHost::keepInLayout() {
-  const auto params = container_.read(activeBrokerWorkspaceParamsProvider);
-  if (!params) return;
-  auto controller = container_.read(brokerWorkspaceControllerProvider(*params));
+  const auto controller = container_.notifier(activeBrokerWorkspaceProvider).controls();
+  if (!controller) return;
   const auto& state = controller->state();
   if (!state.activeMarket || state.activeMarket->epic() != view_->controller().params().epic) return;
   controller->updateIndicators(indicators_);

@@ -23,7 +23,7 @@
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 #include "app/features/chart/presentation/indicators_dialog.h"
 #include "app/features/chart/presentation/missing_indicators_dialog.h"
-#include "app/features/workspace/domain/broker_workspace_state.h"
+#include "app/features/chart/domain/broker_workspace_state.h"
 #include "domain/core/json.h"
 
 class QLabel;

@@ -1,12 +1,10 @@
-#include "app/routing/route_table.h"
-#include "app//features/dashboard/presentation/dashboard_pages.h"
-
-#include "app/features/navigation/domain/navigation_texts.h"
+#include "app/features/dashboard/presentation/dashboard_pages.h"
 
 namespace zedevid {
 
-void registerDashboardPages(PageRegistry& pages) {
-  addTitledPlaceholder(pages, "dashboard", navigation_texts::kDashboard);
+void registerDashboardPages(PageRegistry&) {
+  // Until the dashboard's own screen comes, its route shows the linked broker accounts, which the
+  // brokers feature below registers; a placeholder here would replace them.
 }
 
 }  // namespace zedevid

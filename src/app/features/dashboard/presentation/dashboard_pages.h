@@ -1,6 +1,6 @@
 #pragma once
 
-// The dashboard's route; a titled placeholder until its screen comes.
+// The dashboard's route: the brokers' list of linked accounts stands in until its screen comes.
 
 #include "app/core/widgets/page_registry.h"
 

@@ -163,4 +163,29 @@ const Provider<MarketStreamingRepositoryPtr> marketStreamingRepositoryProvider(
       return ref.watch(marketStreamingRepositoryFamily(key));
     });
 
+const Provider<ActiveBrokerSource> activeBrokerSourceProvider(
+    "activeBrokerSourceProvider",
+    [](Ref& ref) -> ActiveBrokerSource {
+      ProviderContainer* container = &ref.container();
+      return [container]() -> std::optional<SupportedBroker> {
+        const auto account = container->read(activeWorkspaceAccountProvider);
+        if (!account) return std::nullopt;
+        return account->key().broker;
+      };
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<MarketsRepository>> marketsRepositoryProvider(
+    "marketsRepositoryProvider",
+    [](Ref& ref) {
+      return std::make_shared<MarketsRepository>(*ref.watch(supabaseServiceProvider), ref.watch(activeBrokerSourceProvider));
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<MarketsService>> marketsServiceProvider("marketsServiceProvider", [](Ref& ref) {
+  auto repository = ref.watch(marketsRepositoryProvider);
+  return std::shared_ptr<MarketsService>(new MarketsService(*repository),
+                                         [repository](MarketsService* s) { delete s; });
+});
+
 }  // namespace zedevid

@@ -15,8 +15,10 @@
 #include "app/core/state/provider_container.h"
 #include "app/features/market_data/application/candle_service.h"
 #include "app/features/market_data/application/market_stream_health_tracker.h"
+#include "app/features/market_data/application/markets_service.h"
 #include "app/features/market_data/data/chart_persistence_repositories.h"
 #include "app/features/market_data/data/direct_chart_subscription.h"
+#include "app/features/market_data/data/markets_repository.h"
 #include "app/features/market_data/domain/broker_env_key.h"
 #include "app/features/market_data/domain/market_streaming_repository.h"
 
@@ -81,5 +83,10 @@ extern const Family<AsyncProvider<std::optional<ChartProfile>>, BrokerEnvKey> la
 
 extern const Family<Provider<MarketStreamingRepositoryPtr>, BrokerEnvKey> marketStreamingRepositoryFamily;
 extern const Provider<MarketStreamingRepositoryPtr> marketStreamingRepositoryProvider;
+
+// The active broker workspace's broker, read when asked; none while no workspace is active.
+extern const Provider<ActiveBrokerSource> activeBrokerSourceProvider;
+extern const Provider<std::shared_ptr<MarketsRepository>> marketsRepositoryProvider;
+extern const Provider<std::shared_ptr<MarketsService>> marketsServiceProvider;
 
 }  // namespace zedevid

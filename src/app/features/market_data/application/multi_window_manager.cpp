@@ -4,8 +4,6 @@
 #include <exception>
 
 #include "app/features/market_data/application/market_data_providers.h"
-#include "app/features/strategies/application/strategies_providers.h"
-#include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/market_data/domain/window_messages.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/logging/app_log.h"
@@ -82,6 +80,9 @@ std::string workspaceWindowArguments(const std::string& mainWindowId, const std:
 const Provider<std::shared_ptr<WindowHost>> windowHostProvider(
     "windowHostProvider", [](Ref&) -> std::shared_ptr<WindowHost> { return std::make_shared<SingleWindowHost>(); },
     Lifetime::keepAlive);
+
+const Provider<AccountOrderPlacer> accountOrderPlacerProvider(
+    "accountOrderPlacerProvider", [](Ref&) { return AccountOrderPlacer(); }, Lifetime::keepAlive);
 
 SubWindowRegistry MultiWindowManager::build(Ref& ref) {
   dispose(true);
@@ -357,7 +358,9 @@ void MultiWindowManager::placeTrade(const std::string& sender, const Json& argum
       const auto active = container_->read(activeWorkspaceAccountProvider);
       account = active ? active->key() : BrokerEnvKey{};
     }
-    placeAccountOrder(*container_, *account, request, [reply](OtcOrderResult result) {
+    const AccountOrderPlacer place = container_->read(accountOrderPlacerProvider);
+    if (!place) throw UnavailableException();
+    place(*container_, *account, request, [reply](OtcOrderResult result) {
       if (result.ok) return reply(noReply());
       // A refusal of the checks keeps its own text in the sub-window's ticket.
       std::exception_ptr error =

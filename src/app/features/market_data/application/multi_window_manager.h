@@ -31,7 +31,9 @@
 #include "app/core/windows/window_host.h"
 #include "app/features/market_data/domain/broker_env_key.h"
 #include "app/features/market_data/domain/market_streaming_repository.h"
+#include "app/features/market_data/domain/otc_order_result.h"
 #include "domain/core/subscription.h"
+#include "domain/models/ig/position_request.h"
 
 namespace zedevid {
 
@@ -79,6 +81,12 @@ std::string workspaceWindowArguments(const std::string& mainWindowId, const std:
 // The host of the window; the container of a window without one gets a host that knows only the
 // main window and cannot open others.
 extern const Provider<std::shared_ptr<WindowHost>> windowHostProvider;
+
+// How the main window places a sub-window's order for an account: through the workspace's checks,
+// which the composition root wires in. Without them every order is refused as unavailable.
+using AccountOrderPlacer = std::function<void(ProviderContainer& container, const BrokerEnvKey& key,
+                                              const CreatePositionRequest& request, std::function<void(OtcOrderResult)> done)>;
+extern const Provider<AccountOrderPlacer> accountOrderPlacerProvider;
 
 // Creates a workspace window hidden, then shows it; `done` gets the new window's id or the host's
 // failure. `mainWindowId` serves the new window's requests (a workspace window opening another

@@ -5,7 +5,6 @@
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/market_data/domain/sub_window_chart_state.h"
-#include "app/features/strategies/application/strategies_providers.h"
 #include "domain/core/exceptions/app_exception.h"
 
 namespace zedevid {

@@ -60,24 +60,44 @@ DateTime klineTime(std::int64_t ms) {
   return DateTime::fromMillisecondsSinceEpoch(ms, true);
 }
 
+// A JSON integer as milliseconds, range-checked before it becomes one: JSON holds counts past the
+// signed 64-bit range, which a plain conversion would wrap into a time that looks valid.
+std::int64_t integerKlineMs(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(kMaxKlineEpochMs)) throw FormatException("time out of range: " + std::to_string(v));
+    return static_cast<std::int64_t>(v);
+  }
+  return value.get<std::int64_t>();
+}
+
 // Binance's "t": a JSON integer, nothing else.
 std::int64_t strictKlineMs(const Json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number_integer()) throw FormatException(std::string("\"") + key + "\" is not an integer");
-  return it->get<std::int64_t>();
+  return integerKlineMs(*it);
 }
 
 // Bybit's "start": its text form read as an integer; 0 when it is not one.
 std::int64_t lenientKlineMs(const Json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end()) return 0;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
+  if (it->is_number_integer()) return integerKlineMs(*it);
   if (it->is_string()) return tryParseInt(it->get<std::string>()).value_or(0);
   if (it->is_number()) {
     const double v = it->get<double>();
-    return std::floor(v) == v ? static_cast<std::int64_t>(v) : 0;
+    if (std::floor(v) != v) return 0;
+    // Checked as a double: converting one past the integer range is undefined.
+    if (!(std::fabs(v) <= static_cast<double>(kMaxKlineEpochMs))) throw FormatException("time out of range: " + encodeJson(*it));
+    return static_cast<std::int64_t>(v);
   }
   return 0;
+}
+
+// A text member, or `fallback` when it is missing or of another kind.
+std::string klineTextOr(const Json& object, const char* key, const std::string& fallback) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
 }  // namespace
@@ -118,6 +138,30 @@ std::optional<Candle> decodeBinanceKlineFrame(const std::string& text, Duration 
   }
   if (!message.is_object()) throw FormatException("not a JSON object");
   return binanceKlineCandle(message, bar);
+}
+
+std::optional<std::string> bybitSubscriptionRefusal(const Json& message) {
+  if (!message.is_object() || klineTextOr(message, "op", "") != "subscribe") return std::nullopt;
+  const auto success = message.find("success");
+  if (success == message.end() || *success != false) return std::nullopt;
+  return klineTextOr(message, "ret_msg", "subscription refused");
+}
+
+std::optional<std::vector<Candle>> bybitKlineCandles(const Json& message, Duration bar) {
+  if (!message.is_object()) return std::nullopt;
+  if (klineTextOr(message, "topic", "").rfind("kline.", 0) != 0 || !message.contains("data")) return std::nullopt;
+  const Json& data = message["data"];
+  if (!data.is_array()) throw FormatException("\"data\" is not a list");
+  std::vector<Candle> out;
+  out.reserve(data.size());
+  for (const Json& item : data) {
+    if (!item.is_object()) throw FormatException("a data item is not an object");
+    const DateTime open = klineTime(lenientKlineMs(item, "start"));
+    klineTime(lenientKlineMs(item, "end"));
+    out.emplace_back(open, open.add(bar), klineDecimal(item, "open"), klineDecimal(item, "high"), klineDecimal(item, "low"),
+                     klineDecimal(item, "close"), klineDecimal(item, "volume"));
+  }
+  return out;
 }
 
 Duration DirectChartSubscription::reconnectDelay(int attempt, double r) {
@@ -287,9 +331,8 @@ void DirectChartSubscription::onMessage(std::uint64_t generation, const std::str
   } catch (...) {
   }
   // A refused subscription is not a reconnection: the feed stops and says why.
-  if (exchange_ == Exchange::bybit && message && message->is_object() && message->value("op", "") == "subscribe" &&
-      message->contains("success") && (*message)["success"] == false) {
-    const std::string reason = message->value("ret_msg", "subscription refused");
+  if (const auto refusal = exchange_ == Exchange::bybit && message ? bybitSubscriptionRefusal(*message) : std::nullopt) {
+    const std::string reason = *refusal;
     AppLog::e("Direct Bybit WebSocket subscription rejected: " + reason, kStreamingTag);
     stopPing();
     dropConnection();
@@ -330,19 +373,13 @@ void DirectChartSubscription::handleBinance(const Json& message) {
 }
 
 void DirectChartSubscription::handleBybit(const Json& message) {
-  const auto topic = message.find("topic");
-  const std::string topicText = topic != message.end() && topic->is_string() ? topic->get<std::string>() : "";
-  if (topicText.rfind("kline.", 0) != 0 || !message.contains("data")) return;
-  const Json& data = message["data"];
-  if (!data.is_array()) throw FormatException("\"data\" is not a list");
+  // A frame with one malformed item is dropped whole, as a malformed Binance message is.
+  const auto candles = bybitKlineCandles(message, interval_->length);
+  if (!candles) return;
   if (auto tracker = context_.tracker.lock()) tracker->notifyDataReceived(trackerId_);
   const std::weak_ptr<Connection> weak = connection_;
-  for (const Json& item : data) {
-    if (!item.is_object()) throw FormatException("a data item is not an object");
-    const DateTime open = klineTime(lenientKlineMs(item, "start"));
-    klineTime(lenientKlineMs(item, "end"));
-    emitCandle(Candle(open, open.add(interval_->length), klineDecimal(item, "open"), klineDecimal(item, "high"),
-                      klineDecimal(item, "low"), klineDecimal(item, "close"), klineDecimal(item, "volume")));
+  for (const Candle& candle : *candles) {
+    emitCandle(candle);
     // A listener may have closed the feed.
     if (disposed_ || weak.expired()) return;
   }

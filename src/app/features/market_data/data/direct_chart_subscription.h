@@ -150,4 +150,12 @@ std::optional<Candle> binanceKlineCandle(const Json& message, Duration bar);
 // The same from the frame's text; text that is not a JSON object fails with a `FormatException`.
 std::optional<Candle> decodeBinanceKlineFrame(const std::string& text, Duration bar);
 
+// The candles of a Bybit kline push (a "topic" starting "kline." with "data"), in the frame's order,
+// each opening at its "start" and closing `bar` later; none for other messages (acknowledgements,
+// pongs). A frame whose "data" is not a list of objects, or whose "start" or "end" is out of range,
+// fails with a `FormatException`.
+std::optional<std::vector<Candle>> bybitKlineCandles(const Json& message, Duration bar);
+// The reason ("ret_msg") of a refused Bybit subscription acknowledgement; none for other messages.
+std::optional<std::string> bybitSubscriptionRefusal(const Json& message);
+
 }  // namespace zedevid

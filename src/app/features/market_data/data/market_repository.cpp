@@ -157,6 +157,72 @@ double MarketRepository::tinkoffReferencePrice(const std::string& epic) {
   return 100;
 }
 
+MarketList MarketRepository::exchangeSearchList(const Json& body, SupportedBroker broker, const std::string& query,
+                                               DateTime now) {
+  const Json* list = nullptr;
+  if (broker == SupportedBroker::binance) {
+    list = &body.at("symbols");
+  } else {
+    static const Json empty = Json::array();
+    list = &empty;
+    if (body.is_object()) {
+      const auto result = body.find("result");
+      if (result != body.end() && result->is_object()) {
+        const auto l = result->find("list");
+        if (l != result->end()) list = &*l;
+      }
+    }
+  }
+  if (!list->is_array()) throw TypeError("the symbol list is not a list");
+  MarketList out;
+  for (const Json& element : *list) {
+    if (static_cast<int>(out.size()) >= kSearchLimit) break;
+    const std::string symbol = element.at("symbol").get<std::string>();
+    if (!query.empty() && !contains(symbol, query)) continue;
+    out.push_back(marketListRow(symbol, symbol, "CRYPTOCURRENCIES", broker, now));
+  }
+  return out;
+}
+
+MarketList MarketRepository::financeSearchList(const Json& body, DateTime now) {
+  MarketList out;
+  if (!body.is_object()) return out;
+  const auto quotes = body.find("quotes");
+  if (quotes == body.end() || !quotes->is_array()) return out;
+  for (const Json& quote : *quotes) {
+    if (!quote.is_object()) continue;
+    const auto symbol = quoteTextAt(quote, "symbol");
+    if (!symbol) continue;
+    const std::string name = quoteTextAt(quote, "shortname").value_or(quoteTextAt(quote, "longname").value_or(*symbol));
+    out.push_back(marketListRow(*symbol, name + " (" + *symbol + ")", financeInstrumentType(quote), std::nullopt, now));
+  }
+  return out;
+}
+
+std::optional<MarketData> MarketRepository::tickerRecord(const Json& body, SupportedBroker broker, const std::string& epic,
+                                                         DateTime now) {
+  if (!body.is_object()) return std::nullopt;
+  QuotePrices p;
+  if (broker == SupportedBroker::binance) {
+    p.bid = p.offer = tickerNumberAt(body, "lastPrice");
+    p.high = tickerNumberAt(body, "highPrice");
+    p.low = tickerNumberAt(body, "lowPrice");
+    p.netChange = tickerNumberAt(body, "priceChange");
+    p.percentageChange = tickerNumberAt(body, "priceChangePercent");
+  } else {
+    const auto result = body.find("result");
+    if (result == body.end() || !result->is_object()) return std::nullopt;
+    const auto list = result->find("list");
+    if (list == result->end() || !list->is_array() || list->empty() || !list->front().is_object()) return std::nullopt;
+    const Json& t = list->front();
+    p.bid = p.offer = tickerNumberAt(t, "lastPrice");
+    p.high = tickerNumberAt(t, "highPrice24h");
+    p.low = tickerNumberAt(t, "lowPrice24h");
+    p.percentageChange = 100 * tickerNumberAt(t, "price24hPcnt");
+  }
+  return marketRecord(epic, epic, "CRYPTOCURRENCIES", p, true, marketUtcClock(now), broker, now);
+}
+
 void MarketRepository::searchMarkets(SupportedBroker broker, const std::string& query, MarketListDone done) {
   const bool isDemo = isDemoGetter_ ? isDemoGetter_() : true;
   const std::weak_ptr<int> alive = alive_;
@@ -198,7 +264,7 @@ void MarketRepository::searchExchange(SupportedBroker broker, const std::string&
   const bool binance = broker == SupportedBroker::binance;
   const std::string name = binance ? "Binance" : "Bybit";
   const std::weak_ptr<int> alive = alive_;
-  auto handle = [this, alive, broker, binance, name, q, done](Outcome<MarketListReply> reply) {
+  auto handle = [this, alive, broker, name, q, done](Outcome<MarketListReply> reply) {
     if (alive.expired()) return;
     if (!reply) {
       AppLog::d("Direct " + name + " API search failed: " + marketErrorText(reply.error()), kMarketRepositoryTag);
@@ -210,29 +276,7 @@ void MarketRepository::searchExchange(SupportedBroker broker, const std::string&
       return;
     }
     try {
-      const Json& body = reply.value().body;
-      const Json* list = nullptr;
-      if (binance) {
-        list = &body.at("symbols");
-      } else {
-        static const Json empty = Json::array();
-        list = &empty;
-        if (body.is_object()) {
-          const auto result = body.find("result");
-          if (result != body.end() && result->is_object()) {
-            const auto l = result->find("list");
-            if (l != result->end()) list = &*l;
-          }
-        }
-      }
-      if (!list->is_array()) throw TypeError("the symbol list is not a list");
-      MarketList out;
-      for (const Json& element : *list) {
-        if (static_cast<int>(out.size()) >= kSearchLimit) break;
-        const std::string symbol = element.at("symbol").get<std::string>();
-        if (!q.empty() && !contains(symbol, q)) continue;
-        out.push_back(marketListRow(symbol, symbol, "CRYPTOCURRENCIES", broker, now()));
-      }
+      MarketList out = exchangeSearchList(reply.value().body, broker, q, now());
       AppLog::d("Direct " + name + " API search returned " + std::to_string(out.size()) + " items.", kMarketRepositoryTag);
       done(Outcome<MarketList>::success(std::move(out)));
     } catch (const std::exception& error) {
@@ -273,22 +317,8 @@ void MarketRepository::searchYahooFinanceMarkets(const std::string& query, std::
                                   done(fallback());
                                   return;
                                 }
-                                const Json& body = reply.value().body;
                                 MarketList out;
-                                if (reply.value().status == 200 && body.is_object()) {
-                                  const auto quotes = body.find("quotes");
-                                  if (quotes != body.end() && quotes->is_array()) {
-                                    for (const Json& quote : *quotes) {
-                                      if (!quote.is_object()) continue;
-                                      const auto symbol = quoteTextAt(quote, "symbol");
-                                      if (!symbol) continue;
-                                      const std::string name =
-                                          quoteTextAt(quote, "shortname").value_or(quoteTextAt(quote, "longname").value_or(*symbol));
-                                      out.push_back(marketListRow(*symbol, name + " (" + *symbol + ")", financeInstrumentType(quote),
-                                                            std::nullopt, now()));
-                                    }
-                                  }
-                                }
+                                if (reply.value().status == 200) out = financeSearchList(reply.value().body, now());
                                 done(out.empty() ? fallback() : std::move(out));
                               });
 }
@@ -340,16 +370,8 @@ void MarketRepository::getMarketByEpic(SupportedBroker broker, const std::string
       if (!reply) {
         AppLog::d("Direct Binance ticker fetch failed for " + e + " (" + marketErrorText(reply.error()) + "). Using local fallback.",
                   kMarketRepositoryTag);
-      } else if (reply.value().status == 200 && reply.value().body.is_object()) {
-        const Json& b = reply.value().body;
-        QuotePrices p;
-        p.bid = p.offer = tickerNumberAt(b, "lastPrice");
-        p.high = tickerNumberAt(b, "highPrice");
-        p.low = tickerNumberAt(b, "lowPrice");
-        p.netChange = tickerNumberAt(b, "priceChange");
-        p.percentageChange = tickerNumberAt(b, "priceChangePercent");
-        done(marketRecord(e, e, "CRYPTOCURRENCIES", p, true, marketUtcClock(now()), SupportedBroker::binance, now()));
-        return;
+      } else if (reply.value().status == 200) {
+        if (auto record = tickerRecord(reply.value().body, SupportedBroker::binance, e, now())) return done(std::move(*record));
       }
       done(localFallback());
     });
@@ -361,22 +383,8 @@ void MarketRepository::getMarketByEpic(SupportedBroker broker, const std::string
       if (!reply) {
         AppLog::d("Direct Bybit ticker fetch failed for " + e + " (" + marketErrorText(reply.error()) + "). Using local fallback.",
                   kMarketRepositoryTag);
-      } else if (reply.value().status == 200 && reply.value().body.is_object()) {
-        const Json& b = reply.value().body;
-        const auto result = b.find("result");
-        if (result != b.end() && result->is_object()) {
-          const auto list = result->find("list");
-          if (list != result->end() && list->is_array() && !list->empty() && list->front().is_object()) {
-            const Json& t = list->front();
-            QuotePrices p;
-            p.bid = p.offer = tickerNumberAt(t, "lastPrice");
-            p.high = tickerNumberAt(t, "highPrice24h");
-            p.low = tickerNumberAt(t, "lowPrice24h");
-            p.percentageChange = 100 * tickerNumberAt(t, "price24hPcnt");
-            done(marketRecord(e, e, "CRYPTOCURRENCIES", p, true, marketUtcClock(now()), SupportedBroker::bybit, now()));
-            return;
-          }
-        }
+      } else if (reply.value().status == 200) {
+        if (auto record = tickerRecord(reply.value().body, SupportedBroker::bybit, e, now())) return done(std::move(*record));
       }
       done(localFallback());
     });

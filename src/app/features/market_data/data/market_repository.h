@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ class MarketRepository {
   static MarketList tinkoffSearchList(DateTime now);
   // The T-Bank reference price of a symbol (100 for one outside the table).
   static double tinkoffReferencePrice(const std::string& epic);
+
+  // The replies' readers. An exchange's symbol list (Binance's "symbols", Bybit's "result"."list"):
+  // the first `kSearchLimit` whose symbol holds `query` (upper case; empty: any); a reply of another
+  // shape throws. The finance search's "quotes" with a symbol (none for another shape). A ticker's
+  // record for `epic` (Binance's 24-hour ticker, the first of Bybit's list); none for another shape.
+  static MarketList exchangeSearchList(const Json& body, SupportedBroker broker, const std::string& query, DateTime now);
+  static MarketList financeSearchList(const Json& body, DateTime now);
+  static std::optional<MarketData> tickerRecord(const Json& body, SupportedBroker broker, const std::string& epic,
+                                                DateTime now);
 
  private:
   void searchExchange(SupportedBroker broker, const std::string& q, MarketListDone done);

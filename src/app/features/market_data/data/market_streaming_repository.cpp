@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/features/runner/domain/runner_session.h"
+#include "app/features/market_data/domain/runner_session.h"
 #include "domain/core/enum_traits.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/backend_exception.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/features/runner/domain/runner_session.h"
+#include "app/features/market_data/domain/runner_session.h"
 #include "domain/services/supabase_service.h"
 
 namespace zedevid {

@@ -1,7 +1,6 @@
 #include "app/features/strategies/application/strategies_providers.h"
 
 #include "app/core/state/core_providers.h"
-#include "app/features/ai/application/ai_providers.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/authentication/application/authentication_providers.h"
@@ -108,18 +107,6 @@ const Family<AsyncProvider<ReasonCompositeMap>, std::string> strategyByMarketIni
           });
     });
 
-const Provider<ActiveBrokerSource> activeBrokerSourceProvider(
-    "activeBrokerSourceProvider",
-    [](Ref& ref) -> ActiveBrokerSource {
-      ProviderContainer* container = &ref.container();
-      return [container]() -> std::optional<SupportedBroker> {
-        const auto account = container->read(activeWorkspaceAccountProvider);
-        if (!account) return std::nullopt;
-        return account->key().broker;
-      };
-    },
-    Lifetime::keepAlive);
-
 const Provider<AnalyticsService*> strategyAnalyticsProvider(
     "strategyAnalyticsProvider", [](Ref&) -> AnalyticsService* { return nullptr; }, Lifetime::keepAlive);
 
@@ -138,19 +125,6 @@ const Provider<std::shared_ptr<StrategyByMarketService>> strategyByMarketService
 const Provider<std::shared_ptr<StrategyByMarketService>> myStrategyServiceProvider(
     "myStrategyServiceProvider", [](Ref& ref) { return ref.watch(strategyByMarketServiceProvider); },
     Lifetime::keepAlive);
-
-const Provider<std::shared_ptr<MarketsRepository>> marketsRepositoryProvider(
-    "marketsRepositoryProvider",
-    [](Ref& ref) {
-      return std::make_shared<MarketsRepository>(*ref.watch(supabaseServiceProvider), ref.watch(activeBrokerSourceProvider));
-    },
-    Lifetime::keepAlive);
-
-const Provider<std::shared_ptr<MarketsService>> marketsServiceProvider("marketsServiceProvider", [](Ref& ref) {
-  auto repository = ref.watch(marketsRepositoryProvider);
-  return std::shared_ptr<MarketsService>(new MarketsService(*repository),
-                                         [repository](MarketsService* s) { delete s; });
-});
 
 StrategyByMarket placeholderStrategy(const std::string& epic) {
   StrategyByMarketChanges changes;
@@ -213,13 +187,35 @@ const Family<Provider<AsyncValue<OfflineStrategyInit>>, std::string> offlineStra
   });
 });
 
+const Provider<AiLogsReader> aiLogsReaderProvider("aiLogsReaderProvider", [](Ref&) { return AiLogsReader(); },
+                                                  Lifetime::keepAlive);
+
 const Family<AsyncProvider<std::vector<AiStrategyLog>>, std::string> aiLogsProvider([](const std::string& id) {
   return AsyncProvider<std::vector<AiStrategyLog>>(
       "aiLogsProvider",
       [id](Ref& ref, AsyncSink<std::vector<AiStrategyLog>> sink) {
-        ref.watch(aiStrategyRepositoryProvider)->fetchAiLogs(id, [sink](auto r) { completeStrategySink(sink, std::move(r)); });
+        const AiLogsReader read = ref.watch(aiLogsReaderProvider);
+        if (!read) return sink.data({});
+        read(id, [sink](auto r) { completeStrategySink(sink, std::move(r)); });
       },
       Lifetime::keepAlive);
 });
+
+const Provider<AiManagerStore> aiManagerStoreProvider(
+    "aiManagerStoreProvider",
+    [](Ref&) {
+      AiManagerStore store;
+      store.merge = [](const std::string&, const Json&, std::function<void(Outcome<AiManagerProfile>)> done) {
+        done(Outcome<AiManagerProfile>::failure(std::make_exception_ptr(UnavailableException())));
+      };
+      store.stored = [](const StrategyByMarket&) {};
+      return store;
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<AutonomousAiController>> autonomousAiControllerProvider(
+    "autonomousAiControllerProvider",
+    [](Ref& ref) { return std::make_shared<AutonomousAiController>(ref.watch(aiManagerStoreProvider)); },
+    Lifetime::keepAlive);
 
 }  // namespace zedevid

@@ -19,11 +19,10 @@
 #include <vector>
 
 #include "app/core/state/provider_container.h"
-#include "app/features/ai/domain/ai_strategy_log.h"
-#include "app/features/strategies/application/markets_service.h"
+#include "app/features/strategies/application/ai_manager_controllers.h"
+#include "app/features/strategies/domain/ai_strategy_log.h"
 #include "app/features/strategies/application/my_strategy_service.h"
 #include "app/features/strategies/application/strategy_reason_string_service.h"
-#include "app/features/strategies/data/markets_repository.h"
 #include "app/features/strategies/data/strategy_reason_repository.h"
 #include "app/features/strategies/data/strategy_repository.h"
 
@@ -53,10 +52,6 @@ extern const Provider<std::shared_ptr<ReasonStringService>> strategyReasonString
 // A strategy's stored logic, per strategy id; a failed read is its error.
 extern const Family<AsyncProvider<ReasonCompositeMap>, std::string> strategyByMarketInitPanelWidgetProvider;
 
-// The active broker workspace's broker, read when asked; none while no workspace is active.
-extern const Provider<ActiveBrokerSource> activeBrokerSourceProvider;
-extern const Provider<std::shared_ptr<MarketsRepository>> marketsRepositoryProvider;
-extern const Provider<std::shared_ptr<MarketsService>> marketsServiceProvider;
 
 // The window's analytics; none without a backend (the window gives it).
 extern const Provider<AnalyticsService*> strategyAnalyticsProvider;
@@ -106,8 +101,18 @@ struct OfflineStrategyInit {
 // and "Strategy details not found" when the strategy is absent.
 extern const Family<Provider<AsyncValue<OfflineStrategyInit>>, std::string> offlineStrategyInitProvider;
 
+// How a strategy's AI manager logs are read: the AI feature, above this one, answers through the
+// window's container. Without it a strategy has no logs.
+using AiLogsReader = std::function<void(const std::string& strategyId, Completion<std::vector<AiStrategyLog>> done)>;
+extern const Provider<AiLogsReader> aiLogsReaderProvider;
 // The AI manager's newest logs of a strategy, read once per id and kept; a failed read is the
 // entry's error.
 extern const Family<AsyncProvider<std::vector<AiStrategyLog>>, std::string> aiLogsProvider;
+
+// The AI manager's key-by-key writes of a strategy: the AI feature, above this one, fills it in
+// through the window's container. Without it every write fails as unavailable.
+extern const Provider<AiManagerStore> aiManagerStoreProvider;
+// The on/off switch of every screen, for the window's life.
+extern const Provider<std::shared_ptr<AutonomousAiController>> autonomousAiControllerProvider;
 
 }  // namespace zedevid

@@ -14,7 +14,7 @@
 
 #include "app/core/widgets/modal_overlay.h"
 #include "app/core/widgets/qt_text.h"
-#include "app/features/ai/application/ai_providers.h"
+#include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/indicator_deletion_guard.h"
 #include "app/features/strategy_editor/application/strategy_properties_controller.h"
@@ -28,7 +28,7 @@ const Provider<std::shared_ptr<const PropertiesSectionHost>> propertiesSectionHo
     Lifetime::keepAlive);
 
 const Provider<AiManagerStore> propertiesAiManagerStoreProvider(
-    "propertiesAiManagerStoreProvider", [](Ref& ref) { return aiManagerStore(ref.container()); }, Lifetime::keepAlive);
+    "propertiesAiManagerStoreProvider", [](Ref& ref) { return ref.watch(aiManagerStoreProvider); }, Lifetime::keepAlive);
 
 namespace {
 

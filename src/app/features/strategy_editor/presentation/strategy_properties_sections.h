@@ -16,7 +16,7 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
-#include "app/features/ai/application/ai_manager_controllers.h"
+#include "app/features/strategies/application/ai_manager_controllers.h"
 #include "domain/core/subscription.h"
 #include "domain/engine/indicators_handler.h"
 #include "domain/models/ai/ai_provider.h"
@@ -56,7 +56,7 @@ struct PropertiesSectionHost {
 };
 // None until the window gives it.
 extern const Provider<std::shared_ptr<const PropertiesSectionHost>> propertiesSectionHostProvider;
-// The AI manager's key-by-key writes: the AI feature's store over the window's repository.
+// The AI manager's key-by-key writes: the store the window's container gives the strategies.
 extern const Provider<AiManagerStore> propertiesAiManagerStoreProvider;
 
 // Lays its items left to right and wraps them onto further lines.

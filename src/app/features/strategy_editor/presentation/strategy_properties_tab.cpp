@@ -17,6 +17,7 @@
 #include "app/features/strategy_editor/domain/properties_fields.h"
 #include "app/features/strategy_editor/presentation/deal_tickets_section.h"
 #include "app/features/strategy_editor/presentation/strategy_properties_sections.h"
+#include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "domain/engine/deal_ticket_pricing.h"
 

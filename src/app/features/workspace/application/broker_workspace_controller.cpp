@@ -3,7 +3,7 @@
 #include "app/features/market_data/application/multi_window_manager.h"
 
 #include "app/core/state/core_providers.h"
-#include "app/features/ai/application/ai_strategy_intake.h"
+#include "app/features/strategies/application/ai_strategy_intake.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/domain/default_symbols.h"
@@ -695,7 +695,10 @@ void BrokerWorkspaceNotifier::setDrawingTool(std::optional<std::string> tool) {
   if (params) container_->read(brokerWorkspaceControllerProvider(*params))->setDrawingTool(std::move(tool));
 }
 
-const NotifierProvider<BrokerWorkspaceNotifier> activeBrokerWorkspaceProvider("activeBrokerWorkspaceProvider",
-                                                                              Lifetime::keepAlive);
+std::shared_ptr<WorkspaceControls> BrokerWorkspaceNotifier::controls() {
+  const auto params = container_ != nullptr ? container_->read(activeBrokerWorkspaceParamsProvider) : std::nullopt;
+  if (!params) return nullptr;
+  return container_->read(brokerWorkspaceControllerProvider(*params));
+}
 
 }  // namespace zedevid

@@ -15,26 +15,21 @@
 
 #include "app/core/connectivity/connectivity_controller.h"
 #include "app/core/state/provider_container.h"
-#include "app/features/strategies/application/markets_service.h"
-#include "app/features/workspace/domain/broker_workspace_state.h"
+#include "app/features/chart/application/active_workspace.h"
+#include "app/features/market_data/application/markets_service.h"
+#include "app/features/chart/domain/broker_workspace_state.h"
 #include "domain/core/event_loop.h"
 #include "domain/models/chart/chart_profile.h"
 #include "domain/models/strategy/strategy_by_market.h"
 #include "domain/core/broadcast.h"
 #include "app/features/market_data/domain/broker_env_key.h"
+#include "app/features/market_data/domain/otc_order_result.h"
 #include "domain/telemetry/analytics_service.h"
 #include "domain/core/json.h"
 #include "domain/services/outcome.h"
 #include "domain/models/strategy/strategy_by_market.h"
 
 namespace zedevid {
-
-// (ok, refusal text or error): a refusal of the checks is a text, a failure of the service an error.
-struct OtcOrderResult {
-  bool ok = false;
-  std::optional<std::string> message;
-  std::exception_ptr error;
-};
 
 // The checks of every order, wherever its ticket was: the account's read-only flag (none while it
 // loads: Binance and Bybit then count as read-only), the market connection, the pre-trade rules
@@ -69,7 +64,7 @@ struct AiStrategyLoadResult {
   bool ok() const { return strategy.has_value(); }
 };
 
-class BrokerWorkspaceController {
+class BrokerWorkspaceController final : public WorkspaceControls {
  public:
   struct Deps {
     // The account's read-only flag, the connection and the markets service.
@@ -105,12 +100,12 @@ class BrokerWorkspaceController {
   // answers, `restoring()` is true and the state holds only what the parameters give.
   BrokerWorkspaceController(BrokerWorkspaceParams params, Deps deps);
   // A layout change still waiting for its save is written now.
-  ~BrokerWorkspaceController();
+  ~BrokerWorkspaceController() override;
   BrokerWorkspaceController(const BrokerWorkspaceController&) = delete;
   BrokerWorkspaceController& operator=(const BrokerWorkspaceController&) = delete;
 
   const BrokerWorkspaceParams& params() const { return params_; }
-  const BrokerWorkspaceState& state() const { return state_; }
+  const BrokerWorkspaceState& state() const override { return state_; }
   Broadcast<BrokerWorkspaceState>& onChanged() { return changes_; }
 
   // Markets and the chart.
@@ -118,13 +113,13 @@ class BrokerWorkspaceController {
   void setResolution(Resolution resolution);
   void setDateRange(std::optional<DateTime> start, std::optional<DateTime> end);
   // The chart's indicator list, kept in the layout (and saved with it).
-  void updateIndicators(std::vector<IndicatorSettings> indicators);
+  void updateIndicators(std::vector<IndicatorSettings> indicators) override;
   // Panels.
   void toggleStrategyBuilder(bool visible);
   void toggleStrategyView(bool visible);
   void toggleAiAssistant();
   void toggleStrategyReport();
-  void hideStrategyPanels();
+  void hideStrategyPanels() override;
   void toggleDom(std::optional<bool> value = std::nullopt);
   void toggleVolumeProfile();
   // The chart's active drawing tool by its name; none clears it. Not part of the saved layout.
@@ -135,7 +130,7 @@ class BrokerWorkspaceController {
   // A default strategy for the active market: the chart's indicators are emptied at once (and
   // saved), the strategy is stored and attached to the market, and the builder and report open.
   // False without an active market or when the store fails; the indicators stay emptied.
-  void createNewStrategy(std::function<void(bool)> done);
+  void createNewStrategy(std::function<void(bool)> done) override;
 
   // Saves the layout one second after the last request, as a chart profile row of its own id (a
   // new UUID at the first save without one); nothing without a signed-in user or an active market.
@@ -201,18 +196,19 @@ class ActiveBrokerWorkspaceParamsNotifier : public Notifier<std::optional<Broker
 };
 extern const NotifierProvider<ActiveBrokerWorkspaceParamsNotifier> activeBrokerWorkspaceParamsProvider;
 
-// The state of the workspace on screen, none while no workspace is shown.
-class BrokerWorkspaceNotifier : public Notifier<std::optional<BrokerWorkspaceState>> {
+// The workspace on screen for the charts (`activeBrokerWorkspaceProvider`): the controller of the
+// active parameters. `workspaceOverrides` puts it in the window's container.
+class BrokerWorkspaceNotifier final : public ActiveWorkspaceNotifier {
  public:
   std::optional<BrokerWorkspaceState> build(Ref& ref) override;
-  void toggleDom();
-  void toggleVolumeProfile();
-  void setDrawingTool(std::optional<std::string> tool);
+  void toggleDom() override;
+  void toggleVolumeProfile() override;
+  void setDrawingTool(std::optional<std::string> tool) override;
+  std::shared_ptr<WorkspaceControls> controls() override;
 
  private:
   Subscription changes_;
   ProviderContainer* container_ = nullptr;
 };
-extern const NotifierProvider<BrokerWorkspaceNotifier> activeBrokerWorkspaceProvider;
 
 }  // namespace zedevid

@@ -2,6 +2,7 @@
 
 #include "app/features/brokers/application/broker_providers.h"
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 
@@ -94,6 +95,14 @@ std::shared_ptr<void> connectWorkspacePositions(ProviderContainer& container, Wo
       },
       true);
   return wiring;
+}
+
+std::vector<Override> workspaceOverrides() {
+  std::vector<Override> overrides;
+  overrides.push_back(accountOrderPlacerProvider.overrideWithValue(placeAccountOrder));
+  overrides.push_back(activeBrokerWorkspaceProvider.overrideWith(
+      []() -> std::unique_ptr<ActiveWorkspaceNotifier> { return std::make_unique<BrokerWorkspaceNotifier>(); }));
+  return overrides;
 }
 
 }  // namespace zedevid

@@ -5,6 +5,7 @@
 // wiring that feeds it the active workspace's account and the markets service's reads.
 
 #include <memory>
+#include <vector>
 
 #include "app/core/state/provider_container.h"
 #include "app/features/workspace/application/price_alert_store.h"
@@ -21,5 +22,9 @@ extern const Provider<PriceAlertStore*> priceAlertStoreProvider;
 // Feeds `positions` the markets service's lists and the trade stream of the active workspace's
 // account, and follows that account and its read-only flag for as long as the result lives.
 std::shared_ptr<void> connectWorkspacePositions(ProviderContainer& container, WorkspacePositions& positions);
+
+// What the workspace fills in for the features below it: the orders of the sub-windows go through
+// its checks, and the charts follow the workspace on screen. The window's container takes these.
+std::vector<Override> workspaceOverrides();
 
 }  // namespace zedevid

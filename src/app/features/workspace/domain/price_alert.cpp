@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/features/workspace/domain/deal_ticket.h"
+#include "app/features/chart/domain/deal_ticket.h"
 #include "app/features/workspace/domain/workspace_texts.h"
 #include "domain/core/json.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/core/l10n/language.h"
-#include "app/features/workspace/domain/broker_workspace_state.h"
+#include "app/features/chart/domain/broker_workspace_state.h"
 
 namespace zedevid {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/core/widgets/screen.h"
-#include "app/features/workspace/domain/deal_ticket.h"
+#include "app/features/chart/domain/deal_ticket.h"
 
 namespace zedevid {
 

@@ -13,7 +13,7 @@
 
 #include "app/core/widgets/screen.h"
 #include "app/features/workspace/application/price_alert_store.h"
-#include "app/features/workspace/domain/deal_ticket.h"
+#include "app/features/chart/domain/deal_ticket.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/core/subscription.h"
 

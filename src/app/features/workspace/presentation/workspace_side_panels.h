@@ -12,10 +12,10 @@
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/workspace/application/offline_trade_bundle.h"
-#include "app/features/ai/application/ai_chat_controller.h"
+#include "app/features/strategies/domain/ai_chat_message.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
-#include "app/features/workspace/domain/broker_workspace_state.h"
-#include "app/features/ai/domain/ai_strategy_log.h"
+#include "app/features/chart/domain/broker_workspace_state.h"
+#include "app/features/strategies/domain/ai_strategy_log.h"
 #include "domain/models/strategy/strategy_by_market.h"
 
 class QLabel;

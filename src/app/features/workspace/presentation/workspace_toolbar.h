@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/core/widgets/screen.h"
-#include "app/features/workspace/domain/broker_workspace_state.h"
+#include "app/features/chart/domain/broker_workspace_state.h"
 
 class QComboBox;
 class QHBoxLayout;

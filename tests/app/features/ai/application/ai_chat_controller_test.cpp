@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/features/ai/application/ai_strategy_intake.h"
+#include "app/features/strategies/application/ai_strategy_intake.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/core/regex.h"
 #include "domain/services/manual_event_loop.h"

@@ -2,7 +2,7 @@
 // does: what each action sends (its own keys only), what the screens show meanwhile, and what a
 // refused write puts back.
 
-#include "app/features/ai/application/ai_manager_controllers.h"
+#include "app/features/strategies/application/ai_manager_controllers.h"
 
 #include <gtest/gtest.h>
 

@@ -152,6 +152,45 @@ TEST_F(ScriptedSource, AnUnknownVideoAndUnreadableCaptionsAreNamed) {
   EXPECT_EQ(results[1].error, video_texts::kNoCaptions);
 }
 
+TEST_F(ScriptedSource, ACaptionTimedOutOfRangeIsMalformedAndTheOthersStand) {
+  struct Case {
+    const char* captions;  // the "captions" list of the download's reply
+    const char* transcript;  // empty: no captions, so the no-captions sentence
+    const char* duration;
+  };
+  const Case cases[] = {
+      {R"([{"text":"buy","start":1e300,"duration":1}])", "", ""},
+      {R"([{"text":"buy","start":0,"duration":1},{"text":"sell","start":1e300,"duration":1}])", "buy", "0:01"},
+      {R"([{"text":"buy","start":0,"duration":1e300}])", "", ""},
+      {R"([{"text":"buy","start":-1,"duration":1},{"text":"sell","start":2,"duration":1}])", "sell", "0:03"},
+      {R"([{"text":"buy","start":9007199254740994,"duration":0}])", "", ""},
+      {R"([{"text":"buy","start":9007199254740992,"duration":0}])", "buy", "150119987579016:32"},
+      // Each time in range, their sum past it: the length is unknown.
+      {R"([{"text":"buy","start":9007199254740992,"duration":9007199254740992}])", "buy", "Tutorial"},
+      {R"([{"text":"buy","start":"1e300","duration":2}])", "buy", "0:02"},
+      {R"([{"text":"buy","start":60,"duration":1.5}])", "buy", "1:01"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].captions);
+    const std::string id = "range" + std::to_string(i) + "_____";
+    const std::size_t before = sent.size();
+    extract(id.substr(0, 11));
+    ASSERT_EQ(sent.size(), before + 1);
+    answer(before, 404, "{}");
+    answer(before + 1, 200, R"({"tracks":[{"id":"x","languageCode":"en"}]})");
+    answer(before + 2, 200, std::string(R"({"captions":)") + cases[i].captions + "}");
+    ASSERT_EQ(results.size(), i + 1);
+    const TranscriptResult& r = results.back();
+    if (std::string(cases[i].transcript).empty()) {
+      EXPECT_EQ(r.error, video_texts::kNoCaptions);
+      continue;
+    }
+    ASSERT_TRUE(r.transcript) << r.error;
+    EXPECT_EQ(r.transcript->transcript, cases[i].transcript);
+    EXPECT_EQ(r.transcript->duration, cases[i].duration);
+  }
+}
+
 struct LoopbackSource : ::testing::Test {
   FakeVideoServices services;
   ManualEventLoop loop;

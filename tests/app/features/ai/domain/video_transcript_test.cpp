@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/features/ai/domain/video_strategy_item.h"
 
 namespace zedevid {
@@ -75,6 +77,25 @@ TEST(VideoTranscript, JoinsCleanedCaptionsOnceAndEndsTheDurationAtTheLastCaption
   EXPECT_EQ(formatMinutesSeconds(59.99), "0:59");
   EXPECT_EQ(formatMinutesSeconds(3600), "60:00");
   EXPECT_EQ(cleanCaptionText("[Laughter]  (Crowd cheering)\r\n ok [42%]"), "ok [42%]");
+}
+
+TEST(VideoTranscript, MinutesAndSecondsStayDefinedAtAndPastTheRangeOfWholeSeconds) {
+  struct Case {
+    double seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1e300, ""},
+      {std::numeric_limits<double>::infinity(), ""},
+      {std::numeric_limits<double>::quiet_NaN(), ""},
+      {9007199254740994.0, ""},  // the next double past 2^53
+      {9007199254740992.0, "150119987579016:32"},
+      {9007199254740991.0, "150119987579016:31"},
+      {3599.5, "59:59"},
+      {-1e300, "0:00"},
+      {-0.5, "0:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatMinutesSeconds(c.seconds), c.text) << c.seconds;
 }
 
 TEST(VideoTranscript, CapsTheTranscriptAtTwentyFiveThousandCharacters) {

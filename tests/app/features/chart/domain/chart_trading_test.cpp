@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/features/market_data/domain/market_detail_rules.h"
 
 namespace zedevid {
 namespace {

@@ -23,7 +23,8 @@
 #include "app/features/chart/presentation/volume_profile_overlay.h"
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
-#include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/features/workspace/application/workspace_providers.h"
+#include "app/features/market_data/domain/market_detail_rules.h"
 #include "app/support/fake_connectivity.h"
 #include "app/support/fake_http.h"
 
@@ -349,13 +350,16 @@ TEST(ChartDrawingToolbarView, BelowSevenHundredSixtyEightPixelsTheBarFloatsAndIt
 TEST(ChartDrawingToolbarView, TheWorkspaceKeepsTheActiveToolForItsMarketsChart) {
   // The workspace's own loop outlives its controller, whose end may flush a layout save.
   ManualEventLoop loop;
-  ProviderContainer workspaces({brokerWorkspaceControllerProvider.overrideWith([&loop](const BrokerWorkspaceParams& params) {
+  // As the window's container: the charts follow the workspace on screen.
+  std::vector<Override> overrides = workspaceOverrides();
+  overrides.push_back(brokerWorkspaceControllerProvider.overrideWith([&loop](const BrokerWorkspaceParams& params) {
     return Provider<std::shared_ptr<BrokerWorkspaceController>>("brokerWorkspaceControllerProvider", [params, &loop](Ref&) {
       BrokerWorkspaceController::Deps deps;
       deps.loop = &loop;
       return std::make_shared<BrokerWorkspaceController>(params, std::move(deps));
     });
-  })});
+  }));
+  ProviderContainer workspaces(std::move(overrides));
   ChartTradingFixture f;
   BrokerWorkspaceParams params;
   params.epic = "BTCUSDT";

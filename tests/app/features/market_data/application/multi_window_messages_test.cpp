@@ -13,6 +13,7 @@
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/workspace/application/workspace_providers.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/services/manual_event_loop.h"
 
@@ -102,15 +103,24 @@ struct RecordingStreams final : IMarketStreamingRepository {
 };
 
 
+// The window's container: the workspace places the sub-windows' orders.
+std::vector<Override> withWorkspace(bool workspace, std::vector<Override> overrides) {
+  if (workspace) {
+    for (Override& entry : workspaceOverrides()) overrides.push_back(std::move(entry));
+  }
+  return overrides;
+}
+
 struct ManagerHarness {
-  ManagerHarness()
-      : container({windowHostProvider.overrideWithValue(host),
-                   marketStreamingRepositoryProvider.overrideWithValue(streams),
-                   marketsRepositoryProvider.overrideWith([this](Ref&) {
-                     return std::make_shared<MarketsRepository>(gateway, ActiveBrokerSource{});
-                   }),
-                   connectivityControllerProvider.overrideWithValue(nullptr),
-                   supabaseServiceProvider.overrideWithValue(&gateway)}) {
+  // `workspace`: the workspace's entries are in the container, as in the window.
+  explicit ManagerHarness(bool workspace = true)
+      : container(withWorkspace(workspace, {windowHostProvider.overrideWithValue(host),
+                                 marketStreamingRepositoryProvider.overrideWithValue(streams),
+                                 marketsRepositoryProvider.overrideWith([this](Ref&) {
+                                   return std::make_shared<MarketsRepository>(gateway, ActiveBrokerSource{});
+                                 }),
+                                 connectivityControllerProvider.overrideWithValue(nullptr),
+                                 supabaseServiceProvider.overrideWithValue(&gateway)})) {
     container.read(multiWindowManagerProvider);
     // A trading account: the orders below pass its checks and meet the markets service.
     container.notifier(activeWorkspaceAccountProvider).set(ActiveWorkspaceAccount{SupportedBroker::igGroup, false});
@@ -171,6 +181,16 @@ TEST(WindowMessages, PlaceTradeChecksTheSenderTheMarketAndTheSize) {
   any.subscribe("1", "");
   EXPECT_TRUE(failsWith<PreconditionException>(any.host->call("1", "place_trade", Json{{"epic", "GBPUSD"}})));
   EXPECT_TRUE(failsWith<TypeError>(any.host->call("1", "place_trade", Json::array())));
+}
+
+// The market data knows no order checks of its own: without the workspace's, a registered window's
+// well-formed order is refused as unavailable, and the sender's checks still come first.
+TEST(WindowMessages, WithoutTheWorkspaceASubWindowsOrderIsUnavailable) {
+  ManagerHarness h(false);
+  h.subscribe("1", "EURUSD");
+  EXPECT_TRUE(failsWith<UnavailableException>(h.host->call("1", "place_trade", Json{{"epic", "EURUSD"}, {"size", 1}})));
+  EXPECT_TRUE(failsWith<PermissionException>(h.host->call("2", "place_trade", Json{{"epic", "EURUSD"}})));
+  EXPECT_TRUE(failsWith<InvalidArgumentException>(h.host->call("1", "place_trade", Json{{"epic", "GBPUSD"}})));
 }
 
 // The text of a refusal as the sub-window's ticket receives it.

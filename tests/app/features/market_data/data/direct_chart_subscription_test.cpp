@@ -11,6 +11,8 @@
 
 #include "app/features/market_data/application/market_stream_health_tracker.h"
 #include "domain/candles/candle_resampler.h"
+#include "domain/core/errors.h"
+#include "domain/core/json.h"
 #include "domain/services/manual_event_loop.h"
 #include "domain/services/network_thread.h"
 #include "support/fakes/fake_exchange.h"
@@ -83,6 +85,80 @@ TEST(DirectFeedIntervals, ReconnectDelaysFollowTheSchedule) {
   for (const auto& [n, low, high] : rows) {
     EXPECT_EQ(DirectChartSubscription::reconnectDelay(n, 0.0), seconds(low)) << n;
     EXPECT_EQ(DirectChartSubscription::reconnectDelay(n, 0.999999), seconds(high)) << n;
+  }
+}
+
+// Open times at and past the range of times (8.64e15 ms either side of the epoch) and past the
+// integer range, in each exchange's frame: each is read or a format error, never wrapped or undefined.
+TEST(DirectFeedFrames, KlineTimesAreRangeCheckedBeforeTheyBecomeIntegers) {
+  constexpr std::int64_t kEdge = 8'640'000'000'000'000;
+  struct Row {
+    std::string time;   // the JSON text of the open time
+    std::optional<std::int64_t> binance;  // the open time read; none: a format error
+    std::optional<std::int64_t> bybit;
+  };
+  const std::vector<Row> rows{
+      {"1741000000000", 1741000000000, 1741000000000},
+      {"8640000000000000", kEdge, kEdge},
+      {"-8640000000000000", -kEdge, -kEdge},
+      {"8640000000000001", std::nullopt, std::nullopt},
+      {"9223372036854775807", std::nullopt, std::nullopt},
+      {"9223372036854775808", std::nullopt, std::nullopt},
+      {"18446744073709551615", std::nullopt, std::nullopt},  // would wrap to -1
+      {"-9223372036854775808", std::nullopt, std::nullopt},
+      {"1741000000000.0", std::nullopt, 1741000000000},  // Bybit reads a whole number of any form
+      {"8.64e15", std::nullopt, kEdge},
+      {"8.640000000000002e15", std::nullopt, std::nullopt},
+      {"1e300", std::nullopt, std::nullopt},
+      {"-1e300", std::nullopt, std::nullopt},
+      {"1.5", std::nullopt, 0},  // not whole: Bybit's 0
+      {"\"1e300\"", std::nullopt, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.time);
+    const std::string binance = R"({"e":"kline","k":{"t":)" + row.time + R"(,"T":1741000059999,"o":"1","c":"2"}})";
+    const std::string bybit = R"({"topic":"kline.1.BTCUSDT","data":[{"start":)" + row.time + R"(,"end":1741000059999}]})";
+    std::optional<std::int64_t> read;
+    try {
+      read = decodeBinanceKlineFrame(binance, minutes(1)).value().openTime().millisecondsSinceEpoch();
+    } catch (const FormatException&) {
+    }
+    EXPECT_EQ(read, row.binance) << "Binance";
+    read.reset();
+    try {
+      const auto candles = bybitKlineCandles(decodeJson(bybit), minutes(1)).value();
+      ASSERT_EQ(candles.size(), 1u);
+      read = candles[0].openTime().millisecondsSinceEpoch();
+    } catch (const FormatException&) {
+    }
+    EXPECT_EQ(read, row.bybit) << "Bybit";
+  }
+}
+
+TEST(DirectFeedFrames, BybitAcknowledgementsOfAnyShapeAreReadWithoutThrowing) {
+  struct Row {
+    std::string frame;
+    std::optional<std::string> refusal;
+    bool kline;  // a kline push (its candles read)
+  };
+  const std::vector<Row> rows{
+      {R"({"op":"subscribe","success":false,"ret_msg":"Invalid topic"})", "Invalid topic", false},
+      {R"({"op":"subscribe","success":false,"ret_msg":5})", "subscription refused", false},
+      {R"({"op":"subscribe","success":false})", "subscription refused", false},
+      {R"({"op":"subscribe","success":true,"ret_msg":""})", std::nullopt, false},
+      {R"({"op":"subscribe","success":0})", std::nullopt, false},
+      {R"({"op":5,"success":false})", std::nullopt, false},
+      {R"({"op":["subscribe"],"success":false})", std::nullopt, false},
+      {R"({"op":"pong"})", std::nullopt, false},
+      {R"({"topic":5,"data":[]})", std::nullopt, false},
+      {R"({"topic":"kline.1.BTCUSDT","data":[]})", std::nullopt, true},
+      {R"([1,2])", std::nullopt, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.frame);
+    const Json message = decodeJson(row.frame);
+    EXPECT_EQ(bybitSubscriptionRefusal(message), row.refusal);
+    EXPECT_EQ(bybitKlineCandles(message, minutes(1)).has_value(), row.kline);
   }
 }
 

@@ -13,7 +13,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/features/guided_tour/application/guided_tour_controller.h"
 #include "app/features/guided_tour/application/tour_card_placement.h"
-#include "app/features/guided_tour/application/tour_strategy_choice.h"
+#include "app/features/strategies/application/tour_strategy_choice.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/navigation/application/shell_onboarding.h"
 #include "app/features/whats_new/application/whats_new_controller.h"

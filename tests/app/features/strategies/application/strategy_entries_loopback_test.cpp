@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/state/core_providers.h"
+#include "app/features/ai/application/ai_providers.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/strategy_hub_controller.h"
@@ -59,8 +60,10 @@ class StrategyEntries : public ::testing::Test {
     });
     server.route("GET", kReasons, [](const FaultServer::Request&) -> FaultServer::Reply { return answer(200, "[]"); });
     server.route("POST", kLocked, [](const FaultServer::Request&) -> FaultServer::Reply { return answer(200, "false"); });
-    container = std::make_unique<ProviderContainer>(
-        std::vector<Override>{supabaseServiceProvider.overrideWithValue(&harness.gateway)});
+    // As the window's container: the AI feature reads the strategies' AI logs.
+    std::vector<Override> overrides = aiOverrides();
+    overrides.push_back(supabaseServiceProvider.overrideWithValue(&harness.gateway));
+    container = std::make_unique<ProviderContainer>(std::move(overrides));
   }
 
   // The entry's value once its reads are answered, kept alive by a listener.
@@ -481,6 +484,29 @@ TEST_F(StrategyEntries, AiLogsAreReadOncePerStrategyAndAFailedReadIsTheError) {
   EXPECT_THROW(AiStrategyLog::fromMap(Json{{"execution_duration_ms", "12"}}, harness.loop.now()), std::invalid_argument)
       << "a number key holding a text makes the row unreadable";
   EXPECT_EQ(AiStrategyLog::fromMap(Json{{"id", "x"}}, DateTime::utc(2026, 1, 2)).createdAt, DateTime::utc(2026, 1, 2));
+}
+
+// The strategies read and write the AI manager's rows only through the AI feature: without its
+// entries a strategy has no logs (and nothing is asked of the backend), and a manager write, such
+// as the autonomous switch, is refused as unavailable.
+TEST_F(StrategyEntries, WithoutTheAiFeatureThereAreNoLogsAndNoManagerWrites) {
+  constexpr const char* kLogs = "/rest/v1/ai_strategy_logs";
+  server.route("GET", kLogs, [](const FaultServer::Request&) -> FaultServer::Reply { return answer(200, "[]"); });
+  container = std::make_unique<ProviderContainer>(
+      std::vector<Override>{supabaseServiceProvider.overrideWithValue(&harness.gateway)});
+  const auto logs = settle(aiLogsProvider("s-1"));
+  ASSERT_NE(logs.valueOrNull(), nullptr);
+  EXPECT_TRUE(logs.valueOrNull()->empty());
+  EXPECT_EQ(server.count("GET", kLogs), 0u);
+
+  std::optional<AiManagerWrite> write;
+  container->read(autonomousAiControllerProvider)
+      ->toggleAutonomousAi(true, StrategyByMarket::createDefault("s-1", "u-1"), [&](const AiManagerWrite& w) { write = w; });
+  harness.runToCompletion([&] { return write.has_value(); });
+  ASSERT_TRUE(write.has_value());
+  EXPECT_FALSE(write->stored);
+  ASSERT_TRUE(write->error);
+  EXPECT_THROW(std::rethrow_exception(write->error), UnavailableException);
 }
 
 // The hub writes through the lifecycle service: a refused delete keeps the row and records nothing;

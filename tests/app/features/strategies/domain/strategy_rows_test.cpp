@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/features/market_data/domain/market_detail_rules.h"
 #include "app/features/strategies/domain/strategy_rows.h"
 #include "domain/core/crypto.h"
 #include "domain/core/errors.h"

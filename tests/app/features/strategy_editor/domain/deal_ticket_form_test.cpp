@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/features/market_data/domain/market_detail_rules.h"
 #include "app/features/strategy_editor/domain/deal_ticket_form.h"
 #include "domain/engine/deal_ticket_pricing.h"
 #include "domain/models/broker/broker_vocabulary.h"

@@ -22,7 +22,7 @@
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
-#include "app/features/chart/application/chart_hover_index.h"
+#include "app/features/strategy_editor/application/chart_hover_index.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_properties_controller.h"
 #include "app/features/strategy_editor/presentation/strategy_builder_panel.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/features/market_data/domain/default_symbols.h"
-#include "app/features/strategies/application/markets_service.h"
+#include "app/features/market_data/application/markets_service.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/workspace/application/workspace_positions.h"
 #include "domain/core/exceptions/app_exception.h"

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "app/features/strategies/domain/market_detail_rules.h"
-#include "app/features/workspace/domain/deal_ticket.h"
+#include "app/features/market_data/domain/market_detail_rules.h"
+#include "app/features/chart/domain/deal_ticket.h"
 
 namespace zedevid {
 namespace {

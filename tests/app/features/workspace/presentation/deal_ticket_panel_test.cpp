@@ -21,7 +21,7 @@
 
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/qt_text.h"
-#include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/features/market_data/domain/market_detail_rules.h"
 #include "app/features/workspace/application/price_alert_store.h"
 #include "domain/core/crypto.h"
 #include "domain/services/manual_event_loop.h"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "domain/core/date_time.h"
 #include "domain/core/json_fwd.h"
@@ -61,5 +62,8 @@ struct RunnerSession {
   // Every field but the creation time.
   bool operator==(const RunnerSession& other) const;
 };
+
+// A runner online or paused among `sessions`, whatever its heartbeat: the account deletion warns of it.
+bool hasActiveRunner(const std::vector<RunnerSession>& sessions);
 
 }  // namespace zedevid

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/features/strategies/data/markets_repository.h"
+#include "app/features/market_data/data/markets_repository.h"
 
 namespace zedevid {
 

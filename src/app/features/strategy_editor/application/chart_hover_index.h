@@ -3,6 +3,7 @@
 // The chart bar under the pointer, newest first (0 = the newest candle), or none when the pointer
 // is off every chart. The chart view sets it 50 ms after the pointer settles and clears it at once;
 // the editor's composite cards read it to tell whether a composite is met at that bar.
+// It sits with the editor, below the chart that writes it.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/features/guided_tour/application/tour_strategy_choice.h"
+#include "app/features/strategies/application/tour_strategy_choice.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "app/features/ai/application/ai_strategy_intake.h"
+#include "app/features/strategies/application/ai_strategy_intake.h"
 
 #include <exception>
 #include <set>

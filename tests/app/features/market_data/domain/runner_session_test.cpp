@@ -1,6 +1,6 @@
 // Reading runner_sessions rows, and what the screens derive from a session.
 
-#include "app/features/runner/domain/runner_session.h"
+#include "app/features/market_data/domain/runner_session.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +104,32 @@ TEST(RunnerSession, FormatsUptimeMemoryAndProcessorLoad) {
   EXPECT_EQ(s.formattedRam(), "1234.6 MB");
   s.cpuPercent = 7;
   EXPECT_EQ(s.formattedCpu(), "7.0 %");
+}
+
+// The account deletion warns while a runner is online or paused; offline and failed ones, stale
+// heartbeats included, do not count.
+TEST(RunnerSession, ActiveRunnersAreTheOnlineAndPausedOnes) {
+  struct Case {
+    std::vector<RunnerStatus> statuses;
+    bool active;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{RunnerStatus::offline}, false},
+      {{RunnerStatus::error, RunnerStatus::offline}, false},
+      {{RunnerStatus::online}, true},
+      {{RunnerStatus::paused}, true},
+      {{RunnerStatus::offline, RunnerStatus::error, RunnerStatus::paused}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<RunnerSession> sessions;
+    for (const RunnerStatus status : c.statuses) {
+      RunnerSession session;
+      session.status = status;
+      sessions.push_back(session);
+    }
+    EXPECT_EQ(hasActiveRunner(sessions), c.active) << c.statuses.size() << " sessions";
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/features/ai/application/ai_manager_controllers.h"
+#include "app/features/strategies/application/ai_manager_controllers.h"
 
 #include "domain/core/json.h"
 #include "domain/core/text.h"

@@ -1,4 +1,4 @@
-#include "app/features/runner/domain/runner_session.h"
+#include "app/features/market_data/domain/runner_session.h"
 
 #include <cmath>
 
@@ -145,6 +145,13 @@ bool RunnerSession::operator==(const RunnerSession& o) const {
          cloudInstanceId == o.cloudInstanceId && serverIp == o.serverIp && datacenterRegion == o.datacenterRegion &&
          hostName == o.hostName && hostId == o.hostId && cpuPercent == o.cpuPercent && memoryRssMb == o.memoryRssMb &&
          uptimeSeconds == o.uptimeSeconds && activeTradesCount == o.activeTradesCount;
+}
+
+bool hasActiveRunner(const std::vector<RunnerSession>& sessions) {
+  for (const RunnerSession& session : sessions) {
+    if (session.status == RunnerStatus::online || session.status == RunnerStatus::paused) return true;
+  }
+  return false;
 }
 
 }  // namespace zedevid

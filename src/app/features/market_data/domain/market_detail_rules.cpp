@@ -1,4 +1,4 @@
-#include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/features/market_data/domain/market_detail_rules.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "app/features/workspace/domain/deal_ticket.h"
+#include "app/features/chart/domain/deal_ticket.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "app/features/workspace/domain/workspace_texts.h"
+#include "app/features/chart/domain/deal_ticket_texts.h"
 #include "domain/core/number_text.h"
 #include "domain/engine/deal_ticket_pricing.h"
 #include "domain/models/broker/broker_vocabulary.h"
@@ -13,7 +13,7 @@
 
 namespace zedevid {
 
-namespace wst = workspace_texts;
+namespace wst = deal_ticket_texts;
 
 namespace {
 

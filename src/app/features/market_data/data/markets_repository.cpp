@@ -1,6 +1,6 @@
-#include "app/features/strategies/data/markets_repository.h"
+#include "app/features/market_data/data/markets_repository.h"
 
-#include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/features/market_data/domain/market_detail_rules.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/logging/app_log.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/ai/domain/ai_strategy_log.h"
+#include "app/features/strategies/domain/ai_strategy_log.h"
 
 #include <cmath>
 #include <initializer_list>

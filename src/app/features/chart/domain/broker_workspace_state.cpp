@@ -1,4 +1,4 @@
-#include "app/features/workspace/domain/broker_workspace_state.h"
+#include "app/features/chart/domain/broker_workspace_state.h"
 
 #include <functional>
 

@@ -1,0 +1,182 @@
+// The optimisation studio tab.
+
+#include "app/features/backtester/presentation/backtester_result_tabs.h"
+#include "app/features/backtester/presentation/backtester_result_parts.h"
+
+namespace zedevid {
+
+// ---- Optimisation studio ----
+
+void BacktesterResultTabs::showSweepProgress(const Inputs& in) {
+  if (!sweepRow_ || !sweepRun_ || !sweepObjective_) return;
+  const Language l = in.language;
+  auto* row = static_cast<SweepProgressRow*>(sweepRow_.data());
+  sweepRun_->setText(in.sweepRunning ? textOf(ct::kSimulating, l) : textOf(ct::kRunSweep, l));
+  sweepRun_->setEnabled(!in.sweepRunning);
+  sweepObjective_->setEnabled(!in.sweepRunning);
+  row->bar->setVisible(in.sweepRunning);
+  if (in.sweepRunning) {
+    row->bar->setRange(0, in.sweepProgress > 0 ? 1000 : 0);
+    row->bar->setValue(static_cast<int>(in.sweepProgress * 1000));
+    row->message->setText(in.sweepMessage ? qs(*in.sweepMessage) : textOf(ct::kEvaluating, l));
+  } else if (!in.sweep || in.sweep->candidates.empty()) {
+    row->message->setText(textOf(ct::kHint, l));
+  } else {
+    row->message->setText(in.sweepMessage ? qs(*in.sweepMessage) : QString());
+  }
+}
+
+void BacktesterResultTabs::buildOptimization(const Inputs& in) {
+  // A board is shown on the next turn, and the studio it replaces stays until then: hidden at
+  // once, it let the page shrink and grow again, and the page's scroll bar going and coming back
+  // laid every card out again at another width.
+  const bool showsLater = in.report && in.sweep && !in.sweep->candidates.empty();
+  std::vector<QPointer<QWidget>> outgoing;
+  if (showsLater) {
+    for (int i = 0; i < pages_[5]->count(); ++i) {
+      if (QWidget* w = pages_[5]->itemAt(i)->widget()) outgoing.emplace_back(w);
+    }
+  } else {
+    clearLayout(pages_[5]);
+  }
+  studio_ = nullptr;
+  sweepRow_ = nullptr;
+  sweepRun_ = nullptr;
+  sweepObjective_ = nullptr;
+  if (!in.report) return;
+  const Language l = in.language;
+  QWidget* page = widget(5);
+  auto* frame = card("optimizationStudio", page);
+  auto* l0 = new QVBoxLayout(frame);
+  auto* head = new QHBoxLayout();
+  auto* titles = new QVBoxLayout();
+  titles->addWidget(textLabel(textOf(ct::kStudio, l), TextStyle::titleMedium, frame, "studioTitle"));
+  titles->addWidget(textLabel(textOf(ct::kStudioLine, l), TextStyle::bodySmall, frame, "studioLine"));
+  head->addLayout(titles, 1);
+  head->addWidget(textLabel(textOf(ct::kObjective, l), TextStyle::labelMedium, frame, "objectiveLabel"));
+  auto* objective = new QComboBox(frame);
+  objective->setObjectName(QStringLiteral("sweepObjective"));
+  const auto offered = supportedOptimizationObjectives();
+  for (std::size_t i = 0; i < offered.size(); ++i) {
+    objective->addItem(textOf(ct::kObjectives[i], l), static_cast<int>(offered[i]));
+    if (offered[i] == objective_) objective->setCurrentIndex(static_cast<int>(i));
+  }
+  connect(objective, &QComboBox::activated, this,
+          [this, objective](int index) { objective_ = static_cast<OptimizationObjective>(objective->itemData(index).toInt()); });
+  head->addWidget(objective);
+  auto* run = button(textOf(ct::kRunSweep, l), "runSweep", frame);
+  fixToWidest(run, {textOf(ct::kRunSweep, l), textOf(ct::kSimulating, l)});
+  connect(run, &QPushButton::clicked, this, [this] { actions_.runSweep(objective_); });
+  head->addWidget(run);
+  l0->addLayout(head);
+  sweepObjective_ = objective;
+  sweepRun_ = run;
+  if (in.sweepPyramidingOnly) l0->addWidget(textLabel(textOf(ct::kPyramidingOnly, l), TextStyle::warningText, frame, "sweepPyramidingOnly"));
+  if (in.overrides) {
+    l0->addWidget(textLabel(textOf(ct::kAdopted, l) + qs(parameterMapLabel(*in.overrides, ", ")), TextStyle::bodySmall, frame,
+                            "adoptedParameters"));
+  }
+  auto* progress = new SweepProgressRow(frame);
+  l0->addWidget(progress);
+  sweepRow_ = progress;
+  showSweepProgress(in);
+  const bool hasCandidates = in.sweep && !in.sweep->candidates.empty();
+  if (!hasCandidates) {
+    pages_[5]->addWidget(frame);
+    return;
+  }
+  const auto rows = optimizationLeaderboard(*in.sweep, in.currency);
+  const std::shared_ptr<const OptimizationResult> sweep = in.sweep;
+  auto* banner = card("bestCandidateBanner", frame);
+  auto* bl = new QHBoxLayout(banner);
+  auto* bt = new QVBoxLayout();
+  bt->addWidget(coloured(textOf(ct::kOptimal, l) + QString::number(rows[0].rank) + textOf(ct::kScore, l) + qs(rows[0].score) +
+                             QStringLiteral(")"),
+                         kSuccess, banner, "bestCandidateTitle"));
+  bt->addWidget(textLabel(qs(rows[0].bulletParameters), TextStyle::bodySmall, banner, "bestCandidateParameters"));
+  bl->addLayout(bt, 1);
+  auto* applyBest = button(textOf(ct::kApplyToStrategy, l), "applyBestCandidate", banner);
+  connect(applyBest, &QPushButton::clicked, this, [this, sweep] { actions_.applyCandidate(sweep->candidates.front()); });
+  bl->addWidget(applyBest);
+  l0->addWidget(banner);
+  l0->addWidget(textLabel(textOf(ct::kLeaderboard, l), TextStyle::titleSmall, frame, "leaderboardTitle"));
+  auto* table = new QTableWidget(static_cast<int>(rows.size()), 8, frame);
+  table->setObjectName(QStringLiteral("leaderboard"));
+  for (int c = 0; c < 8; ++c) table->setHorizontalHeaderItem(c, new QTableWidgetItem(textOf(ct::kBoardColumns[c], l)));
+  table->verticalHeader()->hide();
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setMinimumHeight(std::min(420, 40 + 32 * static_cast<int>(rows.size())));
+  table->setItemDelegateForColumn(7, new ApplyCellDelegate(
+                                         [this, sweep](int r) {
+                                           if (r >= 0 && static_cast<std::size_t>(r) < sweep->candidates.size()) {
+                                             actions_.applyCandidate(sweep->candidates[static_cast<std::size_t>(r)]);
+                                           }
+                                         },
+                                         textOf(ct::kApply, l), table));
+  l0->addWidget(table);
+  l0->addWidget(textLabel(textOf(ct::kSensitivity, l), TextStyle::titleSmall, frame, "sensitivityTitle"));
+  l0->addWidget(textLabel(textOf(ct::kSensitivityLine, l), TextStyle::bodySmall, frame, "sensitivityLine"));
+  std::vector<SensitivityMap::Tile> tiles;
+  tiles.reserve(rows.size());
+  for (const OptimizationLeaderboardRow& row : rows) {
+    tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint});
+  }
+  l0->addWidget(new SensitivityMap(std::move(tiles), frame));
+  // Shown on the next turn: the build, then the studio's show, layout and first paint held the
+  // loop past a frame when they shared the turn the result came in.
+  frame->hide();
+  pages_[5]->addWidget(frame);
+  studio_ = frame;
+  nextTurn(frame, [this, frame, table, outgoing = std::move(outgoing)] {
+    // A newer result or language replaced it meanwhile, and takes this one's leave with its own.
+    if (frame != studio_) return;
+    for (const QPointer<QWidget>& w : outgoing) {
+      if (!w) continue;
+      pages_[5]->removeWidget(w);
+      w->hide();
+      w->deleteLater();
+    }
+    // The board's first paint, a dozen rows of cells, follows on the turn after the studio's.
+    table->setUpdatesEnabled(false);
+    frame->show();
+    nextTurn(table, [table] { table->setUpdatesEnabled(true); });
+  });
+  addBoardRows(table, sweep, std::make_shared<const std::vector<OptimizationLeaderboardRow>>(rows), 0, l);
+  table->selectRow(0);
+}
+
+// The board's rows, a batch per turn of the loop: a hundred rows built at once held the window's
+// loop for longer than a frame. The first batch comes with the table, so a
+// short board is whole at once.
+void BacktesterResultTabs::addBoardRows(QTableWidget* table, std::shared_ptr<const OptimizationResult> sweep,
+                                        std::shared_ptr<const std::vector<OptimizationLeaderboardRow>> rows, int from,
+                                        Language l) {
+  constexpr int kBatch = 20;
+  const int end = std::min(table->rowCount(), from + kBatch);
+  for (int r = from; r < end; ++r) {
+    const OptimizationLeaderboardRow& row = (*rows)[static_cast<std::size_t>(r)];
+    const QString cells[] = {qs(r == 0 ? "\u2605 #" : "#") + QString::number(row.rank), qs(row.parameters),
+                             qs(row.score), qs(row.sharpe), qs(row.maxDrawdown), qs(row.netPnl), qs(row.winRate)};
+    for (int c = 0; c < 7; ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      if (c == 2) item->setForeground(QColor(QString::fromLatin1(kSuccess)));
+      if (c == 4) item->setForeground(QColor(QString::fromLatin1(kError)));
+      if (c == 5) item->setForeground(QColor(QString::fromLatin1(row.netPnlNotNegative ? kSuccess : kError)));
+      table->setItem(r, c, item);
+    }
+    auto* apply = new QTableWidgetItem(textOf(ct::kApply, l));
+    apply->setData(Qt::UserRole, sweep->candidates[static_cast<std::size_t>(r)].rank);
+    table->setItem(r, 7, apply);
+  }
+  // The later batches' rows are as wide as the first's.
+  if (from == 0) table->resizeColumnsToContents();
+  if (end >= table->rowCount()) return;
+  QPointer<QTableWidget> alive(table);
+  nextTurn(this, [this, alive, sweep = std::move(sweep), rows = std::move(rows), end, l] {
+    // A newer result or language replaced the board meanwhile.
+    if (!alive || alive->parentWidget() != studio_ || !shown_ || shown_->sweep != sweep) return;
+    addBoardRows(alive, sweep, rows, end, l);
+  });
+}
+
+}  // namespace zedevid

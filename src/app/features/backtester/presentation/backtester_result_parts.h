@@ -1,0 +1,485 @@
+#pragma once
+
+// What the parts of the backtest results share: the card frames, labels and buttons, the chart
+// helpers, the apply cell, the sweep's progress row and the sensitivity map. Read only by the
+// results' own files (the tabs, their cards, dialogs and the Monte Carlo card).
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStaticText>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QPointer>
+#include <QToolTip>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
+#include "app/features/backtester/presentation/backtester_card_texts.h"
+#include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "domain/core/number_text.h"
+#include "domain/engine/simulation/backtest_run.h"
+
+namespace zedevid {
+
+namespace ct = backtester_card_texts;
+
+namespace {
+
+inline constexpr const char* kSuccess = "#10B981";
+inline constexpr const char* kError = "#EF4444";
+inline constexpr const char* kWarning = "#F97316";
+inline constexpr const char* kPrimary = "#3B82F6";
+inline constexpr const char* kMuted = "#64748B";
+
+inline const char* toneColor(CardTone tone) {
+  switch (tone) {
+    case CardTone::success: return kSuccess;
+    case CardTone::warning: return kWarning;
+    case CardTone::error: return kError;
+    case CardTone::primary: return kPrimary;
+    case CardTone::neutral: break;
+  }
+  return "#E2E8F0";
+}
+
+inline QString textOf(const Tr& text, Language l) { return qs(text.in(l)); }
+
+// A card's wrapped text. Its height for a width is kept until its text or font changes: the
+// window's layouts ask every label again on each pass, and laying the text out again made up most
+// of a pass.
+class CardLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  int heightForWidth(int w) const override {
+    if (text() != text_ || wordWrap() != wrapped_) {
+      text_ = text();
+      wrapped_ = wordWrap();
+      heights_.clear();
+    }
+    for (const auto& [width, height] : heights_) {
+      if (width == w) return height;
+    }
+    const int height = QLabel::heightForWidth(w);
+    if (heights_.size() == 4) heights_.erase(heights_.begin());
+    heights_.emplace_back(w, height);
+    return height;
+  }
+
+ protected:
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange || e->type() == QEvent::ContentsRectChange) {
+      heights_.clear();
+    }
+    QLabel::changeEvent(e);
+  }
+
+ private:
+  mutable QString text_;
+  mutable bool wrapped_ = false;
+  mutable std::vector<std::pair<int, int>> heights_;
+};
+
+inline QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, const char* name = "cardText") {
+  auto* label = new CardLabel(parent);
+  applyTextStyle(label, style);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setText(text);
+  label->setWordWrap(true);
+  return label;
+}
+
+inline QLabel* coloured(const QString& text, const char* color, QWidget* parent, const char* name = "cardValue", int px = 13) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: %2px;").arg(QString::fromLatin1(color)).arg(px));
+  return label;
+}
+
+inline QFrame* card(const char* name, QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QString::fromLatin1(name));
+  frame->setFrameShape(QFrame::StyledPanel);
+  frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #334155; border-radius: 8px; }").arg(QString::fromLatin1(name)));
+  return frame;
+}
+
+inline QPushButton* button(const QString& text, const char* name, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  return b;
+}
+
+inline void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      // A button of the old card may be the sender of the click that rebuilds it.
+      w->hide();
+      w->deleteLater();
+    } else if (QLayout* inner = item->layout()) {
+      clearLayout(inner);
+    }
+    delete item;
+  }
+}
+
+// A wrapping row is approximated by a grid of `columns`.
+inline QGridLayout* tileGrid(QVBoxLayout* into, int columns, const std::vector<QWidget*>& tiles) {
+  auto* grid = new QGridLayout();
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    grid->addWidget(tiles[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+  }
+  into->addLayout(grid);
+  return grid;
+}
+
+inline QWidget* badge(const QString& label, const QString& value, const QString& note, CardTone tone, QWidget* parent) {
+  auto* tile = card("momentBadge", parent);
+  tile->setMinimumWidth(200);
+  auto* l = new QVBoxLayout(tile);
+  auto* head = new QHBoxLayout();
+  head->addWidget(coloured(QStringLiteral("\u25CF"), toneColor(tone), tile, "badgeIcon", 11));
+  head->addWidget(textLabel(label, TextStyle::labelSmall, tile, "badgeLabel"), 1);
+  l->addLayout(head);
+  l->addWidget(textLabel(value, TextStyle::titleMedium, tile, "badgeValue"));
+  if (!note.isEmpty()) l->addWidget(textLabel(note, TextStyle::bodySmall, tile, "badgeNote"));
+  return tile;
+}
+
+inline QString monteCarloCountText(int done, Language l) {
+  return QString::number(done) + textOf(ct::kMcSequences, l) + QStringLiteral(" · ") + textOf(ct::kMcRunningDetail, l);
+}
+
+inline QChartView* chartView(QChart* chart, int height, QWidget* parent, const char* name) {
+  chart->legend()->hide();
+  chart->setBackgroundVisible(false);
+  chart->setMargins(QMargins(0, 0, 0, 0));
+  chart->setAnimationOptions(QChart::NoAnimation);
+  auto* view = new QChartView(chart, parent);
+  view->setObjectName(QString::fromLatin1(name));
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumHeight(height);
+  view->setMaximumHeight(height);
+  return view;
+}
+
+// The board's "Apply" cells: a button drawn in each row and its click taken by the view. A push
+// button in every row cost the window's loop a style sheet polish, a layout and a paint per row
+// when the result arrived. A hidden button lends the style sheet's look to every drawn one.
+class ApplyCellDelegate final : public QStyledItemDelegate {
+ public:
+  ApplyCellDelegate(std::function<void(int)> onApply, const QString& text, QAbstractItemView* view)
+      : QStyledItemDelegate(view), onApply_(std::move(onApply)), look_(new QPushButton(text, view)) {
+    look_->setObjectName(QStringLiteral("applyCandidateLook"));
+    // A board row is shorter than a page's buttons: the text keeps its room inside the row.
+    look_->setStyleSheet(QStringLiteral("padding: 2px 12px;"));
+    look_->hide();
+    look_->ensurePolished();
+    hint_ = look_->sizeHint();
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    QStyle* style = option.widget ? option.widget->style() : look_->style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+    QStyleOptionButton button;
+    button.initFrom(look_);
+    button.rect = buttonRect(option.rect);
+    button.text = index.data().toString();
+    button.state = QStyle::State_Enabled | (option.state & QStyle::State_MouseOver);
+    button.state |= pressed_ == QPersistentModelIndex(index) ? QStyle::State_Sunken : QStyle::State_Raised;
+    look_->style()->drawControl(QStyle::CE_PushButton, &button, painter, look_);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return hint_ + QSize(2 * kMargin, 2 * kMargin);
+  }
+
+  bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const bool inside = buttonRect(option.rect).contains(mouse->position().toPoint());
+    if (event->type() == QEvent::MouseButtonPress) {
+      pressed_ = inside ? QPersistentModelIndex(index) : QPersistentModelIndex();
+      return inside;
+    }
+    const bool click = inside && pressed_ == QPersistentModelIndex(index);
+    pressed_ = QPersistentModelIndex();
+    // The click may rebuild the board; the view goes on with its release first.
+    if (click) onApply_(index.row());
+    return click;
+  }
+
+ private:
+  static constexpr int kMargin = 3;
+  static QRect buttonRect(const QRect& cell) { return cell.adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+
+  std::function<void(int)> onApply_;
+  QPushButton* look_;
+  QSize hint_;
+  QPersistentModelIndex pressed_;
+};
+
+// Runs `work` on a later turn of the window's loop. A queued call (or a timer of 0 ms, which is
+// one) is not enough: the loop sends every posted event, the ones posted meanwhile included,
+// before its timers, so work posted on top of a show and its layout shared their turn.
+template <typename Work>
+void nextTurn(QObject* context, Work&& work) {
+  QTimer::singleShot(1, context, std::forward<Work>(work));
+}
+
+// A fixed-height place for a chart built on the turn after the slot is first shown: the chart's
+// first layout then has a turn of its own. Its child is sized by hand, not by a layout, so the
+// chart's arrival asks nothing of the page's layouts.
+class ChartSlot final : public QWidget {
+ public:
+  ChartSlot(std::function<void(QWidget*)> fill, QWidget* parent) : QWidget(parent), fill_(std::move(fill)) {}
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    if (!fill_) return;
+    nextTurn(this, [this, fill = std::move(fill_)] { fill(this); });
+    fill_ = nullptr;
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
+  }
+
+ private:
+  std::function<void(QWidget*)> fill_;
+};
+
+inline QLineSeries* lineOf(const std::vector<ChartPoint>& points, const QColor& color, double width, Qt::PenStyle style = Qt::SolidLine) {
+  auto* series = new QLineSeries();
+  for (const ChartPoint& p : points) series->append(p.x, p.y);
+  QPen pen(color, width, style, Qt::RoundCap);
+  if (style == Qt::DashLine) pen.setDashPattern({3.0, 2.0});
+  series->setPen(pen);
+  return series;
+}
+
+inline QValueAxis* valueAxis(double lo, double hi, bool labels, const QString& format = QStringLiteral("%.0f")) {
+  auto* axis = new QValueAxis();
+  axis->setRange(lo, hi);
+  axis->setLabelsVisible(labels);
+  axis->setLabelFormat(format);
+  axis->setGridLineColor(QColor(100, 116, 139, 50));
+  axis->setLineVisible(false);
+  axis->setLabelsColor(QColor(148, 163, 184));
+  return axis;
+}
+
+inline QString moneyK(double v) { return QStringLiteral("$") + qs(toStringAsFixed(v / 1000.0, 1)) + QStringLiteral("k"); }
+
+// The sweep's progress bar and message in a strip of fixed height whose children are placed by
+// hand: a new text or a bar shown or hidden then lays out nothing else on the page (the card's
+// wrapped labels cost tens of milliseconds to lay out again, on every progress step).
+class SweepProgressRow final : public QWidget {
+ public:
+  explicit SweepProgressRow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("sweepProgressRow"));
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("sweepProgress"));
+    bar->setTextVisible(false);
+    message = new QLabel(this);
+    message->setObjectName(QStringLiteral("sweepMessage"));
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px;"));
+  }
+  QSize sizeHint() const override { return {400, kHeight}; }
+  QSize minimumSizeHint() const override { return {100, kHeight}; }
+  QProgressBar* bar;
+  QLabel* message;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    bar->setGeometry(0, 0, width(), 10);
+    message->setGeometry(0, 16, width(), kHeight - 16);
+  }
+
+ private:
+  static constexpr int kHeight = 50;
+};
+
+// The sweep's candidates as tiles of one painted widget: a frame, a style sheet and three labels a
+// tile cost the window's loop tens of milliseconds on a 100-candidate sweep.
+class SensitivityMap final : public QWidget {
+ public:
+  struct Tile {
+    int rank;
+    QString score;
+    QString parameters;
+    QString tooltip;
+    double tint;
+  };
+  SensitivityMap(std::vector<Tile> tiles, QWidget* parent) : QWidget(parent), tiles_(std::move(tiles)) {
+    setObjectName(QStringLiteral("sensitivityMap"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+    setMinimumHeight(heightForWidth(6 * (kWidth + kGap)));
+  }
+  int count() const { return static_cast<int>(tiles_.size()); }
+  // The tile under `at`, or -1.
+  int tileAt(QPoint at) const {
+    const int columns = columnsFor(width());
+    const int column = at.x() / (kWidth + kGap);
+    const int row = at.y() / (kHeight + kGap);
+    if (column >= columns || at.x() % (kWidth + kGap) >= kWidth || at.y() % (kHeight + kGap) >= kHeight) return -1;
+    const int i = row * columns + column;
+    return i < count() ? i : -1;
+  }
+  QRect tileRect(int i) const {
+    const int columns = columnsFor(width());
+    return {(i % columns) * (kWidth + kGap), (i / columns) * (kHeight + kGap), kWidth, kHeight};
+  }
+  bool hasHeightForWidth() const override { return true; }
+  // The card's layouts do not pass height-for-width on, so the map asks for its height itself.
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    const int h = heightForWidth(width());
+    if (minimumHeight() != h) setMinimumHeight(h);
+  }
+  int heightForWidth(int w) const override {
+    const int columns = columnsFor(w);
+    const int rows = (count() + columns - 1) / columns;
+    return rows > 0 ? rows * kHeight + (rows - 1) * kGap : 0;
+  }
+  QSize sizeHint() const override { return {6 * (kWidth + kGap), heightForWidth(6 * (kWidth + kGap))}; }
+  QSize minimumSizeHint() const override { return {kWidth, heightForWidth(kWidth)}; }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ToolTip) {
+      auto* help = static_cast<QHelpEvent*>(e);
+      const int i = tileAt(help->pos());
+      if (i >= 0) {
+        QToolTip::showText(help->globalPos(), tiles_[static_cast<std::size_t>(i)].tooltip, this, tileRect(i));
+      } else {
+        QToolTip::hideText();
+        e->ignore();
+      }
+      return true;
+    }
+    return QWidget::event(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    if (texts_.empty() || preparedFor_ != font()) prepareTexts();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor success(QString::fromLatin1(kSuccess));
+    for (int i = 0; i < count(); ++i) {
+      const QRect r = tileRect(i);
+      if (!r.intersects(e->rect())) continue;
+      const Tile& t = tiles_[static_cast<std::size_t>(i)];
+      const Texts& x = textsOf(static_cast<std::size_t>(i));
+      p.setPen(t.rank == 1 ? QPen(success, 1.5) : QPen(QColor(51, 65, 85, 102), 1.0));
+      p.setBrush(QColor(16, 185, 129, static_cast<int>(t.tint * 64)));
+      p.drawRoundedRect(QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+      const QRect inner = r.adjusted(8, 6, -8, -6);
+      p.setFont(small_);
+      p.setPen(QColor(148, 163, 184));
+      p.drawStaticText(inner.topLeft(), x.rank);
+      p.setFont(score_);
+      p.setPen(success);
+      p.drawStaticText(QPointF(inner.left(), inner.center().y() + 1 - x.score.size().height() / 2), x.score);
+      p.setFont(body_);
+      p.setPen(QColor(203, 213, 225));
+      p.drawStaticText(QPointF(inner.left(), inner.bottom() + 1 - x.parameters.size().height()), x.parameters);
+    }
+  }
+
+ private:
+  struct Texts {
+    QStaticText rank;
+    QStaticText score;
+    QStaticText parameters;
+  };
+  // The tiles' texts are laid out once for the widget's font: laid out on each paint, a hundred
+  // tiles took two frames. A tile's are laid out when it is first drawn, so the first paint of a
+  // map mostly out of view lays out only the tiles in view.
+  void prepareTexts() {
+    preparedFor_ = font();
+    small_ = font();
+    small_.setPixelSize(11);
+    score_ = font();
+    score_.setPixelSize(15);
+    score_.setWeight(QFont::Bold);
+    body_ = font();
+    body_.setPixelSize(12);
+    texts_.assign(tiles_.size(), std::nullopt);
+  }
+  const Texts& textsOf(std::size_t i) {
+    if (!texts_[i]) {
+      const Tile& t = tiles_[i];
+      Texts x{QStaticText(QStringLiteral("#") + QString::number(t.rank)), QStaticText(t.score),
+              QStaticText(QFontMetrics(body_).elidedText(t.parameters, Qt::ElideRight, kWidth - 16))};
+      for (auto [text, f] : {std::pair{&x.rank, &small_}, std::pair{&x.score, &score_}, std::pair{&x.parameters, &body_}}) {
+        text->setTextFormat(Qt::PlainText);
+        text->prepare(QTransform(), *f);
+      }
+      texts_[i] = std::move(x);
+    }
+    return *texts_[i];
+  }
+  QFont preparedFor_;
+  QFont small_;
+  QFont score_;
+  QFont body_;
+  std::vector<std::optional<Texts>> texts_;
+  static int columnsFor(int w) { return std::clamp((w + kGap) / (kWidth + kGap), 1, 6); }
+  static constexpr int kWidth = 110;
+  static constexpr int kHeight = 72;
+  static constexpr int kGap = 8;
+  std::vector<Tile> tiles_;
+};
+
+// A button whose text switches between `texts` keeps the size of the widest.
+inline void fixToWidest(QPushButton* b, std::initializer_list<QString> texts) {
+  const QString shown = b->text();
+  QSize size(0, 0);
+  for (const QString& t : texts) {
+    b->setText(t);
+    size = size.expandedTo(b->sizeHint());
+  }
+  b->setText(shown);
+  b->setFixedSize(size);
+}
+
+}  // namespace
+
+}  // namespace zedevid
