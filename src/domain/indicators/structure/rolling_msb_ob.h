@@ -112,6 +112,9 @@ class RollingMsbOb {
   std::int64_t oldestSerial_ = 0;
   std::deque<Kept> kept_;
   std::int64_t keptBase_ = 0;  // serial of kept_.front()
+  // The serials of the kept candles that closed up, and down, oldest first.
+  std::deque<std::int64_t> upSerials_;
+  std::deque<std::int64_t> downSerials_;
   std::uint64_t version_ = 0;
 };
 
