@@ -68,12 +68,4 @@ std::optional<double> RollingIchimoku::midpoint(const Highs& highs, const Lows& 
   return (highs.extreme() + lows.extreme()) / 2;
 }
 
-template <typename Better>
-void RollingIchimoku::Window<Better>::resize(std::size_t capacity) {
-  values_.resize(capacity);
-  committed_ = rolling_detail::BlockExtreme<Better>(capacity - 1);
-  const auto count = static_cast<std::int64_t>(values_.count());
-  for (std::int64_t i = 0; i + 1 < count; ++i) commit(values_[i]);
-}
-
 }  // namespace zedevid
