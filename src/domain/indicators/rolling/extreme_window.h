@@ -26,16 +26,20 @@ class ExtremeWindow {
   const RollingBuffer& values() const { return values_; }
   // Appends as the newest value; a full window drops its oldest.
   void push(double v) {
-    if (values_.isNotEmpty()) commit(values_.last());
+    if (values_.isNotEmpty()) commit(newest_);
     values_.push(v);
+    newest_ = v;
   }
   // Overwrites the newest value; an empty window takes it as its first.
-  void replaceLast(double v) { values_.replaceLast(v); }
+  void replaceLast(double v) {
+    values_.replaceLast(v);
+    newest_ = v;
+  }
   // The window's extreme; the window must not be empty.
   double extreme() const {
-    const double oldest = values_.first();
+    const double oldest = values_[0];
     if (oldest != oldest) return oldest;
-    return committed_.with(values_.last());
+    return committed_.with(newest_);
   }
   // Keeps the newest min(count, capacity) values.
   void resize(std::size_t capacity) {
@@ -43,6 +47,7 @@ class ExtremeWindow {
     committed_ = rolling_detail::BlockExtreme<Better>(capacity - 1);
     const auto count = static_cast<std::int64_t>(values_.count());
     for (std::int64_t i = 0; i + 1 < count; ++i) commit(values_[i]);
+    if (count != 0) newest_ = values_[count - 1];
   }
   void clear() {
     values_.clear();
@@ -59,6 +64,7 @@ class ExtremeWindow {
 
   RollingBuffer values_;
   rolling_detail::BlockExtreme<Better> committed_;
+  double newest_ = 0.0;  // the newest value, once there is one
 };
 
 using HighestWindow = ExtremeWindow<rolling_detail::Greater>;

@@ -63,6 +63,12 @@ std::optional<double> RollingIchimoku::leadingSpanA() const {
   return (*conversion + *base) / 2;
 }
 
+RollingIchimoku::Lines RollingIchimoku::lines() const {
+  Lines out{conversionLine(), baseLine(), std::nullopt, leadingSpanB()};
+  if (out.conversion && out.base) out.spanA = (*out.conversion + *out.base) / 2;
+  return out;
+}
+
 std::optional<double> RollingIchimoku::midpoint(const Highs& highs, const Lows& lows) {
   if (!highs.values().isFull()) return std::nullopt;
   return (highs.extreme() + lows.extreme()) / 2;

@@ -34,6 +34,11 @@ class RollingIchimoku {
   std::optional<double> baseLine() const { return midpoint(baseHighs_, baseLows_); }
   std::optional<double> leadingSpanA() const;
   std::optional<double> leadingSpanB() const { return midpoint(spanBHighs_, spanBLows_); }
+  // The four lines at once, each window read once.
+  struct Lines {
+    std::optional<double> conversion, base, spanA, spanB;
+  };
+  Lines lines() const;
 
  private:
   using Highs = HighestWindow;
