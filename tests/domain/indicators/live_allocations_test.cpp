@@ -109,10 +109,11 @@ std::vector<IndicatorName> catalogueKinds() {
 
 // What a kind may still allocate live. A kind that attaches a map of its own to every candle keeps
 // one map per finished candle in its history, so its new candle makes one (the map and its entries:
-// two allocations); its ticks refill a released map. The others listed still allocate on the events
-// they draw (a confirmed block or pivot structure, a numbered target's title, a sparse curve's
-// table growing, a row planned again) and are yet to be brought to zero; every kind not listed
-// allocates nothing.
+// two allocations); its ticks refill a released map, also when the keys change from candle to
+// candle. The others listed still allocate on the events they draw (a confirmed block or pivot
+// structure, a numbered target's title, a sparse curve's table growing, a row of a colour shade not
+// seen before, the open times of an ultra-high volume candle) and are yet to be brought to zero;
+// every kind not listed allocates nothing.
 struct Allowance {
   IndicatorName name;
   std::size_t perNewCandle;  // allocations a new candle may make
@@ -125,14 +126,13 @@ const std::vector<Allowance>& allowances() {
   static const std::vector<Allowance> list{
       {IndicatorName::chandelierExit, 2, false},
       {IndicatorName::spreadAtrIndicator, 2, false},
-      {IndicatorName::volumeSpreadAnalysis, kAny, true},
-      {IndicatorName::wyckoffVolumeIndicator, kAny, true},
+      {IndicatorName::volumeSpreadAnalysis, 2, false},
+      {IndicatorName::wyckoffVolumeIndicator, 3, true},
       {IndicatorName::orderBlockFinder, kAny, true},
       {IndicatorName::pivotPointHighLow, kAny, false},
       {IndicatorName::msbOb, kAny, false},
       {IndicatorName::twoPoleOscillator, kAny, true},
       {IndicatorName::sslHybrid, kAny, true},
-      {IndicatorName::rangeFilter, 0, true},
       {IndicatorName::profitMaximizer, kAny, false},
       {IndicatorName::directionalLogisticOscillator, kAny, false},
   };
