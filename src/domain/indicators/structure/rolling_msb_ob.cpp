@@ -62,6 +62,8 @@ void RollingMsbOb::reset() {
   keptBase_ = 0;
   upSerials_.clear();
   downSerials_.clear();
+  walks_ = {};
+  nextWalk_ = 0;
   ++version_;
 }
 
@@ -77,6 +79,23 @@ const RollingMsbOb::Kept* RollingMsbOb::keptAt(std::int64_t serial) const {
 }
 
 RollingMsbOb::Block RollingMsbOb::filtered(std::int64_t from, std::int64_t to, bool bearish) const {
+  const std::int64_t lo = std::min(from, to);
+  const std::int64_t hi = std::max(from, to);
+  // The swings move now and then: a walk asked again, over candles that were all kept then and still
+  // are, finds what it found.
+  for (const FilteredWalk& w : walks_) {
+    if (w.from == from && w.to == to && w.bearish == bearish && hi <= w.newest && lo >= keptBase_ && w.known) {
+      return w.found;
+    }
+  }
+  const Block found = searchFiltered(from, to, bearish);
+  FilteredWalk& into = walks_[nextWalk_];
+  nextWalk_ = (nextWalk_ + 1) % walks_.size();
+  into = FilteredWalk{from, to, newestSerial_, found, bearish, true};
+  return found;
+}
+
+RollingMsbOb::Block RollingMsbOb::searchFiltered(std::int64_t from, std::int64_t to, bool bearish) const {
   // The walk's last candle of the direction: the newest of the span walking forward, the oldest
   // walking back; the serials of each direction are kept in order, so a search finds it.
   const std::deque<std::int64_t>& serials = bearish ? downSerials_ : upSerials_;
