@@ -48,7 +48,7 @@ void RollingBreakoutFinder::BandExtreme::push(std::int64_t serial, double value)
   // A newer value at least as extreme outlasts the older ones and wins ties with them.
   while (size_ > 0 && !beats(at(size_ - 1).value, value)) --size_;
   if (size_ == ring_.size()) {
-    head_ = (head_ + 1) % ring_.size();
+    head_ = head_ + 1 == ring_.size() ? 0 : head_ + 1;
     --size_;
   }
   at(size_) = Entry{serial, value};
@@ -57,7 +57,7 @@ void RollingBreakoutFinder::BandExtreme::push(std::int64_t serial, double value)
 
 void RollingBreakoutFinder::BandExtreme::dropBefore(std::int64_t serial) {
   while (size_ > 0 && at(0).serial < serial) {
-    head_ = (head_ + 1) % ring_.size();
+    head_ = head_ + 1 == ring_.size() ? 0 : head_ + 1;
     --size_;
   }
 }

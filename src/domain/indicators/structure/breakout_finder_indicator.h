@@ -78,8 +78,13 @@ class RollingBreakoutFinder {
       double value;
     };
     bool beats(double a, double b) const { return higher_ ? a > b : a < b; }
-    Entry& at(std::size_t k) { return ring_[(head_ + k) % ring_.size()]; }
-    const Entry& at(std::size_t k) const { return ring_[(head_ + k) % ring_.size()]; }
+    // The k-th oldest candidate (k below the ring's size): a compare, not a division.
+    std::size_t slot(std::size_t k) const {
+      const std::size_t s = head_ + k;
+      return s >= ring_.size() ? s - ring_.size() : s;
+    }
+    Entry& at(std::size_t k) { return ring_[slot(k)]; }
+    const Entry& at(std::size_t k) const { return ring_[slot(k)]; }
 
     bool higher_;
     std::vector<Entry> ring_;
