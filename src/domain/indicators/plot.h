@@ -150,6 +150,9 @@ class PlotDataMap {
   PlotDataMap(std::initializer_list<std::pair<SharedText, PlotData>> entries) : entries_(entries) {}
 
   PlotDataMap& set(SharedText key, PlotData value);
+  // Just these entries, in their order, in the room the map already has.
+  void assign(std::initializer_list<std::pair<SharedText, PlotData>> entries) { entries_.assign(entries); }
+  void reserve(std::size_t entries) { entries_.reserve(entries); }
   const PlotData* find(std::string_view key) const;
   std::size_t size() const { return entries_.size(); }
   const std::vector<std::pair<SharedText, PlotData>>& entries() const { return entries_; }

@@ -840,6 +840,12 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t data
   }
   const auto id = static_cast<RowId>(rows_.size());
   if (row.direct) directRowsByLayout_.emplace(row.layout, id);
+  // The plans get their room with the row, which is made once: planning it, however often, then
+  // allocates nothing (a live tick may be the first to plan a row the history pass made).
+  row.columnPlan.reserve(row.cells.size());
+  row.styledPlan.reserve(row.cells.size());
+  row.plan.reserve(row.cells.size());
+  row.memberPlan.reserve(row.cells.size());
   rows_.push_back(std::move(row));
   return id;
 }

@@ -2,12 +2,16 @@
 
 // The map a kind attaches to every candle, refilled in place where no one holds it any more. A live
 // tick replaces the newest candle's map, and the history lets go of the one it replaced: the kind
-// keeps the last two maps it gave, so a tick fills the one released by the tick before instead of
-// allocating. A map anyone else still holds (an older candle, a reader's copy) is never changed.
+// keeps the last three maps it gave, so a tick fills the one released by the tick before instead of
+// allocating. A new candle keeps the newest map for good (the candle before holds it), so it is the
+// new candle that makes a fresh map when only one is free: the ticks after it always find one. A map
+// anyone else still holds (an older candle, a reader's copy) is never changed.
 // Entries the same as those of the map given last (`PlotData::isSameAs`) give that map again, so a run
-// of candles with one description holds one map.
+// of candles with one description holds one map. A released map takes other keys as well, in the
+// room it has: a kind whose keys change from candle to candle refills it too.
 // One thread, like its kind; a copy starts with maps of its own.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -26,26 +30,75 @@ class ReusedDataMap {
   ReusedDataMap(const ReusedDataMap&) {}
   ReusedDataMap& operator=(const ReusedDataMap&) { return *this; }
 
-  // A map of `entries`, in their order.
-  PlotData make(std::initializer_list<Entry> entries) {
+  // A map of `entries`, in their order, for the newest candle (`isNewCandle`: one just appended).
+  PlotData make(std::initializer_list<Entry> entries, bool isNewCandle = false) {
+    widest_ = std::max(widest_, entries.size());
     if (const std::shared_ptr<PlotDataMap>& given = maps_[last_]; given && sameEntries(*given, entries)) {
-      return PlotData(std::shared_ptr<const PlotDataMap>(given));
+      PlotData out{std::shared_ptr<const PlotDataMap>(given)};
+      if (isNewCandle) keepFreeForTicks();
+      return out;
     }
-    const std::size_t other = 1 - last_;
-    for (const std::size_t i : {other, last_}) {
-      std::shared_ptr<PlotDataMap>& map = maps_[i];
-      if (map && map.use_count() == 1 && sameKeys(*map, entries)) {
-        for (const Entry& e : entries) map->set(e.first, e.second);
-        last_ = i;
-        return PlotData(std::shared_ptr<const PlotDataMap>(map));
+    std::size_t free = kMaps;
+    std::size_t freeCount = 0;
+    for (std::size_t k = 1; k <= kMaps; ++k) {
+      const std::size_t i = (last_ + k) % kMaps;
+      if (isFree(i)) {
+        if (free == kMaps) free = i;
+        ++freeCount;
       }
     }
-    maps_[other] = std::make_shared<PlotDataMap>(entries);
-    last_ = other;
-    return PlotData(std::shared_ptr<const PlotDataMap>(maps_[other]));
+    if (free != kMaps && (!isNewCandle || freeCount >= 2)) {
+      if (sameKeys(*maps_[free], entries)) {
+        for (const Entry& e : entries) maps_[free]->set(e.first, e.second);
+      } else {
+        maps_[free]->assign(entries);
+      }
+      last_ = free;
+      return PlotData(std::shared_ptr<const PlotDataMap>(maps_[free]));
+    }
+    // A fresh map in place of one held elsewhere (or of none), keeping the free one for the ticks.
+    std::size_t into = kMaps;
+    for (std::size_t k = 1; k <= kMaps && into == kMaps; ++k) {
+      const std::size_t i = (last_ + k) % kMaps;
+      if (i != free) into = i;
+    }
+    maps_[into] = fresh(entries);
+    last_ = into;
+    PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
+    if (isNewCandle) keepFreeForTicks();
+    return out;
   }
 
  private:
+  bool isFree(std::size_t i) const { return maps_[i] && maps_[i].use_count() == 1; }
+
+  // A map with room for the widest entries seen, so that refilling it never grows it.
+  std::shared_ptr<PlotDataMap> fresh(std::initializer_list<Entry> entries) const {
+    auto map = std::make_shared<PlotDataMap>();
+    map->reserve(widest_);
+    map->assign(entries);
+    return map;
+  }
+
+  // After a new candle took the newest map (the caller holds it): the ticks of that candle take turns
+  // with two maps, the one they give and the one the tick before released. The new candle's own
+  // map is released by its first tick unless older candles hold it as well; then two others must be
+  // free, else one. Made now, on the new candle, so that no tick allocates.
+  void keepFreeForTicks() {
+    const bool heldByOlder = maps_[last_].use_count() > 2;
+    std::size_t needed = heldByOlder ? 2 : 1;
+    for (std::size_t k = 1; k < kMaps; ++k) {
+      if (isFree((last_ + k) % kMaps)) needed -= needed > 0 ? 1 : 0;
+    }
+    for (std::size_t k = 1; k < kMaps && needed > 0; ++k) {
+      const std::size_t i = (last_ + k) % kMaps;
+      if (isFree(i)) continue;
+      maps_[i] = std::make_shared<PlotDataMap>();
+      maps_[i]->reserve(widest_);
+      --needed;
+    }
+  }
+
   static bool sameKeys(const PlotDataMap& map, std::initializer_list<Entry> entries) {
     if (map.size() != entries.size()) return false;
     const Entry* e = entries.begin();
@@ -66,8 +119,10 @@ class ReusedDataMap {
     return true;
   }
 
-  std::array<std::shared_ptr<PlotDataMap>, 2> maps_;
+  static constexpr std::size_t kMaps = 3;
+  std::array<std::shared_ptr<PlotDataMap>, kMaps> maps_;
   std::size_t last_ = 0;
+  std::size_t widest_ = 0;  // the most entries a map was given
 };
 
 }  // namespace zedevid

@@ -323,6 +323,7 @@ void RelativeStrengthIndex::resetState() {
   calculator_->pivots.clear();
   newestSerial_ = -1;
   oldestSerial_ = 0;
+  previousPivot_ = PreviousPivot{};
 }
 
 std::vector<HLine> RelativeStrengthIndex::hlines() const {
@@ -382,6 +383,7 @@ SharedColor RelativeStrengthIndex::getDefaultCurveColor(std::string_view curveNa
 void RelativeStrengthIndex::overrideValueAt(std::int64_t index, const PlotValueOverrides& values) {
   Indicator::overrideValueAt(index, values);
   calculator_->pivots.clear();
+  previousPivot_ = PreviousPivot{};
 }
 
 void RelativeStrengthIndex::shiftDrawings(std::int64_t count) {
@@ -1612,13 +1614,28 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
   };
 
   RollingPivotPointValue& pivots = calculator_->pivots;
+  // A search whose candles (and their neighbours) are all older than this one gives a tick the
+  // answer its candle's first version found.
+  const bool searchIsOlder = p.rangeLower >= 0 && pivots.rightBars() <= p.lookbackRight + p.rangeLower;
+  const auto previousPivot = [&](bool low) -> std::optional<std::int64_t> {
+    PreviousPivot& memo = previousPivot_;
+    if (!isNewCandle && searchIsOlder && memo.valid && memo.low == low && memo.newestSerial == newestSerial_ &&
+        memo.oldestSerial == oldestSerial_) {
+      return memo.distance ? std::optional<std::int64_t>(candidate + *memo.distance) : std::nullopt;
+    }
+    const std::optional<std::int64_t> found =
+        low ? pivots.findPreviousPivotLowIndex(feed, rsiAt, candidate, p.rangeLower, p.rangeUpper, index)
+            : pivots.findPreviousPivotHighIndex(feed, rsiAt, candidate, p.rangeLower, p.rangeUpper, index);
+    memo = PreviousPivot{true, low, newestSerial_, oldestSerial_,
+                         found ? std::optional<std::int64_t>(*found - candidate) : std::nullopt};
+    return found;
+  };
   std::optional<double> bullish;
   std::optional<double> bearish;
   std::optional<std::int64_t> previous;
   if (pivots.isPivotLow(feed, rsiAt, candidate, index)) {
     const std::optional<double> h = rsiAt(candidate);
-    previous = h ? pivots.findPreviousPivotLowIndex(feed, rsiAt, candidate, p.rangeLower, p.rangeUpper, index)
-                 : std::nullopt;
+    previous = h ? previousPivot(true) : std::nullopt;
     const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
     // Higher RSI low with a lower price low.
     if (before && *h > *before && feed[candidate].low() < feed[*previous].low()) {
@@ -1627,8 +1644,7 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
     }
   } else if (pivots.isPivotHigh(feed, rsiAt, candidate, index)) {
     const std::optional<double> h = rsiAt(candidate);
-    previous = h ? pivots.findPreviousPivotHighIndex(feed, rsiAt, candidate, p.rangeLower, p.rangeUpper, index)
-                 : std::nullopt;
+    previous = h ? previousPivot(false) : std::nullopt;
     const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
     // Lower RSI high with a higher price high.
     if (before && *h < *before && feed[candidate].high() > feed[*previous].high()) {

@@ -218,6 +218,16 @@ class RelativeStrengthIndex final
   // again on the next read (all of them when the oldest candle changes).
   mutable std::vector<PlotSegment> exposed_;
   mutable std::size_t exposedValid_ = 0;
+  // The previous pivot found for the newest candidate, as a distance from it: the ticks of a candle
+  // test the same candidate, and the candles that search reads are all older than the forming one.
+  struct PreviousPivot {
+    bool valid = false;
+    bool low = false;
+    std::int64_t newestSerial = 0;
+    std::int64_t oldestSerial = 0;
+    std::optional<std::int64_t> distance;
+  };
+  PreviousPivot previousPivot_;
 };
 
 }  // namespace zedevid

@@ -193,10 +193,9 @@ void RollingPercentileRank::add(const ValueInput& input) {
   }
   const rolling_detail::ValueRing& window = bar_.ring();
   const std::size_t k = std::min(window.size() + 1, rangeStatisticsToSize(length_));
+  // A count without a branch per value: the window's two runs of slots are counted straight through.
   std::size_t below = 0;
-  for (std::size_t i = window.size() - (k - 1); i < window.size(); ++i) {
-    if (window.fromOldest(i) < x) ++below;
-  }
+  window.forEachFromOldest(window.size() - (k - 1), [&](double v) { below += v < x ? 1U : 0U; });
   value_ = static_cast<double>(below) / static_cast<double>(k) * 100;
 }
 

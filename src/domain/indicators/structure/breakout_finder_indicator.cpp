@@ -1,6 +1,7 @@
 #include "domain/indicators/structure/breakout_finder_indicator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "domain/candles/candles_feed.h"
@@ -23,6 +24,9 @@ void RollingBreakoutFinder::clear() {
   highSerials_.clear();
   lowSerials_.clear();
   boxes_.clear();
+  bandHighs_.clear();
+  bandLows_.clear();
+  bandLower_ = 0;
   saved_ = Saved{};
   isBreakout_ = false;
   isBreakdown_ = false;
@@ -37,12 +41,61 @@ void RollingBreakoutFinder::shiftIndices(std::int64_t n) {
   ++version_;
 }
 
+void RollingBreakoutFinder::BandExtreme::push(std::int64_t serial, double value) {
+  if (std::isnan(value)) return;
+  // One more than the window holds: a full ring never drops a candidate the window still needs.
+  if (ring_.empty()) ring_.resize(kBandCandles + 1);
+  // A newer value at least as extreme outlasts the older ones and wins ties with them.
+  while (size_ > 0 && !beats(at(size_ - 1).value, value)) --size_;
+  if (size_ == ring_.size()) {
+    head_ = head_ + 1 == ring_.size() ? 0 : head_ + 1;
+    --size_;
+  }
+  at(size_) = Entry{serial, value};
+  ++size_;
+}
+
+void RollingBreakoutFinder::BandExtreme::dropBefore(std::int64_t serial) {
+  while (size_ > 0 && at(0).serial < serial) {
+    head_ = head_ + 1 == ring_.size() ? 0 : head_ + 1;
+    --size_;
+  }
+}
+
+double RollingBreakoutFinder::BandExtreme::withNewest(double value, double none) const {
+  const bool newest = !std::isnan(value);
+  if (size_ == 0) return newest ? value : none;
+  const double older = at(0).value;
+  if (!newest) return older;
+  return beats(older, value) ? older : value;
+}
+
+double RollingBreakoutFinder::scanHighest(const CandlesFeed& feed, std::int64_t from, std::int64_t count) const {
+  const auto length = static_cast<std::int64_t>(feed.length());
+  double v = -std::numeric_limits<double>::infinity();
+  for (std::int64_t k = from; k < from + count && k < length; ++k) v = std::max(v, feed[k].high());
+  return v;
+}
+
+double RollingBreakoutFinder::scanLowest(const CandlesFeed& feed, std::int64_t from, std::int64_t count) const {
+  const auto length = static_cast<std::int64_t>(feed.length());
+  double v = std::numeric_limits<double>::infinity();
+  for (std::int64_t k = from; k < from + count && k < length; ++k) v = std::min(v, feed[k].low());
+  return v;
+}
+
 void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& feed, bool isNewCandle) {
   const auto length = static_cast<std::int64_t>(feed.length());
   if (index < 0 || index >= length) return;
   ++version_;
   if (isNewCandle || newestSerial_ < 0) {
     ++newestSerial_;
+    // The candle before is final now: a candidate of the band's window from here on.
+    if (newestSerial_ > 0 && index + 1 < length) {
+      const Candle& before = feed[index + 1];
+      bandHighs_.push(newestSerial_ - 1, before.high());
+      bandLows_.push(newestSerial_ - 1, before.low());
+    }
     saved_.highValues = highValues_;
     saved_.lowValues = lowValues_;
     saved_.highSerials = highSerials_;
@@ -63,18 +116,25 @@ void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& fee
   if (p < 2 * prd) return;
 
   const Candle& candle = feed[index];
-  const auto highest = [&](std::int64_t from, std::int64_t count) {
-    double v = -std::numeric_limits<double>::infinity();
-    for (std::int64_t k = from; k < from + count && k < length; ++k) v = std::max(v, feed[k].high());
-    return v;
-  };
-  const auto lowest = [&](std::int64_t from, std::int64_t count) {
-    double v = std::numeric_limits<double>::infinity();
-    for (std::int64_t k = from; k < from + count && k < length; ++k) v = std::min(v, feed[k].low());
-    return v;
-  };
-  const std::int64_t bandCandles = std::max<std::int64_t>(1, std::min<std::int64_t>(p, 300));
-  const double width = (highest(index, bandCandles) - lowest(index, bandCandles)) * config_.cwidthu;
+  const auto highest = [&](std::int64_t from, std::int64_t count) { return scanHighest(feed, from, count); };
+  const auto lowest = [&](std::int64_t from, std::int64_t count) { return scanLowest(feed, from, count); };
+  const std::int64_t bandCandles = std::max<std::int64_t>(1, std::min<std::int64_t>(p, kBandCandles));
+  // The window's oldest serial the feed still holds. The queues answer for the window while its
+  // start has not moved back (a feed that took older candles in front, which they never saw).
+  const std::int64_t lower = std::max(p - bandCandles + 1, oldestSerial_);
+  double bandHigh = 0.0;
+  double bandLow = 0.0;
+  if (lower >= bandLower_) {
+    bandHighs_.dropBefore(lower);
+    bandLows_.dropBefore(lower);
+    bandLower_ = lower;
+    bandHigh = bandHighs_.withNewest(candle.high(), -std::numeric_limits<double>::infinity());
+    bandLow = bandLows_.withNewest(candle.low(), std::numeric_limits<double>::infinity());
+  } else {
+    bandHigh = highest(index, bandCandles);
+    bandLow = lowest(index, bandCandles);
+  }
+  const double width = (bandHigh - bandLow) * config_.cwidthu;
 
   const std::int64_t candidate = index + prd;
   if (candidate < length) {

@@ -54,7 +54,52 @@ class RollingBreakoutFinder {
     std::size_t boxCount = 0;
   };
 
+  // The band's window: the newest candles up to this many.
+  static constexpr std::int64_t kBandCandles = 300;
+  // The extreme of one price over the committed candles of the band's window, by serial: a ring of
+  // the candidates (a monotone queue), the newest kept among equals and NaN skipped, as a scan from
+  // the newest candle back would find it.
+  class BandExtreme {
+   public:
+    // `higher`: the highest; else the lowest.
+    explicit BandExtreme(bool higher) : higher_(higher) {}
+    void clear() {
+      head_ = 0;
+      size_ = 0;
+    }
+    void push(std::int64_t serial, double value);
+    void dropBefore(std::int64_t serial);
+    // The extreme with the forming candle's `value`, which wins ties; `none` when neither has one.
+    double withNewest(double value, double none) const;
+
+   private:
+    struct Entry {
+      std::int64_t serial;
+      double value;
+    };
+    bool beats(double a, double b) const { return higher_ ? a > b : a < b; }
+    // The k-th oldest candidate (k below the ring's size): a compare, not a division.
+    std::size_t slot(std::size_t k) const {
+      const std::size_t s = head_ + k;
+      return s >= ring_.size() ? s - ring_.size() : s;
+    }
+    Entry& at(std::size_t k) { return ring_[slot(k)]; }
+    const Entry& at(std::size_t k) const { return ring_[slot(k)]; }
+
+    bool higher_;
+    std::vector<Entry> ring_;
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+  };
+  // The band's extremes by a direct scan of the feed, for a window the queues do not cover.
+  double scanHighest(const CandlesFeed& feed, std::int64_t from, std::int64_t count) const;
+  double scanLowest(const CandlesFeed& feed, std::int64_t from, std::int64_t count) const;
+
   BreakoutFinderConfig config_;
+  BandExtreme bandHighs_{true};
+  BandExtreme bandLows_{false};
+  // The oldest serial of the window the queues were last cut to.
+  std::int64_t bandLower_ = 0;
   // Newest first.
   std::vector<double> highValues_, lowValues_;
   std::vector<std::int64_t> highSerials_, lowSerials_;

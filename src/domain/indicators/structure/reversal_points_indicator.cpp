@@ -19,8 +19,8 @@ void RollingReversalPoints::rebuildRings() {
   // A sensitivity below 1 leaves rings of one value: the flags never rise.
   const std::size_t n = sensitivityRing(config_.newHighSensitivity);
   const std::size_t history = static_cast<std::size_t>(std::max(0, config_.newHighSensitivity) / 10) + 1;
-  highs_ = RollingBuffer(n);
-  lows_ = RollingBuffer(n);
+  highs_ = HighestWindow(n);
+  lows_ = LowestWindow(n);
   higherHistory_ = RollingBuffer(history);
   lowerHistory_ = RollingBuffer(history);
 }
@@ -79,7 +79,7 @@ void RollingReversalPoints::add(const CandlesFeed& feed, std::int64_t index, boo
   const bool buyFilter = !config_.rsiFilterEnable || current_.barsSinceRsiLow < config_.lookbackForBottom;
   const bool sellFilter = !config_.rsiFilterEnable || current_.barsSinceRsiHigh < config_.lookbackForTop;
 
-  const auto put = [isNewCandle](RollingBuffer& ring, double v) {
+  const auto put = [isNewCandle](auto& ring, double v) {
     if (isNewCandle) {
       ring.push(v);
     } else {
@@ -88,8 +88,8 @@ void RollingReversalPoints::add(const CandlesFeed& feed, std::int64_t index, boo
   };
   put(highs_, high);
   put(lows_, low);
-  const double highest = highs_.max();
-  const double lowest = lows_.min();
+  const double highest = highs_.extreme();
+  const double lowest = lows_.extreme();
   put(higherHistory_, highest);
   put(lowerHistory_, lowest);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/rolling/extreme_window.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_buffer.h"
 #include "domain/indicators/trend/rolling_super_trend.h"
@@ -56,8 +57,8 @@ class RollingReversalPoints {
   ReversalPointsConfig config_;
   RollingSuperTrend superTrend_{2.0};
   RollingRsi rsi_{14};
-  RollingBuffer highs_{50};
-  RollingBuffer lows_{50};
+  HighestWindow highs_{50};
+  LowestWindow lows_{50};
   RollingBuffer higherHistory_{6};
   RollingBuffer lowerHistory_{6};
   Carried current_;

@@ -60,6 +60,10 @@ void RollingMsbOb::reset() {
   oldestSerial_ = 0;
   kept_.clear();
   keptBase_ = 0;
+  upSerials_.clear();
+  downSerials_.clear();
+  walks_ = {};
+  nextWalk_ = 0;
   ++version_;
 }
 
@@ -75,14 +79,40 @@ const RollingMsbOb::Kept* RollingMsbOb::keptAt(std::int64_t serial) const {
 }
 
 RollingMsbOb::Block RollingMsbOb::filtered(std::int64_t from, std::int64_t to, bool bearish) const {
-  Block found;
-  const std::int64_t step = to < from ? -1 : 1;
-  const signed char wanted = bearish ? -1 : 1;
-  for (std::int64_t s = from;; s += step) {
-    if (const Kept* k = keptAt(s); k != nullptr && k->direction == wanted) found = Block{s, k->high, k->low, true};
-    if (s == to) break;
+  const std::int64_t lo = std::min(from, to);
+  const std::int64_t hi = std::max(from, to);
+  // The swings move now and then: a walk asked again, over candles that were all kept then and still
+  // are, finds what it found.
+  for (const FilteredWalk& w : walks_) {
+    if (w.from == from && w.to == to && w.bearish == bearish && hi <= w.newest && lo >= keptBase_ && w.known) {
+      return w.found;
+    }
   }
+  const Block found = searchFiltered(from, to, bearish);
+  FilteredWalk& into = walks_[nextWalk_];
+  nextWalk_ = (nextWalk_ + 1) % walks_.size();
+  into = FilteredWalk{from, to, newestSerial_, found, bearish, true};
   return found;
+}
+
+RollingMsbOb::Block RollingMsbOb::searchFiltered(std::int64_t from, std::int64_t to, bool bearish) const {
+  // The walk's last candle of the direction: the newest of the span walking forward, the oldest
+  // walking back; the serials of each direction are kept in order, so a search finds it.
+  const std::deque<std::int64_t>& serials = bearish ? downSerials_ : upSerials_;
+  const std::int64_t lo = std::min(from, to);
+  const std::int64_t hi = std::max(from, to);
+  std::int64_t s = 0;
+  if (to >= from) {
+    const auto it = std::upper_bound(serials.begin(), serials.end(), hi);
+    if (it == serials.begin() || *(it - 1) < lo) return Block{};
+    s = *(it - 1);
+  } else {
+    const auto it = std::lower_bound(serials.begin(), serials.end(), lo);
+    if (it == serials.end() || *it > hi) return Block{};
+    s = *it;
+  }
+  const Kept* k = keptAt(s);
+  return k != nullptr ? Block{s, k->high, k->low, true} : Block{};
 }
 
 void RollingMsbOb::addLimitBox(PlotBox box) {
@@ -108,6 +138,9 @@ void RollingMsbOb::trimKept() {
     kept_.pop_front();
     ++keptBase_;
   }
+  for (std::deque<std::int64_t>* serials : {&upSerials_, &downSerials_}) {
+    while (!serials->empty() && serials->front() < keptBase_) serials->pop_front();
+  }
 }
 
 void RollingMsbOb::calculate(std::int64_t index, const CandlesFeed& feed, bool isNewCandle) {
@@ -121,8 +154,10 @@ void RollingMsbOb::calculate(std::int64_t index, const CandlesFeed& feed, bool i
   oldestSerial_ = p - (length - 1 - index);
   ++version_;
   if (kept_.empty()) keptBase_ = p;
-  kept_.push_back(Kept{high, low,
-                       static_cast<signed char>(candle.open() < close ? 1 : (candle.open() > close ? -1 : 0))});
+  const auto direction = static_cast<signed char>(candle.open() < close ? 1 : (candle.open() > close ? -1 : 0));
+  kept_.push_back(Kept{high, low, direction});
+  if (direction == 1) upSerials_.push_back(p);
+  if (direction == -1) downSerials_.push_back(p);
   if (p == 0) {
     // Blocks not found yet stand on the first candle, as position 0 does over a whole series.
     bullishOb_ = bearishOb_ = bullishBreaker_ = bearishBreaker_ = Block{0, high, low, true};

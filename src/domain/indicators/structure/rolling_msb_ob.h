@@ -11,6 +11,8 @@
 // the direction and range of the candles its scans can still reach, so a feed that no longer holds
 // an old candle draws what a pass over the whole series draws.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -78,6 +80,7 @@ class RollingMsbOb {
   const Kept* keptAt(std::int64_t serial) const;
   // The last candle of the walk from `from` to `to` (both included) with the asked direction.
   Block filtered(std::int64_t from, std::int64_t to, bool bearish) const;
+  Block searchFiltered(std::int64_t from, std::int64_t to, bool bearish) const;
   void addLimitBox(PlotBox box);
   void trimKept();
 
@@ -112,6 +115,20 @@ class RollingMsbOb {
   std::int64_t oldestSerial_ = 0;
   std::deque<Kept> kept_;
   std::int64_t keptBase_ = 0;  // serial of kept_.front()
+  // The walks asked last (four a candle) and what they found, with the newest serial then.
+  struct FilteredWalk {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    std::int64_t newest = -1;
+    Block found;
+    bool bearish = false;
+    bool known = false;
+  };
+  mutable std::array<FilteredWalk, 8> walks_{};
+  mutable std::size_t nextWalk_ = 0;
+  // The serials of the kept candles that closed up, and down, oldest first.
+  std::deque<std::int64_t> upSerials_;
+  std::deque<std::int64_t> downSerials_;
   std::uint64_t version_ = 0;
 };
 

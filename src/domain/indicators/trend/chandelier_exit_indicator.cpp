@@ -92,7 +92,8 @@ bool ChandelierExitIndicator::calculateRow(std::int64_t index, bool isNewCandle,
   const double atr = ce.atr();
   out.setData(0, candleData_.make({
       {SharedText("atr"), std::isnan(atr) ? PlotData() : PlotData(atr)},
-      {SharedText("dir"), PlotData(std::int64_t{direction})}}));
+      {SharedText("dir"), PlotData(std::int64_t{direction})}},
+      isNewCandle));
   std::size_t next = 4;
   if (buyMarks) {
     out.setValue(next++, *longStop);

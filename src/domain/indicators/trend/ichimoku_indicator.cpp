@@ -137,8 +137,8 @@ bool IchimokuIndicator::calculateRow(std::int64_t index, bool isNewCandle, const
   RollingIchimoku& ichimoku = *calculator_;
   const Candle& c = feed[index];
   ichimoku.add(HighLowInput{c.high(), isNewCandle, c.low()});
-  out.set(0, {ichimoku.conversionLine(), ichimoku.baseLine(), ichimoku.leadingSpanA(), ichimoku.leadingSpanB(),
-              c.close()});
+  const RollingIchimoku::Lines lines = ichimoku.lines();
+  out.set(0, {lines.conversion, lines.base, lines.spanA, lines.spanB, c.close()});
   return true;
 }
 

@@ -20,11 +20,12 @@ RollingIchimoku::RollingIchimoku(int conversionPeriod, int basePeriod, int leadi
       spanBLows_(slots(leadingSpanBPeriod)) {}
 
 void RollingIchimoku::add(const HighLowInput& input) {
-  const bool append = input.isNewCandle || (conversionHighs_.isEmpty() && conversionLows_.isEmpty());
-  for (RollingBuffer* highs : {&conversionHighs_, &baseHighs_, &spanBHighs_}) {
+  const bool append =
+      input.isNewCandle || (conversionHighs_.values().isEmpty() && conversionLows_.values().isEmpty());
+  for (Highs* highs : {&conversionHighs_, &baseHighs_, &spanBHighs_}) {
     append ? highs->push(input.high) : highs->replaceLast(input.high);
   }
-  for (RollingBuffer* lows : {&conversionLows_, &baseLows_, &spanBLows_}) {
+  for (Lows* lows : {&conversionLows_, &baseLows_, &spanBLows_}) {
     append ? lows->push(input.low) : lows->replaceLast(input.low);
   }
 }
@@ -51,9 +52,8 @@ void RollingIchimoku::reconfigure(const IchimokuConfig& config) {
 }
 
 void RollingIchimoku::clear() {
-  for (RollingBuffer* b : {&conversionHighs_, &conversionLows_, &baseHighs_, &baseLows_, &spanBHighs_, &spanBLows_}) {
-    b->clear();
-  }
+  for (Highs* highs : {&conversionHighs_, &baseHighs_, &spanBHighs_}) highs->clear();
+  for (Lows* lows : {&conversionLows_, &baseLows_, &spanBLows_}) lows->clear();
 }
 
 std::optional<double> RollingIchimoku::leadingSpanA() const {
@@ -63,9 +63,15 @@ std::optional<double> RollingIchimoku::leadingSpanA() const {
   return (*conversion + *base) / 2;
 }
 
-std::optional<double> RollingIchimoku::midpoint(const RollingBuffer& highs, const RollingBuffer& lows) {
-  if (!highs.isFull()) return std::nullopt;
-  return (highs.max() + lows.min()) / 2;
+RollingIchimoku::Lines RollingIchimoku::lines() const {
+  Lines out{conversionLine(), baseLine(), std::nullopt, leadingSpanB()};
+  if (out.conversion && out.base) out.spanA = (*out.conversion + *out.base) / 2;
+  return out;
+}
+
+std::optional<double> RollingIchimoku::midpoint(const Highs& highs, const Lows& lows) {
+  if (!highs.values().isFull()) return std::nullopt;
+  return (highs.extreme() + lows.extreme()) / 2;
 }
 
 }  // namespace zedevid

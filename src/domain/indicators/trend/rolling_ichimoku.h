@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "domain/indicators/rolling/extreme_window.h"
 #include "domain/indicators/rolling/rolling_buffer.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 
@@ -33,19 +34,27 @@ class RollingIchimoku {
   std::optional<double> baseLine() const { return midpoint(baseHighs_, baseLows_); }
   std::optional<double> leadingSpanA() const;
   std::optional<double> leadingSpanB() const { return midpoint(spanBHighs_, spanBLows_); }
+  // The four lines at once, each window read once.
+  struct Lines {
+    std::optional<double> conversion, base, spanA, spanB;
+  };
+  Lines lines() const;
 
  private:
-  static std::optional<double> midpoint(const RollingBuffer& highs, const RollingBuffer& lows);
+  using Highs = HighestWindow;
+  using Lows = LowestWindow;
+
+  static std::optional<double> midpoint(const Highs& highs, const Lows& lows);
 
   int conversionPeriod_;
   int basePeriod_;
   int leadingSpanBPeriod_;
-  RollingBuffer conversionHighs_;
-  RollingBuffer conversionLows_;
-  RollingBuffer baseHighs_;
-  RollingBuffer baseLows_;
-  RollingBuffer spanBHighs_;
-  RollingBuffer spanBLows_;
+  Highs conversionHighs_;
+  Lows conversionLows_;
+  Highs baseHighs_;
+  Lows baseLows_;
+  Highs spanBHighs_;
+  Lows spanBLows_;
 };
 
 }  // namespace zedevid

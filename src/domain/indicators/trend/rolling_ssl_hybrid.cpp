@@ -136,8 +136,12 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
 
   bbmc_.add(isNew, h, l, c);
   out.bbmc = bbmc_.currentValue().value_or(c);
-  keltma_.add(isNew, h, l, s);
-  const double keltma = keltma_.currentValue().value_or(s);
+  // The channel's average is the baseline's kind and length: over the close it is the baseline.
+  double keltma = out.bbmc;
+  if (config_.source != CandleSource::close) {
+    keltma_.add(isNew, h, l, s);
+    keltma = keltma_.currentValue().value_or(s);
+  }
 
   atr_.add(input);
   out.atr = atr_.currentValue().value_or(h - l);

@@ -82,7 +82,7 @@ bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
       {SharedText("spreadTotalIsAboveAverage"), r.atr ? PlotData(r.spreadTotal > *r.atr) : PlotData()},
       {SharedText("spreadBodyIsAboveAverage"), r.atr ? PlotData(r.spreadBody > *r.atr) : PlotData()},
       {SharedText("atr"), optional(r.atr)},
-  });
+  }, isNewCandle);
   Classes classes;
   if (r.spreadTotalType) classes.total = static_cast<std::int8_t>(*r.spreadTotalType);
   if (r.spreadBodyType) classes.body = static_cast<std::int8_t>(*r.spreadBodyType);

@@ -232,7 +232,7 @@ bool VolumeSpreadAnalysis::calculateRow(std::int64_t index, bool isNewCandle, co
   out.setData(0, candleData_.make({
       {SharedText("signOfStrength"), strength ? PlotData(*strength) : PlotData()},
       {SharedText("signOfWeakness"), weakness ? PlotData(*weakness) : PlotData()},
-  }));
+  }, isNewCandle));
   return true;
 }
 

@@ -151,7 +151,7 @@ bool WyckoffVolumeIndicator::calculateRow(std::int64_t index, bool isNewCandle, 
         {SharedText("wyckoffVolumeType"), PlotData()},
         {SharedText("aboveAverageHighVolume"), PlotData()},
         {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(std::move(none))},
-    });
+    }, isNewCandle);
   } else {
     out.use(static_cast<std::uint32_t>(*type) + 1);
     out.setAt(0, c.volume());
@@ -163,7 +163,7 @@ bool WyckoffVolumeIndicator::calculateRow(std::int64_t index, bool isNewCandle, 
         {SharedText("wyckoffVolumeType"), PlotData(*type)},
         {SharedText("aboveAverageHighVolume"), PlotData(c.aboveAverageHighVolume())},
         {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(std::move(ultra))},
-    });
+    }, isNewCandle);
   }
   // A map handed out again holds these very objects (its entries are the same ones).
   readings_.write(history, isNewCandle, data.asMap(), reading);

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <optional>
+#include <vector>
+
 #include "../kind_test_support.h"
 #include "domain/indicators/trend/ichimoku_indicator.h"
 
@@ -86,6 +93,74 @@ TEST(RollingIchimoku, LiveUpdatesReplaceAndShorterWindowsKeepTheirNewestValues) 
   longer.reconfigure(IchimokuConfig{10, 9, 52});
   EXPECT_EQ(longer.baseLine(), (129.0 + 70.0) / 2);
   EXPECT_FALSE(longer.leadingSpanB());
+}
+
+// The windows' extremes against a scan of the newest values from the oldest that replaces only on a
+// strictly more extreme value (so a NaN oldest value stays, a later one never wins): highs and lows
+// with NaNs and repeated values, live ticks replacing the newest candle, and periods changed midway.
+TEST(RollingIchimoku, WindowExtremesMatchAScanThroughNaNsTicksAndNewPeriods) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto scan = [](const std::vector<double>& v, std::size_t n, bool highest) {
+    const std::size_t from = v.size() - n;
+    double r = v[from];
+    for (std::size_t i = from + 1; i < v.size(); ++i) {
+      if (highest ? v[i] > r : v[i] < r) r = v[i];
+    }
+    return r;
+  };
+  // A window holds up to its period of the newest values; a new period keeps the newest it can.
+  struct Window {
+    std::size_t period;
+    std::size_t held = 0;
+  };
+  const auto midpointOf = [&](const std::vector<double>& highs, const std::vector<double>& lows,
+                              const Window& w) -> std::optional<double> {
+    if (w.held < w.period) return std::nullopt;
+    return (scan(highs, w.period, true) + scan(lows, w.period, false)) / 2;
+  };
+  const auto same = [](const std::optional<double>& a, const std::optional<double>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return std::isnan(*a) ? std::isnan(*b) : *a == *b;
+  };
+  struct Periods {
+    std::size_t fromCandle;
+    std::size_t conversion, base, spanB;
+  };
+  const std::vector<Periods> periods{{0, 3, 5, 8}, {60, 2, 9, 4}, {120, 6, 1, 11}};
+  RollingIchimoku calc(3, 5, 8);
+  Window conversion{3}, base{5}, spanB{8};
+  std::vector<double> highs, lows;
+  for (std::size_t c = 0; c < 180; ++c) {
+    for (const Periods& p : periods) {
+      if (c != p.fromCandle || c == 0) continue;
+      const auto i = [](std::size_t k) { return static_cast<int>(k); };
+      calc.reconfigure(IchimokuConfig{i(p.base), i(p.conversion), i(p.spanB)});
+      for (auto [w, period] : {std::pair{&conversion, p.conversion}, {&base, p.base}, {&spanB, p.spanB}}) {
+        w->period = period;
+        w->held = std::min(w->held, period);
+      }
+    }
+    for (Window* w : {&conversion, &base, &spanB}) w->held = std::min(w->held + 1, w->period);
+    // A saw with plateaus, NaN now and then, ticks that rise above and fall below the candle's start.
+    for (int tick = 0; tick < 3; ++tick) {
+      double high = 100.0 + static_cast<double>((c * 7) % 13) + tick;
+      double low = 90.0 - static_cast<double>((c * 5) % 11) - tick;
+      if (c % 17 == 3) high = nan;
+      if (c % 23 == 9 && tick != 1) low = nan;
+      if (c % 29 == 14) high = low = 95.0;
+      if (tick == 0) {
+        highs.push_back(high);
+        lows.push_back(low);
+      } else {
+        highs.back() = high;
+        lows.back() = low;
+      }
+      calc.add(HighLowInput{high, tick == 0, low});
+      EXPECT_TRUE(same(calc.conversionLine(), midpointOf(highs, lows, conversion))) << "candle " << c << " tick " << tick;
+      EXPECT_TRUE(same(calc.baseLine(), midpointOf(highs, lows, base))) << "candle " << c << " tick " << tick;
+      EXPECT_TRUE(same(calc.leadingSpanB(), midpointOf(highs, lows, spanB))) << "candle " << c << " tick " << tick;
+    }
+  }
 }
 
 TEST(IchimokuIndicator, OlderTitlesAndDefaultColoursLoadAsTheCurrentOnes) {

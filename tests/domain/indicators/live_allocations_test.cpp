@@ -1,0 +1,207 @@
+// A live tick and a new candle allocate nothing once a kind is warmed up: every kind of the catalogue,
+// at its default inputs, over a long history, counted by an allocation hook on this thread (the
+// kinds still short of it are listed with what they may allocate). Under
+// the address sanitizer the hook is the sanitizer's own (its allocator stays in charge, with its
+// checks); elsewhere this program's operator new counts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kind_test_support.h"
+#include "support/indicator_harness.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEDEVID_COUNT_THROUGH_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEDEVID_COUNT_THROUGH_SANITIZER 1
+#endif
+
+#if defined(ZEDEVID_COUNT_THROUGH_SANITIZER)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace zedevid::testing {
+namespace {
+
+thread_local bool counting = false;
+thread_local std::uint64_t allocations = 0;
+
+inline void noteAllocation() {
+  if (counting) ++allocations;
+}
+
+#if defined(ZEDEVID_COUNT_THROUGH_SANITIZER)
+void onMalloc(const volatile void*, std::size_t) { noteAllocation(); }
+void onFree(const volatile void*) {}
+const bool hooked = [] { return __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0; }();
+#else
+const bool hooked = true;
+#endif
+
+// Allocations made on this thread while `f` runs.
+template <typename F>
+std::uint64_t allocationsOf(F&& f) {
+  allocations = 0;
+  counting = true;
+  f();
+  counting = false;
+  return allocations;
+}
+
+}  // namespace
+}  // namespace zedevid::testing
+
+#if !defined(ZEDEVID_COUNT_THROUGH_SANITIZER)
+namespace {
+void* countedNew(std::size_t n) {
+  zedevid::testing::noteAllocation();
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void* countedAlignedNew(std::size_t n, std::align_val_t a) {
+  zedevid::testing::noteAllocation();
+  const auto align = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t n) { return countedNew(n); }
+void* operator new[](std::size_t n) { return countedNew(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return countedAlignedNew(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return countedAlignedNew(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#endif
+
+namespace zedevid::testing {
+namespace {
+
+TEST(LiveAllocations, TheCounterSeesAnAllocation) {
+  ASSERT_TRUE(hooked);
+  std::vector<double>* kept = nullptr;
+  EXPECT_EQ(allocationsOf([&] { kept = new std::vector<double>(100); }), 2u);
+  delete kept;
+  EXPECT_EQ(allocationsOf([] {}), 0u);
+}
+
+std::vector<IndicatorName> catalogueKinds() {
+  std::vector<IndicatorName> out;
+  for (IndicatorName name : enumValues<IndicatorName>()) {
+    if (canCreateIndicator(name)) out.push_back(name);
+  }
+  return out;
+}
+
+// What a kind may still allocate live. A kind that attaches a map of its own to every candle keeps
+// one map per finished candle in its history, so its new candle makes one (the map and its entries:
+// two allocations); its ticks refill a released map, also when the keys change from candle to
+// candle. The others listed still allocate on the events they draw (a confirmed block or pivot
+// structure, a numbered target's title, a sparse curve's table growing, a row of a colour shade not
+// seen before, the open times of an ultra-high volume candle) and are yet to be brought to zero;
+// every kind not listed allocates nothing.
+struct Allowance {
+  IndicatorName name;
+  std::size_t perNewCandle;  // allocations a new candle may make
+  bool ticksAllocate;        // still allocates on some ticks
+};
+
+constexpr std::size_t kAny = SIZE_MAX;
+
+const std::vector<Allowance>& allowances() {
+  static const std::vector<Allowance> list{
+      {IndicatorName::chandelierExit, 2, false},
+      {IndicatorName::spreadAtrIndicator, 2, false},
+      {IndicatorName::volumeSpreadAnalysis, 2, false},
+      {IndicatorName::wyckoffVolumeIndicator, 3, true},
+      {IndicatorName::orderBlockFinder, kAny, true},
+      {IndicatorName::pivotPointHighLow, kAny, false},
+      {IndicatorName::msbOb, kAny, false},
+      {IndicatorName::twoPoleOscillator, kAny, true},
+      {IndicatorName::sslHybrid, kAny, true},
+      {IndicatorName::profitMaximizer, kAny, false},
+      {IndicatorName::directionalLogisticOscillator, kAny, false},
+  };
+  return list;
+}
+
+Allowance allowanceOf(IndicatorName name) {
+  for (const Allowance& a : allowances()) {
+    if (a.name == name) return a;
+  }
+  return Allowance{name, 0, false};
+}
+
+class LiveAllocations : public ::testing::TestWithParam<IndicatorName> {};
+
+// A long history, some live bars to warm up (curves that show up only now and then have appeared,
+// buffers have their size), then bars whose first tick opens a new candle and whose further ticks
+// replace it.
+TEST_P(LiveAllocations, NoneOnANewCandleOrATickAfterWarmUp) {
+  const IndicatorName name = GetParam();
+  const Allowance allowed = allowanceOf(name);
+  const std::vector<Candle>& all = dailyComposite();
+  constexpr std::size_t kHistory = 3000;
+  constexpr std::size_t kWarmUp = 400;
+  constexpr std::size_t kMeasured = 600;
+  constexpr std::size_t kTicks = 4;
+  ASSERT_GE(all.size(), kHistory + kWarmUp + kMeasured);
+
+  std::vector<std::vector<Candle>> ticks;
+  for (std::size_t bar = kHistory; bar < kHistory + kWarmUp + kMeasured; ++bar) {
+    ticks.push_back(synthesiseTicks(all[bar], kTicks, bar));
+  }
+  CandlesFeed feed(kHistory + kWarmUp + kMeasured + 16);
+  feed.addAll(std::span(all).first(kHistory));
+  auto indicator = engineBuild(name);
+  indicator->initCurvesData(feed);
+  feed.onInfoChanged().subscribe([&](const FeedChangeType& c) { indicator->replaceOrUpdateLastCandle(feed, c); });
+
+  for (std::size_t b = 0; b < kWarmUp; ++b) {
+    for (const Candle& tick : ticks[b]) feed.onNewCandle(tick, Resolution::DAY);
+  }
+  std::uint64_t mostOnANewCandle = 0;
+  std::uint64_t replacements = 0;
+  std::size_t firstAllocatingBar = 0;
+  for (std::size_t b = kWarmUp; b < kWarmUp + kMeasured; ++b) {
+    const std::uint64_t onNew = allocationsOf([&] { feed.onNewCandle(ticks[b][0], Resolution::DAY); });
+    mostOnANewCandle = std::max(mostOnANewCandle, onNew);
+    std::uint64_t onTicks = 0;
+    for (std::size_t t = 1; t < ticks[b].size(); ++t) {
+      onTicks += allocationsOf([&] { feed.onNewCandle(ticks[b][t], Resolution::DAY); });
+    }
+    replacements += onTicks;
+    if (firstAllocatingBar == 0 && (onNew > allowed.perNewCandle || (onTicks > 0 && !allowed.ticksAllocate))) {
+      firstAllocatingBar = kHistory + b;
+    }
+  }
+  ASSERT_EQ(feed.length(), kHistory + kWarmUp + kMeasured);
+  if (allowed.perNewCandle != kAny) {
+    EXPECT_LE(mostOnANewCandle, allowed.perNewCandle)
+        << "the most allocations of one new candle, first over at bar " << firstAllocatingBar;
+  }
+  if (!allowed.ticksAllocate) {
+    EXPECT_EQ(replacements, 0u) << "allocations over " << kMeasured * (kTicks - 1) << " ticks, first at bar "
+                                << firstAllocatingBar;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LiveAllocations, ::testing::ValuesIn(catalogueKinds()),
+                         [](const auto& info) { return std::string(enumName(info.param)); });
+
+}  // namespace
+}  // namespace zedevid::testing
