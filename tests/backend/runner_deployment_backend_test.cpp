@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/features/runner/application/invisible_deployment_controller.h"
+#include "app/support/counting_sender.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
 #include "runner_backend_fixture.h"
@@ -17,22 +18,6 @@ namespace zedevid::runner_backend {
 namespace {
 
 constexpr const char* kImage = "registry.example/zedevid/runner@sha256:0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-
-class DeploySender final : public HttpSender {
- public:
-  explicit DeploySender(HttpSender& inner) : inner_(inner) {}
-  void send(HttpRequest request, std::function<void(Outcome<HttpResponse>)> onDone) override {
-    ++inFlight;
-    inner_.send(std::move(request), [this, onDone = std::move(onDone)](Outcome<HttpResponse> r) {
-      --inFlight;
-      onDone(std::move(r));
-    });
-  }
-  int inFlight = 0;
-
- private:
-  HttpSender& inner_;
-};
 
 // The runner's environment file as the start-up script writes it: the block after "content: |"
 // of /etc/zedevid/runner.env, its six-space indent taken off.
@@ -60,7 +45,7 @@ class RunnerDeploymentBackend : public RunnerBackendFixture {
     if (IsSkipped()) return;
     transport = std::make_unique<HttpTransport>(network, loop);
     curl = std::make_unique<CurlHttpSender>(*transport);
-    sender = std::make_unique<DeploySender>(*curl);
+    sender = std::make_unique<testing::CountingSender>(*curl);
     CloudHosts hosts;
     hosts.digitalOcean = hosts.hetzner = cloud.url();
     vps = std::make_unique<CloudVpsService>(*sender, loop, hosts);
@@ -105,7 +90,7 @@ class RunnerDeploymentBackend : public RunnerBackendFixture {
   NetworkThread network;
   std::unique_ptr<HttpTransport> transport;
   std::unique_ptr<CurlHttpSender> curl;
-  std::unique_ptr<DeploySender> sender;
+  std::unique_ptr<testing::CountingSender> sender;
   std::unique_ptr<CloudVpsService> vps;
   MemoryCredentialStore secrets;
   std::unique_ptr<InvisibleDeploymentController> deployments;

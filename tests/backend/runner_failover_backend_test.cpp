@@ -6,6 +6,7 @@
 
 #include "app/features/brokers/application/broker_service.h"
 #include "app/features/runner/application/emergency_failover_service.h"
+#include "app/support/counting_sender.h"
 #include "domain/core/crypto.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
@@ -15,23 +16,6 @@
 namespace zedevid::runner_backend {
 namespace {
 
-// Counts the broker requests still unanswered, so the test's clock only moves once they are in.
-class CountingSender final : public HttpSender {
- public:
-  explicit CountingSender(HttpSender& inner) : inner_(inner) {}
-  void send(HttpRequest request, std::function<void(Outcome<HttpResponse>)> onDone) override {
-    ++inFlight;
-    inner_.send(std::move(request), [this, onDone = std::move(onDone)](Outcome<HttpResponse> r) {
-      --inFlight;
-      onDone(std::move(r));
-    });
-  }
-  int inFlight = 0;
-
- private:
-  HttpSender& inner_;
-};
-
 class RunnerFailoverBackend : public RunnerBackendFixture {
  protected:
   void SetUp() override {
@@ -39,7 +23,7 @@ class RunnerFailoverBackend : public RunnerBackendFixture {
     if (IsSkipped()) return;
     transport = std::make_unique<HttpTransport>(network, loop);
     curl = std::make_unique<CurlHttpSender>(*transport);
-    counting = std::make_unique<CountingSender>(*curl);
+    counting = std::make_unique<testing::CountingSender>(*curl);
     brokers.setBinanceKeys({"bin-key", "bin-secret"});
     brokers.setBybitKeys({"byb-key", "byb-secret"});
     brokers.setIgAccount("ig-user", "ig-password", "ig-app-key");
@@ -63,7 +47,7 @@ class RunnerFailoverBackend : public RunnerBackendFixture {
   NetworkThread network;
   std::unique_ptr<HttpTransport> transport;
   std::unique_ptr<CurlHttpSender> curl;
-  std::unique_ptr<CountingSender> counting;
+  std::unique_ptr<testing::CountingSender> counting;
   testing::FakeBrokerFailover brokers;
   MemoryCredentialStore secrets;
   std::unique_ptr<EmergencyFailoverService> failover;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/features/runner/application/runner_migration.h"
+#include "app/support/counting_sender.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
 #include "runner_backend_fixture.h"
@@ -16,22 +17,6 @@ namespace migration {
 
 constexpr const char* kMoveImage = "registry.example/zedevid/runner@sha256:0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-class MoveSender final : public HttpSender {
- public:
-  explicit MoveSender(HttpSender& inner) : inner_(inner) {}
-  void send(HttpRequest request, std::function<void(Outcome<HttpResponse>)> onDone) override {
-    ++inFlight;
-    inner_.send(std::move(request), [this, onDone = std::move(onDone)](Outcome<HttpResponse> r) {
-      --inFlight;
-      onDone(std::move(r));
-    });
-  }
-  int inFlight = 0;
-
- private:
-  HttpSender& inner_;
-};
-
 class RunnerMigrationBackend : public RunnerBackendFixture {
  protected:
   void SetUp() override {
@@ -39,7 +24,7 @@ class RunnerMigrationBackend : public RunnerBackendFixture {
     if (IsSkipped()) return;
     transport = std::make_unique<HttpTransport>(network, loop);
     curl = std::make_unique<CurlHttpSender>(*transport);
-    sender = std::make_unique<MoveSender>(*curl);
+    sender = std::make_unique<testing::CountingSender>(*curl);
     CloudHosts hosts;
     hosts.digitalOcean = hosts.hetzner = cloud.url();
     vps = std::make_unique<CloudVpsService>(*sender, loop, hosts);
@@ -77,7 +62,7 @@ class RunnerMigrationBackend : public RunnerBackendFixture {
   NetworkThread network;
   std::unique_ptr<HttpTransport> transport;
   std::unique_ptr<CurlHttpSender> curl;
-  std::unique_ptr<MoveSender> sender;
+  std::unique_ptr<testing::CountingSender> sender;
   std::unique_ptr<CloudVpsService> vps;
   std::unique_ptr<RunnerMigration> migration;
 };

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "app/support/counting_sender.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/manual_event_loop.h"
@@ -24,22 +25,6 @@ using testing::FakeCloud;
 
 constexpr const char* kImage = "registry.example/zedevid/runner@sha256:0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 const std::string kSession = "5b0f2c1e-7d1a-4c3b-9e8f-0a1b2c3d4e5f";
-
-class CountingSender final : public HttpSender {
- public:
-  explicit CountingSender(HttpSender& inner) : inner_(inner) {}
-  void send(HttpRequest request, std::function<void(Outcome<HttpResponse>)> onDone) override {
-    ++inFlight;
-    inner_.send(std::move(request), [this, onDone = std::move(onDone)](Outcome<HttpResponse> r) {
-      --inFlight;
-      onDone(std::move(r));
-    });
-  }
-  int inFlight = 0;
-
- private:
-  HttpSender& inner_;
-};
 
 RunnerServerConfig config() {
   RunnerServerConfig c;
@@ -84,7 +69,7 @@ class CloudVpsServiceTest : public ::testing::Test {
   NetworkThread network;
   HttpTransport transport{network, loop};
   CurlHttpSender curl{transport};
-  CountingSender counting{curl};
+  testing::CountingSender counting{curl};
   std::unique_ptr<CloudVpsService> service;
 };
 
