@@ -35,6 +35,7 @@
 #include "domain/core/crypto.h"
 #include "domain/engine/trade_controller.h"
 #include "domain/core/enum_traits.h"
+#include "jump_series.h"
 #include "program_run.h"
 #include "support/fakes/fake_exchange.h"
 
@@ -47,22 +48,7 @@ using testing::FakeKline;
 using testing::ProgramRun;
 using testing::TempFolder;
 
-constexpr int kBars = 1000;
-// The close falls one dollar a bar, so it stays under its average, until this bar jumps $500 above
-// it; it then rises a dollar a bar until a $1,000 drop below the average closes the position.
-constexpr int kJump = 950;
-constexpr int kDrop = 975;
-
-std::vector<FakeKline> fallingThenJumping(DateTime start) {
-  std::vector<FakeKline> out;
-  double close = 64000.0;
-  for (int i = 0; i < kBars; ++i) {
-    const double open = close;
-    close += i == kJump ? 500.0 : i == kDrop ? -1000.0 : (i < kJump || i > kDrop ? -1.0 : 1.0);
-    out.push_back({start.add(minutes(i)), open, std::max(open, close) + 2, std::min(open, close) - 2, close, 3.5});
-  }
-  return out;
-}
+using namespace testing::jump_series;
 
 // The chart on the workspace's current page once its history is in.
 ChartView* loadedChart(ProgramRun& run) {
@@ -186,7 +172,7 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
   testing::PgConnection db(loaded->db);
   FakeExchange exchange;
   const DateTime start = DateTime::utc(2024, 5, 1);
-  exchange.setSeries("BTCUSDT", minutes(1), fallingThenJumping(start));
+  exchange.setSeries("BTCUSDT", minutes(1), fallingThenJumping(start, minutes(1)));
   TempFolder folder("zedevid-chart-engine");
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
   // The save dialog: every export in the order made.

@@ -14,6 +14,7 @@
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "domain/core/crypto.h"
 #include "domain/engine/trade_controller.h"
+#include "jump_series.h"
 #include "program_run.h"
 #include "support/fakes/fake_exchange.h"
 
@@ -26,22 +27,7 @@ using testing::FakeKline;
 using testing::ProgramRun;
 using testing::TempFolder;
 
-constexpr int kBars = 1000;
-// The close falls a dollar a bar, jumps $500 over its average on this bar, rises a dollar a bar and
-// drops $1,000 under it on the next: one trade, opened with the bar after the jump.
-constexpr int kJump = 950;
-constexpr int kDrop = 975;
-
-std::vector<FakeKline> fallingThenJumping(DateTime start, Duration bar) {
-  std::vector<FakeKline> out;
-  double close = 64000.0;
-  for (int i = 0; i < kBars; ++i) {
-    const double open = close;
-    close += i == kJump ? 500.0 : i == kDrop ? -1000.0 : (i < kJump || i > kDrop ? -1.0 : 1.0);
-    out.push_back({start.add(bar * i), open, std::max(open, close) + 2, std::min(open, close) - 2, close, 3.5});
-  }
-  return out;
-}
+using namespace testing::jump_series;
 
 AtomicConditionsString closeAgainstEma(const char* op) {
   AtomicConditionsString::Fields f;
