@@ -38,6 +38,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend_clients.h"
+
 namespace zedevid {
 namespace {
 
@@ -48,91 +50,10 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
-
-struct LoadBackend {
-  std::string host;
-  std::string port;
-  std::string anonKey;
-  std::string serviceKey;
-  bool ready = false;
-};
-
-const LoadBackend& loadBackend() {
-  static const LoadBackend backend = [] {
-    LoadBackend b;
-    const char* path = std::getenv("ZEDEVID_BACKEND_ENV");
-    if (!path) return b;
-    std::ifstream in(path);
-    std::map<std::string, std::string> env;
-    for (std::string line; std::getline(in, line);) {
-      const auto eq = line.find('=');
-      if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    const std::string url = env["ZEDEVID_BACKEND_URL"];  // http://127.0.0.1:PORT
-    const auto colon = url.rfind(':');
-    if (url.rfind("http://", 0) != 0 || colon == std::string::npos) return b;
-    b.host = url.substr(7, colon - 7);
-    b.port = url.substr(colon + 1);
-    b.anonKey = env["ZEDEVID_BACKEND_ANON_KEY"];
-    b.serviceKey = env["ZEDEVID_BACKEND_SERVICE_KEY"];
-    b.ready = !b.anonKey.empty();
-    return b;
-  }();
-  return backend;
-}
-
-// One keep-alive HTTP connection, used by one thread.
-class LoadConnection {
- public:
-  explicit LoadConnection(const LoadBackend& b) : backend_(b), stream_(ioc_) { connect(); }
-
-  struct Reply {
-    int status = 0;
-    std::string body;
-  };
-
-  Reply send(http::verb method, const std::string& target, const std::string& token, const std::string& body = {},
-             const std::string& prefer = {}) {
-    http::request<http::string_body> req{method, target, 11};
-    if (!prefer.empty()) req.set("Prefer", prefer);
-    req.set(http::field::host, backend_.host);
-    req.set("apikey", backend_.anonKey);
-    req.set(http::field::authorization, "Bearer " + token);
-    if (!body.empty()) {
-      req.set(http::field::content_type, "application/json");
-      req.body() = body;
-    }
-    req.keep_alive(true);
-    req.prepare_payload();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      beast::error_code ec;
-      http::write(stream_, req, ec);
-      http::response<http::string_body> res;
-      if (!ec) http::read(stream_, buffer_, res, ec);
-      if (!ec) {
-        if (!res.keep_alive()) connect();
-        return {static_cast<int>(res.result_int()), std::move(res.body())};
-      }
-      connect();
-    }
-    return {};
-  }
-
- private:
-  void connect() {
-    beast::error_code ec;
-    stream_.close();
-    buffer_.clear();
-    tcp::resolver resolver(ioc_);
-    stream_.connect(resolver.resolve(backend_.host, backend_.port), ec);
-    stream_.socket().set_option(tcp::no_delay(true), ec);
-  }
-
-  const LoadBackend& backend_;
-  asio::io_context ioc_;
-  beast::tcp_stream stream_;
-  beast::flat_buffer buffer_;
-};
+using backend_clients::BackendEnv;
+using backend_clients::backendEnv;
+using backend_clients::KeepAliveConnection;
+using backend_clients::percentileMs;
 
 struct LoadUser {
   std::string id;
@@ -142,7 +63,7 @@ struct LoadUser {
 
 constexpr const char* kLoadPassword = "bench password 1";
 
-std::optional<LoadUser> signUp(LoadConnection& c, const LoadBackend& b) {
+std::optional<LoadUser> signUp(KeepAliveConnection& c, const BackendEnv& b) {
   static std::mt19937_64 random{std::random_device{}()};
   static std::mutex randomMutex;
   std::string email;
@@ -162,8 +83,8 @@ const std::vector<LoadUser>& loadUsers(std::size_t count) {
   static std::vector<LoadUser> users;
   static std::mutex mutex;
   std::lock_guard lock(mutex);
-  const LoadBackend& b = loadBackend();
-  LoadConnection c(b);
+  const BackendEnv& b = backendEnv();
+  KeepAliveConnection c(b);
   while (users.size() < count) {
     auto u = signUp(c, b);
     if (!u) break;
@@ -171,13 +92,6 @@ const std::vector<LoadUser>& loadUsers(std::size_t count) {
     users.push_back(std::move(*u));
   }
   return users;
-}
-
-double percentileMs(std::vector<double>& micros, double p) {
-  if (micros.empty()) return 0;
-  std::sort(micros.begin(), micros.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(micros.size() - 1));
-  return micros[index] / 1000.0;
 }
 
 double microsSince(Clock::time_point t) {
@@ -188,7 +102,7 @@ std::string readTarget(const LoadUser& u) { return "/rest/v1/user_settings?selec
 
 // Closed loop: every client sends its next select as soon as the last one is answered.
 void BM_RowReads(benchmark::State& state) {
-  const LoadBackend& b = loadBackend();
+  const BackendEnv& b = backendEnv();
   if (!b.ready) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
   const auto clients = static_cast<std::size_t>(state.range(0));
   const auto& users = loadUsers(clients);
@@ -202,7 +116,7 @@ void BM_RowReads(benchmark::State& state) {
     const auto start = Clock::now() + std::chrono::milliseconds(200);
     for (std::size_t i = 0; i < clients; ++i) {
       threads.emplace_back([&, i] {
-        LoadConnection c(b);
+        KeepAliveConnection c(b);
         std::this_thread::sleep_until(start);
         const auto measureFrom = start + kWarmUp;
         const auto until = measureFrom + kMeasure;
@@ -227,7 +141,7 @@ BENCHMARK(BM_RowReads)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 // Closed loop of many clients, each sending three reads then one write of its own row, for a
 // minute: requests per second and their latency under a mixed load.
 void BM_MixedReadsAndWrites(benchmark::State& state) {
-  const LoadBackend& b = loadBackend();
+  const BackendEnv& b = backendEnv();
   if (!b.ready) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
   const auto clients = static_cast<std::size_t>(state.range(0));
   const auto& users = loadUsers(clients);
@@ -241,7 +155,7 @@ void BM_MixedReadsAndWrites(benchmark::State& state) {
     const auto start = Clock::now() + std::chrono::milliseconds(300);
     for (std::size_t i = 0; i < clients; ++i) {
       threads.emplace_back([&, i] {
-        LoadConnection c(b);
+        KeepAliveConnection c(b);
         std::this_thread::sleep_until(start);
         const auto measureFrom = start + kWarmUp;
         const auto until = measureFrom + kMeasure;
@@ -278,7 +192,7 @@ BENCHMARK(BM_MixedReadsAndWrites)->Arg(50)->Iterations(1)->UseRealTime()->Unit(b
 // Open loop: 20 clients read at a steady 1,000 selects/s in all while 40 password sign-ins start
 // at once; the reads' latency is taken while the sign-ins run.
 void BM_RowReadsDuringSignInBurst(benchmark::State& state) {
-  const LoadBackend& b = loadBackend();
+  const BackendEnv& b = backendEnv();
   if (!b.ready) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
   constexpr std::size_t kReaders = 20;
   constexpr std::size_t kSignIns = 40;
@@ -295,7 +209,7 @@ void BM_RowReadsDuringSignInBurst(benchmark::State& state) {
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < kReaders; ++i) {
       threads.emplace_back([&, i] {
-        LoadConnection c(b);
+        KeepAliveConnection c(b);
         // Spread the readers over the interval so that they do not send in step.
         auto next = start + kInterval * static_cast<long>(i) / static_cast<long>(kReaders);
         while (!burstDone || Clock::now() < next) {
@@ -314,7 +228,7 @@ void BM_RowReadsDuringSignInBurst(benchmark::State& state) {
       std::barrier ready(static_cast<std::ptrdiff_t>(kSignIns));
       for (std::size_t i = 0; i < kSignIns; ++i) {
         signIns.emplace_back([&, i] {
-          LoadConnection c(b);
+          KeepAliveConnection c(b);
           std::this_thread::sleep_until(burstAt);
           ready.arrive_and_wait();
           const auto sent = Clock::now();
@@ -344,7 +258,7 @@ BENCHMARK(BM_RowReadsDuringSignInBurst)->Iterations(1)->UseRealTime()->Unit(benc
 // Sockets that connect and never send a byte, more than one address may hold: a real client that
 // comes after them is still answered, and each silent one is closed once its time is up.
 void BM_ServedPastSilentSockets(benchmark::State& state) {
-  const LoadBackend& b = loadBackend();
+  const BackendEnv& b = backendEnv();
   if (!b.ready) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
   const auto count = static_cast<std::size_t>(state.range(0));
   rlimit files{};
@@ -367,7 +281,7 @@ void BM_ServedPastSilentSockets(benchmark::State& state) {
       silent.push_back(std::move(s));
     }
     const auto opened = Clock::now();
-    LoadConnection client(b);
+    KeepAliveConnection client(b);
     const auto r = client.send(http::verb::get, "/health", b.anonKey);
     if (r.status != 200) return state.SkipWithError("the real client was not answered");
     served.push_back(microsSince(opened));
@@ -387,7 +301,7 @@ BENCHMARK(BM_ServedPastSilentSockets)->Arg(2000)->Iterations(3)->UseRealTime()->
 // A realtime socket with channels joined on it; a thread of its own counts the changes that arrive.
 class LoadSocket {
  public:
-  LoadSocket(const LoadBackend& b, const std::string& token, const std::string& table, std::size_t channels)
+  LoadSocket(const BackendEnv& b, const std::string& token, const std::string& table, std::size_t channels)
       : ws_(ioc_) {
     tcp::resolver resolver(ioc_);
     asio::connect(ws_.next_layer(), resolver.resolve(b.host, b.port));
@@ -449,7 +363,7 @@ class LoadSocket {
 
 // One change of a row every subscriber may read, to channels spread over several sockets and users.
 void BM_RealtimeFanOut(benchmark::State& state) {
-  const LoadBackend& b = loadBackend();
+  const BackendEnv& b = backendEnv();
   if (!b.ready) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
   const auto sockets = static_cast<std::size_t>(state.range(0));
   const auto perSocket = static_cast<std::size_t>(state.range(1));
@@ -463,7 +377,7 @@ void BM_RealtimeFanOut(benchmark::State& state) {
   } catch (const std::exception& e) {
     return state.SkipWithError(e.what());
   }
-  LoadConnection writer(b);
+  KeepAliveConnection writer(b);
   const std::size_t channels = sockets * perSocket;
   std::vector<double> deliveries, writes;
   std::size_t expected = 0;

@@ -35,6 +35,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend_clients.h"
+
 namespace zedevid {
 namespace {
 
@@ -45,95 +47,16 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
-
-struct Backend {
-  std::string host;
-  std::string port;
-  std::string anonKey;
-  std::string serviceKey;
-  bool ready = false;
-};
-
-const Backend& backend() {
-  static const Backend b = [] {
-    Backend out;
-    const char* path = std::getenv("ZEDEVID_BACKEND_ENV");
-    if (!path) return out;
-    std::ifstream in(path);
-    std::map<std::string, std::string> env;
-    for (std::string line; std::getline(in, line);) {
-      const auto eq = line.find('=');
-      if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    const std::string url = env["ZEDEVID_BACKEND_URL"];
-    const auto colon = url.rfind(':');
-    if (url.rfind("http://", 0) != 0 || colon == std::string::npos) return out;
-    out.host = url.substr(7, colon - 7);
-    out.port = url.substr(colon + 1);
-    out.anonKey = env["ZEDEVID_BACKEND_ANON_KEY"];
-    out.serviceKey = env["ZEDEVID_BACKEND_SERVICE_KEY"];
-    out.ready = !out.anonKey.empty() && !out.serviceKey.empty();
-    return out;
-  }();
-  return b;
-}
-
-// One keep-alive HTTP connection, used by one thread.
-class Connection {
- public:
-  explicit Connection(const Backend& b) : b_(b), stream_(ioc_) { connect(); }
-  struct Reply {
-    int status = 0;
-    std::string body;
-  };
-  Reply post(const std::string& target, const std::string& token, const json& body, const std::string& prefer = {}) {
-    http::request<http::string_body> req{http::verb::post, target, 11};
-    req.set(http::field::host, b_.host);
-    req.set("apikey", b_.anonKey);
-    req.set(http::field::authorization, "Bearer " + token);
-    req.set(http::field::content_type, "application/json");
-    if (!prefer.empty()) req.set("Prefer", prefer);
-    req.body() = body.dump();
-    req.keep_alive(true);
-    req.prepare_payload();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      beast::error_code ec;
-      http::write(stream_, req, ec);
-      http::response<http::string_body> res;
-      if (!ec) http::read(stream_, buffer_, res, ec);
-      if (!ec) {
-        if (!res.keep_alive()) connect();
-        return {static_cast<int>(res.result_int()), std::move(res.body())};
-      }
-      connect();
-    }
-    return {};
-  }
-  json rpc(const std::string& name, const std::string& token, const json& body) {
-    const Reply r = post("/rest/v1/rpc/" + name, token, body);
-    return r.status == 200 ? json::parse(r.body, nullptr, false) : json();
-  }
-
- private:
-  void connect() {
-    beast::error_code ec;
-    stream_.close();
-    buffer_.clear();
-    tcp::resolver resolver(ioc_);
-    stream_.connect(resolver.resolve(b_.host, b_.port), ec);
-    stream_.socket().set_option(tcp::no_delay(true), ec);
-  }
-  const Backend& b_;
-  asio::io_context ioc_;
-  beast::tcp_stream stream_;
-  beast::flat_buffer buffer_;
-};
+using backend_clients::BackendEnv;
+using backend_clients::backendEnv;
+using backend_clients::KeepAliveConnection;
+using backend_clients::percentileMs;
 
 // A realtime socket on one table, `filter` applied by the server; each change goes to `onChange`
 // on the socket's own thread.
 class ChangeSocket {
  public:
-  ChangeSocket(const Backend& b, const std::string& token, const std::string& table, const std::string& filter,
+  ChangeSocket(const BackendEnv& b, const std::string& token, const std::string& table, const std::string& filter,
                std::function<void(const json& record)> onChange)
       : ws_(ioc_), onChange_(std::move(onChange)) {
     tcp::resolver resolver(ioc_);
@@ -189,9 +112,9 @@ struct Trader {
   std::string token;
 };
 
-std::optional<Trader> signUp(Connection& c) {
+std::optional<Trader> signUp(KeepAliveConnection& c) {
   static std::mt19937_64 random{std::random_device{}()};
-  const auto r = c.post("/auth/v1/signup", backend().anonKey,
+  const auto r = c.post("/auth/v1/signup", backendEnv().anonKey,
                         json{{"email", "runner-bench-" + std::to_string(random()) + "@example.test"}, {"password", "bench password 1"}});
   if (r.status != 200) return std::nullopt;
   const json s = json::parse(r.body);
@@ -205,7 +128,7 @@ struct Runner {
 };
 
 // A strategy of the trader with its runner record, its runner enrolled.
-std::optional<Runner> enrolledRunner(Connection& c, const Trader& t, int n) {
+std::optional<Runner> enrolledRunner(KeepAliveConnection& c, const Trader& t, int n) {
   auto r = c.post("/rest/v1/strategies", t.token, json{{"author_id", t.id}, {"name", "Bench " + std::to_string(n)}, {"status", "stopped"}},
                   "return=representation");
   if (r.status != 201) return std::nullopt;
@@ -217,24 +140,18 @@ std::optional<Runner> enrolledRunner(Connection& c, const Trader& t, int n) {
   Runner out{row["id"].get<std::string>(), row["runner_token"].get<std::string>(), {}};
   const json code = c.rpc("create_runner_enrolment", t.token, {{"p_session", out.sessionId}});
   if (!code.is_array() || code.empty()) return std::nullopt;
-  const json enrolled = c.rpc("runner_enrol", backend().anonKey, {{"p_code", code[0]["code"]}});
+  const json enrolled = c.rpc("runner_enrol", backendEnv().anonKey, {{"p_code", code[0]["code"]}});
   if (!enrolled.is_array() || enrolled.empty()) return std::nullopt;
   out.credential = enrolled[0]["credential"].get<std::string>();
   return out;
 }
 
-double percentileMs(std::vector<double> micros, double p) {
-  if (micros.empty()) return 0;
-  std::sort(micros.begin(), micros.end());
-  return micros[static_cast<std::size_t>(p * static_cast<double>(micros.size() - 1))] / 1000.0;
-}
-
 double microsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); }
 
 void BM_CommandRoundTrip(benchmark::State& state) {
-  const Backend& b = backend();
-  if (!b.ready) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
-  Connection program(b);
+  const BackendEnv& b = backendEnv();
+  if (!b.ready || b.serviceKey.empty()) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
+  KeepAliveConnection program(b);
   const auto trader = signUp(program);
   if (!trader) return state.SkipWithError("sign-up failed");
   const auto runner = enrolledRunner(program, *trader, 0);
@@ -252,7 +169,7 @@ void BM_CommandRoundTrip(benchmark::State& state) {
     wake.notify_all();
   });
   std::thread runnerThread([&] {
-    Connection c(b);
+    KeepAliveConnection c(b);
     int handled = 0;
     for (;;) {
       {
@@ -313,12 +230,12 @@ void BM_CommandRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_CommandRoundTrip)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_HundredRunnersHeartbeating(benchmark::State& state) {
-  const Backend& b = backend();
-  if (!b.ready) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
+  const BackendEnv& b = backendEnv();
+  if (!b.ready || b.serviceKey.empty()) return state.SkipWithError("no development backend (set ZEDEVID_BACKEND_ENV)");
   const int runners = static_cast<int>(state.range(0));
   const char* secondsText = std::getenv("ZEDEVID_RUNNER_BENCH_SECONDS");
   const int seconds = secondsText ? std::max(1, std::atoi(secondsText)) : 60;
-  Connection setup(b);
+  KeepAliveConnection setup(b);
   const auto trader = signUp(setup);
   if (!trader) return state.SkipWithError("sign-up failed");
   std::vector<Runner> fleet;
@@ -348,7 +265,7 @@ void BM_HundredRunnersHeartbeating(benchmark::State& state) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
-        Connection c(b);
+        KeepAliveConnection c(b);
         for (int second = 0; second < seconds; ++second) {
           for (std::size_t i = static_cast<std::size_t>(t); i < fleet.size(); i += kThreads) {
             // Each runner beats at its own offset within the second.
