@@ -13,8 +13,8 @@ inline constexpr Tr kStepData{"2. Market Data", "2. Données de marché", "2. Р
 inline constexpr Tr kStepProperties{"3. Properties", "3. Propriétés", "3. Параметры"};
 inline constexpr Tr kChooseStrategy{"Strategy to test", "Stratégie à tester", "Стратегия для теста"};
 inline constexpr Tr kNoStrategies{"No strategy yet: create one in the Strategy Hub.",
-                                  "Aucune stratégie : créez-en une dans le Strategy Hub.",
-                                  "Стратегий нет: создайте её в Strategy Hub."};
+                                  "Aucune stratégie : créez-en une dans le Hub de stratégies.",
+                                  "Стратегий нет: создайте её в Центре стратегий."};
 inline constexpr Tr kLoadingStrategy{"Loading the strategy…", "Chargement de la stratégie…", "Загрузка стратегии…"};
 inline constexpr Tr kLiveMarket{"Live Market", "Marché en direct", "Рынок"};
 inline constexpr Tr kCsvImport{"CSV Dataset", "Jeu de données CSV", "Набор CSV"};
