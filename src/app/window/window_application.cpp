@@ -337,6 +337,10 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(displayWakelockProvider.overrideWithValue(&programDisplayWakelock()));
   for (Override& entry : workspaceOverrides()) overrides.push_back(std::move(entry));
   for (Override& entry : aiOverrides()) overrides.push_back(std::move(entry));
+  // The chat function reaches the user's AI provider: its requests go through the window's client.
+  overrides.push_back(aiStrategyRepositoryProvider.overrideWith([this](Ref& ref) {
+    return std::make_shared<AiStrategyRepository>(*ref.watch(supabaseServiceProvider), http_.get());
+  }));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
   positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 

@@ -323,12 +323,14 @@ void SupabaseClient::execute(const PostgrestRequest& request, std::function<void
 }
 
 void SupabaseClient::invokeFunction(const std::string& name, const Json& body,
-                                    std::function<void(Outcome<FunctionResponse>)> done, std::optional<Duration> timeout) {
+                                    std::function<void(Outcome<FunctionResponse>)> done, std::optional<Duration> timeout,
+                                    HttpRequester* via) {
   HttpRequest r = baseRequest("POST", "/functions/v1/" + percentEncode(name));
   if (timeout) r.timeout = *timeout;
   r.headers.emplace_back("Content-Type", "application/json");
   r.body = encodeJson(body.is_null() ? Json::object() : body);
-  http_->send(std::move(r), [done = std::move(done)](Outcome<HttpResponse> reply) {
+  HttpRequester& requester = via != nullptr ? *via : static_cast<HttpRequester&>(*http_);
+  requester.send(std::move(r), [done = std::move(done)](Outcome<HttpResponse> reply) {
     if (!reply) return done(Outcome<FunctionResponse>::failure(reply.error()));
     const HttpResponse& h = reply.value();
     if (!isSuccess(h.status)) return done(failed<FunctionResponse>(BackendException::function(h.status, h.body)));

@@ -115,8 +115,10 @@ class SupabaseClient {
   // `BackendException`.
   void execute(const PostgrestRequest& request, std::function<void(Outcome<Json>)> done);
   // `timeout`: for a function that waits on a slow service of its own; the client's otherwise.
+  // `via`: a function that calls an outside service goes through the caller's requester (the
+  // window's HTTP client, with its interceptors and breaker) rather than this client's transport.
   void invokeFunction(const std::string& name, const Json& body, std::function<void(Outcome<FunctionResponse>)> done,
-                      std::optional<Duration> timeout = std::nullopt);
+                      std::optional<Duration> timeout = std::nullopt, HttpRequester* via = nullptr);
   // Stores `bytes` at `path` in `bucket`; completes with the key the storage service gives the file.
   void uploadBinary(const std::string& bucket, const std::string& path, std::string bytes,
                     std::function<void(Outcome<std::string>)> done,

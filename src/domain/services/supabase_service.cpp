@@ -298,11 +298,11 @@ void SupabaseService::execute(const std::function<PostgrestRequest()>& build, st
 }
 
 void SupabaseService::invokeFunction(const std::string& name, const Json& body, Completion<FunctionResponse> done,
-                                     std::optional<Duration> timeout) {
+                                     std::optional<Duration> timeout, HttpRequester* via) {
   auto out = std::make_shared<std::optional<FunctionResponse>>();
   runWithRetry(
       "Function: " + name, Operation::write,
-      [this, name, body, out, timeout](std::function<void(std::exception_ptr)> finished) {
+      [this, name, body, out, timeout, via](std::function<void(std::exception_ptr)> finished) {
         try {
           repository_.client().invokeFunction(
               name, body,
@@ -311,7 +311,7 @@ void SupabaseService::invokeFunction(const std::string& name, const Json& body, 
                 *out = std::move(r).value();
                 finished(nullptr);
               },
-              timeout);
+              timeout, via);
         } catch (...) {
           post([finished, error = std::current_exception()] { finished(error); });
         }

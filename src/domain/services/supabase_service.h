@@ -209,8 +209,9 @@ class SupabaseService {
         });
   }
 
+  // `via`: the requester of a function that calls an outside service (see `SupabaseClient`).
   void invokeFunction(const std::string& name, const Json& body, Completion<FunctionResponse> done,
-                      std::optional<Duration> timeout = std::nullopt);
+                      std::optional<Duration> timeout = std::nullopt, HttpRequester* via = nullptr);
   // Stores the bytes in the "avatars" bucket; no retry and no logging of its own.
   void uploadBinary(std::string bytes, const std::string& storagePath, Completion<std::string> done);
   // The bytes of an object in the "avatars" bucket; retried as a read. A missing object fails with

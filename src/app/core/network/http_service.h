@@ -52,9 +52,10 @@ using ErrorStream = Broadcast<AppExceptionPtr>;
 
 using ResponseDone = std::function<void(Outcome<HttpResponse>)>;
 
-class HttpService {
+// Also the requester every outside client sends through (see `OVHttpService::send`).
+class HttpService : public HttpRequester {
  public:
-  virtual ~HttpService() = default;
+  ~HttpService() override = default;
 
   virtual void get(std::string url, HttpCallOptions options, QueryParameters query, ResponseDone done) = 0;
   virtual void post(std::string url, std::optional<Json> data, HttpCallOptions options, ResponseDone done) = 0;
@@ -95,7 +96,7 @@ struct HttpServiceOptions {
 // reply of any status is a response, a failed transfer the transport's `BackendException`, an open
 // breaker a refused connection). What fails at the host (no reply, or a status of 500 or more) is
 // published on the error stream; a 4xx is the client's to read.
-class OVHttpService final : public HttpService, public HttpRequester {
+class OVHttpService final : public HttpService {
  public:
   static constexpr std::string_view kBreakerName = "ov_http_service";
   static constexpr int kMaxRetries = 2;

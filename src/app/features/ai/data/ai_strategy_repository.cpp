@@ -147,7 +147,7 @@ void AiStrategyRepository::sendChat(std::vector<ChatTurn> history, std::string m
         if (const auto at = message.find("Exception: "); at != std::string::npos) message.erase(at, 11);
         done(Outcome<Json>::failure(std::make_exception_ptr(GeneralException(message))));
       },
-      kChatTimeout);
+      kChatTimeout, outside_);
 }
 
 void AiStrategyRepository::fetchAiLogs(const std::string& strategyId, Completion<std::vector<AiStrategyLog>> done) {

@@ -44,7 +44,10 @@ class AiStrategyRepository {
   static constexpr const char* kStableGemini = "gemini-3.6-flash";
   static constexpr const char* kFallbackGemini = "gemini-2.5-flash";
 
-  explicit AiStrategyRepository(SupabaseService& gateway) : gateway_(gateway) {}
+  // `outside`: what the chat function's requests go through; the window gives its HTTP client, so
+  // the call to the AI provider takes its interceptors, breaker per host and error telemetry.
+  explicit AiStrategyRepository(SupabaseService& gateway, HttpRequester* outside = nullptr)
+      : gateway_(gateway), outside_(outside) {}
 
   struct ChatTurn {
     std::string role;  // "user" or "model"
@@ -86,6 +89,7 @@ class AiStrategyRepository {
                 std::optional<std::string> locale, std::string callerModel, int fallbacksTried, Completion<Json> done);
 
   SupabaseService& gateway_;
+  HttpRequester* outside_;
 };
 
 }  // namespace zedevid
