@@ -6,6 +6,7 @@
 
 #include "app/features/strategy_editor/domain/composite_expression.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
+#include "app/features/strategy_editor/domain/deal_ticket_texts.h"
 #include "domain/core/number_text.h"
 #include "domain/models/indicators/indicator_name.h"
 #include "domain/utils/chart_downsampler.h"
@@ -396,7 +397,7 @@ DistributionMomentsState DistributionMomentsState::fromReport(const BacktestRepo
   const double kurt = report.excessKurtosis();
   s.badges.push_back({"kurtosis", report.formattedExcessKurtosis(), kurt > 0 ? "lepto" : "platy", CardTone::primary});
   const double tail = report.tailRatio();
-  s.badges.push_back({"tail", report.formattedTailRatio(), "P95 Upside / |P5 Downside|",
+  s.badges.push_back({"tail", report.formattedTailRatio(), "tail",
                       tail >= 1.0 ? CardTone::success : CardTone::warning});
   const double omega = report.omegaRatio();
   s.badges.push_back({"omega", report.formattedOmegaRatio(), "omega", omega >= 1.0 ? CardTone::success : CardTone::error});
@@ -617,13 +618,13 @@ std::string formatExitConditions(const StrategyByMarket& strategy, Language lang
   std::string out;
   if (ticket->isTrailingStopEnabled() || p.isTrailingStopEnabled()) {
     out = p.trailingStopDistance() ? w(kTrailing) + " = " + formatDouble(*p.trailingStopDistance()) + w(kPips)
-                                   : w(kTrailing) + " = " + w(kActive) + " (" + std::string(label(ticket->stopLossType())) + ")";
+                                   : w(kTrailing) + " = " + w(kActive) + " (" + getStopLossTypeLabel(language, ticket->stopLossType()) + ")";
   } else if (ticket->stopLossType() == StopLossType::fixedPips) {
     out = w(kStop) + " = " + formatDouble(ticket->fixedStopLossPips()) + w(kPips);
   } else if (ticket->stopLossType() == StopLossType::none) {
     out = w(kStop) + " = " + w(kNoStop);
   } else {
-    out = w(kStop) + " = " + std::string(label(ticket->stopLossType()));
+    out = w(kStop) + " = " + getStopLossTypeLabel(language, ticket->stopLossType());
   }
   out += "\n" + w(kTarget) + " = ";
   switch (ticket->takeProfitType()) {
@@ -634,7 +635,7 @@ std::string formatExitConditions(const StrategyByMarket& strategy, Language lang
       out += formatDouble(ticket->fixedTakeProfitPips()) + w(kPips);
       break;
     case TakeProfitType::none: out += w(kDynamic); break;
-    default: out += std::string(label(ticket->takeProfitType())); break;
+    default: out += getTakeProfitTypeLabel(language, ticket->takeProfitType()); break;
   }
   if (p.partialTpPercent() && p.partialTpPips()) {
     out += "\n" + w(kPartial) + " = " + formatDouble(*p.partialTpPercent()) + "% @ " + formatDouble(*p.partialTpPips()) + w(kPips);

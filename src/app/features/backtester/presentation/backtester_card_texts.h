@@ -200,8 +200,16 @@ inline constexpr Tr kMomentsTitle{"Higher-Moment Statistics & Statistical Signif
 inline constexpr Tr kMomentLabels[] = {{"PSR Confidence", "Confiance PSR", "Достоверность PSR"},
                                        {"Skewness (γ₁)", "Asymétrie (γ₁)", "Асимметрия (γ₁)"},
                                        {"Excess Kurtosis (γ₂)", "Excès de kurtosis (γ₂)", "Эксцесс (γ₂)"},
-                                       {"Tail Ratio", "Tail Ratio", "Tail Ratio"},
+                                       {"Tail Ratio", "Ratio de queue", "Коэффициент хвостов"},
                                        {"Omega Ratio", "Ratio Omega", "Коэффициент Омега"}};
+// The risk chips whose names are words; the others are ratios known by their English abbreviation.
+inline constexpr std::pair<std::string_view, Tr> kRiskChipWords[] = {
+    {"Skew: ", {"Skew: ", "Asymétrie : ", "Асимметрия: "}},
+    {"Ex. Kurt: ", {"Ex. Kurt: ", "Excès de kurtosis : ", "Эксцесс: "}},
+    {"Tail Ratio: ", {"Tail Ratio: ", "Ratio de queue : ", "Коэф. хвостов: "}},
+    {"Gain-to-Pain: ", {"Gain-to-Pain: ", "Gain/Douleur : ", "Прибыль/боль: "}},
+    {"Max DD Dur: ", {"Max DD Dur: ", "Durée DD max : ", "Длит. макс. DD: "}},
+    {"Correl: ", {"Correl: ", "Corrél. : ", "Коррел.: "}}};
 inline constexpr Tr kBasketTitle{"Multi-Asset Basket & Diversification Analysis", "Panier Multi-Actifs & Analyse de Diversification",
                                  "Мультиактивная корзина и анализ диверсификации"};
 inline constexpr Tr kSimulateBasket{"Simulate Basket", "Simuler le Panier", "Симулировать корзину"};

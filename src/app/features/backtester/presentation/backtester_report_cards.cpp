@@ -275,7 +275,13 @@ QWidget* statsCardFor(const ReportCardInputs& in, QWidget* parent) {
   }
   l0->addWidget(textLabel(textOf(ct::kRisk, l), TextStyle::titleSmall, frame, "riskTitle"));
   std::vector<QWidget*> risk;
-  for (const auto& [prefix, text] : s.riskChips) risk.push_back(textLabel(qs(prefix + text), TextStyle::labelSmall, frame, "riskChip"));
+  for (const auto& [prefix, text] : s.riskChips) {
+    QString name = qs(prefix);
+    for (const auto& [english, words] : ct::kRiskChipWords) {
+      if (prefix == english) name = textOf(words, l);
+    }
+    risk.push_back(textLabel(name + qs(text), TextStyle::labelSmall, frame, "riskChip"));
+  }
   tileGrid(l0, 6, risk);
   return frame;
 }

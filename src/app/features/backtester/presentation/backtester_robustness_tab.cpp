@@ -70,7 +70,8 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
                                     {"Left-Tailed Asymmetry (Tail Risk)", "Asymétrie à gauche (risque extrême)", "Левосторонняя асимметрия (риск просадки)"},
                                     {"Leptokurtic (Fat Tails / Outliers)", "Leptokurtique (queues épaisses / extrêmes)", "Лептокуртическое (тяжелые хвосты)"},
                                     {"Platykurtic (Thin Tails)", "Platykurtique (queues fines)", "Платикуртическое (тонкие хвосты)"},
-                                    {"All-Moments Gain/Loss (θ=0)", "Gains/Pertes tous moments (θ=0)", "Соотношение прибылей/убытков (θ=0)"}};
+                                    {"All-Moments Gain/Loss (θ=0)", "Gains/Pertes tous moments (θ=0)", "Соотношение прибылей/убытков (θ=0)"},
+                                    {"P95 Upside / |P5 Downside|", "Hausse P95 / |Baisse P5|", "Рост P95 / |Падение P5|"}};
     const auto note = [&](const std::string& key) -> QString {
       if (key == "significant") return textOf(kNotes[0], l);
       if (key == "marginal") return textOf(kNotes[1], l);
@@ -79,6 +80,7 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
       if (key == "lepto") return textOf(kNotes[4], l);
       if (key == "platy") return textOf(kNotes[5], l);
       if (key == "omega") return textOf(kNotes[6], l);
+      if (key == "tail") return textOf(kNotes[7], l);
       return qs(key);
     };
     std::vector<QWidget*> tiles;

@@ -318,6 +318,7 @@ TEST(MomentBadges, ApplyTheirThresholds) {
   const auto m = DistributionMomentsState::fromReport(one);
   EXPECT_EQ(m.badges[0].note, one.probabilisticSharpeRatio() >= 0.95 ? "significant" : "marginal");
   EXPECT_EQ(m.badges[1].value, one.formattedSkewness());
+  EXPECT_EQ(m.badges[3].note, "tail") << "a key the card words in the user's language";
 }
 
 TEST(BacktesterTradeLogState, ListsTheNewestTradesAndTheJournalCountsEachSide) {
@@ -400,7 +401,8 @@ TEST(BacktesterRulesTexts, NameTheIndicatorsTheReasonsAndTheDefaultTicketsExits)
   Json map = decodeJson(text.str());
   const StrategyByMarket ema = StrategyByMarket::fromMap(map);
   EXPECT_EQ(formatExitConditions(ema), "Stop Loss = ATR Bands\nTake Profit = 2.0x Risk-Reward");
-  EXPECT_EQ(formatExitConditions(ema, Language::fr), "Stop loss = ATR Bands\nTake profit = 2.0x risque-rendement");
+  EXPECT_EQ(formatExitConditions(ema, Language::fr), "Stop loss = Bandes ATR\nTake profit = 2.0x risque-rendement");
+  EXPECT_EQ(formatExitConditions(ema, Language::ru), "Стоп-лосс = Полосы ATR\nТейк-профит = 2.0x риск/прибыль");
   EXPECT_EQ(formatEntryConditions(ema, Language::ru).rfind("// Активные индикаторы: ", 0), 0u);
   const std::string entry = formatEntryConditions(ema, Language::en);
   EXPECT_EQ(entry.rfind("// Active Indicators: ", 0), 0u) << entry;
@@ -430,6 +432,7 @@ TEST(BacktesterRulesTexts, NameTheIndicatorsTheReasonsAndTheDefaultTicketsExits)
   map["properties"]["deal_tickets"] = Json::array();
   map["properties"]["is_trailing_stop_enabled"] = false;
   EXPECT_EQ(formatExitConditions(StrategyByMarket::fromMap(map)), "Stop Loss = ATR Bands\nTake Profit = ATR Bands");
+  EXPECT_EQ(formatExitConditions(StrategyByMarket::fromMap(map), Language::fr), "Stop loss = Bandes ATR\nTake profit = Bandes ATR");
 }
 
 TEST(BacktesterRulesTexts, EntryLinesJoinEachReasonsCompositesAndExitLinesNameTheStop) {

@@ -849,6 +849,31 @@ TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
     const QString outcome = f.find<QLabel>("crisisOutcome")->text();
     const QStringList ratings = wordsOf(ct::kCrisisRatings);
     EXPECT_TRUE(std::any_of(ratings.begin(), ratings.end(), [&](const QString& r) { return outcome.contains(r); })) << toStd(outcome);
+    // Every word of the moments card and of the exit rules changes with the language; only the
+    // figures stay as they are.
+    if (c.language != Language::en) {
+      const auto shownTexts = [&] {
+        QStringList out;
+        for (auto* card : screen->findChildren<QWidget*>(QStringLiteral("momentsCard"))) {
+          if (!card->isVisible()) continue;
+          for (auto* label : card->findChildren<QLabel*>()) out << label->text();
+        }
+        for (auto* exit : screen->findChildren<QLabel*>(QStringLiteral("exitText"))) out << exit->text();
+        return out;
+      };
+      const QStringList own = shownTexts();
+      screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+      f.settle();
+      const QStringList english = shownTexts();
+      screen->applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
+      f.settle();
+      ASSERT_EQ(own.size(), english.size());
+      ASSERT_GT(own.size(), 10);
+      for (int i = 0; i < own.size(); ++i) {
+        const bool words = std::any_of(english[i].begin(), english[i].end(), [](QChar ch) { return ch.isLetter(); });
+        if (words) EXPECT_NE(own[i], english[i]) << "still English: " << toStd(english[i]);
+      }
+    }
 
     // The sweep's progress and its end.
     QTest::mouseClick(f.find<QPushButton>("tabOptimization"), Qt::LeftButton);
