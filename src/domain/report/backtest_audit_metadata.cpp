@@ -21,6 +21,13 @@ Json BacktestAuditMetadata::toJson() const {
   if (monteCarloSimulations) m["monteCarloSimulations"] = *monteCarloSimulations;
   if (monteCarloDrawdown95) m["monteCarloDrawdown95"] = *monteCarloDrawdown95;
   if (monteCarloProfitProbability) m["monteCarloProfitProbability"] = *monteCarloProfitProbability;
+  if (!incompleteTimeframes.empty()) {
+    Json list = Json::array();
+    for (const IncompleteTimeframe& t : incompleteTimeframes) {
+      list.push_back(Json{{"timeframe", t.timeframe}, {"candlesPerBar", t.candlesPerBar}, {"candlesTested", t.candles}});
+    }
+    m["incompleteTimeframes"] = std::move(list);
+  }
   return m;
 }
 

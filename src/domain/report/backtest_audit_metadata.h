@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "domain/core/date_time.h"
 #include "domain/core/json_fwd.h"
@@ -32,8 +33,17 @@ struct BacktestAuditMetadata {
   std::optional<std::int64_t> monteCarloSimulations;
   std::optional<double> monteCarloDrawdown95;
   std::optional<double> monteCarloProfitProbability;
+  // A timeframe the strategy reads that the tested candles never complete (its value name, the
+  // primary candles one of its bars takes, and the candles tested): such a run trades on nothing.
+  struct IncompleteTimeframe {
+    std::string timeframe;
+    std::int64_t candlesPerBar = 0;
+    std::int64_t candles = 0;
+  };
+  std::vector<IncompleteTimeframe> incompleteTimeframes;
 
-  // The keys in field order, dates as ISO-8601 in UTC; the three Monte Carlo keys only when present.
+  // The keys in field order, dates as ISO-8601 in UTC; the three Monte Carlo keys and the incomplete
+  // timeframes only when present.
   Json toJson() const;
 };
 

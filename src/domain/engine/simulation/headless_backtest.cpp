@@ -392,6 +392,10 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
         meta.pyramiding = p->pyramiding();
       }
       meta.intraBarCollisionPolicy = std::string(enumName(controller.intraBarCollisionPolicy()));
+      for (const IncompleteTimeframe& t : run->incompleteTimeframes()) {
+        meta.incompleteTimeframes.push_back(
+            {std::string(enumName(t.timeframe)), t.candlesPerBar, static_cast<std::int64_t>(t.candles)});
+      }
       if (a.tradesPath) {
         writeFile(*a.tradesPath, BacktestExportService::generateTradeJournalCsv(*controller.lastReport()));
         out << "trade journal: " << *a.tradesPath << '\n';

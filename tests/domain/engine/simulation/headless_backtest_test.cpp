@@ -250,12 +250,19 @@ TEST(HeadlessBacktest, NamesAHigherTimeframeTheCandlesNeverComplete) {
     map["resolutions"] = Json::array({"MINUTE"});
     const auto strategy = scratch(std::string("reads_") + c.timeframe + ".json");
     write(strategy, encodeJson(map));
-    const CommandRun r = run({minutes.string(), strategy.string()});
+    const auto audit = scratch(std::string("reads_") + c.timeframe + "_audit.json");
+    const CommandRun r = run({minutes.string(), strategy.string(), "--audit", audit.string()});
     ASSERT_EQ(r.status, kBacktestOk) << r.err;
+    const Json provenance = decodeJson(read(audit))["provenance"];
     if (c.says == nullptr) {
       EXPECT_EQ(r.out.find("never complete"), std::string::npos) << r.out;
+      EXPECT_FALSE(provenance.contains("incompleteTimeframes"));
     } else {
       EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+      // The audit bundle names it too.
+      ASSERT_EQ(provenance["incompleteTimeframes"].size(), 1u) << provenance.dump();
+      EXPECT_EQ(provenance["incompleteTimeframes"][0]["timeframe"], c.timeframe);
+      EXPECT_EQ(provenance["incompleteTimeframes"][0]["candlesTested"], 4000);
     }
   }
 }

@@ -21,6 +21,10 @@ BacktestAuditMetadata BacktestRunRecord::auditMetadata() const {
   meta.commissionPerTrade = commissionPerTrade;
   meta.intraBarCollisionPolicy = std::string(enumName(intraBarCollisionPolicy));
   meta.pyramiding = pyramiding;
+  for (const IncompleteTimeframe& t : incompleteTimeframes) {
+    meta.incompleteTimeframes.push_back(
+        {std::string(enumName(t.timeframe)), t.candlesPerBar, static_cast<std::int64_t>(t.candles)});
+  }
   return meta;
 }
 

@@ -460,10 +460,17 @@ TEST(BacktesterController, ARunNamesAHigherTimeframeTheFileNeverCompletes) {
     h.settle();
     const BacktesterState& s = h.controller->state();
     ASSERT_TRUE(s.runRecord) << s.errorMessage.value_or("");
+    // The audit bundle carries the same warning as the header.
+    ASSERT_TRUE(h.controller->exportBacktestAuditBundleJson());
+    const Json provenance = decodeJson(h.saved.back().bytes)["provenance"];
     if (!c.incomplete) {
       EXPECT_TRUE(s.runRecord->incompleteTimeframes.empty());
+      EXPECT_FALSE(provenance.contains("incompleteTimeframes")) << provenance.dump();
       continue;
     }
+    ASSERT_EQ(provenance["incompleteTimeframes"].size(), 1u) << provenance.dump();
+    EXPECT_EQ(provenance["incompleteTimeframes"][0]["timeframe"], c.timeframe);
+    EXPECT_EQ(provenance["incompleteTimeframes"][0]["candlesPerBar"], c.candlesPerBar);
     ASSERT_EQ(s.runRecord->incompleteTimeframes.size(), 1u);
     const IncompleteTimeframe& t = s.runRecord->incompleteTimeframes.front();
     EXPECT_EQ(t.timeframe, *c.incomplete);
@@ -472,6 +479,7 @@ TEST(BacktesterController, ARunNamesAHigherTimeframeTheFileNeverCompletes) {
     EXPECT_GE(t.candles, s.runRecord->testedCandles);
     EXPECT_LE(t.candles, 4'000u);
     EXPECT_LT(static_cast<std::int64_t>(t.candles), t.candlesPerBar);
+    EXPECT_EQ(provenance["incompleteTimeframes"][0]["candlesTested"], t.candles);
   }
   fs::remove(file);
 }
