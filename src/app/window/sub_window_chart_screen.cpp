@@ -59,6 +59,8 @@ SubWindowChartScreen::SubWindowChartScreen(ProviderContainer& container, Json ar
                                            QWidget* parent)
     : Screen(parent), container_(container), arguments_(std::move(arguments)), services_(std::move(services)) {
   setObjectName(QStringLiteral("subWindowChartScreen"));
+  // The chart draws as the main window's does: the drawing strip beside it.
+  services_.drawingToolbar = true;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -18,12 +18,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <cstdlib>
 
 #include "app/core/l10n/app_locale.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/presentation/chart_canvas.h"
+#include "app/features/chart/presentation/chart_drawing_toolbar.h"
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/core/windows/window_host.h"
 #include "app/features/market_data/application/multi_window_manager.h"
@@ -307,7 +309,17 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
   EXPECT_EQ(chartWindow->window().windowTitle(), QStringLiteral("Zedevid - Chart Sub-Window"));
   EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("chartWindowSell"))->text(), QStringLiteral("SELL"));
   ChartCanvas& canvas = screen->chart()->canvas();
-  canvas.setTool(ChartCanvas::Tool::trendLine);
+  // The chart window draws as the main chart does: the indicators button over the chart and the
+  // drawing strip beside it, without the workspace's profile and depth switches.
+  auto* strip = screen->chart()->drawingStrip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(strip->isVisible());
+  EXPECT_TRUE(screen->chart()->findChild<QToolButton*>(QStringLiteral("indicatorsButton"))->isVisible());
+  for (const char* workspaceOnly : {"drawingToolbarVolumeProfile", "drawingToolbarDom"}) {
+    EXPECT_FALSE(strip->findChild<QToolButton*>(QString::fromLatin1(workspaceOnly))->isVisible()) << workspaceOnly;
+  }
+  QTest::mouseClick(strip->findChild<QToolButton*>(QStringLiteral("drawingToolTrendLine")), Qt::LeftButton);
+  ASSERT_EQ(canvas.tool(), ChartCanvas::Tool::trendLine);
   QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 3, canvas.height() / 3));
   QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 2, canvas.height() / 4));
   ASSERT_EQ(screen->chart()->controller().annotations().size(), 1u);

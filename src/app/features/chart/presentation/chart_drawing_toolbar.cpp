@@ -167,6 +167,8 @@ void BrokerWorkspaceDrawingToolbar::showModel(const DrawingToolbarModel& model, 
   look(volumeProfile_, model.volumeProfileVisible);
   dom_->setToolTip(qs(kDrawingDom.in(l)));
   look(dom_, model.domVisible);
+  volumeProfile_->setVisible(static_cast<bool>(model.onVolumeProfile));
+  dom_->setVisible(static_cast<bool>(model.onDom));
   undo_->setToolTip(qs((vertical ? kDrawingUndoLong : kDrawingUndoShort).in(l)));
   redo_->setToolTip(qs((vertical ? kDrawingRedoLong : kDrawingRedoShort).in(l)));
   deleteSelected_->setToolTip(qs(kDrawingDeleteSelected.in(l)));

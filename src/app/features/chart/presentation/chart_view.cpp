@@ -114,13 +114,14 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
-  if (services_.container != nullptr) {
+  const bool drawing = services_.container != nullptr || services_.drawingToolbar;
+  if (drawing) {
     drawingStrip_ = new BrokerWorkspaceDrawingToolbar(Qt::Vertical, this);
     body->addWidget(drawingStrip_);
   }
   body->addWidget(canvas_, 1);
   root->addLayout(body, 1);
-  if (services_.container != nullptr) {
+  if (drawing) {
     drawingBar_ = new BrokerWorkspaceDrawingToolbar(Qt::Horizontal, canvas_);
     drawingBar_->hide();
   }
@@ -352,8 +353,6 @@ void ChartView::followWorkspace() {
 void ChartView::refreshDrawingToolbar() {
   if (drawingStrip_ == nullptr) return;
   const bool compact = drawingCompact();
-  const auto& workspace = services_.container->read(activeBrokerWorkspaceProvider);
-  const bool ours = inActiveWorkspace();
   ProviderContainer* container = services_.container;
   DrawingToolbarModel model;
   model.activeTool = canvas_->tool();
@@ -361,10 +360,15 @@ void ChartView::refreshDrawingToolbar() {
     // A second press on the active tool switches it off.
     chooseTool(canvas_->tool() == tool ? ChartCanvas::Tool::none : tool);
   };
-  model.volumeProfileVisible = ours && workspace->isVolumeProfileVisible;
-  model.onVolumeProfile = [container] { container->notifier(activeBrokerWorkspaceProvider).toggleVolumeProfile(); };
-  model.domVisible = ours && workspace->isDomVisible;
-  model.onDom = [container] { container->notifier(activeBrokerWorkspaceProvider).toggleDom(); };
+  // The profile and depth switches are the workspace's; a chart without one has neither.
+  if (container != nullptr) {
+    const auto& workspace = container->read(activeBrokerWorkspaceProvider);
+    const bool ours = inActiveWorkspace();
+    model.volumeProfileVisible = ours && workspace->isVolumeProfileVisible;
+    model.onVolumeProfile = [container] { container->notifier(activeBrokerWorkspaceProvider).toggleVolumeProfile(); };
+    model.domVisible = ours && workspace->isDomVisible;
+    model.onDom = [container] { container->notifier(activeBrokerWorkspaceProvider).toggleDom(); };
+  }
   model.canUndo = controller_->canUndo();
   model.canRedo = controller_->canRedo();
   model.hasAnnotations = controller_->hasAnnotations();

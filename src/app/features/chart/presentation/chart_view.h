@@ -56,6 +56,9 @@ struct ChartViewServices {
   // The name of the strategy the chart's market runs, for the snapshot's footer (none: no strategy,
   // or not loaded yet).
   std::function<std::optional<std::string>()> strategyName;
+  // The drawing strip (and its floating bar below 768 px) on a chart without a workspace, a chart
+  // window's: its tools, undo and deletions, without the workspace's profile and depth switches.
+  bool drawingToolbar = false;
 };
 
 // "zedevid_" + the market's safe name + "_" + the resolution's name + ".png".
