@@ -244,7 +244,9 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
     controller.addAssetFeed(symbol, asset);
     controller.addAssetFeed(symbol + "_" + std::string(enumName(primary)), asset);
   }
-  replayStrategy(controller, *run->handler_, feed, resolutionFeeds, std::make_unique<SimulatorReplay>());
+  auto replay = std::make_unique<SimulatorReplay>();
+  replay->setStop(input.stop);
+  replayStrategy(controller, *run->handler_, feed, resolutionFeeds, std::move(replay));
   return run;
 }
 

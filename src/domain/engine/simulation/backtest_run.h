@@ -18,6 +18,7 @@
 // candle in the range of a file, a finer timeframe a file cannot give), `NotFoundException` for fewer
 // than two primary candles in the range; failures of the engine pass unchanged.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -112,6 +113,9 @@ struct BacktestRunInput {
   DateTime startDate;
   DateTime endDate;
   std::uint64_t generation = 0;
+  // Raised by whoever gave up on the run (a cancel): the replay ends with `ReplayStopped` at its
+  // next look, every 1,024 candles. Absent or never raised: the run is the same as without one.
+  std::shared_ptr<const std::atomic<bool>> stop;
 };
 
 // A coarser timeframe the strategy reads that a file's candles never complete one bar of: what

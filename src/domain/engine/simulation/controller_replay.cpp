@@ -207,6 +207,7 @@ void SimulatorReplay::generateHistoricalTrades(TradeController& c) {
   if (!same) {
     simulator_ = std::make_unique<HistoricalTradeSimulator>(std::move(settings), costs_ ? costs_->clone() : nullptr);
   }
+  simulator_->setStop(stop_);
 
   const ReplayTradeLists lists{&c.projectionTrades(), &c.historicalClosedTrades(), &c.historicalRejectedTrades()};
   // Only a new candle or a replaced forming one leaves the settled history as it was.

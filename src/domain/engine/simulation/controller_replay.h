@@ -89,6 +89,8 @@ class SimulatorReplay final : public HistoricalReplay {
   void watch(IndicatorsHandler& handler);
 
   const HistoricalTradeSimulator* simulator() const { return simulator_.get(); }
+  // What stops this replay's runs (see `HistoricalTradeSimulator::setStop`).
+  void setStop(std::shared_ptr<const std::atomic<bool>> stop) { stop_ = std::move(stop); }
 
  private:
   SimulationSettings settingsOf(const TradeController& controller) const;
@@ -98,6 +100,7 @@ class SimulatorReplay final : public HistoricalReplay {
   std::unique_ptr<ExecutionCostModel> costs_;
   std::unique_ptr<HistoricalTradeSimulator> simulator_;
   FeedChangeType lastChange_ = FeedChangeType::none;
+  std::shared_ptr<const std::atomic<bool>> stop_;
 };
 
 // The work of one background replay, on whichever thread runs it: a private feed per timeframe

@@ -553,7 +553,7 @@ std::optional<BacktestReport> HistoricalTradeSimulator::runBars(const Bars& cand
   st.running.capital = initialCapital();
   st.firstOpenTime = candles[0].openTime();
   decisions.beginReplay();
-  for (std::size_t k = 0; k + 1 < candles.size(); ++k) step(st, candles, k, decisions);
+  stepAll(st, candles, 0, decisions);
   return finish(st, candles, decisions);
 }
 
@@ -583,8 +583,24 @@ std::optional<BacktestReport> HistoricalTradeSimulator::extendBars(const Bars& c
   lists.open->clear();
   for (const Trade& t : st.savedOpen) lists.open->push_back(std::make_unique<Trade>(t));
   st.running = st.savedRunning;
-  for (std::size_t k = st.stepped; k + 1 < candles.size(); ++k) step(st, candles, k, decisions);
+  stepAll(st, candles, st.stepped, decisions);
   return finish(st, candles, decisions);
+}
+
+void HistoricalTradeSimulator::stepAll(State& state, const Bars& candles, std::size_t from, SimulationDecisions& decisions) {
+  if (!stop_) {
+    for (std::size_t k = from; k + 1 < candles.size(); ++k) step(state, candles, k, decisions);
+    return;
+  }
+  for (std::size_t k = from; k + 1 < candles.size();) {
+    if (stop_->load(std::memory_order_relaxed)) {
+      // Half-stepped state is never continued.
+      state_.reset();
+      throw ReplayStopped();
+    }
+    const std::size_t end = std::min(candles.size() - 1, k + kStopCheckBars);
+    for (; k < end; ++k) step(state, candles, k, decisions);
+  }
 }
 
 StrategySimulationResult HistoricalTradeSimulator::copyOut(std::optional<BacktestReport> report) const {

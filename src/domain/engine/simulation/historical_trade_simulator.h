@@ -11,6 +11,7 @@
 // history (see `extend`).
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -75,8 +76,17 @@ struct SimulationSettings {
   std::optional<DateTime> tradingStart;
 };
 
+// Thrown out of a replay whose stop flag was raised: what it had stepped is dropped with it.
+class ReplayStopped : public std::exception {
+ public:
+  const char* what() const noexcept override { return "The replay was stopped"; }
+};
+
 class HistoricalTradeSimulator {
  public:
+  // Bars stepped between two looks at the stop flag: a relaxed load per this many bars.
+  static constexpr std::size_t kStopCheckBars = 1024;
+
   // Without a cost model the broker table model is used.
   explicit HistoricalTradeSimulator(SimulationSettings settings, std::unique_ptr<ExecutionCostModel> costs = nullptr);
   ~HistoricalTradeSimulator();
@@ -84,6 +94,9 @@ class HistoricalTradeSimulator {
   HistoricalTradeSimulator& operator=(const HistoricalTradeSimulator&) = delete;
 
   const SimulationSettings& settings() const { return settings_; }
+  // Once `stop` reads true, the replay running or started next ends with `ReplayStopped`; none
+  // (or a flag never raised) replays to the end with the same result.
+  void setStop(std::shared_ptr<const std::atomic<bool>> stop) { stop_ = std::move(stop); }
   const TradeRiskQuantizer& quantizer() const { return quantizer_; }
   double initialCapital() const;
 
@@ -208,6 +221,8 @@ class HistoricalTradeSimulator {
                            double quantity) const;
 
   SimulationSettings settings_;
+  std::shared_ptr<const std::atomic<bool>> stop_;
+  void stepAll(State& state, const Bars& candles, std::size_t from, SimulationDecisions& decisions);
   TradeRiskQuantizer quantizer_;
   // Signal exits fill with the fixed slippage; entries and stops with the strategy's model.
   FixedSlippageModel fixedSlippage_;

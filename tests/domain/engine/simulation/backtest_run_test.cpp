@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "domain/candles/candle_resampler.h"
 #include "domain/core/json.h"
 #include "domain/engine/simulation/headless_backtest.h"
+#include "domain/engine/simulation/historical_trade_simulator.h"
 #include "domain/report/backtest_export_service.h"
 #include "support/candle_fixtures.h"
 
@@ -109,6 +111,30 @@ TEST(BacktestRun, WarmsUpOnTwoHundredFiftyBarsAndTradesFromTheStartOnly) {
   bool tradedEarly = false;
   for (const Trade& t : whole->report()->trades()) tradedEarly = tradedEarly || t.openTime.isBefore(start);
   EXPECT_TRUE(tradedEarly);
+}
+
+// The run's stop flag reaches its replay: raised, the run ends with the replay's stop; present but
+// idle, the journal is the one of a run without a flag.
+TEST(BacktestRun, AStopFlagReachesTheReplayAndAnIdleOneLeavesTheJournalAlone) {
+  const std::vector<Candle> daily = testing::loadDailyComposite();
+  const DateTime start = daily[1'000].openTime();
+  const DateTime end = daily[2'000].openTime();
+  const StrategyByMarket strategy = example();
+  const auto plain = buildBacktestRun(fileInput(strategy, daily, start, end));
+  ASSERT_NE(plain->report(), nullptr);
+  const std::string journal = BacktestExportService::generateTradeJournalCsv(*plain->report());
+
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  BacktestRunInput idle = fileInput(strategy, daily, start, end);
+  idle.stop = flag;
+  const auto run = buildBacktestRun(std::move(idle));
+  ASSERT_NE(run->report(), nullptr);
+  EXPECT_EQ(BacktestExportService::generateTradeJournalCsv(*run->report()), journal);
+
+  flag->store(true);
+  BacktestRunInput raised = fileInput(strategy, daily, start, end);
+  raised.stop = flag;
+  EXPECT_THROW(buildBacktestRun(std::move(raised)), ReplayStopped);
 }
 
 TEST(BacktestRun, RefusesRangesWithoutEnoughCandles) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <tuple>
@@ -508,6 +510,82 @@ TEST(HistoricalTradeSimulator, AnExhaustedAccountOpensNoPositionWhenSizingOnEqui
     }
     // The money drawdown is the whole loss; as a share of the peak it stops at all of it.
     EXPECT_LE(r.report->maxEquityDrawdownPercent(), 100.0);
+  }
+}
+
+// Raises the stop flag when the replay reaches one bar, and notes the last bar it stepped.
+struct RaisingDecisions : ScriptedDecisions {
+  std::shared_ptr<std::atomic<bool>> flag;
+  std::optional<std::size_t> raiseAt;
+  std::optional<std::size_t> last;
+  void beginBar(const BarRef& bar) override {
+    last = bar.index;
+    if (raiseAt == bar.index) flag->store(true);
+  }
+};
+
+TEST(HistoricalTradeSimulator, ARaisedStopEndsTheReplayAtItsNextLookAndAnIdleOneChangesNothing) {
+  std::vector<testing::Ohlc> bars;
+  for (int i = 0; i < 5'000; ++i) {
+    const double mid = 100.0 + 5.0 * std::sin(i * 0.05);
+    bars.push_back({mid, mid + 1.0, mid - 1.0, mid + 0.5 * std::cos(i * 0.3)});
+  }
+  const auto candles = dailyCandles(bars);
+  const auto script = [](ScriptedDecisions& d) {
+    for (std::size_t k = 10; k < 4'990; k += 200) {
+      d.buys[k] = entry("L");
+      d.closes[k + 50] = CloseSignal{"X", std::nullopt, false};
+    }
+  };
+  HistoricalTradeSimulator plain(settingsWith(contractProperties()), flatCosts(1.0));
+  ScriptedDecisions reference;
+  script(reference);
+  const auto expected = plain.run(candles, reference);
+  ASSERT_TRUE(expected.report);
+  ASSERT_GT(expected.report->totalTrades(), 20);
+
+  const auto netOf = [](const StrategySimulationResult& r) { return r.report ? r.report->netPnl() : -1.0; };
+  const std::size_t lastBar = candles.size() - 1;  // the newest bar is stepped at the end, provisionally
+  const struct {
+    const char* what;
+    std::optional<std::size_t> raiseAt;
+    bool raisedBefore;
+    std::optional<std::size_t> lastStepped;  // none: the replay ran to its end
+  } cases[] = {
+      {"never raised", std::nullopt, false, std::nullopt},
+      {"raised before the replay", std::nullopt, true, std::nullopt},
+      {"raised on the first bar", 0, false, 1'023},
+      {"raised between two looks", 1'500, false, 2'047},
+      {"raised on a look's last bar", 2'047, false, 2'047},
+      {"raised after the last look", 4'500, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HistoricalTradeSimulator sim(settingsWith(contractProperties()), flatCosts(1.0));
+    auto flag = std::make_shared<std::atomic<bool>>(c.raisedBefore);
+    sim.setStop(flag);
+    RaisingDecisions d;
+    script(d);
+    d.flag = flag;
+    d.raiseAt = c.raiseAt;
+    const bool stops = c.raisedBefore || c.lastStepped.has_value();
+    if (!stops) {
+      const auto r = sim.run(candles, d);
+      EXPECT_EQ(d.last, lastBar);
+      EXPECT_EQ(r.closedTrades.size(), expected.closedTrades.size());
+      EXPECT_EQ(netOf(r), netOf(expected)) << "a stop that does not end the replay changes nothing";
+      continue;
+    }
+    EXPECT_THROW(sim.run(candles, d), ReplayStopped);
+    EXPECT_EQ(d.last, c.lastStepped);
+    // Lowered again, the same simulator replays from the start, with nothing of the stopped run.
+    flag->store(false);
+    RaisingDecisions again;
+    script(again);
+    again.flag = flag;
+    const auto r = sim.run(candles, again);
+    EXPECT_EQ(r.closedTrades.size(), expected.closedTrades.size());
+    EXPECT_EQ(netOf(r), netOf(expected));
   }
 }
 

@@ -53,6 +53,7 @@ void BacktestService::runBacktest(BacktestRequest request, Done done, Progress p
   input.startDate = request.startDate;
   input.endDate = request.endDate;
   input.generation = request.generation;
+  input.stop = request.stop;
   input.sourceLabel = request.datasetName;
 
   const bool bundle = request.customResolutionCandles && !request.customResolutionCandles->empty();
@@ -159,7 +160,10 @@ void BacktestService::replay(BacktestRunInput input, std::vector<BacktestSeriesP
   worker_.run([job, loop, alive, sources = std::move(sources), done = std::move(done)]() mutable {
     std::optional<Result<BacktestOutcome>> outcome;
     try {
-      auto kept = std::make_shared<const BacktestRunInput>(*job);
+      // The analyses replay what is kept long after this run: a later cancel is not theirs.
+      auto copy = std::make_shared<BacktestRunInput>(*job);
+      copy->stop.reset();
+      std::shared_ptr<const BacktestRunInput> kept = std::move(copy);
       outcome = Result<BacktestOutcome>::success(BacktestOutcome{buildBacktestRun(std::move(*job)), sources, kept});
     } catch (...) {
       outcome = Result<BacktestOutcome>::failure(backtestErrorOf(std::current_exception()));

@@ -10,6 +10,7 @@
 // that cannot serve the run), `NotFoundException` (no primary candles), or the engine's error. A
 // synthetic or empty series of another symbol only leaves that symbol out. Loop thread only.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +59,9 @@ struct BacktestRequest {
   std::shared_ptr<const std::map<Resolution, std::vector<Candle>>> customResolutionCandles;
   std::string datasetName;
   std::uint64_t generation = 0;
+  // Raised when the user gives up on the run: its replay stops at its next look, and the run fails
+  // with the replay's "stopped" as a `GeneralException`.
+  std::shared_ptr<const std::atomic<bool>> stop;
 };
 
 struct BacktestOutcome {

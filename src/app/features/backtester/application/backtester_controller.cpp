@@ -461,6 +461,9 @@ Result<Unit> BacktesterController::runBacktest() {
   request.intraBarCollisionPolicy = record.intraBarCollisionPolicy;
   request.generation = generation;
   request.datasetName = record.datasetName;
+  // A cancel stops this run's replays (and its basket's) where they are.
+  runStop_ = std::make_shared<std::atomic<bool>>(false);
+  request.stop = runStop_;
   if (csv) {
     request.csvCandles = state_.csvCandles;
     request.csvResolution = csvResolution_;
@@ -556,7 +559,8 @@ Result<Unit> BacktesterController::runBacktest() {
 
 void BacktesterController::cancelBacktest() {
   if (!state_.isLoading) return;
-  // A later generation: the held run's answer is dropped when it arrives.
+  // The replay stops at its next look; a later generation drops whatever answer still arrives.
+  if (runStop_) runStop_->store(true, std::memory_order_relaxed);
   ++runGeneration_;
   basketRequest_.reset();
   update([](BacktesterState& s) {

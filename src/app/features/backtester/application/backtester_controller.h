@@ -14,6 +14,7 @@
 // The run's inputs are frozen in a `BacktestRunRecord` when it starts; the header, the file names
 // and the exports read that, never the tab's later edits. Loop thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -180,6 +181,8 @@ class BacktesterController {
   // On the gate's clock.
   std::optional<Duration> lastRunStartedAt_;
   std::uint64_t runGeneration_ = 0;
+  // The stop flag of the newest run, raised by a cancel.
+  std::shared_ptr<std::atomic<bool>> runStop_;
   std::uint64_t csvGeneration_ = 0;
   std::uint64_t strategyGeneration_ = 0;
   std::map<std::uint64_t, Listener> listeners_;
