@@ -2,6 +2,7 @@
 
 // The texts of the backtest result cards in English, French and Russian.
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -210,6 +211,32 @@ inline constexpr std::pair<std::string_view, Tr> kRiskChipWords[] = {
     {"Gain-to-Pain: ", {"Gain-to-Pain: ", "Gain/Douleur : ", "Прибыль/боль: "}},
     {"Max DD Dur: ", {"Max DD Dur: ", "Durée DD max : ", "Длит. макс. DD: "}},
     {"Correl: ", {"Correl: ", "Corrél. : ", "Коррел.: "}}};
+// The parameters a sweep or a walk-forward varies, by the key their labels carry ("pyramiding: 2.0").
+inline constexpr std::pair<std::string_view, Tr> kParameterNames[] = {
+    {"pyramiding", {"Pyramiding", "Pyramidage", "Пирамидинг"}},
+    {"risk_reward_ratio", {"Risk/reward ratio", "Ratio risque/rendement", "Соотношение риск/прибыль"}},
+    {"fixed_stop_loss_pips", {"Fixed stop (pips)", "Stop fixe (pips)", "Фиксированный стоп (пипсы)"}},
+    {"slippage", {"Slippage", "Glissement", "Проскальзывание"}},
+    {"commission", {"Commission", "Commission", "Комиссия"}}};
+// A parameter label ("key: value" joined by any separator) with each known key in the language;
+// an unknown key stays as it is.
+inline std::string wordedParameters(std::string label, Language l) {
+  for (const auto& [key, words] : kParameterNames) {
+    const std::string from = std::string(key) + ": ";
+    const std::string to = std::string(words.in(l)) + ": ";
+    std::size_t at = 0;
+    while ((at = label.find(from, at)) != std::string::npos) {
+      // Whole keys only: at the start or after a separator's blank.
+      if (at == 0 || label[at - 1] == ' ') {
+        label.replace(at, from.size(), to);
+        at += to.size();
+      } else {
+        at += from.size();
+      }
+    }
+  }
+  return label;
+}
 inline constexpr Tr kBasketTitle{"Multi-Asset Basket & Diversification Analysis", "Panier Multi-Actifs & Analyse de Diversification",
                                  "Мультиактивная корзина и анализ диверсификации"};
 inline constexpr Tr kSimulateBasket{"Simulate Basket", "Simuler le Panier", "Симулировать корзину"};

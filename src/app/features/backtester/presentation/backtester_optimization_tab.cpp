@@ -77,7 +77,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   sweepRun_ = run;
   if (in.sweepPyramidingOnly) l0->addWidget(textLabel(textOf(ct::kPyramidingOnly, l), TextStyle::warningText, frame, "sweepPyramidingOnly"));
   if (in.overrides) {
-    l0->addWidget(textLabel(textOf(ct::kAdopted, l) + qs(parameterMapLabel(*in.overrides, ", ")), TextStyle::bodySmall, frame,
+    l0->addWidget(textLabel(textOf(ct::kAdopted, l) + qs(ct::wordedParameters(parameterMapLabel(*in.overrides, ", "), l)), TextStyle::bodySmall, frame,
                             "adoptedParameters"));
   }
   auto* progress = new SweepProgressRow(frame);
@@ -97,7 +97,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   bt->addWidget(coloured(textOf(ct::kOptimal, l) + QString::number(rows[0].rank) + textOf(ct::kScore, l) + qs(rows[0].score) +
                              QStringLiteral(")"),
                          rows[0].scoreNotNegative ? kSuccess : kWarning, banner, "bestCandidateTitle"));
-  bt->addWidget(textLabel(qs(rows[0].bulletParameters), TextStyle::bodySmall, banner, "bestCandidateParameters"));
+  bt->addWidget(textLabel(qs(ct::wordedParameters(rows[0].bulletParameters, l)), TextStyle::bodySmall, banner, "bestCandidateParameters"));
   bl->addLayout(bt, 1);
   auto* applyBest = button(textOf(ct::kApplyToStrategy, l), "applyBestCandidate", banner);
   connect(applyBest, &QPushButton::clicked, this, [this, sweep] { actions_.applyCandidate(sweep->candidates.front()); });
@@ -159,7 +159,7 @@ void BacktesterResultTabs::addBoardRows(QTableWidget* table, std::shared_ptr<con
   const int end = std::min(table->rowCount(), from + kBatch);
   for (int r = from; r < end; ++r) {
     const OptimizationLeaderboardRow& row = (*rows)[static_cast<std::size_t>(r)];
-    const QString cells[] = {qs(r == 0 ? "\u2605 #" : "#") + QString::number(row.rank), qs(row.parameters),
+    const QString cells[] = {qs(r == 0 ? "\u2605 #" : "#") + QString::number(row.rank), qs(ct::wordedParameters(row.parameters, l)),
                              qs(row.score), qs(row.sharpe), qs(row.maxDrawdown), qs(row.netPnl), qs(row.winRate)};
     for (int c = 0; c < 7; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);

@@ -103,7 +103,7 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
     for (std::size_t r = 0; r < wf->rows.size(); ++r) {
       const WalkForwardWindowRow& row = wf->rows[r];
       const QString cells[] = {textOf(ct::kWfColumns[0], l) + QStringLiteral(" ") + QString::number(row.windowIndex),
-                               qs(row.parameters), qs(row.inSamplePnl), qs(row.outOfSamplePnl), qs(row.outOfSampleWinRate),
+                               qs(ct::wordedParameters(row.parameters, l)), qs(row.inSamplePnl), qs(row.outOfSamplePnl), qs(row.outOfSampleWinRate),
                                qs(row.efficiency), row.outOfSampleProfit ? textOf(ct::kOosProfit, l) : textOf(ct::kOosLoss, l)};
       for (int c = 0; c < 7; ++c) {
         auto* item = new QTableWidgetItem(cells[c]);

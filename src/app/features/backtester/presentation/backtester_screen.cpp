@@ -23,6 +23,7 @@
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/backtester/domain/backtester_distributors.h"
 #include "app/features/backtester/presentation/backtester_basket_picker.h"
+#include "app/features/backtester/presentation/backtester_card_texts.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_texts.h"
@@ -743,7 +744,7 @@ void BacktesterScreen::render() {
   policy_->setCurrentIndex(static_cast<int>(s.intraBarCollisionPolicy));
   // What "Apply" on a sweep candidate keeps for the next run's copy of the strategy.
   adoptedLabel_->setText(qs(texts::kAdoptedParameters.in(l)));
-  adopted_->setText(s.parameterOverrides ? qs(parameterMapLabel(*s.parameterOverrides, ", ")) + qs(texts::kAdoptedNote.in(l))
+  adopted_->setText(s.parameterOverrides ? qs(backtester_card_texts::wordedParameters(parameterMapLabel(*s.parameterOverrides, ", "), l)) + qs(texts::kAdoptedNote.in(l))
                                          : QString());
   adoptedLabel_->setVisible(s.parameterOverrides.has_value());
   adopted_->setVisible(s.parameterOverrides.has_value());

@@ -604,7 +604,9 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   tab("stepProperties");
   ASSERT_TRUE(shown("adoptedOnProperties"));
   const std::string adopted = toStd(f.find<QLabel>("adoptedOnProperties")->text());
-  EXPECT_EQ(adopted.rfind(parameterMapLabel(*s.parameterOverrides, ", "), 0), 0u) << adopted;
+  EXPECT_EQ(adopted.rfind(backtester_card_texts::wordedParameters(parameterMapLabel(*s.parameterOverrides, ", "), Language::en), 0), 0u)
+      << adopted;
+  EXPECT_EQ(adopted.find('_'), std::string::npos) << "the parameters by their names: " << adopted;
   shootAll("step_properties_adopted");
   f.controller->selectStrategy(f.strategy.id());
   f.settle();
@@ -849,6 +851,20 @@ TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
     const QString outcome = f.find<QLabel>("crisisOutcome")->text();
     const QStringList ratings = wordsOf(ct::kCrisisRatings);
     EXPECT_TRUE(std::any_of(ratings.begin(), ratings.end(), [&](const QString& r) { return outcome.contains(r); })) << toStd(outcome);
+    // The walk-forward windows name their parameters in the language.
+    QTest::mouseClick(f.find<QPushButton>("runWalkForward"), Qt::LeftButton);
+    f.finishRun();
+    ASSERT_TRUE(s.walkForwardResult) << s.errorMessage.value_or("");
+    auto* windows = f.find<QTableWidget>("walkForwardTable");
+    ASSERT_NE(windows, nullptr);
+    ASSERT_GT(windows->rowCount(), 0);
+    for (int r = 0; r < windows->rowCount(); ++r) {
+      const QString parameters = windows->item(r, 1)->text();
+      EXPECT_TRUE(std::any_of(std::begin(ct::kParameterNames), std::end(ct::kParameterNames),
+                              [&](const auto& name) { return parameters.startsWith(qs(name.second.in(c.language)) + QStringLiteral(": ")); }))
+          << toStd(parameters);
+      EXPECT_FALSE(parameters.contains(QLatin1Char('_'))) << toStd(parameters);
+    }
     // Every word of the moments card and of the exit rules changes with the language; only the
     // figures stay as they are.
     if (c.language != Language::en) {
