@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/errors/exception_text.h"
+#include "app/core/l10n/resolution_text.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
@@ -249,6 +250,10 @@ void SubWindowChartScreen::renderTexts() {
   const Language l = context_.language;
   sell_->setText(qs(kSell.str(l)));
   buy_->setText(qs(kBuy.str(l)));
+  // The periods read as the main window's toolbar reads them ("1 min", "4 h").
+  for (int i = 0; i < resolution_->count(); ++i) {
+    resolution_->setItemText(i, qs(resolutionText(static_cast<Resolution>(resolution_->itemData(i).toInt()), l)));
+  }
   // Until the state is built: loading, or why the chart cannot open.
   if (!shown_) {
     status_->setText(initError_ ? qs(kCannotOpen.str(l) + getExceptionString(initError_, l)) : qs(kLoading.str(l)));

@@ -318,6 +318,9 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
   for (const char* workspaceOnly : {"drawingToolbarVolumeProfile", "drawingToolbarDom"}) {
     EXPECT_FALSE(strip->findChild<QToolButton*>(QString::fromLatin1(workspaceOnly))->isVisible()) << workspaceOnly;
   }
+  // Its period reads as the main window's toolbar reads it.
+  EXPECT_EQ(screen->findChild<QComboBox*>(QStringLiteral("chartWindowResolution"))->currentText(),
+            workspace->findChild<QComboBox*>(QStringLiteral("toolbarResolution"))->currentText());
   QTest::mouseClick(strip->findChild<QToolButton*>(QStringLiteral("drawingToolTrendLine")), Qt::LeftButton);
   ASSERT_EQ(canvas.tool(), ChartCanvas::Tool::trendLine);
   QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 3, canvas.height() / 3));
