@@ -54,6 +54,41 @@ QLineEdit* ticketBox(const char* name, QWidget* parent) {
   return box;
 }
 
+// The choices of the ticket's lists in the language; their data stays the type.
+Tr choiceWords(DealDistanceType type) {
+  switch (type) {
+    case DealDistanceType::level: return {"Level", "Niveau", "Уровень"};
+    case DealDistanceType::pts: return {"Pts", "Pts", "Пт"};
+    case DealDistanceType::pips: return {"Pips", "Pips", "Пипсы"};
+    case DealDistanceType::ticks: return {"Ticks", "Ticks", "Тики"};
+  }
+  return {"Pts", "Pts", "Пт"};
+}
+Tr choiceWords(DealQuantityType type) {
+  switch (type) {
+    case DealQuantityType::contracts: return {"Contracts", "Contrats", "Контракты"};
+    case DealQuantityType::units: return {"Units", "Unités", "Единицы"};
+    case DealQuantityType::shares: return {"Shares", "Actions", "Акции"};
+    case DealQuantityType::lots: return {"Lots", "Lots", "Лоты"};
+    case DealQuantityType::notional: return {"Notional", "Notionnel", "Номинал"};
+  }
+  return {"Contracts", "Contrats", "Контракты"};
+}
+Tr choiceWords(DealStopType type) {
+  switch (type) {
+    case DealStopType::normal: return {"Normal", "Normal", "Обычный"};
+    case DealStopType::guaranteed: return {"Guaranteed", "Garanti", "Гарантированный"};
+    case DealStopType::trailing: return {"Trailing", "Suiveur", "Трейлинг"};
+  }
+  return {"Normal", "Normal", "Обычный"};
+}
+template <typename Type>
+void wordChoices(QComboBox* combo, Language l) {
+  for (int i = 0; i < combo->count(); ++i) {
+    combo->setItemText(i, qs(choiceWords(static_cast<Type>(combo->itemData(i).toInt())).str(l)));
+  }
+}
+
 QComboBox* unitChoice(const char* name, QWidget* parent) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(QString::fromLatin1(name));
@@ -670,6 +705,10 @@ void DealTicketPanel::changeEvent(QEvent* event) {
 void DealTicketPanel::applyContext(const ScreenContext& context) {
   context_ = context;
   const Language l = context.language;
+  wordChoices<DealQuantityType>(quantityType_, l);
+  wordChoices<DealStopType>(stopType_, l);
+  wordChoices<DealDistanceType>(stopUnit_, l);
+  wordChoices<DealDistanceType>(limitUnit_, l);
   const Tr* tabTexts[] = {&wpt::kTabOrder, &wpt::kTabWorkingOrder, &wpt::kTabAlert, &wpt::kTabInfo};
   tabTexts_.clear();
   for (const Tr* text : tabTexts) tabTexts_.push_back(qs(text->str(l)));

@@ -188,6 +188,40 @@ TEST(DealTicketPanel, WithoutALimitTheRewardReadsADashNotZero) {
   EXPECT_EQ(t.text("ticketStopCaption"), QStringLiteral("--"));
 }
 
+// The lists' choices read in the ticket's language and keep their type, so a pick means the same
+// in any language.
+TEST(DealTicketPanel, TheListsChoicesReadInTheLanguage) {
+  const struct {
+    Language language;
+    const char* quantity;
+    const char* stopType;
+    std::vector<const char*> units;
+  } cases[] = {
+      {Language::fr, "Unités", "Normal", {"Niveau", "Pts", "Pips", "Ticks"}},
+      {Language::ru, "Единицы", "Обычный", {"Уровень", "Пт", "Пипсы", "Тики"}},
+      {Language::en, "Units", "Normal", {"Level", "Pts", "Pips", "Ticks"}},
+  };
+  TicketFixture t;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(languageCode(c.language)));
+    t.panel->applyContext({c.language, &obsidianHybridStyle()});
+    auto* quantity = t.child<QComboBox>("ticketQuantityType");
+    EXPECT_EQ(quantity->currentText(), QString::fromUtf8(c.quantity));
+    EXPECT_EQ(static_cast<DealQuantityType>(quantity->currentData().toInt()), DealQuantityType::units);
+    EXPECT_EQ(t.child<QComboBox>("ticketStopType")->itemText(0), QString::fromUtf8(c.stopType));
+    for (const char* name : {"ticketStopUnit", "ticketLimitUnit"}) {
+      auto* units = t.child<QComboBox>(name);
+      ASSERT_EQ(units->count(), static_cast<int>(c.units.size())) << name;
+      for (int i = 0; i < units->count(); ++i) {
+        EXPECT_EQ(units->itemText(i), QString::fromUtf8(c.units[static_cast<std::size_t>(i)])) << name;
+        EXPECT_EQ(units->itemData(i).toInt(), static_cast<int>(std::vector<DealDistanceType>{
+                                                  DealDistanceType::level, DealDistanceType::pts, DealDistanceType::pips,
+                                                  DealDistanceType::ticks}[static_cast<std::size_t>(i)]));
+      }
+    }
+  }
+}
+
 TEST(DealTicketPanel, EveryTabLabelFitsItsTabInEachLanguage) {
   for (Language l : {Language::en, Language::fr, Language::ru}) {
     SCOPED_TRACE(std::string(languageCode(l)));
