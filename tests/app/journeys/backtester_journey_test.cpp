@@ -753,6 +753,11 @@ TEST(BacktesterJourney, DownloadedDayCandlesGiveTheCommandLinesFiguresAndEachAna
       downloaded);
   testing::clickNamed(*page, "openDownloader");
   ASSERT_TRUE(downloaded);
+  // The download went to the exchange through the window's HTTP client.
+  ASSERT_FALSE(exchange.server().requests().empty());
+  for (const auto& request : exchange.server().requests()) {
+    EXPECT_TRUE(request.header("X-Request-Id").has_value()) << request.target << " bypassed the HTTP client";
+  }
   auto* info = testing::shownChild<QLabel>(*page, "csvDatasetInfo");
   ASSERT_NE(info, nullptr);
   ASSERT_TRUE(info->text().startsWith(QStringLiteral("Binance: BTCUSDT (1d) · "))) << toStd(info->text());
