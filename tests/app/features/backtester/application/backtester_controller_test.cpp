@@ -1,5 +1,6 @@
 #include "app/features/backtester/application/backtester_controller.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -196,6 +197,44 @@ TEST(BacktestService, FetchesEverySeriesFromItsWarmUpWithTheRangesBudget) {
     ASSERT_FALSE(*outcome);
     EXPECT_EQ(outcome->error()->typeName(), "NotFoundException");
   }
+}
+
+// The request's stop flag reaches the replay on the worker: raised, the run fails with the
+// replay's stop and no report; idle, the run is the one without a flag.
+TEST(BacktestService, TheRequestsStopFlagReachesTheReplay) {
+  Harness h;
+  const auto candles = std::make_shared<const std::vector<Candle>>(h.exchange.daily.begin() + 1'000, h.exchange.daily.begin() + 2'500);
+  const auto run = [&](std::shared_ptr<const std::atomic<bool>> stop) {
+    BacktestRequest request(h.strategies.front());
+    request.epic = "BTCUSDT";
+    request.resolution = Resolution::DAY;
+    request.startDate = (*candles)[300].openTime();
+    request.endDate = candles->back().openTime();
+    request.csvCandles = candles;
+    request.csvResolution = Resolution::DAY;
+    request.datasetName = "daily.csv";
+    request.stop = std::move(stop);
+    std::optional<Result<BacktestOutcome>> outcome;
+    h.service->runBacktest(request, [&](Result<BacktestOutcome> r) { outcome = std::move(r); });
+    h.settle();
+    EXPECT_TRUE(outcome.has_value());
+    return outcome;
+  };
+  const auto plain = run(nullptr);
+  ASSERT_TRUE(plain && *plain && plain->value().run->report());
+  const std::size_t trades = plain->value().run->report()->trades().size();
+  ASSERT_GT(trades, 0u);
+
+  const auto idle = run(std::make_shared<std::atomic<bool>>(false));
+  ASSERT_TRUE(idle && *idle && idle->value().run->report());
+  EXPECT_EQ(idle->value().run->report()->trades().size(), trades);
+  EXPECT_EQ(idle->value().run->report()->netPnl(), plain->value().run->report()->netPnl());
+  EXPECT_FALSE(idle->value().input->stop) << "what the analyses replay later is not stopped by this run's cancel";
+
+  const auto raised = run(std::make_shared<std::atomic<bool>>(true));
+  ASSERT_TRUE(raised);
+  ASSERT_FALSE(*raised);
+  EXPECT_EQ(raised->error()->message().value_or(""), "The replay was stopped");
 }
 
 TEST(BacktesterController, RunsLiveFromTheWarmUpAndTradesFromTheStartOnly) {
