@@ -1,10 +1,10 @@
 #include "app/features/backtester/application/backtester_controller.h"
 
-#include <atomic>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <set>
