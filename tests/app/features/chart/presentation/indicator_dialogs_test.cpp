@@ -623,3 +623,72 @@ TEST(IndicatorDialogs, Screenshots) {
 
 }  // namespace
 }  // namespace zedevid
+
+#include "app/support/screen_text_walk.h"
+
+namespace zedevid {
+namespace {
+
+// The chart with eight indicators, its add dialog and each indicator's settings read in the
+// screen's language: no identifier anywhere and, in French and Russian, nothing left in English
+// but the market, the indicators' short names and their values.
+TEST(IndicatorDialogs, EveryShownTextIsAWordOfTheScreensLanguage) {
+  ChartViewFixture f;
+  std::vector<IndicatorSettings> eight;
+  const IndicatorName kinds[] = {IndicatorName::simpleMovingAverage, IndicatorName::exponentialMovingAverage,
+                                 IndicatorName::bollingerBands,      IndicatorName::superTrend,
+                                 IndicatorName::relativeStrengthIndex, IndicatorName::macd,
+                                 IndicatorName::atr,                 IndicatorName::stochastic};
+  std::int64_t id = 0;
+  for (IndicatorName kind : kinds) {
+    eight.push_back(IndicatorSettings::createDefault(++id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+  }
+  f.controller->updateIndicators(eight);
+  f.host.resize(1440, 900);
+  f.view->resize(1440, 900);
+  QApplication::processEvents();
+  text_walk::Rules rules;
+  rules.owned = [](const QString& key) {
+    return key.startsWith(QStringLiteral("legendTitle_")) || key.startsWith(QStringLiteral("legendValues_")) ||
+           key.startsWith(QStringLiteral("chartSymbol"));
+  };
+  // Words French shares with English, among them names of indicators (QQE Mod reads so in Russian too).
+  rules.shared = QRegularExpression(QStringLiteral("^(Aroon|QQE Mod|SuperTrend|Source)$"));
+  struct Screen {
+    std::string name;
+    std::function<QWidget*()> open;
+    std::function<void()> close;
+  };
+  std::vector<Screen> screens{{"chart", [&] { return static_cast<QWidget*>(f.view); }, [] {}},
+                              {"add dialog", [&] { return static_cast<QWidget*>(f.openAdd()); },
+                               [&] {
+                                 if (f.view->indicatorsDialog() != nullptr) f.view->indicatorsDialog()->reject();
+                               }}};
+  for (const IndicatorSettings& s : eight) {
+    screens.push_back({"settings of " + std::string(enumName(s.indicatorName)),
+                       [&f, sid = s.id] { return static_cast<QWidget*>(f.view->openSettings(sid)); },
+                       [&f] {
+                         if (f.view->settingsDialog() != nullptr) f.view->settingsDialog()->reject();
+                       }});
+  }
+  for (const Screen& screen : screens) {
+    text_walk::ShownTexts english;
+    for (Language l : {Language::en, Language::fr, Language::ru}) {
+      f.view->applyContext(ScreenContext{l});
+      QApplication::processEvents();
+      QWidget* root = screen.open();
+      ASSERT_NE(root, nullptr) << screen.name;
+      QApplication::processEvents();
+      const text_walk::ShownTexts texts = text_walk::shownTexts(*root);
+      EXPECT_FALSE(texts.empty()) << screen.name;
+      for (const std::string& fault : text_walk::faults(texts, english, l, rules)) ADD_FAILURE() << screen.name << ": " << fault;
+      if (l == Language::en) english = texts;
+      screen.close();
+      QApplication::processEvents();
+    }
+  }
+  f.view->applyContext(ScreenContext{});
+}
+
+}  // namespace
+}  // namespace zedevid
