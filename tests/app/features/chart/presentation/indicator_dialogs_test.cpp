@@ -692,3 +692,33 @@ TEST(IndicatorDialogs, EveryShownTextIsAWordOfTheScreensLanguage) {
 
 }  // namespace
 }  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// The reset button in the chart's lower left corner brings a chart zoomed or dragged away back to
+// its newest 50 candles, and says what it does in the screen's language.
+TEST(IndicatorDialogs, TheResetButtonShowsTheNewestFiftyCandlesAgain) {
+  ChartViewFixture f;
+  QApplication::processEvents();
+  auto& viewport = f.controller->chart()->pointViewport();
+  viewport.setRange({10, 400});
+  auto* reset = f.view->findChild<QToolButton*>(QStringLiteral("resetChartSize"));
+  ASSERT_NE(reset, nullptr);
+  ASSERT_TRUE(reset->isVisible());
+  const QPoint corner = reset->mapTo(&f.view->canvas(), QPoint(0, reset->height()));
+  EXPECT_EQ(corner.x(), 16);
+  EXPECT_EQ(f.view->canvas().height() - corner.y(), 16);
+  QTest::mouseClick(reset, Qt::LeftButton);
+  EXPECT_EQ(*viewport.range(), (chart::PointRange{450, 500}));
+  const std::pair<Language, const char*> tips[] = {{Language::en, "Reset Chart Size"},
+                                                   {Language::fr, "Réinitialiser la taille du graphique"},
+                                                   {Language::ru, "Сбросить размер графика"}};
+  for (const auto& [language, tip] : tips) {
+    f.view->applyContext(ScreenContext{language});
+    EXPECT_EQ(reset->toolTip(), QString::fromUtf8(tip));
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
