@@ -620,7 +620,7 @@ void IndicatorSettingsDialog::buildStyleTab(QWidget* tab) {
   if (!remainingStyleInputs_.empty()) heading(settings_texts::kAdditional);
   for (InputIndicator* in : remainingStyleInputs_) {
     auto* h = new QHBoxLayout;
-    h->addWidget(new QLabel(qs(in->title()), tab), 1);
+    h->addWidget(new QLabel(qs(indicatorInputTitle(in->title(), language_)), tab), 1);
     if ((in->type() == InputType::integer || in->type() == InputType::double_)) {
       h->addWidget(numberField(*in, tab, false), 1);
     } else {
