@@ -601,6 +601,15 @@ void WindowApplication::addPages() {
   };
   chartServices.urls = desktopLinkOpener();
   chartServices.files = chartSnapshotFiles_ ? chartSnapshotFiles_ : platformSnapshotFileDialog();
+  chartServices.watchBrokerConnected = [this](SupportedBroker broker, bool isDemo, std::function<void(std::optional<bool>)> changed) {
+    return container_->listen(
+        brokerConnectedProvider(BrokerEnvKey{broker, isDemo}),
+        [changed](const AsyncValue<bool>*, const AsyncValue<bool>& value) {
+          const bool* flag = value.valueOrNull();
+          changed(flag != nullptr ? std::optional<bool>(*flag) : std::nullopt);
+        },
+        true);
+  };
   const MarketPanelFactory workspaceChart = [this, chartServices](const MarketData& market, SupportedBroker broker, bool isDemo,
                                                                   QWidget* parent) -> Screen* {
     ChartParams params;

@@ -148,11 +148,15 @@ BacktesterMonteCarloCard::BacktesterMonteCarloCard(ReportCardInputs inputs, std:
   QFrame* frame = this;
   auto* l0 = new QVBoxLayout(frame);
   // The part a start or a result changes; the distribution and the sides below follow the report.
-  auto* top = new QWidget(frame);
+  // A start, its steps and its result relay out this part only; the page follows when it grows.
+  auto* barrier = new LayoutBarrier(frame);
+  barrier->setObjectName(QStringLiteral("monteCarloTopBarrier"));
+  auto* top = new QWidget(barrier);
   top->setObjectName(QStringLiteral("monteCarloTop"));
   auto* topLayout = new QVBoxLayout(top);
   topLayout->setContentsMargins(0, 0, 0, 0);
-  l0->addWidget(top);
+  barrier->setChild(top);
+  l0->addWidget(barrier);
   top_ = top;
   // Distribution and the two sides.
   auto* lower = new QHBoxLayout();

@@ -278,6 +278,48 @@ class ChartSlot final : public QWidget {
   std::function<void(QWidget*)> fill_;
 };
 
+// Holds one child it lays out by hand, so that what changes inside the child lays out the child
+// alone: the page around it is laid out again only when the child needs more height than it had
+// (a results page of many wrapped texts took longer than a frame to lay out). The height it keeps
+// follows the width when the page resizes it.
+class LayoutBarrier final : public QWidget {
+ public:
+  explicit LayoutBarrier(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
+  void setChild(QWidget* child) {
+    child_ = child;
+    refit(false);
+  }
+  QSize sizeHint() const override { return {child_ ? child_->sizeHint().width() : 0, height_}; }
+  QSize minimumSizeHint() const override { return {0, height_}; }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::LayoutRequest) refit(false);
+    return QWidget::event(e);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    refit(e->oldSize().width() != e->size().width());
+  }
+
+ private:
+  void refit(bool widthChanged) {
+    if (!child_) return;
+    const int w = width();
+    const int h = w <= 0 ? child_->sizeHint().height()
+                         : (child_->hasHeightForWidth() ? child_->heightForWidth(w) : child_->sizeHint().height());
+    const int next = widthChanged || height_ == 0 ? h : std::max(h, height_);
+    child_->setGeometry(0, 0, w, std::max(h, next));
+    if (next != height_) {
+      height_ = next;
+      updateGeometry();
+    }
+  }
+
+  QPointer<QWidget> child_;
+  int height_ = 0;
+};
+
 inline QLineSeries* lineOf(const std::vector<ChartPoint>& points, const QColor& color, double width, Qt::PenStyle style = Qt::SolidLine) {
   auto* series = new QLineSeries();
   for (const ChartPoint& p : points) series->append(p.x, p.y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/features/chart/domain/indicator_input_texts.h"
 #include "domain/core/enum_traits.h"
 
 namespace zedevid {
@@ -46,7 +47,7 @@ IndicatorsDialogState IndicatorsDialogState::compute(std::vector<std::string> fa
   const auto& catalogue = indicatorCatalogue();
   if (s.isSearching()) {
     for (IndicatorName n : catalogue) {
-      if (!matchesQuery(n, s.searchQuery)) continue;
+      if (!matchesQuery(n, s.searchQuery) && !translatedNameMatches(n, s.searchQuery)) continue;
       (dialogContains(s.favoriteIndicators, enumName(n)) ? s.favoriteMatches : s.otherMatches).push_back(n);
     }
     return s;

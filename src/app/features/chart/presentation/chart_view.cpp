@@ -41,6 +41,11 @@ inline constexpr Tr kViewDrawing{"Drawing tools", "Outils de dessin", "Инст�
 inline constexpr Tr kViewShowHide{"Show or hide", "Afficher ou masquer", "Показать или скрыть"};
 inline constexpr Tr kViewSettings{"Settings", "Paramètres", "Настройки"};
 inline constexpr Tr kViewRemove{"Remove", "Retirer", "Удалить"};
+inline constexpr Tr kChartUnavailable{"Chart Unavailable", "Graphique indisponible", "График недоступен"};
+inline constexpr Tr kConnectBefore{"Connect your ", "Connectez votre compte ", "Подключите аккаунт "};
+inline constexpr Tr kConnectAfter{" account in the dashboard to load live charts.", " dans le tableau de bord pour charger les graphiques en direct.",
+                                  " на панели управления, чтобы загрузить графики в реальном времени."};
+inline constexpr Tr kResetChartSize{"Reset Chart Size", "Réinitialiser la taille du graphique", "Сбросить размер графика"};
 
 QString viewArgbCss(std::uint32_t argb) {
   return QStringLiteral("#%1").arg(argb & 0xFFFFFF, 6, 16, QLatin1Char('0'));
@@ -170,6 +175,14 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
     legendExpanded_ = !legendExpanded_;
     fitLegend();
   });
+  // Back to the newest candles at automatic scales after a zoom or a drag went too far.
+  resetSize_ = new QToolButton(canvas_);
+  resetSize_->setObjectName(QStringLiteral("resetChartSize"));
+  resetSize_->setText(QStringLiteral("⤢"));
+  resetSize_->setAutoRaise(true);
+  resetSize_->setFixedSize(32, 32);
+  resetSize_->setStyleSheet(QStringLiteral("QToolButton{color:#E2E8F0;font-size:16px;background:rgba(15,23,42,0.8);border-radius:16px;}"));
+  connect(resetSize_, &QToolButton::clicked, this, [this] { controller_->resetSize(); });
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("chartViewMessage"));
   message_->hide();
@@ -180,6 +193,7 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   rebuildLegend();
   placeReplay();
   placeFeedBadge();
+  placeResetButton();
   followWorkspace();
 }
 
@@ -205,6 +219,7 @@ void ChartView::applyContext(const ScreenContext& context) {
   findChild<QToolButton*>(QStringLiteral("replayButton"))->setToolTip(qs(kViewReplay.in(language_)));
   findChild<QToolButton*>(QStringLiteral("exportSnapshotButton"))->setToolTip(qs(kViewExport.in(language_)));
   drawingTools_->setToolTip(qs(kViewDrawing.in(language_)));
+  resetSize_->setToolTip(qs(kResetChartSize.in(language_)));
   if (feedBadge_ != nullptr) feedBadge_->setLanguage(language_);
   if (volumeProfile_ != nullptr && context.style != nullptr) {
     volumeProfile_->setColours({context.style->emerald, context.style->error,
@@ -264,6 +279,7 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
       QMetaObject::invokeMethod(this, [this] { fitLegend(); }, Qt::QueuedConnection);
       placeReplay();
       placeFeedBadge();
+      placeResetButton();
       if (tradePreview_ != nullptr) tradePreview_->setGeometry(canvas_->rect());
       if (volumeProfile_ != nullptr) volumeProfile_->setGeometry(canvas_->rect());
       refreshDrawingToolbar();
@@ -301,6 +317,11 @@ void ChartView::placeFeedBadge() {
   feedBadge_->adjustSize();
   feedBadge_->move(std::max(0, canvas_->width() - 16 - feedBadge_->width()), 12);
   feedBadge_->raise();
+}
+
+void ChartView::placeResetButton() {
+  resetSize_->move(16, std::max(0, canvas_->height() - 16 - resetSize_->height()));
+  resetSize_->raise();
 }
 
 bool ChartView::drawingCompact() const { return window()->width() < 768; }
@@ -677,7 +698,15 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
     };
   }
   services_ = std::move(services);
+  broker_ = params.broker;
+  const bool isDemo = params.isDemo;
   showChart(std::move(params));
+  // A crypto exchange's candles are public: its chart loads with or without the trader's account.
+  if (services_.watchBrokerConnected && !isCrypto(broker_)) {
+    brokerConnected_ = services_.watchBrokerConnected(broker_, isDemo, [this, alive = alive_](std::optional<bool> connected) {
+      if (*alive) showConnected(connected);
+    });
+  }
   followLayout(container.read(activeBrokerWorkspaceProvider));
   layoutChanged_ = container.listen(activeBrokerWorkspaceProvider,
                                     [this](const std::optional<BrokerWorkspaceState>*, const std::optional<BrokerWorkspaceState>& next) {
@@ -696,6 +725,7 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
 
 WorkspaceChartHost::~WorkspaceChartHost() {
   outsideErrors_.close();
+  brokerConnected_.close();
   *alive_ = false;
 }
 
@@ -722,6 +752,7 @@ void WorkspaceChartHost::showChart(ChartParams params) {
                         },
                         this);
   layout()->addWidget(view_);
+  if (unavailable()) view_->hide();
   view_->setHoverListener([&container](std::optional<std::int64_t> index) {
     container.notifier(chartHoverIndexProvider).set(index);
   });
@@ -792,6 +823,48 @@ void WorkspaceChartHost::followLayout(const std::optional<BrokerWorkspaceState>&
 void WorkspaceChartHost::applyContext(const ScreenContext& context) {
   context_ = context;
   view_->applyContext(context);
+  translateUnavailable();
+}
+
+void WorkspaceChartHost::showConnected(std::optional<bool> connected) {
+  // A state not known yet shows the chart: only a known missing connection hides it.
+  const bool missing = connected.has_value() && !*connected;
+  if (missing && unavailable_ == nullptr) {
+    unavailable_ = new QWidget(this);
+    unavailable_->setObjectName(QStringLiteral("chartUnavailable"));
+    auto* column = new QVBoxLayout(unavailable_);
+    column->addStretch(1);
+    auto* icon = new QLabel(QStringLiteral("☁"), unavailable_);
+    icon->setObjectName(QStringLiteral("chartUnavailableIcon"));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("font-size:48px;color:rgba(226,232,240,0.4);"));
+    column->addWidget(icon);
+    column->addSpacing(16);
+    auto* title = new QLabel(unavailable_);
+    title->setObjectName(QStringLiteral("chartUnavailableTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:500;"));
+    column->addWidget(title);
+    column->addSpacing(8);
+    auto* body = new QLabel(unavailable_);
+    body->setObjectName(QStringLiteral("chartUnavailableBody"));
+    body->setAlignment(Qt::AlignCenter);
+    body->setWordWrap(true);
+    column->addWidget(body);
+    column->addStretch(1);
+    layout()->addWidget(unavailable_);
+    translateUnavailable();
+  }
+  if (unavailable_ != nullptr) unavailable_->setVisible(missing);
+  view_->setVisible(!missing);
+}
+
+void WorkspaceChartHost::translateUnavailable() {
+  if (unavailable_ == nullptr) return;
+  const Language language = context_ ? context_->language : Language::en;
+  unavailable_->findChild<QLabel*>(QStringLiteral("chartUnavailableTitle"))->setText(qs(kChartUnavailable.in(language)));
+  unavailable_->findChild<QLabel*>(QStringLiteral("chartUnavailableBody"))
+      ->setText(qs(std::string(kConnectBefore.in(language)) + std::string(displayName(broker_)) + std::string(kConnectAfter.in(language))));
 }
 
 void WorkspaceChartHost::keepInLayout() {

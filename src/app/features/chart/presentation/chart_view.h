@@ -59,6 +59,10 @@ struct ChartViewServices {
   // The drawing strip (and its floating bar below 768 px) on a chart without a workspace, a chart
   // window's: its tools, undo and deletions, without the workspace's profile and depth switches.
   bool drawingToolbar = false;
+  // Follows whether the broker account of a workspace's chart is connected (none while not known),
+  // told at once when known. Unset: the chart never says it is unavailable.
+  std::function<Subscription(SupportedBroker broker, bool isDemo, std::function<void(std::optional<bool>)> changed)>
+      watchBrokerConnected;
 };
 
 // "zedevid_" + the market's safe name + "_" + the resolution's name + ".png".
@@ -115,6 +119,8 @@ class ChartView : public Screen {
   void placeReplay();
   // 12 px below the canvas's top edge, 16 px left of its right edge.
   void placeFeedBadge();
+  // 16 px from the canvas's left and bottom edges.
+  void placeResetButton();
   void refreshTradeButtons();
   // The workspace's volume profile and depth-of-market switches for this chart's market.
   void followWorkspace();
@@ -136,6 +142,7 @@ class ChartView : public Screen {
   QLabel* message_ = nullptr;
   QToolButton* drawingTools_ = nullptr;
   QToolButton* legendToggle_ = nullptr;
+  QToolButton* resetSize_ = nullptr;
   ChartReplayCutOverlay* replayOverlay_ = nullptr;
   ChartReplayToolbar* replayToolbar_ = nullptr;
   Subscription replayChanged_;
@@ -177,8 +184,13 @@ class WorkspaceChartHost : public Screen {
   void applyContext(const ScreenContext& context) override;
   ChartView& view() { return *view_; }
   const std::vector<IndicatorSettings>& indicators() const { return indicators_; }
+  // Whether the chart gave way to the "Chart Unavailable" panel (the broker is known not connected).
+  bool unavailable() const { return unavailable_ != nullptr && !unavailable_->isHidden(); }
 
  private:
+  // In place of the chart while the broker is known not to be connected; the chart otherwise.
+  void showConnected(std::optional<bool> connected);
+  void translateUnavailable();
   // Builds the view (and its strategy alignment) for `params`, in place of the one shown.
   void showChart(ChartParams params);
   void replaceIndicators(std::vector<IndicatorSettings> list);
@@ -194,6 +206,9 @@ class WorkspaceChartHost : public Screen {
   std::optional<Json> layoutList_;
   Subscription layoutChanged_;
   Subscription outsideErrors_;
+  Subscription brokerConnected_;
+  QWidget* unavailable_ = nullptr;
+  SupportedBroker broker_ = SupportedBroker::binance;
   std::optional<ScreenContext> context_;
   bool rekeyPending_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

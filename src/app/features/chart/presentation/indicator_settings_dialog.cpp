@@ -1,5 +1,7 @@
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 
+#include "app/features/chart/domain/indicator_input_texts.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -51,11 +53,6 @@ QString settingsObjectKey(const std::string& title) {
   QString out = qs(title);
   out.replace(QLatin1Char(' '), QLatin1Char('_'));
   return out;
-}
-
-std::string settingsAfterLastDot(const std::string& text) {
-  const auto dot = text.rfind('.');
-  return dot == std::string::npos ? text : text.substr(dot + 1);
 }
 
 template <typename E>
@@ -379,7 +376,7 @@ void IndicatorSettingsDialog::buildInputsTab(QWidget* tab) {
   }
   for (InputIndicator* in : nonStyleInputs_) {
     auto* r = new QHBoxLayout;
-    auto* label = new QLabel(qs(formatIndicatorTitle(in->title())), tab);
+    auto* label = new QLabel(qs(indicatorInputTitle(in->title(), language_)), tab);
     label->setObjectName(QStringLiteral("inputLabel_") + settingsObjectKey(in->title()));
     r->addWidget(label, 2);
     r->addSpacing(16);
@@ -432,7 +429,7 @@ QWidget* IndicatorSettingsDialog::inputControl(InputIndicator& input, QWidget* p
       auto* box = new QComboBox(parent);
       box->setObjectName(QStringLiteral("input_") + key);
       const auto entries = std::make_shared<std::vector<InputValue>>(settingsDropdownEntries(input));
-      for (const InputValue& v : *entries) box->addItem(qs(settingsAfterLastDot(inputValueText(v))));
+      for (const InputValue& v : *entries) box->addItem(qs(indicatorOptionLabel(v, language_)));
       auto refresh = [box, in, entries] {
         const QSignalBlocker block(box);
         int at = -1;
@@ -623,7 +620,7 @@ void IndicatorSettingsDialog::buildStyleTab(QWidget* tab) {
   if (!remainingStyleInputs_.empty()) heading(settings_texts::kAdditional);
   for (InputIndicator* in : remainingStyleInputs_) {
     auto* h = new QHBoxLayout;
-    h->addWidget(new QLabel(qs(in->title()), tab), 1);
+    h->addWidget(new QLabel(qs(indicatorInputTitle(in->title(), language_)), tab), 1);
     if ((in->type() == InputType::integer || in->type() == InputType::double_)) {
       h->addWidget(numberField(*in, tab, false), 1);
     } else {

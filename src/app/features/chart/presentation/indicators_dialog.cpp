@@ -1,5 +1,7 @@
 #include "app/features/chart/presentation/indicators_dialog.h"
 
+#include "app/features/chart/domain/indicator_input_texts.h"
+
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -116,7 +118,7 @@ QWidget* createIndicatorDetailPanel(IndicatorName name, Language language, std::
   panel->setStyleSheet(QStringLiteral("#indicatorDetailPanel{border:1px solid #334155;border-radius:8px;}"));
   auto* layout = new QVBoxLayout(panel);
   auto* top = new QHBoxLayout;
-  auto* title = new QLabel(qs(displayName(name)), panel);
+  auto* title = new QLabel(qs(indicatorFullName(name, language)), panel);
   title->setObjectName(QStringLiteral("indicatorDetailTitle"));
   title->setWordWrap(true);
   title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
@@ -247,7 +249,7 @@ void IndicatorsDialog::rebuild() {
   const auto& s = controller_->state();
   const bool detailOnly = compact() && s.selectedIndicatorForInfo.has_value();
   search_->setVisible(!detailOnly);
-  title_->setText(qs(detailOnly ? std::string(displayName(*s.selectedIndicatorForInfo)) : kTitle.str(language_)));
+  title_->setText(qs(detailOnly ? std::string(indicatorFullName(*s.selectedIndicatorForInfo, language_)) : kTitle.str(language_)));
   rebuildViews();
   rebuildList();
   rebuildDetail();
@@ -313,7 +315,7 @@ QWidget* IndicatorsDialog::makeTile(IndicatorName name, bool favorite) {
   star->setStyleSheet(favorite ? QStringLiteral("color:#F59E0B;border:none;font-size:16px;") : QStringLiteral("color:#64748B;border:none;font-size:16px;"));
   connect(star, &QToolButton::clicked, this, [this, name, favorite] { handleToggleFavorite(name, favorite); });
   row->addWidget(star);
-  auto* label = new QLabel(highlightedTitle(std::string(displayName(name)), s.searchQuery), tile);
+  auto* label = new QLabel(highlightedTitle(std::string(indicatorFullName(name, language_)), s.searchQuery), tile);
   label->setObjectName(qs("indicatorName_" + value));
   label->setTextFormat(Qt::RichText);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -350,7 +352,11 @@ void IndicatorsDialog::rebuildList() {
       listLayout_->addWidget(none, 1);
     }
   } else {
-    auto* h = indicatorsHeader(qs(s.sectionTitle), list_);
+    const Tr& section = s.selectedFilter == IndicatorFilter::favorites ? kFavoritesHeader
+                        : s.selectedFilter == IndicatorFilter::top        ? kTopHeader
+                        : s.selectedFilter == IndicatorFilter::trending   ? kTrendingHeader
+                                                                          : kAllHeader;
+    auto* h = indicatorsHeader(qs(section.in(language_)), list_);
     h->setObjectName(QStringLiteral("indicatorsSectionTitle"));
     listLayout_->addWidget(h);
     for (IndicatorName n : s.filteredIndicators) listLayout_->addWidget(makeTile(n, s.isFavorite(n)));
@@ -400,7 +406,7 @@ void IndicatorsDialog::handleAdd(IndicatorName name) {
     const auto added = controller_->addIndicator(name);
     if (!added) return;
     if (apply_) apply_(controller_->state().localIndicators);
-    showMessage(qs(addedToChart(displayName(name), language_)), QStringLiteral("#10B981"));
+    showMessage(qs(addedToChart(indicatorFullName(name, language_), language_)), QStringLiteral("#10B981"));
   } catch (const std::exception& e) {
     AppLog::e(std::string("Error adding indicator: ") + e.what(), "IndicatorsDialog");
     showMessage(qs(e.what()), QStringLiteral("#EF4444"));
@@ -414,7 +420,7 @@ void IndicatorsDialog::handleToggleFavorite(IndicatorName name, bool isFavorite)
     return;
   }
   controller_->toggleFavorite(name, isFavorite, *user);
-  showMessage(qs(isFavorite ? removedFromFavorites(displayName(name), language_) : addedToFavorites(displayName(name), language_)),
+  showMessage(qs(isFavorite ? removedFromFavorites(indicatorFullName(name, language_), language_) : addedToFavorites(indicatorFullName(name, language_), language_)),
               isFavorite ? QStringLiteral("#60A5FA") : QStringLiteral("#10B981"));
 }
 

@@ -93,7 +93,9 @@ inline constexpr Tr kCommunity{"COMMUNITY", "COMMUNAUTÉ", "СООБЩЕСТВО
 inline constexpr Tr kFavorites{"Favorites", "Favoris", "Избранное"};
 inline constexpr Tr kAllIndicators{"All Indicators", "Tous les indicateurs", "Все индикаторы"};
 inline constexpr Tr kAll{"All", "Tous", "Все"};
-inline constexpr Tr kTop{"Top", "Top", "Топ"};
+inline constexpr Tr kTop{"Top", "Les plus utilisés", "Топ"};
+inline constexpr Tr kTopHeader{"TOP", "LES PLUS UTILISÉS", "ТОП"};
+inline constexpr Tr kTrendingHeader{"TRENDING", "TENDANCES", "ПОПУЛЯРНОЕ"};
 inline constexpr Tr kTrending{"Trending", "Tendances", "Популярное"};
 inline constexpr Tr kNotImplemented{"Indicator not fully implemented yet.", "Indicateur pas encore totalement implémenté.",
                                     "Индикатор еще не полностью реализован."};

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/features/strategy_editor/domain/condition_name_texts.h"
 #include "domain/conditions/atomic_condition.h"
 #include "domain/conditions/atomic_condition_factory.h"
 #include "domain/core/number_text.h"
@@ -301,6 +302,7 @@ std::string getLocalizedConditionName(std::string_view name, const ConditionPara
     const double value = readFiniteNumber(*ratio).value_or(0.5);
     return kRandomPrefix.str(language) + std::to_string(ratioPercent(value)) + "%";
   }
+  if (const std::optional<std::string_view> text = conditionNameText(name, language)) return std::string(*text);
   return AtomicCondition::toUserFriendlyName(name);
 }
 

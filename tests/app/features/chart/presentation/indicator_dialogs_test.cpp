@@ -623,3 +623,117 @@ TEST(IndicatorDialogs, Screenshots) {
 
 }  // namespace
 }  // namespace zedevid
+
+#include "app/support/screen_text_walk.h"
+
+namespace zedevid {
+namespace {
+
+// The chart with eight indicators, its add dialog and each indicator's settings read in the
+// screen's language: no identifier anywhere and, in French and Russian, nothing left in English
+// but the market, the indicators' short names and their values.
+TEST(IndicatorDialogs, EveryShownTextIsAWordOfTheScreensLanguage) {
+  ChartViewFixture f;
+  std::vector<IndicatorSettings> eight;
+  const IndicatorName kinds[] = {IndicatorName::simpleMovingAverage, IndicatorName::exponentialMovingAverage,
+                                 IndicatorName::bollingerBands,      IndicatorName::superTrend,
+                                 IndicatorName::relativeStrengthIndex, IndicatorName::macd,
+                                 IndicatorName::atr,                 IndicatorName::stochastic};
+  std::int64_t id = 0;
+  for (IndicatorName kind : kinds) {
+    eight.push_back(IndicatorSettings::createDefault(++id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+  }
+  f.controller->updateIndicators(eight);
+  f.host.resize(1440, 900);
+  f.view->resize(1440, 900);
+  QApplication::processEvents();
+  text_walk::Rules rules;
+  rules.owned = [](const QString& key) {
+    return key.startsWith(QStringLiteral("legendTitle_")) || key.startsWith(QStringLiteral("legendValues_")) ||
+           key.startsWith(QStringLiteral("chartSymbol"));
+  };
+  // Words French shares with English, among them names of indicators (QQE Mod reads so in Russian too).
+  rules.shared = QRegularExpression(QStringLiteral("^(Aroon|QQE Mod|SuperTrend|Source)$"));
+  struct Screen {
+    std::string name;
+    std::function<QWidget*()> open;
+    std::function<void()> close;
+  };
+  std::vector<Screen> screens{{"chart", [&] { return static_cast<QWidget*>(f.view); }, [] {}},
+                              {"add dialog", [&] { return static_cast<QWidget*>(f.openAdd()); },
+                               [&] {
+                                 if (f.view->indicatorsDialog() != nullptr) f.view->indicatorsDialog()->reject();
+                               }}};
+  for (const IndicatorSettings& s : eight) {
+    screens.push_back({"settings of " + std::string(enumName(s.indicatorName)),
+                       [&f, sid = s.id] { return static_cast<QWidget*>(f.view->openSettings(sid)); },
+                       [&f] {
+                         if (f.view->settingsDialog() != nullptr) f.view->settingsDialog()->reject();
+                       }});
+    screens.push_back({"style of " + std::string(enumName(s.indicatorName)),
+                       [&f, sid = s.id] {
+                         IndicatorSettingsDialog* dialog = f.view->openSettings(sid);
+                         if (dialog == nullptr) return static_cast<QWidget*>(nullptr);
+                         if (auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("indicatorSettingsTabs"))) tabs->setCurrentIndex(1);
+                         return static_cast<QWidget*>(dialog);
+                       },
+                       [&f] {
+                         if (f.view->settingsDialog() != nullptr) f.view->settingsDialog()->reject();
+                       }});
+  }
+  for (const Screen& screen : screens) {
+    text_walk::ShownTexts english;
+    for (Language l : {Language::en, Language::fr, Language::ru}) {
+      f.view->applyContext(ScreenContext{l});
+      QApplication::processEvents();
+      QWidget* root = screen.open();
+      ASSERT_NE(root, nullptr) << screen.name;
+      QApplication::processEvents();
+      const text_walk::ShownTexts texts = text_walk::shownTexts(*root);
+      EXPECT_FALSE(texts.empty()) << screen.name;
+      // The style tab names the kinds' curves, levels and fills in English in every language so
+      // far: checked for identifiers only.
+      const bool style = screen.name.starts_with("style of ");
+      for (const std::string& fault : text_walk::faults(texts, style ? text_walk::ShownTexts{} : english, l, rules)) {
+        ADD_FAILURE() << screen.name << ": " << fault;
+      }
+      if (l == Language::en) english = texts;
+      screen.close();
+      QApplication::processEvents();
+    }
+  }
+  f.view->applyContext(ScreenContext{});
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// The reset button in the chart's lower left corner brings a chart zoomed or dragged away back to
+// its newest 50 candles, and says what it does in the screen's language.
+TEST(IndicatorDialogs, TheResetButtonShowsTheNewestFiftyCandlesAgain) {
+  ChartViewFixture f;
+  QApplication::processEvents();
+  auto& viewport = f.controller->chart()->pointViewport();
+  viewport.setRange({10, 400});
+  auto* reset = f.view->findChild<QToolButton*>(QStringLiteral("resetChartSize"));
+  ASSERT_NE(reset, nullptr);
+  ASSERT_TRUE(reset->isVisible());
+  const QPoint corner = reset->mapTo(&f.view->canvas(), QPoint(0, reset->height()));
+  EXPECT_EQ(corner.x(), 16);
+  EXPECT_EQ(f.view->canvas().height() - corner.y(), 16);
+  QTest::mouseClick(reset, Qt::LeftButton);
+  EXPECT_EQ(*viewport.range(), (chart::PointRange{450, 500}));
+  const std::pair<Language, const char*> tips[] = {{Language::en, "Reset Chart Size"},
+                                                   {Language::fr, "Réinitialiser la taille du graphique"},
+                                                   {Language::ru, "Сбросить размер графика"}};
+  for (const auto& [language, tip] : tips) {
+    f.view->applyContext(ScreenContext{language});
+    EXPECT_EQ(reset->toolTip(), QString::fromUtf8(tip));
+  }
+}
+
+}  // namespace
+}  // namespace zedevid

@@ -432,3 +432,50 @@ TEST(StrategyHubScreen, AFailedCreationSaysSoInTheLanguageAndFreesTheButtons) {
 
 }  // namespace strategy_hub_screen_test
 }  // namespace zedevid
+
+#include "app/support/screen_text_walk.h"
+
+namespace zedevid {
+namespace strategy_hub_screen_test {
+
+// The hub's list, its delete confirmation and both import steps read in the screen's language:
+// no identifier anywhere and, in French and Russian, nothing left in English but the trader's
+// own strategy names and the file's name.
+TEST(StrategyHubScreen, EveryShownTextIsAWordOfTheScreensLanguage) {
+  text_walk::Rules rules;
+  rules.owned = [](const QString& key) {
+    return key.startsWith(QStringLiteral("strategyName@")) || key.startsWith(QStringLiteral("importFileName@")) ||
+           key.startsWith(QStringLiteral("strategyMarket@"));
+  };
+  rules.shared = QRegularExpression(QStringLiteral("^(Import|Export|Copilot|JSON|Backup JSON)$"));
+  struct Step {
+    const char* name;
+    std::function<void(HubFixture&)> open;
+  };
+  const Step steps[] = {
+      {"list", [](HubFixture&) {}},
+      {"delete confirmation",
+       [](HubFixture& f) { QTest::mouseClick(f.row("s2")->findChild<QPushButton*>(QStringLiteral("deleteStrategy")), Qt::LeftButton); }},
+      {"import verified", [](HubFixture& f) { f.controller->importFile(f.exportedFile(false)); }},
+      {"import tampered", [](HubFixture& f) { f.controller->importFile(f.exportedFile(true)); }},
+      {"empty list", [](HubFixture&) {}},
+  };
+  for (const Step& step : steps) {
+    HubFixture f(std::string_view(step.name) == "empty list" ? std::vector<StrategyByMarket>{} : defaultList());
+    f.settle();
+    step.open(f);
+    f.settle();
+    text_walk::ShownTexts english;
+    for (Language l : {Language::en, Language::fr, Language::ru}) {
+      f.screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
+      f.settle();
+      const text_walk::ShownTexts texts = text_walk::shownTexts(*f.screen);
+      EXPECT_FALSE(texts.empty()) << step.name;
+      for (const std::string& fault : text_walk::faults(texts, english, l, rules)) ADD_FAILURE() << step.name << ": " << fault;
+      if (l == Language::en) english = texts;
+    }
+  }
+}
+
+}  // namespace strategy_hub_screen_test
+}  // namespace zedevid

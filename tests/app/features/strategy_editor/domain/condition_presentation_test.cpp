@@ -138,3 +138,49 @@ TEST(ConditionPresentation, TypedNumbersReadTheSameInEveryField) {
 
 }  // namespace condition_presentation_test
 }  // namespace zedevid
+
+#include "app/features/strategy_editor/domain/condition_name_texts.h"
+#include "domain/conditions/atomic_condition.h"
+#include "domain/models/conditions/condition_catalogue.h"
+
+namespace zedevid {
+namespace condition_presentation_test {
+
+// Every name the catalogue offers reads as words of the screen's language: a French and a Russian
+// text of their own (Russian in Cyrillic), English as the name's own words, and the stored name
+// itself unchanged, so rows saved before still load and show translated.
+TEST(ConditionPresentation, EveryCatalogueNameHasItsWordsInEachLanguage) {
+  const auto texts = conditionNameTexts();
+  EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
+  EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+            texts.end());
+  const auto cyrillic = [](std::string_view s) { return s.find("\xD0") != std::string_view::npos || s.find("\xD1") != std::string_view::npos; };
+  for (std::string_view name : atomicConditionNames()) {
+    const std::optional<std::string_view> en = conditionNameText(name, Language::en);
+    const std::optional<std::string_view> fr = conditionNameText(name, Language::fr);
+    const std::optional<std::string_view> ru = conditionNameText(name, Language::ru);
+    ASSERT_TRUE(en && fr && ru) << name;
+    EXPECT_EQ(*en, AtomicCondition::toUserFriendlyName(name)) << name;
+    EXPECT_NE(*fr, *en) << name;
+    EXPECT_TRUE(cyrillic(*ru)) << name << ": " << *ru;
+  }
+  // A few read by a trader, through the one function every screen uses.
+  struct Case {
+    const char* name;
+    const char* fr;
+    const char* ru;
+  };
+  const Case cases[] = {
+      {"CandleIsBullishEngulfing", "Avalement haussier", "Бычье поглощение"},
+      {"RsiIsBullishDivergence", "Divergence RSI haussière", "Бычья дивергенция RSI"},
+      {"SpreadTotalIsNormal", "Étendue totale normale", "Полный размах обычный"},
+      {"StopLossReached", "Stop loss atteint", "Достигнут стоп-лосс"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(getLocalizedConditionName(c.name, nullptr, Language::fr), c.fr);
+    EXPECT_EQ(getLocalizedConditionName(c.name, nullptr, Language::ru), c.ru);
+  }
+}
+
+}  // namespace condition_presentation_test
+}  // namespace zedevid

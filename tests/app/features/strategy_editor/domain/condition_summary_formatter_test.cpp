@@ -34,9 +34,11 @@ struct AtomicCase {
 
 TEST(ConditionSummaryFormatter, AtomicSummariesInThreeLanguages) {
   const AtomicCase cases[] = {
-      {"PinBarIsBullish", {}, "Pin Bar Is Bullish", "Pin Bar Is Bullish", "Pin Bar Is Bullish"},
-      {"LastPivotHighIsNewHigh", {}, "Last Pivot High Is New High", "Last Pivot High Is New High",
-       "Last Pivot High Is New High"},
+      {"PinBarIsBullish", {}, "Pin Bar Is Bullish", "Pin bar haussière", "Бычий пин-бар"},
+      {"LastPivotHighIsNewHigh", {}, "Last Pivot High Is New High", "Le dernier pivot haut est un nouveau sommet",
+       "Последний пивот-максимум — новый максимум"},
+      // A name no table knows reads as its words in every language.
+      {"SomeFutureCondition", {}, "Some Future Condition", "Some Future Condition", "Some Future Condition"},
       {"IsInSelectedTime", {}, "Time Slot", "Créneau horaire", "Временной слот"},
       {"IsInSelectedTime", {{"startTime", "09:00"}, {"endTime", "17:00"}}, "09:00 - 17:00", "09:00 - 17:00",
        "09:00 - 17:00"},

@@ -705,9 +705,6 @@ TEST(StrategyForgeScreen, EveryShownTextIsAWordOfTheScreensLanguage) {
   };
   // Words French shares with English (abbreviations such as "EMA 9" are no words of a language).
   const QRegularExpression shared(QStringLiteral("^(Commission|\\d+ conditions?)$"));
-  // A composite's summary names its conditions by the catalogue's names, which are English in
-  // every language so far: checked for identifiers only.
-  const auto catalogue = [](const QString& key) { return key.startsWith(QStringLiteral("compositeCard_")); };
   std::map<int, std::map<QString, QString>> english;
   for (Language l : {Language::en, Language::fr, Language::ru}) {
     f.screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
@@ -721,7 +718,7 @@ TEST(StrategyForgeScreen, EveryShownTextIsAWordOfTheScreensLanguage) {
         const QString plain = QString(text).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
         EXPECT_FALSE(camel.match(plain).hasMatch() || enumName.match(plain).hasMatch() || quoted.match(plain).hasMatch())
             << languageCode(l) << ", tab " << tab << ", " << toStd(key) << ": " << toStd(plain);
-        if (l == Language::en || catalogue(key) || (l == Language::fr && shared.match(plain).hasMatch())) continue;
+        if (l == Language::en || (l == Language::fr && shared.match(plain).hasMatch())) continue;
         const auto same = english[tab].find(key);
         EXPECT_FALSE(same != english[tab].end() && same->second == text && plain.contains(QRegularExpression(QStringLiteral("[A-Za-z][a-z]{2,}"))))
             << languageCode(l) << ", tab " << tab << ", left in English: " << toStd(key) << ": " << toStd(plain);

@@ -1,0 +1,477 @@
+#include "app/features/chart/domain/indicator_input_texts.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "app/features/chart/domain/indicator_settings_form.h"
+#include "domain/core/enum_traits.h"
+#include "domain/core/text.h"
+
+namespace zedevid {
+namespace {
+
+// Each table is sorted by its key (the stored text) for a binary search.
+// clang-format off
+// Indicator names, keyed by their English name.
+constexpr std::pair<std::string_view, Tr> kIndicatorNames[] = {
+    {"AURA Trend", {"AURA Trend", "Tendance AURA", "Тренд AURA"}},
+    {"Alpha Trend", {"Alpha Trend", "Tendance alpha", "Альфа-тренд"}},
+    {"Arnaud Legoux Moving Average (ALMA)", {"Arnaud Legoux Moving Average (ALMA)", "Moyenne mobile d'Arnaud Legoux (ALMA)", "Скользящая средняя Арно Легу (ALMA)"}},
+    {"Aroon", {"Aroon", "Aroon", "Арун"}},
+    {"Average Directional Index (ADX)", {"Average Directional Index (ADX)", "Indice directionnel moyen (ADX)", "Индекс среднего направленного движения (ADX)"}},
+    {"Average True Range (ATR)", {"Average True Range (ATR)", "Intervalle vrai moyen (ATR)", "Средний истинный диапазон (ATR)"}},
+    {"Average True Range Bands (ATR)", {"Average True Range Bands (ATR)", "Bandes de l'ATR (ATR)", "Полосы среднего истинного диапазона (ATR)"}},
+    {"Awesome Oscillator", {"Awesome Oscillator", "Oscillateur Awesome", "Чудесный осциллятор"}},
+    {"Bollinger Bands", {"Bollinger Bands", "Bandes de Bollinger", "Полосы Боллинджера"}},
+    {"Breakout Finder", {"Breakout Finder", "Détecteur de cassures", "Поиск пробоев"}},
+    {"Candles Ratios", {"Candles Ratios", "Ratios des bougies", "Пропорции свечей"}},
+    {"Chaikin Money Flow (CMF)", {"Chaikin Money Flow (CMF)", "Flux monétaire de Chaikin (CMF)", "Денежный поток Чайкина (CMF)"}},
+    {"Chaikin Oscillator", {"Chaikin Oscillator", "Oscillateur de Chaikin", "Осциллятор Чайкина"}},
+    {"Chaikin Volatility", {"Chaikin Volatility", "Volatilité de Chaikin", "Волатильность Чайкина"}},
+    {"Chande Momentum Oscillator", {"Chande Momentum Oscillator", "Oscillateur de momentum de Chande", "Осциллятор импульса Чанде"}},
+    {"Chandelier Exit", {"Chandelier Exit", "Sortie Chandelier", "Выход по Chandelier"}},
+    {"Choppiness Index", {"Choppiness Index", "Indice de choppiness", "Индекс хаотичности"}},
+    {"Commodity Channel Index (CCI)", {"Commodity Channel Index (CCI)", "Indice du canal des matières premières (CCI)", "Индекс товарного канала (CCI)"}},
+    {"Directional Logistic Oscillator (DLO)", {"Directional Logistic Oscillator (DLO)", "Oscillateur logistique directionnel (DLO)", "Направленный логистический осциллятор (DLO)"}},
+    {"Directional Movement Index (DMI)", {"Directional Movement Index (DMI)", "Indice de mouvement directionnel (DMI)", "Индекс направленного движения (DMI)"}},
+    {"Donchian Channels", {"Donchian Channels", "Canaux de Donchian", "Каналы Дончиана"}},
+    {"Donchian Trend Ribbon", {"Donchian Trend Ribbon", "Ruban de tendance de Donchian", "Лента тренда Дончиана"}},
+    {"Exponential Moving Average (EMA)", {"Exponential Moving Average (EMA)", "Moyenne mobile exponentielle (EMA)", "Экспоненциальная скользящая средняя (EMA)"}},
+    {"Fisher Transform", {"Fisher Transform", "Transformée de Fisher", "Преобразование Фишера"}},
+    {"Half Trend", {"Half Trend", "Demi-tendance", "Полутренд"}},
+    {"Hull Suite", {"Hull Suite", "Suite Hull", "Набор Hull"}},
+    {"Ichimoku Cloud", {"Ichimoku Cloud", "Nuage d'Ichimoku", "Облако Ишимоку"}},
+    {"Keltner Channels", {"Keltner Channels", "Canaux de Keltner", "Каналы Кельтнера"}},
+    {"Key Levels Indicator", {"Key Levels Indicator", "Niveaux clés", "Ключевые уровни"}},
+    {"Least Squares Moving Average (LSMA)", {"Least Squares Moving Average (LSMA)", "Moyenne mobile des moindres carrés (LSMA)", "Скользящая средняя наименьших квадратов (LSMA)"}},
+    {"Market Facilitation Index (MFI)", {"Market Facilitation Index (MFI)", "Indice de facilitation du marché (MFI)", "Индекс облегчения рынка (MFI)"}},
+    {"Market Structure Shift / Order Block (MSB OB)", {"Market Structure Shift / Order Block (MSB OB)", "Rupture de structure / order block (MSB OB)", "Слом структуры / ордер-блок (MSB OB)"}},
+    {"McGinley Dynamic", {"McGinley Dynamic", "Dynamique de McGinley", "Динамическая средняя Мак-Гинли"}},
+    {"Money Flow Index (MFI)", {"Money Flow Index (MFI)", "Indice de flux monétaire (MFI)", "Индекс денежного потока (MFI)"}},
+    {"Moving Average Convergence Divergence (MACD)", {"Moving Average Convergence Divergence (MACD)", "Convergence-divergence des moyennes mobiles (MACD)", "Схождение-расхождение скользящих средних (MACD)"}},
+    {"On Balance Volume (OBV)", {"On Balance Volume (OBV)", "Volume cumulé (OBV)", "Балансовый объём (OBV)"}},
+    {"Order Block Finder", {"Order Block Finder", "Détecteur d'order blocks", "Поиск ордер-блоков"}},
+    {"Parabolic SAR", {"Parabolic SAR", "SAR parabolique", "Параболический SAR"}},
+    {"Percentage Volume Oscillator (PVO)", {"Percentage Volume Oscillator (PVO)", "Oscillateur de volume en pourcentage (PVO)", "Процентный осциллятор объёма (PVO)"}},
+    {"Pin Bar Indicator", {"Pin Bar Indicator", "Pin bars", "Пин-бары"}},
+    {"Pivot Point High/Low", {"Pivot Point High/Low", "Pivots hauts/bas", "Пивоты максимумов и минимумов"}},
+    {"Profit Maximizer (PMax)", {"Profit Maximizer (PMax)", "Maximiseur de profit (PMax)", "Максимизатор прибыли (PMax)"}},
+    {"QQE Mod", {"QQE Mod", "QQE Mod", "QQE Mod"}},
+    {"Range Filter", {"Range Filter", "Filtre d'étendue", "Фильтр диапазона"}},
+    {"Rate of Change (ROC)", {"Rate of Change (ROC)", "Taux de variation (ROC)", "Скорость изменения (ROC)"}},
+    {"Relative Strength Index (RSI)", {"Relative Strength Index (RSI)", "Indice de force relative (RSI)", "Индекс относительной силы (RSI)"}},
+    {"Reversal Finder", {"Reversal Finder", "Détecteur de retournements", "Поиск разворотов"}},
+    {"Reversal Points", {"Reversal Points", "Points de retournement", "Точки разворота"}},
+    {"Rex Oscillator", {"Rex Oscillator", "Oscillateur Rex", "Осциллятор Rex"}},
+    {"Rolling Volume Weighted Average Price (VWAP)", {"Rolling Volume Weighted Average Price (VWAP)", "Prix moyen pondéré par le volume glissant (VWAP)", "Скользящая средневзвешенная по объёму цена (VWAP)"}},
+    {"SSL Hybrid", {"SSL Hybrid", "SSL hybride", "Гибрид SSL"}},
+    {"Schaff Trend Cycle (STC)", {"Schaff Trend Cycle (STC)", "Cycle de tendance de Schaff (STC)", "Цикл тренда Шаффа (STC)"}},
+    {"Simple Moving Average (SMA)", {"Simple Moving Average (SMA)", "Moyenne mobile simple (SMA)", "Простая скользящая средняя (SMA)"}},
+    {"Spread ATR Indicator", {"Spread ATR Indicator", "Étendue par l'ATR", "Размах относительно ATR"}},
+    {"Squeeze Index", {"Squeeze Index", "Indice de compression", "Индекс сжатия"}},
+    {"Squeeze Momentum Indicator [Quillmoth]", {"Squeeze Momentum Indicator [Quillmoth]", "Momentum de compression [Quillmoth]", "Импульс сжатия [Quillmoth]"}},
+    {"Stiffness Indicator", {"Stiffness Indicator", "Indicateur de rigidité", "Индикатор жёсткости"}},
+    {"Stochastic Oscillator", {"Stochastic Oscillator", "Oscillateur stochastique", "Стохастический осциллятор"}},
+    {"Stochastic RSI", {"Stochastic RSI", "RSI stochastique", "Стохастический RSI"}},
+    {"SuperTrend", {"SuperTrend", "SuperTrend", "Супертренд"}},
+    {"Trend Regularity Adaptive Moving Average (TRAMA)", {"Trend Regularity Adaptive Moving Average (TRAMA)", "Moyenne mobile adaptative à la régularité de tendance (TRAMA)", "Адаптивная к регулярности тренда средняя (TRAMA)"}},
+    {"Triple Exponential Moving Average (TEMA)", {"Triple Exponential Moving Average (TEMA)", "Moyenne mobile exponentielle triple (TEMA)", "Тройная экспоненциальная средняя (TEMA)"}},
+    {"True Strength Index (TSI)", {"True Strength Index (TSI)", "Indice de force vraie (TSI)", "Индекс истинной силы (TSI)"}},
+    {"Turtle Trade Channels", {"Turtle Trade Channels", "Canaux des tortues", "Каналы «черепах»"}},
+    {"Two Pole Oscillator", {"Two Pole Oscillator", "Oscillateur à deux pôles", "Двухполюсный осциллятор"}},
+    {"UT Bot Alerts", {"UT Bot Alerts", "Alertes UT Bot", "Оповещения UT Bot"}},
+    {"Volume Flow Indicator (VFI)", {"Volume Flow Indicator (VFI)", "Indicateur de flux de volume (VFI)", "Индикатор потока объёма (VFI)"}},
+    {"Volume Oscillator", {"Volume Oscillator", "Oscillateur de volume", "Осциллятор объёма"}},
+    {"Volume Spread Analysis (VSA)", {"Volume Spread Analysis (VSA)", "Analyse volume-étendue (VSA)", "Анализ объёма и размаха (VSA)"}},
+    {"Volume Weighted Trend", {"Volume Weighted Trend", "Tendance pondérée par le volume", "Тренд, взвешенный по объёму"}},
+    {"Vortex Indicator", {"Vortex Indicator", "Indicateur Vortex", "Индикатор вихря"}},
+    {"Waddah Attar Explosion", {"Waddah Attar Explosion", "Explosion de Waddah Attar", "Взрыв Ваддаха Аттара"}},
+    {"Wave Trend", {"Wave Trend", "Tendance des vagues", "Волновой тренд"}},
+    {"Weighted Moving Average (WMA)", {"Weighted Moving Average (WMA)", "Moyenne mobile pondérée (WMA)", "Взвешенная скользящая средняя (WMA)"}},
+    {"Williams Percent Range (Williams %R)", {"Williams Percent Range (Williams %R)", "Pourcentage de Williams (Williams %R)", "Процентный диапазон Уильямса (Williams %R)"}},
+    {"Wyckoff Volume Indicator", {"Wyckoff Volume Indicator", "Volume de Wyckoff", "Объём Вайкоффа"}},
+    {"Zero Lag Exponential Moving Average (ZEMA)", {"Zero Lag Exponential Moving Average (ZEMA)", "Moyenne mobile exponentielle sans retard (ZEMA)", "Экспоненциальная средняя без запаздывания (ZEMA)"}},
+    {"Zero Lag Least Squares Moving Average (ZLSMA)", {"Zero Lag Least Squares Moving Average (ZLSMA)", "Moyenne mobile des moindres carrés sans retard (ZLSMA)", "Средняя наименьших квадратов без запаздывания (ZLSMA)"}},
+};
+
+// Input titles as the defaults spell them; English shows the title in words.
+constexpr std::pair<std::string_view, Tr> kInputTitles[] = {
+    {"ADX Smoothing", {"", "Lissage ADX", "Сглаживание ADX"}},
+    {"ATR Multiplier", {"", "Multiplicateur ATR", "Множитель ATR"}},
+    {"ATR Period", {"", "Période ATR", "Период ATR"}},
+    {"ATR Smoothing", {"", "Lissage ATR", "Сглаживание ATR"}},
+    {"Alert Pattern Lookback", {"", "Historique des figures d'alerte", "Глубина поиска фигур для оповещений"}},
+    {"Alpha Multiplier", {"", "Multiplicateur alpha", "Множитель альфа"}},
+    {"Alpha Period", {"", "Période alpha", "Период альфа"}},
+    {"Amplitude", {"", "Amplitude", "Амплитуда"}},
+    {"Average Length", {"", "Longueur de la moyenne", "Длина средней"}},
+    {"BB Channel Length", {"", "Longueur du canal BB", "Длина канала BB"}},
+    {"BB Length", {"", "Longueur BB", "Длина BB"}},
+    {"BB MultFactor", {"", "Multiplicateur BB", "Множитель BB"}},
+    {"BB Stdev Multiplier", {"", "Multiplicateur d'écart type BB", "Множитель стандартного отклонения BB"}},
+    {"Band Transparency", {"", "Transparence des bandes", "Прозрачность полос"}},
+    {"Bar Width Ratio", {"", "Largeur relative des barres", "Относительная ширина баров"}},
+    {"Baseline Length", {"", "Longueur de la ligne de base", "Длина базовой линии"}},
+    {"Baseline Type", {"", "Type de ligne de base", "Тип базовой линии"}},
+    {"Beta", {"", "Bêta", "Бета"}},
+    {"Change ATR Calculation Method ?", {"", "Changer la méthode de calcul de l'ATR ?", "Изменить метод расчёта ATR?"}},
+    {"Change calculation (no volume data)?", {"", "Changer le calcul (sans données de volume) ?", "Изменить расчёт (без данных объёма)?"}},
+    {"Channel Deviation", {"", "Écart du canal", "Отклонение канала"}},
+    {"Channel Length", {"", "Longueur du canal", "Длина канала"}},
+    {"Channel Multiplier", {"", "Multiplicateur du canal", "Множитель канала"}},
+    {"Color Bars", {"", "Colorer les barres", "Раскрашивать бары"}},
+    {"Color Hull according to trend?", {"", "Colorer la Hull selon la tendance ?", "Раскрашивать Hull по тренду?"}},
+    {"Color candles based on Hull's Trend?", {"", "Colorer les bougies selon la tendance de la Hull ?", "Раскрашивать свечи по тренду Hull?"}},
+    {"Common Period", {"", "Période commune", "Общий период"}},
+    {"Continuation ATR Criteria", {"", "Critère ATR de continuation", "Критерий ATR продолжения"}},
+    {"Cycle Length", {"", "Longueur du cycle", "Длина цикла"}},
+    {"DI Length", {"", "Longueur DI", "Длина DI"}},
+    {"Display Mode", {"", "Mode d'affichage", "Режим отображения"}},
+    {"EMA Settings", {"", "Réglages EMA", "Настройки EMA"}},
+    {"Enable Alerts", {"", "Activer les alertes", "Включить оповещения"}},
+    {"Enable Risk Gradient", {"", "Activer le dégradé de risque", "Включить градиент риска"}},
+    {"Exit Length", {"", "Longueur de sortie", "Длина выхода"}},
+    {"Exit Type", {"", "Type de sortie", "Тип выхода"}},
+    {"Fast Length", {"", "Longueur rapide", "Быстрая длина"}},
+    {"FastEMA Length", {"", "Longueur de l'EMA rapide", "Длина быстрой EMA"}},
+    {"Feedback", {"", "Rétroaction", "Обратная связь"}},
+    {"Feedback Weighting", {"", "Pondération de la rétroaction", "Вес обратной связи"}},
+    {"Fib Factor", {"", "Facteur de Fibonacci", "Коэффициент Фибоначчи"}},
+    {"Higher timeframe", {"", "Unité de temps supérieure", "Старший таймфрейм"}},
+    {"Hull Variation", {"", "Variante de la Hull", "Вариант Hull"}},
+    {"KC Length", {"", "Longueur KC", "Длина KC"}},
+    {"KC MultFactor", {"", "Multiplicateur KC", "Множитель KC"}},
+    {"Key Value", {"", "Valeur clé", "Ключевое значение"}},
+    {"Kijun MOD Divider", {"", "Diviseur Kijun MOD", "Делитель Kijun MOD"}},
+    {"Length", {"", "Longueur", "Длина"}},
+    {"Length multiplier (Used to view higher timeframes with straight band)", {"", "Multiplicateur de longueur (pour voir une unité de temps supérieure en bande droite)", "Множитель длины (для старшего таймфрейма прямой полосой)"}},
+    {"Length(180-200 for floating S/R , 55 for swing entry)", {"", "Longueur (180-200 pour S/R flottants, 55 pour une entrée swing)", "Длина (180-200 для плавающих S/R, 55 для свинг-входа)"}},
+    {"Line Thickness", {"", "Épaisseur de ligne", "Толщина линии"}},
+    {"MA Settings", {"", "Réglages de la moyenne", "Настройки средней"}},
+    {"Magic Multiplier", {"", "Multiplicateur magique", "Магический множитель"}},
+    {"Magic Period", {"", "Période magique", "Магический период"}},
+    {"Max Breakout Length", {"", "Longueur maximale de cassure", "Наибольшая длина пробоя"}},
+    {"Minimum Number of Tests", {"", "Nombre minimal de tests", "Наименьшее число касаний"}},
+    {"Multiplier", {"", "Multiplicateur", "Множитель"}},
+    {"New Low Sensitivity", {"", "Sensibilité aux nouveaux creux", "Чувствительность к новым минимумам"}},
+    {"Over Bought Level 1", {"", "Niveau de surachat 1", "Уровень перекупленности 1"}},
+    {"Over Bought Level 2", {"", "Niveau de surachat 2", "Уровень перекупленности 2"}},
+    {"Over Sold Level 1", {"", "Niveau de survente 1", "Уровень перепроданности 1"}},
+    {"Over Sold Level 2", {"", "Niveau de survente 2", "Уровень перепроданности 2"}},
+    {"Period", {"", "Période", "Период"}},
+    {"Phase", {"", "Phase", "Фаза"}},
+    {"Power", {"", "Puissance", "Степень"}},
+    {"QQE Factor", {"", "Facteur QQE", "Коэффициент QQE"}},
+    {"REX MA type", {"", "Type de moyenne REX", "Тип средней REX"}},
+    {"RSI Length", {"", "Longueur RSI", "Длина RSI"}},
+    {"RSI Smoothing", {"", "Lissage RSI", "Сглаживание RSI"}},
+    {"RSI Source", {"", "Source du RSI", "Источник RSI"}},
+    {"RSI filter enable", {"", "Activer le filtre RSI", "Включить фильтр RSI"}},
+    {"RSI filter for bottom", {"", "Filtre RSI pour les creux", "Фильтр RSI для минимумов"}},
+    {"RSI filter for top", {"", "Filtre RSI pour les sommets", "Фильтр RSI для максимумов"}},
+    {"RSI length", {"", "Longueur RSI", "Длина RSI"}},
+    {"RSI lookback for bottom", {"", "Historique RSI pour les creux", "Глубина RSI для минимумов"}},
+    {"RSI lookback for top", {"", "Historique RSI pour les sommets", "Глубина RSI для максимумов"}},
+    {"Range Multiplier", {"", "Multiplicateur de l'étendue", "Множитель диапазона"}},
+    {"Risk Lookback Period", {"", "Période d'historique du risque", "Период оценки риска"}},
+    {"Risk Sensitivity", {"", "Sensibilité au risque", "Чувствительность к риску"}},
+    {"SSL2 Length", {"", "Longueur SSL2", "Длина SSL2"}},
+    {"SSL2 Type", {"", "Type SSL2", "Тип SSL2"}},
+    {"Sampling Period", {"", "Période d'échantillonnage", "Период выборки"}},
+    {"Sensitivity", {"", "Sensibilité", "Чувствительность"}},
+    {"Show ATR Bands", {"", "Afficher les bandes ATR", "Показывать полосы ATR"}},
+    {"Show Arrows", {"", "Afficher les flèches", "Показывать стрелки"}},
+    {"Show Baseline Channel", {"", "Afficher le canal de la ligne de base", "Показывать канал базовой линии"}},
+    {"Show Buy/Sell Labels", {"", "Afficher les étiquettes achat/vente", "Показывать метки покупки и продажи"}},
+    {"Show Channels", {"", "Afficher les canaux", "Показывать каналы"}},
+    {"Show Dead Zone Line", {"", "Afficher la ligne de zone morte", "Показывать линию мёртвой зоны"}},
+    {"Show Explosion Line", {"", "Afficher la ligne d'explosion", "Показывать линию взрыва"}},
+    {"Show Hull MA from X timeframe? (good for scalping)", {"", "Afficher la Hull d'une autre unité de temps ? (utile en scalping)", "Показывать Hull со старшего таймфрейма? (удобно для скальпинга)"}},
+    {"Show Risk Table", {"", "Afficher le tableau de risque", "Показывать таблицу риска"}},
+    {"Show Signal Diamonds", {"", "Afficher les losanges de signal", "Показывать ромбы сигналов"}},
+    {"Show Signals?", {"", "Afficher les signaux ?", "Показывать сигналы?"}},
+    {"Show Zigzag", {"", "Afficher le zigzag", "Показывать зигзаг"}},
+    {"Show as a Band?", {"", "Afficher en bande ?", "Показывать полосой?"}},
+    {"Signal MA type", {"", "Type de moyenne du signal", "Тип средней сигнала"}},
+    {"Signal smoothing length", {"", "Longueur de lissage du signal", "Длина сглаживания сигнала"}},
+    {"Slow Length", {"", "Longueur lente", "Медленная длина"}},
+    {"SlowEMA Length", {"", "Longueur de l'EMA lente", "Длина медленной EMA"}},
+    {"Smoothing", {"", "Lissage", "Сглаживание"}},
+    {"Smoothing length", {"", "Longueur de lissage", "Длина сглаживания"}},
+    {"Source", {"", "Source", "Источник"}},
+    {"Super Smoother Filter Length", {"", "Longueur du filtre super lisseur", "Длина фильтра суперсглаживания"}},
+    {"Super Smoother Filter Poles", {"", "Pôles du filtre super lisseur", "Полюсы фильтра суперсглаживания"}},
+    {"Threshold", {"", "Seuil", "Порог"}},
+    {"Threshold Rate %", {"", "Taux de seuil %", "Пороговая доля, %"}},
+    {"Use True Range for Channel", {"", "Utiliser le vrai intervalle pour le canal", "Истинный диапазон для канала"}},
+    {"Use TrueRange (KC)", {"", "Utiliser le vrai intervalle (KC)", "Истинный диапазон (KC)"}},
+    {"Volatility Lookback Length", {"", "Historique de la volatilité", "Глубина оценки волатильности"}},
+    {"ZigZag Length", {"", "Longueur du zigzag", "Длина зигзага"}},
+    {"adxSmoothing", {"", "Lissage ADX", "Сглаживание ADX"}},
+    {"atrLength", {"", "Longueur ATR", "Длина ATR"}},
+    {"atrMultiplier", {"", "Multiplicateur ATR", "Множитель ATR"}},
+    {"bandsStyle", {"", "Style des bandes", "Стиль полос"}},
+    {"basePeriod", {"", "Période de base", "Базовый период"}},
+    {"bbMult", {"", "Multiplicateur BB", "Множитель BB"}},
+    {"bpMr", {"", "Pression d'achat en retour à la moyenne", "Давление покупок при возврате к среднему"}},
+    {"bpRev", {"", "Pression d'achat en retournement", "Давление покупок при развороте"}},
+    {"calculateDivergence", {"", "Calculer les divergences", "Рассчитывать дивергенции"}},
+    {"candleSource", {"", "Source de la bougie", "Источник свечи"}},
+    {"changeATR", {"", "Changer le calcul de l'ATR", "Изменить расчёт ATR"}},
+    {"changeAtrCalculationMethod", {"", "Changer la méthode de calcul de l'ATR", "Изменить метод расчёта ATR"}},
+    {"coefficient", {"", "Coefficient", "Коэффициент"}},
+    {"convergenceFactor", {"", "Facteur de convergence", "Коэффициент сходимости"}},
+    {"conversionPeriod", {"", "Période de conversion", "Период линии конверсии"}},
+    {"dSmoothing", {"", "Lissage %D", "Сглаживание %D"}},
+    {"diLength", {"", "Longueur DI", "Длина DI"}},
+    {"dlen", {"", "Longueur du signal", "Длина сигнальной линии"}},
+    {"entryLength", {"", "Longueur d'entrée", "Длина входа"}},
+    {"exitLength", {"", "Longueur de sortie", "Длина выхода"}},
+    {"fastLength", {"", "Longueur rapide", "Быстрая длина"}},
+    {"highlightThresholdCrossovers", {"", "Mettre en évidence les franchissements de seuil", "Выделять пересечения порога"}},
+    {"highlighting", {"", "Mise en évidence", "Выделение"}},
+    {"increment", {"", "Incrément", "Шаг"}},
+    {"kLength", {"", "Longueur %K", "Длина %K"}},
+    {"kSmoothing", {"", "Lissage %K", "Сглаживание %K"}},
+    {"laggingSpanPeriod", {"", "Période de la lagging span", "Период запаздывающей линии"}},
+    {"leadingSpanBPeriod", {"", "Période de la leading span B", "Период опережающей линии B"}},
+    {"leftBarsHigh", {"", "Barres à gauche (sommets)", "Баров слева (максимумы)"}},
+    {"leftBarsLow", {"", "Barres à gauche (creux)", "Баров слева (минимумы)"}},
+    {"length", {"", "Longueur", "Длина"}},
+    {"lengthSpreadMA", {"", "Longueur de la moyenne de l'étendue", "Длина средней размаха"}},
+    {"lengthVolumeMA", {"", "Longueur de la moyenne du volume", "Длина средней объёма"}},
+    {"longLength", {"", "Longueur longue", "Длинный период"}},
+    {"lookBackPeriod", {"", "Période d'historique", "Период анализа"}},
+    {"lookbackLeft", {"", "Historique à gauche", "Глубина слева"}},
+    {"lookbackRight", {"", "Historique à droite", "Глубина справа"}},
+    {"lowerBandLevel", {"", "Niveau de la bande basse", "Уровень нижней полосы"}},
+    {"maLength", {"", "Longueur de la moyenne", "Длина средней"}},
+    {"maType", {"", "Type de moyenne", "Тип средней"}},
+    {"maxVolumeCutOff", {"", "Plafond du volume", "Предел объёма"}},
+    {"maximum", {"", "Maximum", "Максимум"}},
+    {"meanLb", {"", "Historique de la moyenne", "Глубина средней"}},
+    {"middleBandLevel", {"", "Niveau de la bande médiane", "Уровень средней полосы"}},
+    {"movingAverageLength", {"", "Longueur de la moyenne mobile", "Длина скользящей средней"}},
+    {"multiplier", {"", "Multiplicateur", "Множитель"}},
+    {"normalizeAtr", {"", "Normaliser l'ATR", "Нормировать ATR"}},
+    {"offset", {"", "Décalage", "Смещение"}},
+    {"oscScale", {"", "Échelle de l'oscillateur", "Масштаб осциллятора"}},
+    {"oscSmoothLen", {"", "Lissage de l'oscillateur", "Сглаживание осциллятора"}},
+    {"oscType", {"", "Type d'oscillateur", "Тип осциллятора"}},
+    {"overboughtLevel", {"", "Niveau de surachat", "Уровень перекупленности"}},
+    {"oversoldLevel", {"", "Niveau de survente", "Уровень перепроданности"}},
+    {"period", {"", "Période", "Период"}},
+    {"periods", {"", "Périodes", "Периоды"}},
+    {"plotMa", {"", "Tracer la moyenne", "Строить среднюю"}},
+    {"rangeLower", {"", "Plage basse", "Нижняя граница диапазона"}},
+    {"rangeMultiplier", {"", "Multiplicateur de l'étendue", "Множитель диапазона"}},
+    {"rangeThreshold", {"", "Seuil de l'étendue", "Порог диапазона"}},
+    {"rangeUpper", {"", "Plage haute", "Верхняя граница диапазона"}},
+    {"ratioHighSpread", {"", "Ratio d'étendue élevée", "Доля высокого размаха"}},
+    {"ratioHighVolume", {"", "Ratio de volume élevé", "Доля высокого объёма"}},
+    {"ratioLowSpread", {"", "Ratio d'étendue faible", "Доля низкого размаха"}},
+    {"ratioLowVolume", {"", "Ratio de volume faible", "Доля низкого объёма"}},
+    {"ratioNormalSpread", {"", "Ratio d'étendue normale", "Доля обычного размаха"}},
+    {"ratioNormalVolume", {"", "Ratio de volume normal", "Доля обычного объёма"}},
+    {"ratioUltraHighSpread", {"", "Ratio d'étendue ultra élevée", "Доля сверхвысокого размаха"}},
+    {"ratioUltraVolume", {"", "Ratio de volume ultra élevé", "Доля сверхвысокого объёма"}},
+    {"ratioVeryHighSpread", {"", "Ratio d'étendue très élevée", "Доля очень высокого размаха"}},
+    {"ratioVeryHighVolume", {"", "Ratio de volume très élevé", "Доля очень высокого объёма"}},
+    {"ratioVeryLowSpread", {"", "Ratio d'étendue très faible", "Доля очень низкого размаха"}},
+    {"ratioVeryLowVolume", {"", "Ratio de volume très faible", "Доля очень низкого объёма"}},
+    {"rightBarsHigh", {"", "Barres à droite (sommets)", "Баров справа (максимумы)"}},
+    {"rightBarsLow", {"", "Barres à droite (creux)", "Баров справа (минимумы)"}},
+    {"rocLength", {"", "Longueur ROC", "Длина ROC"}},
+    {"rsiLength", {"", "Longueur RSI", "Длина RSI"}},
+    {"rsiLowerBandLevel", {"", "Niveau de la bande basse du RSI", "Уровень нижней полосы RSI"}},
+    {"rsiMiddleBandLevel", {"", "Niveau de la bande médiane du RSI", "Уровень средней полосы RSI"}},
+    {"rsiUpperBandLevel", {"", "Niveau de la bande haute du RSI", "Уровень верхней полосы RSI"}},
+    {"rvwapLength", {"", "Longueur RVWAP", "Длина RVWAP"}},
+    {"shortLength", {"", "Longueur courte", "Короткий период"}},
+    {"showsignals", {"", "Afficher les signaux", "Показывать сигналы"}},
+    {"sigType", {"", "Type de signal", "Тип сигнала"}},
+    {"sigma", {"", "Sigma", "Сигма"}},
+    {"signalLength", {"", "Longueur du signal", "Длина сигнальной линии"}},
+    {"signalSmoothing", {"", "Lissage du signal", "Сглаживание сигнала"}},
+    {"slope", {"", "Pente", "Наклон"}},
+    {"slowLength", {"", "Longueur lente", "Медленная длина"}},
+    {"smaLength", {"", "Longueur de la SMA", "Длина SMA"}},
+    {"smaPeriod", {"", "Période de la SMA", "Период SMA"}},
+    {"smoothLen", {"", "Longueur de lissage", "Длина сглаживания"}},
+    {"smoothLength", {"", "Longueur de lissage", "Длина сглаживания"}},
+    {"smoothType", {"", "Type de lissage", "Тип сглаживания"}},
+    {"smoothVFI", {"", "Lisser le VFI", "Сглаживать VFI"}},
+    {"source", {"", "Source", "Источник"}},
+    {"start", {"", "Départ", "Начало"}},
+    {"stdDev", {"", "Écart type", "Стандартное отклонение"}},
+    {"stiffnessLength", {"", "Longueur de la rigidité", "Длина жёсткости"}},
+    {"stiffnessSmoothingLength", {"", "Lissage de la rigidité", "Сглаживание жёсткости"}},
+    {"stochLength", {"", "Longueur du stochastique", "Длина стохастика"}},
+    {"threshold", {"", "Seuil", "Порог"}},
+    {"upperBandLevel", {"", "Niveau de la bande haute", "Уровень верхней полосы"}},
+    {"useEma", {"", "Utiliser une EMA", "Использовать EMA"}},
+    {"useWicks", {"", "Utiliser les mèches", "Учитывать тени"}},
+    {"vwmaLength", {"", "Longueur de la VWMA", "Длина VWMA"}},
+    {"zeroLineLevel", {"", "Niveau de la ligne zéro", "Уровень нулевой линии"}},
+};
+
+// Words among the options of a choice; abbreviations and names read the same everywhere.
+constexpr std::pair<std::string_view, Tr> kOptionWords[] = {
+    {"Average True Range", {"Average True Range", "Intervalle vrai moyen", "Средний истинный диапазон"}},
+    {"Baseline + SSL", {"Baseline + SSL", "Ligne de base + SSL", "Базовая линия + SSL"}},
+    {"Baseline Only", {"Baseline Only", "Ligne de base seule", "Только базовая линия"}},
+    {"Entry/Exit Only", {"Entry/Exit Only", "Entrées et sorties seules", "Только входы и выходы"}},
+    {"Full Display", {"Full Display", "Affichage complet", "Полное отображение"}},
+    {"None", {"None", "Aucune", "Нет"}},
+    {"Range", {"Range", "Étendue", "Диапазон"}},
+    {"SMA + Bollinger Bands", {"SMA + Bollinger Bands", "SMA + bandes de Bollinger", "SMA + полосы Боллинджера"}},
+    {"SSL Only", {"SSL Only", "SSL seule", "Только SSL"}},
+    {"True Range", {"True Range", "Intervalle vrai", "Истинный диапазон"}},
+    {"digital", {"digital", "Numérique", "Цифровое"}},
+    {"ema", {"ema", "EMA", "EMA"}},
+    {"none", {"none", "Aucun", "Нет"}},
+    {"sigmoid", {"sigmoid", "Sigmoïde", "Сигмоида"}},
+};
+
+// clang-format on
+
+template <std::size_t N>
+const Tr* indicatorTextRow(const std::pair<std::string_view, Tr> (&table)[N], std::string_view key) {
+  const auto* end = std::end(table);
+  const auto* at = std::lower_bound(std::begin(table), end, key, [](const auto& row, std::string_view k) { return row.first < k; });
+  return at != end && at->first == key ? &at->second : nullptr;
+}
+
+std::string_view candleSourceLabel(CandleSource source, Language language) {
+  switch (source) {
+    case CandleSource::open: return Tr{"Open", "Ouverture", "Открытие"}.in(language);
+    case CandleSource::high: return Tr{"High", "Plus haut", "Максимум"}.in(language);
+    case CandleSource::low: return Tr{"Low", "Plus bas", "Минимум"}.in(language);
+    case CandleSource::close: return Tr{"Close", "Clôture", "Закрытие"}.in(language);
+    case CandleSource::hl2: return Tr{"(H+L)/2", "(H+B)/2", "(Макс+Мин)/2"}.in(language);
+    case CandleSource::hlc3: return Tr{"(H+L+C)/3", "(H+B+C)/3", "(Макс+Мин+Закр)/3"}.in(language);
+    case CandleSource::ohlc4: return Tr{"(O+H+L+C)/4", "(O+H+B+C)/4", "(Откр+Макс+Мин+Закр)/4"}.in(language);
+    case CandleSource::hlcc4: return Tr{"(H+L+2C)/4", "(H+B+2C)/4", "(Макс+Мин+2×Закр)/4"}.in(language);
+  }
+  return {};
+}
+
+std::string smoothTypeLabel(SmoothType type, Language language) {
+  switch (type) {
+    case SmoothType::none: return std::string(Tr{"None", "Aucun", "Нет"}.in(language));
+    case SmoothType::sum: return std::string(Tr{"Sum", "Somme", "Сумма"}.in(language));
+    case SmoothType::tenkan: return "Tenkan";
+    case SmoothType::smma: return "SMMA (RMA)";
+    default: break;
+  }
+  return toUpperAscii(enumName(type));
+}
+
+// Lower case for ASCII and the Cyrillic capitals, the letters typed in a search.
+std::string foldSearchCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c - 'A' + 'a');
+    } else if (c == 0xD0 && next >= 0x90 && next <= 0x9F) {
+      out += static_cast<char>(0xD0);
+      out += static_cast<char>(next + 0x20);
+      ++i;
+    } else if (c == 0xD0 && next >= 0xA0 && next <= 0xAF) {
+      out += static_cast<char>(0xD1);
+      out += static_cast<char>(next - 0x20);
+      ++i;
+    } else if (c == 0xD0 && next == 0x81) {
+      out += "\xD1\x91";
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool translatedNameMatches(IndicatorName name, std::string_view query) {
+  const std::string q = foldSearchCase(trim(query));
+  if (q.empty()) return true;
+  for (Language l : {Language::fr, Language::ru}) {
+    if (foldSearchCase(indicatorFullName(name, l)).find(q) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string_view indicatorFullName(IndicatorName name, Language language) {
+  const std::string_view english = displayName(name);
+  const Tr* text = indicatorTextRow(kIndicatorNames, english);
+  return text != nullptr ? text->in(language) : english;
+}
+
+std::string indicatorInputTitle(std::string_view title, Language language) {
+  const Tr* text = language == Language::en ? nullptr : indicatorTextRow(kInputTitles, title);
+  return text != nullptr ? std::string(text->in(language)) : formatIndicatorTitle(title);
+}
+
+std::string indicatorOptionLabel(const InputValue& value, Language language) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    const Tr* word = indicatorTextRow(kOptionWords, *text);
+    return word != nullptr ? std::string(word->in(language)) : *text;
+  }
+  if (const auto* source = std::get_if<CandleSource>(&value)) return std::string(candleSourceLabel(*source, language));
+  if (const auto* smooth = std::get_if<SmoothType>(&value)) return smoothTypeLabel(*smooth, language);
+  if (const auto* style = std::get_if<PlotStyle>(&value)) {
+    switch (*style) {
+      case PlotStyle::line: return std::string(Tr{"Line", "Ligne", "Линия"}.in(language));
+      case PlotStyle::histogram: return std::string(Tr{"Histogram", "Histogramme", "Гистограмма"}.in(language));
+      case PlotStyle::cross: return std::string(Tr{"Crosses", "Croix", "Кресты"}.in(language));
+      case PlotStyle::scatter: return std::string(Tr{"Dots", "Points", "Точки"}.in(language));
+    }
+  }
+  if (const auto* line = std::get_if<HLineStyle>(&value)) {
+    switch (*line) {
+      case HLineStyle::solid: return std::string(Tr{"Solid", "Continue", "Сплошная"}.in(language));
+      case HLineStyle::dotted: return std::string(Tr{"Dotted", "Pointillée", "Точечная"}.in(language));
+      case HLineStyle::dashed: return std::string(Tr{"Dashed", "Tirets", "Штриховая"}.in(language));
+    }
+  }
+  if (const auto* direction = std::get_if<DealDirection>(&value)) {
+    switch (*direction) {
+      case DealDirection::BUY: return std::string(Tr{"Buy", "Achat", "Покупка"}.in(language));
+      case DealDirection::SELL: return std::string(Tr{"Sell", "Vente", "Продажа"}.in(language));
+      case DealDirection::NO_DEAL: return std::string(Tr{"No position", "Aucune position", "Нет позиции"}.in(language));
+    }
+  }
+  if (const auto* op = std::get_if<CompareOperator>(&value)) {
+    switch (*op) {
+      case CompareOperator::greaterThan: return ">";
+      case CompareOperator::lessThan: return "<";
+      case CompareOperator::greaterThanOrEqual: return "≥";
+      case CompareOperator::lessThanOrEqual: return "≤";
+      case CompareOperator::equal: return "=";
+      case CompareOperator::crossover: return std::string(Tr{"Crosses above", "Croise à la hausse", "Пересекает вверх"}.in(language));
+      case CompareOperator::crossunder: return std::string(Tr{"Crosses below", "Croise à la baisse", "Пересекает вниз"}.in(language));
+      case CompareOperator::isNull: return std::string(Tr{"Has no value", "Sans valeur", "Нет значения"}.in(language));
+      case CompareOperator::isNotNull: return std::string(Tr{"Has a value", "A une valeur", "Есть значение"}.in(language));
+    }
+  }
+  if (const auto* category = std::get_if<ReasonCategory>(&value)) {
+    switch (*category) {
+      case ReasonCategory::buy: return std::string(Tr{"Buy", "Achat", "Покупка"}.in(language));
+      case ReasonCategory::sell: return std::string(Tr{"Sell", "Vente", "Продажа"}.in(language));
+      case ReasonCategory::close: return std::string(Tr{"Close", "Clôture", "Закрытие"}.in(language));
+      case ReasonCategory::trigger_function: return std::string(Tr{"Trigger", "Déclencheur", "Триггер"}.in(language));
+    }
+  }
+  // Other stored values read without their quotes and type prefix.
+  std::string text = inputValueText(value);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  const auto dot = text.rfind('.');
+  return dot == std::string::npos ? text : text.substr(dot + 1);
+}
+
+}  // namespace zedevid

@@ -1,0 +1,29 @@
+#pragma once
+
+// The words of the indicator screens in the program's languages: indicator names, input titles and
+// the options of a choice. What is stored (the kind, the title, the value) stays as it is.
+
+#include <string>
+#include <string_view>
+
+#include "app/core/l10n/language.h"
+#include "domain/models/indicators/indicator_name.h"
+#include "domain/models/indicators/input_indicator.h"
+
+namespace zedevid {
+
+// "Moyenne mobile exponentielle (EMA)" in French; the English name in English.
+std::string_view indicatorFullName(IndicatorName name, Language language);
+
+// Whether `query` (any letter case) is part of the indicator's name in French or Russian.
+bool translatedNameMatches(IndicatorName name, std::string_view query);
+
+// The label of an input: its title in words ("maLength" -> "Ma Length" in English, "Longueur de la
+// moyenne" in French).
+std::string indicatorInputTitle(std::string_view title, Language language);
+
+// An option of a drop-down: sources and smoothing kinds by their names ("Close", "EMA"), words
+// translated, other texts as they are.
+std::string indicatorOptionLabel(const InputValue& value, Language language);
+
+}  // namespace zedevid
