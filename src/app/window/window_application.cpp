@@ -108,6 +108,7 @@
 #include "app/features/notifications/presentation/notifications_pages.h"
 #include "app/features/portfolio/presentation/portfolio_pages.h"
 #include "app/features/runner/presentation/runner_pages.h"
+#include "app/features/runner/presentation/runner_status_chip.h"
 #include "app/features/runner/presentation/runner_strategy_actions.h"
 #include "app/features/settings/presentation/settings_pages.h"
 #include "app/features/strategy_editor/presentation/strategy_editor_pages.h"
@@ -793,6 +794,15 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
     // A new account's status replaces the entry; the strip keeps the one it listens to.
     QObject::connect(banner, &QObject::destroyed, [status] {});
     return banner;
+  };
+  panels.runnerChip = [this](const std::string& strategyId, const std::string& strategyName, std::optional<SupportedBroker> broker,
+                             Language language, QWidget* parent) -> QWidget* {
+    RunnerScreenDeps deps;
+    deps.container = container_.get();
+    deps.openers = runnerOpeners();
+    deps.language = language;
+    return new RunnerStatusChip(std::move(deps), strategyId, strategyName,
+                                broker ? std::optional<std::string>(std::string(enumName(*broker))) : std::nullopt, parent);
   };
   panels.createNewStrategy = [this](std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
                                     std::function<ScreenContext()> context,
