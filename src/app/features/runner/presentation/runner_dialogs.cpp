@@ -163,7 +163,9 @@ void renderSelectNode(QPointer<ModalOverlay> dialog, RunnerScreenDeps deps, Stra
   auto* layout = static_cast<QVBoxLayout*>(list->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
+      // Gone from lookups at once; deleted once the event that rebuilt it has run.
       w->hide();
+      w->setObjectName(QString());
       w->deleteLater();
     }
     delete item;

@@ -57,7 +57,9 @@ void vpsSetTone(QLabel* label, const char* colour, const char* tone) {
 void vpsClearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
+      // Gone from lookups at once; deleted once the event that rebuilt it has run.
       w->hide();
+      w->setObjectName(QString());
       w->deleteLater();
     }
     delete item;
@@ -247,6 +249,9 @@ VpsTab::VpsTab(RunnerScreenDeps deps, QWidget* parent) : Screen(parent), deps_(s
   emptyColumn->addWidget(emptyAction_, 0, Qt::AlignHCenter);
   body->addWidget(empty_);
 
+  header_->installEventFilter(this);
+  grid_->installEventFilter(this);
+
   // Actions.
   connect(search_, &QLineEdit::textEdited, this, [this] { onSearchEdited(); });
   connect(clear_, &QPushButton::clicked, this, [this] {
@@ -377,6 +382,14 @@ void VpsTab::resizeEvent(QResizeEvent* event) {
   Screen::resizeEvent(event);
   arrangeHeader();
   placeCards();
+}
+
+bool VpsTab::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    if (watched == header_) arrangeHeader();
+    if (watched == grid_) placeCards();
+  }
+  return Screen::eventFilter(watched, event);
 }
 
 void VpsTab::arrangeHeader() {
@@ -650,6 +663,7 @@ void VpsTab::renderGrid(const VpsNode* active, const VpsTabData& data) {
   const auto filtered = filterVpsStrategies(view_->dashboard, nodeSessions, data.nodeStrategies, t);
   for (QWidget* card : cards_) {
     card->hide();
+    card->setObjectName(QString());
     card->deleteLater();
   }
   cards_.clear();
@@ -680,7 +694,7 @@ void VpsTab::renderGrid(const VpsNode* active, const VpsTabData& data) {
 }
 
 void VpsTab::placeCards() {
-  const int width = grid_->width() > 0 ? grid_->width() : content_->width();
+  const int width = grid_->width();
   const int columns = gridColumnsFor(width);
   grid_->setProperty("columns", columns);
   if (columns == shownColumns_) return;

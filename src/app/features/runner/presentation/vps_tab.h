@@ -43,6 +43,8 @@ class VpsTab : public Screen {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The header and the grid follow their own widths.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void render();

@@ -1,0 +1,338 @@
+// The VPS tab offscreen over scripted sessions and strategies on the test's clock: the empty page,
+// the header's and the grid's breakpoints, the search's 200 ms debounce, the cards' pills and
+// latency colours, which buttons open the deployment dialog instead of acting, the load dialog's
+// candidates, and the chip's menu.
+
+#include "app/features/runner/presentation/vps_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "app/core/state/core_providers.h"
+#include "app/core/widgets/modal_overlay.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/runner/presentation/runner_status_chip.h"
+#include "domain/services/manual_event_loop.h"
+#include "domain/services/supabase_service.h"
+
+namespace zedevid {
+namespace vps_tab_test {
+
+StrategyByMarket strategy(std::string id, std::string name, std::vector<std::string> markets = {"BTCUSDT"}) {
+  StrategyByMarket::Fields f;
+  f.id = std::move(id);
+  f.name = std::move(name);
+  f.recommendedMarkets = std::move(markets);
+  return StrategyByMarket(std::move(f));
+}
+
+struct Fixture {
+  ManualEventLoop loop{DateTime::utc(2026, 12, 18, 9, 0)};
+  SupabaseService gateway{loop};
+  std::vector<RunnerSession> sessions;
+  std::vector<StrategyByMarket> strategies;
+  std::vector<RunnerDeploymentRequest> deployments;
+  std::unique_ptr<ProviderContainer> container;
+  QWidget host;
+
+  RunnerSession session(std::string id, std::string strategyId, std::optional<std::string> host, std::optional<std::string> ip,
+                        RunnerStatus status, std::optional<Duration> age = seconds(5)) {
+    RunnerSession s;
+    s.id = std::move(id);
+    s.strategyId = std::move(strategyId);
+    s.runnerToken = "t-" + s.id;
+    s.hostId = std::move(host);
+    s.serverIp = std::move(ip);
+    s.status = status;
+    if (age) s.lastHeartbeatAt = loop.now().subtract(*age);
+    return s;
+  }
+
+  RunnerScreenDeps deps() {
+    if (!container) {
+      container = std::make_unique<ProviderContainer>(std::vector<Override>{
+          eventLoopProvider.overrideWithValue(&loop), supabaseServiceProvider.overrideWithValue(&gateway),
+          authRepositoryProvider.overrideWithValue(nullptr), userRunnerSessionsStreamProvider.overrideWithValue(sessions),
+          myStrategiesStreamProvider.overrideWithValue(StrategyList{strategies})});
+    }
+    RunnerScreenDeps d;
+    d.container = container.get();
+    d.openers.deployment = [this](QWidget*, const RunnerDeploymentRequest& r) { deployments.push_back(r); };
+    return d;
+  }
+
+  VpsTab* tab(int width = 1280, int height = 900) {
+    auto* t = new VpsTab(deps(), &host);
+    host.resize(width, height);
+    t->resize(width, height);
+    host.show();
+    QApplication::processEvents();
+    return t;
+  }
+};
+
+template <typename W>
+W* named(QWidget* root, const QString& name) {
+  return root->findChild<W*>(name);
+}
+template <typename W>
+W* named(QWidget* root, const char* name) {
+  return root->findChild<W*>(QString::fromLatin1(name));
+}
+
+QString text(QWidget* root, const char* name) {
+  if (auto* l = named<QLabel>(root, QString::fromLatin1(name))) return l->text();
+  if (auto* b = named<QPushButton>(root, QString::fromLatin1(name))) return b->text();
+  return QStringLiteral("<none>");
+}
+
+TEST(VpsTab, WithoutRunnersTheHeaderIsEmptyAndEveryDeployButtonOpensTheDeploymentForTheFirstStrategy) {
+  Fixture f;
+  f.strategies = {strategy("s-1", "EMA Trend")};
+  VpsTab* t = f.tab();
+  EXPECT_EQ(text(t, "vpsActivePill"), QStringLiteral("0 Active"));
+  EXPECT_FALSE(named<QWidget>(t, "vpsNodeTabs")->isVisible());
+  EXPECT_EQ(text(t, "vpsNodeName"), QStringLiteral("24/7 VPS RUNNER"));
+  EXPECT_EQ(text(t, "vpsNodeBadge"), QStringLiteral("VPS Offline"));
+  EXPECT_EQ(named<QLabel>(t, "vpsNodeBadge")->property("tone").toString(), QStringLiteral("neutral"));
+  EXPECT_EQ(text(t, "vpsNodeLine"), QStringLiteral("Autonomous non-custodial execution on your secure VPS"));
+  for (QLabel* v : t->findChildren<QLabel*>(QStringLiteral("vpsVitalValue"))) EXPECT_EQ(v->text(), QStringLiteral("-"));
+  auto* live = named<QPushButton>(t, "vpsLiveConnect");
+  EXPECT_FALSE(live->isEnabled());
+  EXPECT_EQ(live->toolTip(), QStringLiteral("VPS IP not available for direct WebSocket link."));
+  EXPECT_EQ(text(t, "vpsStartVps"), QStringLiteral("Deploy VPS Node"));
+  EXPECT_EQ(text(t, "vpsEmptyTitle"), QStringLiteral("No VPS infrastructure deployed yet."));
+  EXPECT_FALSE(named<QPushButton>(t, "vpsLoadStrategy")->isVisible());
+  for (const char* button : {"vpsEmptyAction", "vpsHeaderDeployNew", "vpsStartVps"}) {
+    named<QPushButton>(t, QString::fromLatin1(button))->click();
+  }
+  ASSERT_EQ(f.deployments.size(), 3u);
+  for (const auto& d : f.deployments) {
+    EXPECT_EQ(d.strategyId, "s-1");
+    EXPECT_TRUE(d.forceShowDeployer);
+  }
+  // Audit and emergency without a session open nothing (and do not crash).
+  named<QPushButton>(t, "vpsAudit")->click();
+  named<QPushButton>(t, "vpsEmergencyAll")->click();
+
+  // A user without strategies is offered a deployment named "VPS 24/7" without a strategy.
+  Fixture none;
+  none.tab()->findChild<QPushButton*>(QStringLiteral("vpsEmptyAction"))->click();
+  ASSERT_EQ(none.deployments.size(), 1u);
+  EXPECT_EQ(none.deployments[0].strategyId, "");
+  EXPECT_EQ(none.deployments[0].strategyName, "VPS 24/7");
+  EXPECT_EQ(none.deployments[0].broker, std::nullopt);
+}
+
+TEST(VpsTab, TheHeaderStacksBelow900AndTheGridHasOneTwoOrThreeColumns) {
+  Fixture f;
+  f.strategies = {strategy("a", "Alpha"), strategy("b", "Beta")};
+  f.sessions = {f.session("1", "a", "H", "10.0.0.1", RunnerStatus::online), f.session("2", "b", "H", "10.0.0.1", RunnerStatus::online)};
+  VpsTab* t = f.tab(1440, 900);
+  auto* header = named<QWidget>(t, "vpsNodeHeader");
+  auto* grid = named<QWidget>(t, "vpsStrategyGrid");
+  ASSERT_TRUE(grid->isVisible());
+  struct HeaderCase {
+    int width;
+    bool stacked;
+  };
+  for (const HeaderCase& c : {HeaderCase{899, true}, HeaderCase{900, false}, HeaderCase{1200, false}}) {
+    header->resize(c.width, header->height());
+    EXPECT_EQ(header->property("stacked").toBool(), c.stacked) << c.width;
+    auto* actions = named<QWidget>(t, "vpsHeaderActions");
+    auto* identity = named<QWidget>(t, "vpsNodeIdentity");
+    header->layout()->activate();
+    if (c.stacked) {
+      EXPECT_GT(actions->y(), identity->y()) << c.width;
+    } else {
+      EXPECT_EQ(actions->y(), identity->y()) << c.width;
+    }
+  }
+  struct GridCase {
+    int width;
+    int columns;
+  };
+  for (const GridCase& c : {GridCase{649, 1}, GridCase{650, 2}, GridCase{1099, 2}, GridCase{1100, 3}}) {
+    grid->resize(c.width, grid->height());
+    EXPECT_EQ(grid->property("columns").toInt(), c.columns) << c.width;
+    EXPECT_EQ(VpsTab::gridColumnsFor(c.width), c.columns);
+  }
+  // In one column the two cards stand one above the other.
+  grid->resize(600, grid->height());
+  grid->layout()->activate();
+  auto* first = named<QWidget>(t, "vpsCard_a");
+  auto* second = named<QWidget>(t, "vpsCard_b");
+  EXPECT_GT(second->y(), first->y());
+}
+
+TEST(VpsTab, TheSearchReachesTheGrid200msAfterTheLastKeystrokeAndClearingAtOnce) {
+  Fixture f;
+  f.strategies = {strategy("a", "Alpha", {"ETHUSDT"}), strategy("b", "Beta", {"BTCUSDT"})};
+  f.sessions = {f.session("1", "a", "H", "10.0.0.1", RunnerStatus::online), f.session("2", "b", "H", "10.0.0.1", RunnerStatus::offline)};
+  VpsTab* t = f.tab();
+  auto view = f.container->read(vpsViewStateProvider);
+  std::vector<std::string> queries;
+  auto sub = view->changes.listen([&](const int&) { queries.push_back(view->dashboard.searchQuery); });
+  auto* search = named<QLineEdit>(t, "vpsSearch");
+  for (const char* key : {"b", "t", "c"}) {
+    QTest::keyClicks(search, QString::fromLatin1(key));
+    f.loop.advance(milliseconds(60));
+  }
+  EXPECT_TRUE(queries.empty());
+  f.loop.advance(milliseconds(200 - 60 - 1));
+  EXPECT_TRUE(queries.empty());
+  f.loop.advance(milliseconds(1));
+  EXPECT_EQ(queries, (std::vector<std::string>{"btc"}));
+  EXPECT_TRUE(named<QWidget>(t, "vpsCard_b") != nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(t->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^vpsCard_"))).size(), 1);
+  // The counts ignore the search.
+  EXPECT_EQ(text(t, "vpsFilterAll"), QStringLiteral("All (2)"));
+  EXPECT_EQ(text(t, "vpsFilterRunning"), QStringLiteral("Running (1)"));
+  EXPECT_EQ(text(t, "vpsFilterStopped"), QStringLiteral("Stopped (1)"));
+
+  auto* clear = named<QPushButton>(t, "vpsClearSearch");
+  ASSERT_TRUE(clear->isVisible());
+  clear->click();
+  EXPECT_EQ(queries.back(), "");
+  EXPECT_TRUE(search->text().isEmpty());
+
+  // Nothing matching keeps the toolbar and says so.
+  QTest::keyClicks(search, QStringLiteral("zzz"));
+  f.loop.advance(milliseconds(200));
+  QApplication::processEvents();
+  EXPECT_TRUE(named<QLabel>(t, "vpsNoMatch")->isVisible());
+  EXPECT_EQ(text(t, "vpsNoMatch"), QStringLiteral("No strategies match the selected filter."));
+
+  // A page that goes within the 200 ms sets nothing.
+  queries.clear();
+  QTest::keyClicks(search, QStringLiteral("x"));
+  delete t;
+  f.loop.advance(milliseconds(500));
+  EXPECT_TRUE(queries.empty());
+}
+
+TEST(VpsTab, CardsShowTheirRunnersStateAndLatencyColour) {
+  Fixture f;
+  struct Case {
+    const char* id;
+    RunnerStatus status;
+    std::optional<Duration> age;
+    std::int64_t latency;
+    const char* pill;
+    const char* tone;
+    const char* grade;  // "" when the card shows the runner offline
+    const char* runStop;
+    const char* loadUnload;
+  };
+  const std::vector<Case> cases{
+      {"l99", RunnerStatus::online, seconds(5), 99, "24/7 Online", "success", "success", "Stop", "Unload"},
+      {"l100", RunnerStatus::online, seconds(5), 100, "24/7 Online", "success", "warning", "Stop", "Unload"},
+      {"l299", RunnerStatus::paused, seconds(5), 299, "24/7 Online", "success", "warning", "Stop", "Unload"},
+      {"l300", RunnerStatus::online, seconds(5), 300, "24/7 Online", "success", "error", "Stop", "Unload"},
+      {"err", RunnerStatus::error, seconds(5), 10, "Node Error", "error", "", "Run", "Unload"},
+      {"stale", RunnerStatus::online, seconds(90), 10, "VPS Offline", "neutral", "", "Run", "Unload"},
+  };
+  for (const Case& c : cases) {
+    f.strategies.push_back(strategy(c.id, c.id));
+    auto s = f.session(std::string("s-") + c.id, c.id, "H", "10.0.0.1", c.status, c.age);
+    s.latencyMs = c.latency;
+    f.sessions.push_back(s);
+  }
+  VpsTab* t = f.tab();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto* card = named<QWidget>(t, QStringLiteral("vpsCard_") + QString::fromLatin1(c.id));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(text(card, "vpsCardPill"), QString::fromUtf8(c.pill));
+    EXPECT_EQ(named<QLabel>(card, "vpsCardPill")->property("tone").toString(), QString::fromLatin1(c.tone));
+    EXPECT_EQ(named<QLabel>(card, "vpsCardTelemetry")->property("grade").toString(), QString::fromLatin1(c.grade));
+    EXPECT_EQ(text(card, "vpsCardRunStop"), QString::fromLatin1(c.runStop));
+    EXPECT_EQ(text(card, "vpsCardLoadUnload"), QString::fromLatin1(c.loadUnload));
+    EXPECT_EQ(text(card, "vpsCardMarkets"), QStringLiteral("Markets: BTCUSDT"));
+  }
+  // Four of six are online here; the pill counts online and not paused over all servers.
+  EXPECT_EQ(text(t, "vpsActivePill"), QStringLiteral("3 Active"));
+}
+
+TEST(VpsTab, ActionsWithoutAServerOpenTheDeploymentAndTheLoadDialogOffersOnlyStrategiesNotOnTheServer) {
+  Fixture f;
+  f.strategies = {strategy("a", "Alpha"), strategy("b", "Beta"), strategy("c", "Gamma")};
+  // "a" runs on H; "b" has a record of its own without a server and no runner.
+  f.sessions = {f.session("1", "a", "H", std::nullopt, RunnerStatus::offline, std::nullopt),
+                f.session("2", "b", std::nullopt, std::nullopt, RunnerStatus::offline, std::nullopt)};
+  VpsTab* t = f.tab();
+  // The server has no address: its start opens the deployment instead.
+  EXPECT_EQ(text(t, "vpsStartVps"), QStringLiteral("Deploy VPS Node"));
+  named<QPushButton>(t, "vpsStartVps")->click();
+  ASSERT_EQ(f.deployments.size(), 1u);
+  // The card's run, offline without an address: the deployment for that strategy, not forced.
+  named<QWidget>(t, "vpsCard_a")->findChild<QPushButton*>(QStringLiteral("vpsCardRunStop"))->click();
+  ASSERT_EQ(f.deployments.size(), 2u);
+  EXPECT_EQ(f.deployments[1].strategyId, "a");
+  EXPECT_FALSE(f.deployments[1].forceShowDeployer);
+
+  named<QPushButton>(t, "vpsLoadStrategy")->click();
+  auto* dialog = f.host.findChild<ModalOverlay*>(QStringLiteral("vpsLoadStrategyDialog"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("loadStrategyTile_a")), nullptr);
+  EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("loadStrategyTile_b")), nullptr);
+  EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("loadStrategyTile_c")), nullptr);
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("loadStrategyTitle"))->text(), QStringLiteral("Load Strategy to VPS#1"));
+  dialog->findChild<QPushButton*>(QStringLiteral("loadStrategyCancel"))->click();
+
+  // Picking the second server shows its strategy; the unload of a record asks first.
+  named<QPushButton>(t, "vpsNodeTab_2")->click();
+  QApplication::processEvents();
+  auto* card = named<QWidget>(t, "vpsCard_b");
+  ASSERT_NE(card, nullptr);
+  card->findChild<QPushButton*>(QStringLiteral("vpsCardLoadUnload"))->click();
+  auto* confirm = f.host.findChild<ModalOverlay*>(QStringLiteral("runnerConfirmDialog"));
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("runnerConfirmTitle"))->text(), QStringLiteral("Unload Strategy from VPS"));
+  confirm->findChild<QPushButton*>(QStringLiteral("runnerConfirmCancel"))->click();
+  EXPECT_FALSE(f.container->read(runnerOperationsControllerProvider)->isActionLoading(kLoadUnloadAction, "b"));
+}
+
+TEST(RunnerStatusChip, TheMenuFollowsTheSessionsState) {
+  struct Case {
+    const char* what;
+    std::optional<RunnerStatus> status;  // none: no session
+    std::optional<Duration> age;
+    std::optional<std::string> ip;
+    const char* label;
+    std::vector<std::string> menu;
+  };
+  const std::vector<Case> cases{
+      {"no session", std::nullopt, std::nullopt, std::nullopt, "", {}},
+      {"error with an address", RunnerStatus::error, seconds(5), "1.2.3.4", "Node Error", {"config", "incidents", "start_vps", "emergency"}},
+      {"online but 90 s old", RunnerStatus::online, seconds(90), "1.2.3.4", "VPS Offline", {"config", "incidents", "start_vps", "emergency"}},
+      {"paused and fresh", RunnerStatus::paused, seconds(5), std::nullopt, "24/7 Online", {"config", "incidents", "stop_vps", "emergency"}},
+      {"offline without an address", RunnerStatus::offline, seconds(5), std::string(""), "VPS Offline", {"config", "incidents", "emergency"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    if (c.status) f.sessions = {f.session("1", "s-1", "H", c.ip, *c.status, c.age)};
+    RunnerStatusChip chip(f.deps(), "s-1", "EMA", std::nullopt, &f.host);
+    if (!c.status) {
+      EXPECT_FALSE(chip.findChild<QPushButton*>(QStringLiteral("runnerChipButton"))->isVisibleTo(&chip));
+      EXPECT_FALSE(chip.findChild<QPushButton*>(QStringLiteral("runnerChipEmergency"))->isVisibleTo(&chip));
+      EXPECT_EQ(chip.findChild<QPushButton*>(QStringLiteral("runnerChipActivate"))->text(), QStringLiteral("Activate 24/7"));
+      continue;
+    }
+    EXPECT_TRUE(chip.findChild<QPushButton*>(QStringLiteral("runnerChipEmergency"))->isVisibleTo(&chip));
+    EXPECT_TRUE(chip.findChild<QPushButton*>(QStringLiteral("runnerChipButton"))->text().contains(QString::fromUtf8(c.label)));
+    EXPECT_EQ(chip.menuValues(), c.menu);
+  }
+}
+
+}  // namespace vps_tab_test
+}  // namespace zedevid
