@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "app/core/widgets/modal_overlay.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/runner/presentation/runner_dialogs.h"
 #include "app/features/runner/presentation/runner_status_chip.h"
 #include "domain/services/manual_event_loop.h"
 #include "domain/services/supabase_service.h"
@@ -331,6 +333,106 @@ TEST(RunnerStatusChip, TheMenuFollowsTheSessionsState) {
     EXPECT_TRUE(chip.findChild<QPushButton*>(QStringLiteral("runnerChipEmergency"))->isVisibleTo(&chip));
     EXPECT_TRUE(chip.findChild<QPushButton*>(QStringLiteral("runnerChipButton"))->text().contains(QString::fromUtf8(c.label)));
     EXPECT_EQ(chip.menuValues(), c.menu);
+  }
+}
+
+TEST(VpsSelectNodeDialog, ListsTheServersMarksTheCurrentHostAndSearchesFromThreeServers) {
+  struct Case {
+    int servers;
+    bool search;
+  };
+  for (const Case& c : {Case{0, false}, Case{2, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.servers);
+    Fixture f;
+    for (int i = 0; i < c.servers; ++i) {
+      auto s = f.session(std::to_string(i), i == 0 ? "mine" : "other" + std::to_string(i), "k" + std::to_string(i),
+                         "10.0.0." + std::to_string(i), RunnerStatus::online);
+      s.hostName = i == 1 ? "eu-node" : "node" + std::to_string(i);
+      s.latencyMs = 30;
+      f.sessions.push_back(s);
+    }
+    ModalOverlay* dialog = showVpsSelectNodeDialog(&f.host, f.deps(), strategy("mine", ""));
+    f.host.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("selectNodePrompt"))->text(),
+              QStringLiteral("Choose which VPS server to deploy 'Unnamed Strategy' to:"));
+    EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("selectNodeSearch"))->isVisible(), c.search);
+    EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("selectNodeEmpty"))->isVisible(), c.servers == 0);
+    EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("selectNodeAutoStart"))->isVisible(), c.servers > 0);
+    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("selectNodeDeployNew"))->isVisible());
+    if (c.servers == 0) continue;
+    auto* current = dialog->findChild<QPushButton*>(QStringLiteral("deployHere_k0"));
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(), QStringLiteral("VPS Loaded"));
+    EXPECT_FALSE(current->isEnabled());
+    auto* other = dialog->findChild<QPushButton*>(QStringLiteral("deployHere_k1"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->text(), QStringLiteral("Deploy Here"));
+    EXPECT_TRUE(other->isEnabled());
+    auto* line = dialog->findChild<QWidget*>(QStringLiteral("selectNodeTile_k1"))->findChild<QLabel*>(QStringLiteral("selectNodeLine"));
+    EXPECT_EQ(line->text(), QStringLiteral("10.0.0.1 • auto • 1 running   30ms"));
+    if (c.search) {
+      QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("selectNodeSearch")), QStringLiteral("EU"));
+      QApplication::processEvents();
+      EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("selectNodeTile_k0")), nullptr);
+      EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("selectNodeTile_k1")), nullptr);
+      EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("selectNodeTile_k2")), nullptr);
+    }
+    // A new server goes through the deployment dialog, forced to the deployer.
+    dialog->findChild<QPushButton*>(QStringLiteral("selectNodeDeployNew"))->click();
+    ASSERT_EQ(f.deployments.size(), 1u);
+    EXPECT_TRUE(f.deployments[0].forceShowDeployer);
+    EXPECT_EQ(f.deployments[0].strategyId, "mine");
+  }
+}
+
+TEST(VpsMigrationDialog, TheDestroySwitchAndTokenOnlyForACloudServer) {
+  for (const bool cloud : {false, true}) {
+    SCOPED_TRACE(cloud);
+    Fixture f;
+    auto s = f.session("1", "s-1", "H", "10.0.0.1", RunnerStatus::offline);
+    if (cloud) s.cloudInstanceId = "droplet-7";
+    std::optional<bool> answer;
+    ModalOverlay* dialog = showVpsMigrationDialog(&f.host, f.deps(), s, [&](bool done) { answer = done; });
+    f.host.show();
+    QApplication::processEvents();
+    auto* destroy = dialog->findChild<QCheckBox*>(QStringLiteral("migrationDestroy"));
+    auto* token = dialog->findChild<QLineEdit*>(QStringLiteral("migrationToken"));
+    EXPECT_EQ(destroy != nullptr, cloud);
+    EXPECT_EQ(token != nullptr, cloud);
+    if (cloud) {
+      EXPECT_TRUE(destroy->isChecked());
+      EXPECT_EQ(token->echoMode(), QLineEdit::Password);
+      EXPECT_TRUE(token->isVisible());
+      destroy->click();
+      EXPECT_FALSE(token->isVisible());
+    }
+    dialog->findChild<QPushButton*>(QStringLiteral("migrationCancel"))->click();
+    EXPECT_EQ(answer, std::optional<bool>(false));
+  }
+}
+
+TEST(RunnerConfirmation, AnswersTrueFalseOrNothing) {
+  struct Case {
+    const char* press;  // a button, or "" for a press outside
+    std::optional<bool> answer;
+  };
+  for (const Case& c : {Case{"runnerConfirmOk", true}, Case{"runnerConfirmCancel", false}, Case{"", std::nullopt}}) {
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    std::optional<std::optional<bool>> got;
+    ModalOverlay* dialog = askRunnerConfirmation(&host, Language::fr, RunnerConfirmation::stopServer, "eu-1", 3,
+                                                 [&](std::optional<bool> a) { got = a; });
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("runnerConfirmTitle"))->text(), QStringLiteral("Arrêter le VPS & toutes les stratégies"));
+    if (*c.press) {
+      dialog->findChild<QPushButton*>(QString::fromLatin1(c.press))->click();
+    } else {
+      QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+    }
+    ASSERT_TRUE(got.has_value()) << c.press;
+    EXPECT_EQ(*got, c.answer) << c.press;
   }
 }
 
