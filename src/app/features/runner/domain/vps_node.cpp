@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -24,13 +25,13 @@ std::string trimmedText(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-std::map<std::string, const RunnerSession*> sessionByStrategy(const std::vector<RunnerSession>& sessions) {
-  std::map<std::string, const RunnerSession*> byStrategy;
+std::unordered_map<std::string, const RunnerSession*> sessionByStrategy(const std::vector<RunnerSession>& sessions) {
+  std::unordered_map<std::string, const RunnerSession*> byStrategy;
   for (const auto& s : sessions) byStrategy[s.strategyId] = &s;
   return byStrategy;
 }
 
-bool isRunning(const std::map<std::string, const RunnerSession*>& byStrategy, const StrategyByMarket& strategy, DateTime now) {
+bool isRunning(const std::unordered_map<std::string, const RunnerSession*>& byStrategy, const StrategyByMarket& strategy, DateTime now) {
   const auto found = byStrategy.find(strategy.id());
   return found != byStrategy.end() && found->second->isActuallyOnline(now);
 }
@@ -153,9 +154,18 @@ std::vector<StrategyByMarket> filterVpsStrategies(const VpsDashboardState& state
                                                   const std::vector<StrategyByMarket>& strategies, DateTime now) {
   const auto byStrategy = sessionByStrategy(sessions);
   const std::string q = lowerText(trimmedText(state.searchQuery));
-  std::vector<StrategyByMarket> kept;
-  for (const auto& s : strategies) {
-    bool matches = q.empty() || lowerText(s.name()).find(q) != std::string::npos;
+  // Each strategy's lower-cased name and running flag once; the sort moves indices, not strategies.
+  struct Kept {
+    std::size_t index;
+    std::string name;
+    bool running;
+  };
+  std::vector<Kept> kept;
+  kept.reserve(strategies.size());
+  for (std::size_t i = 0; i < strategies.size(); ++i) {
+    const StrategyByMarket& s = strategies[i];
+    std::string name = lowerText(s.name());
+    bool matches = q.empty() || name.find(q) != std::string::npos;
     for (const auto& market : s.recommendedMarkets()) {
       if (matches) break;
       matches = lowerText(market).find(q) != std::string::npos;
@@ -164,16 +174,17 @@ std::vector<StrategyByMarket> filterVpsStrategies(const VpsDashboardState& state
     const bool running = isRunning(byStrategy, s, now);
     if (state.filter == VpsStrategyFilter::running && !running) continue;
     if (state.filter == VpsStrategyFilter::stopped && running) continue;
-    kept.push_back(s);
+    kept.push_back({i, std::move(name), running});
   }
   if (state.sort == VpsStrategySort::name) {
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const StrategyByMarket& a, const StrategyByMarket& b) { return lowerText(a.name()) < lowerText(b.name()); });
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.name < b.name; });
   } else {
-    std::stable_partition(kept.begin(), kept.end(),
-                          [&](const StrategyByMarket& s) { return isRunning(byStrategy, s, now); });
+    std::stable_partition(kept.begin(), kept.end(), [](const Kept& k) { return k.running; });
   }
-  return kept;
+  std::vector<StrategyByMarket> out;
+  out.reserve(kept.size());
+  for (const Kept& k : kept) out.push_back(strategies[k.index]);
+  return out;
 }
 
 VpsStrategyCounts countVpsStrategies(const std::vector<RunnerSession>& sessions, const std::vector<StrategyByMarket>& strategies,
