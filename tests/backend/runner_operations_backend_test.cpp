@@ -7,6 +7,7 @@
 // runner's own answer time.
 
 #include "app/features/runner/application/runner_operations_controller.h"
+#include "app/features/runner/application/runner_ping.h"
 #include "runner_backend_fixture.h"
 
 namespace zedevid::runner_backend {
@@ -56,7 +57,9 @@ class RunnerOperationsBackend : public RunnerBackendFixture {
 TEST_F(RunnerOperationsBackend, StartAndStopWaitForTheRunnerAndOnlyThenWriteTheStatuses) {
   struct Case {
     const char* what;
-    const char* beat;  // the status the runner reports with its heartbeat; "" for a 91 s old one
+    // The status the runner reports with its heartbeat; "" for one minutes old (the program's clock
+    // and the backend's drift apart by the time the test moves, so the edge itself is not tried here).
+    const char* beat;
     bool start;
     const char* runner;
     const char* sessionAfter;
@@ -79,7 +82,7 @@ TEST_F(RunnerOperationsBackend, StartAndStopWaitForTheRunnerAndOnlyThenWriteTheS
     if (*c.beat) {
       ASSERT_TRUE(r.runner->heartbeat(c.beat));
     } else {
-      pgExec(backend.db, "update public.runner_sessions set last_heartbeat_at = now() - interval '91 seconds' where id = $1",
+      pgExec(backend.db, "update public.runner_sessions set last_heartbeat_at = now() - interval '5 minutes' where id = $1",
              {r.sessionId});
     }
     const std::string before = column(r, "status");
@@ -260,6 +263,25 @@ TEST_F(RunnerOperationsBackend, APingIsTheRunnersOwnAnswerTime) {
         {*id});
     EXPECT_EQ(std::to_string(ping->value()), expected);
   }
+}
+
+TEST_F(RunnerOperationsBackend, TheSharedProbeKeepsItsLastFigureThroughAFailure) {
+  RunnerPing probe(*operations);
+  Runner r = runner();
+  const auto once = [&](const std::string& how) {
+    std::optional<Outcome<std::int64_t>> ping;
+    probe.ping(sessionOf(r), [&](Outcome<std::int64_t> o) { ping.emplace(std::move(o)); });
+    EXPECT_TRUE(probe.isPinging());
+    drive([&] { return ping.has_value(); }, answering(r, how, nullptr, false));
+    EXPECT_FALSE(probe.isPinging());
+    return ping;
+  };
+  const auto first = once("execute");
+  ASSERT_TRUE(first && *first);
+  EXPECT_EQ(probe.lastMeasuredMs(), first->value());
+  const auto second = once("silent");
+  ASSERT_TRUE(second && !*second);
+  EXPECT_EQ(probe.lastMeasuredMs(), first->value());
 }
 
 TEST_F(RunnerOperationsBackend, ActionsInFlightArePerStrategyAndAction) {

@@ -117,6 +117,10 @@ const Provider<std::shared_ptr<RunnerOperationsController>> runnerOperationsCont
     },
     Lifetime::keepAlive);
 
+const Provider<std::shared_ptr<RunnerPing>> runnerPingProvider(
+    "runnerPingProvider", [](Ref& ref) { return std::make_shared<RunnerPing>(*ref.watch(runnerOperationsControllerProvider)); },
+    Lifetime::keepAlive);
+
 const AsyncProvider<std::vector<RunnerSession>> userRunnerSessionsStreamProvider(
     "userRunnerSessionsStreamProvider", [](Ref& ref, AsyncSink<std::vector<RunnerSession>> sink) {
       const auto user = ref.watch(strategyUserIdProvider);

@@ -12,6 +12,7 @@
 #include "app/features/runner/application/runner_command_writer.h"
 #include "app/features/runner/application/runner_migration.h"
 #include "app/features/runner/application/runner_operations_controller.h"
+#include "app/features/runner/application/runner_ping.h"
 #include "app/features/runner/application/system_status_controller.h"
 #include "app/core/state/provider_container.h"
 
@@ -55,6 +56,8 @@ extern const Provider<std::shared_ptr<VpsLiveTelemetryController>> vpsLiveTeleme
 
 // The one entry through which the runner screens act; kept for the window's lifetime.
 extern const Provider<std::shared_ptr<RunnerOperationsController>> runnerOperationsControllerProvider;
+// The latency probe with its last figure, kept for the window's lifetime.
+extern const Provider<std::shared_ptr<RunnerPing>> runnerPingProvider;
 // The signed-in user's runner sessions, live; an empty list when signed out.
 extern const AsyncProvider<std::vector<RunnerSession>> userRunnerSessionsStreamProvider;
 

@@ -16,6 +16,8 @@
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/runner/application/runner_providers.h"
 #include "app/features/runner/domain/runner_texts.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "domain/telemetry/analytics_service.h"
 #include "domain/core/enum_traits.h"
 
 namespace zedevid {
@@ -430,7 +432,18 @@ ModalOverlay* showVpsMigrationDialog(QWidget* host, const RunnerScreenDeps& deps
     confirm->setEnabled(false);
     const std::string typed = token != nullptr && *destroy ? toStd(token->text()) : std::string();
     deps.container->read(runnerOperationsControllerProvider)
-        ->executeFullSessionMigration(*destroy, typed, session, [shown, hostPtr, deps, error, cancel, confirm, answer](RunnerMigrationResult result) {
+        ->executeFullSessionMigration(*destroy, typed, session, [shown, hostPtr, deps, session, error, cancel, confirm, answer](RunnerMigrationResult result) {
+          if (AnalyticsService* analytics = deps.container->read(strategyAnalyticsProvider)) {
+            UserActionDetails details;
+            details.status = result.moved ? UserActionStatus::success : UserActionStatus::failed;
+            details.metadata = Json{{"session_id", session.id}, {"cloud_provider", session.cloudProvider}};
+            if (result.moved) {
+              details.metadata["destroyed_old_instance"] = result.oldServerDestroyed;
+            } else {
+              details.errorDetails = Json{{"error", result.errorMessage.value_or("")}};
+            }
+            analytics->logUserAction("runner_migration_started", AnalyticsFeature::runner, std::move(details));
+          }
           if (!shown || shown->dismissed()) return;
           const Language l = deps.language;
           cancel->setEnabled(true);

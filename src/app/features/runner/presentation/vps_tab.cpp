@@ -329,6 +329,7 @@ VpsTab::VpsTab(RunnerScreenDeps deps, QWidget* parent) : Screen(parent), deps_(s
       true));
   subscriptions_.push_back(view_->changes.listen([this](const int&) { render(); }));
   subscriptions_.push_back(operations_->onBusyChanged().listen([this](const bool&) { render(); }));
+  subscriptions_.push_back(c.read(runnerPingProvider)->onChanged().listen([this](const int&) { render(); }));
   subscriptions_.push_back(operations_->onActionsChanged().listen([this](const std::string&) { render(); }));
   subscriptions_.push_back(operations_->writer().onRequestedChanged().listen([this](const std::string&) { render(); }));
   scheduleTick();
@@ -617,7 +618,8 @@ void VpsTab::renderHeader(const VpsNode* active, const std::optional<RunnerSessi
 
   // The four vitals: the live link's while it streams this server, else the backend's rows.
   const VpsLiveTelemetry* telemetry = live ? &*linkState.telemetry : nullptr;
-  const auto& ping = std::optional<std::int64_t>();
+  // The last probe's round trip stands in for the runner's own latency figure.
+  const std::optional<std::int64_t> ping = deps_.container->read(runnerPingProvider)->lastMeasuredMs();
   vitalLabels_[0]->setText(qs(live ? rt::kCpuLiveLabel : rt::kCpuLabel));
   vitalLabels_[1]->setText(qs(live ? rt::kRamLiveLabel : rt::kRamLabel));
   vitalLabels_[2]->setText(qs(live ? rt::kLatencyLiveLabel : rt::kLatencyLabel));
