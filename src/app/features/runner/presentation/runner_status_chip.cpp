@@ -55,7 +55,7 @@ RunnerStatusChip::RunnerStatusChip(RunnerScreenDeps deps, std::string strategyId
         menu->addSeparator();
         label = qs(rt::kChipEmergency.in(l));
       }
-      QAction* action = menu->addAction(label);
+      QAction* action = menu->addAction(buttonText(label));
       action->setData(qs(value));
       connect(action, &QAction::triggered, this, [this, value] { choose(value); });
     }

@@ -43,6 +43,7 @@ QPushButton* vpsButton(const char* name, QWidget* parent, const char* colour = n
                                            "QPushButton:disabled { background: #9CA3AF; }")
                                 .arg(c)
                           : QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 6px 12px; }"
+                                           "QPushButton:checked { background: %1; color: white; }"
                                            "QPushButton:disabled { color: #9CA3AF; border-color: #D1D5DB; }")
                                 .arg(c));
   return b;
@@ -573,7 +574,7 @@ void VpsTab::renderHeader(const VpsNode* active, const std::optional<RunnerSessi
   start_->setEnabled(!busy);
   lowerDeploy_->setText(qs(rt::kDeployNewVps.in(l)));
   lowerDeploy_->setEnabled(!busy);
-  audit_->setText(qs(rt::kAuditSafetyNet.in(l)));
+  audit_->setText(buttonText(qs(rt::kAuditSafetyNet.in(l))));
   emergency_->setText(qs(rt::kEmergencyAll.in(l)));
   stopVps_->setText(requested ? qs(rt::kRequested.in(l)) : qs(rt::kStopVps.in(l)));
   stopVps_->setVisible(active != nullptr && online);
@@ -802,18 +803,18 @@ QWidget* VpsTab::makeCard(const StrategyByMarket& strategy, const std::optional<
     menu->setObjectName(QStringLiteral("vpsCardMenuPopup"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const Language l = deps_.language;
-    QAction* deploy = menu->addAction(qs(rt::kMenuDeploy.in(l)));
+    QAction* deploy = menu->addAction(buttonText(qs(rt::kMenuDeploy.in(l))));
     deploy->setData(QStringLiteral("deploy"));
     connect(deploy, &QAction::triggered, this, [this, target, displayName] {
       if (deps_.openers.deployment) deps_.openers.deployment(window(), {target.strategyId, displayName, target.broker, false});
     });
     if (session) {
-      QAction* incidents = menu->addAction(qs(rt::kAuditSafetyNet.in(l)));
+      QAction* incidents = menu->addAction(buttonText(qs(rt::kAuditSafetyNet.in(l))));
       incidents->setData(QStringLiteral("incidents"));
       connect(incidents, &QAction::triggered, this, [this, target, displayName] {
         if (deps_.openers.incidents) deps_.openers.incidents(window(), target.strategyId, displayName);
       });
-      QAction* emergency = menu->addAction(qs(rt::kMenuEmergency.in(l)));
+      QAction* emergency = menu->addAction(buttonText(qs(rt::kMenuEmergency.in(l))));
       emergency->setData(QStringLiteral("emergency"));
       connect(emergency, &QAction::triggered, this, [this, session, target, displayName] {
         if (deps_.openers.emergency) deps_.openers.emergency(window(), *session, target.strategyId, displayName);

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "app/core/state/core_providers.h"
+#include "app/features/runner/domain/runner_texts.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/authentication/application/authentication_providers.h"
@@ -333,6 +334,50 @@ TEST(RunnerStatusChip, TheMenuFollowsTheSessionsState) {
     EXPECT_TRUE(chip.findChild<QPushButton*>(QStringLiteral("runnerChipEmergency"))->isVisibleTo(&chip));
     EXPECT_TRUE(chip.findChild<QPushButton*>(QStringLiteral("runnerChipButton"))->text().contains(QString::fromUtf8(c.label)));
     EXPECT_EQ(chip.menuValues(), c.menu);
+  }
+}
+
+void savePicture(QWidget* widget, const std::string& name) {
+  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') return;
+  QCoreApplication::processEvents();
+  widget->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + qs(name));
+}
+
+TEST(VpsTab, InEachLanguageAtCommonWindowSizesNoButtonIsCut) {
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Language l : {Language::en, Language::fr, Language::ru}) {
+    for (const Size size : {Size{1280, 720}, Size{1440, 900}}) {
+      SCOPED_TRACE(std::string(languageCode(l)) + " " + std::to_string(size.width));
+      Fixture f;
+      f.strategies = {strategy("a", "Alpha"), strategy("b", "Beta", {}), strategy("c", "Gamma")};
+      f.sessions = {f.session("1", "a", "fra-1", "10.0.0.1", RunnerStatus::online), f.session("2", "b", "fra-1", "10.0.0.1", RunnerStatus::paused),
+                    f.session("3", "c", "nyc-2", "10.0.0.2", RunnerStatus::offline)};
+      f.sessions[0].hostName = "fra-1";
+      f.sessions[0].latencyMs = 42;
+      f.sessions[0].cpuPercent = 12;
+      VpsTab* t = f.tab(size.width, size.height);
+      t->applyContext(ScreenContext{l, nullptr});
+      // New texts re-lay the rows over a turn or two of the loop.
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      EXPECT_EQ(text(t, "vpsSubtitle"), qs(runner_texts::kTabSubtitle.in(l)));
+      EXPECT_EQ(text(t, "vpsFilterAll"), qs(runner_texts::fill(runner_texts::kSegmentAll, l, {"2"})));
+      // An ampersand is shown, not taken for a shortcut mark.
+      EXPECT_EQ(text(t, "vpsAudit"), buttonText(qs(runner_texts::kAuditSafetyNet.in(l))));
+      if (l != Language::ru) EXPECT_TRUE(text(t, "vpsAudit").contains(QStringLiteral("&&")));
+      for (const char* name : {"vpsLiveConnect", "vpsAudit", "vpsEmergencyAll", "vpsStopVps", "vpsHeaderDeployNew", "vpsLoadStrategy", "vpsSort"}) {
+        auto* b = named<QPushButton>(t, name);
+        ASSERT_NE(b, nullptr) << name;
+        if (b->isVisible()) EXPECT_GE(b->width(), b->sizeHint().width()) << name << " " << b->text().toStdString();
+      }
+      for (QPushButton* b : named<QWidget>(t, "vpsCard_a")->findChildren<QPushButton*>()) {
+        EXPECT_GE(b->width(), b->sizeHint().width() - 2) << b->text().toStdString();
+      }
+      savePicture(&f.host, "vps-tab-" + std::string(languageCode(l)) + "-" + std::to_string(size.width) + ".png");
+    }
   }
 }
 
