@@ -331,6 +331,9 @@ VpsTab::VpsTab(RunnerScreenDeps deps, QWidget* parent) : Screen(parent), deps_(s
   subscriptions_.push_back(view_->changes.listen([this](const int&) { render(); }));
   subscriptions_.push_back(operations_->onBusyChanged().listen([this](const bool&) { render(); }));
   subscriptions_.push_back(c.read(runnerPingProvider)->onChanged().listen([this](const int&) { render(); }));
+  if (auto link = c.read(vpsLiveTelemetryControllerProvider)) {
+    subscriptions_.push_back(link->onChanged().listen([this](const VpsLiveTelemetryState&) { render(); }));
+  }
   subscriptions_.push_back(operations_->onActionsChanged().listen([this](const std::string&) { render(); }));
   subscriptions_.push_back(operations_->writer().onRequestedChanged().listen([this](const std::string&) { render(); }));
   scheduleTick();
