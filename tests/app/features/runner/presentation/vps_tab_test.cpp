@@ -134,6 +134,43 @@ TEST(VpsTab, WithoutRunnersTheHeaderIsEmptyAndEveryDeployButtonOpensTheDeploymen
   EXPECT_EQ(none.deployments[0].broker, std::nullopt);
 }
 
+TEST(VpsTab, TheHeaderBadgeAndButtonsFollowTheServersState) {
+  struct Case {
+    const char* what;
+    RunnerStatus primary;
+    RunnerStatus second;
+    std::optional<std::string> ip;
+    const char* badge;
+    const char* tone;
+    bool stopShown;
+    const char* start;  // "" when the start button is hidden
+    const char* cpu;
+  };
+  const std::vector<Case> cases{
+      {"all offline with an address", RunnerStatus::offline, RunnerStatus::offline, "10.0.0.1", "VPS Offline", "warning", false, "Start VPS", "-"},
+      {"all offline without an address", RunnerStatus::offline, RunnerStatus::offline, std::nullopt, "VPS Offline", "warning", false,
+       "Deploy VPS Node", "-"},
+      {"online, primary paused", RunnerStatus::paused, RunnerStatus::online, "10.0.0.1", "Paused", "warning", true, "", "40.0 %"},
+      {"online", RunnerStatus::online, RunnerStatus::offline, "10.0.0.1", "24/7 Online", "success", true, "", "40.0 %"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.strategies = {strategy("a", "Alpha"), strategy("b", "Beta")};
+    f.sessions = {f.session("1", "a", "H", c.ip, c.primary), f.session("2", "b", "H", c.ip, c.second)};
+    f.sessions[0].cpuPercent = 12;
+    f.sessions[1].cpuPercent = 40;
+    VpsTab* t = f.tab();
+    EXPECT_EQ(text(t, "vpsNodeBadge"), QString::fromLatin1(c.badge));
+    EXPECT_EQ(named<QLabel>(t, "vpsNodeBadge")->property("tone").toString(), QString::fromLatin1(c.tone));
+    EXPECT_EQ(named<QPushButton>(t, "vpsStopVps")->isVisible(), c.stopShown);
+    auto* start = named<QPushButton>(t, "vpsStartVps");
+    EXPECT_EQ(start->isVisible(), *c.start != '\0');
+    if (*c.start) EXPECT_EQ(start->text(), QString::fromLatin1(c.start));
+    EXPECT_EQ(t->findChildren<QLabel*>(QStringLiteral("vpsVitalValue")).front()->text(), QString::fromUtf8(c.cpu));
+  }
+}
+
 TEST(VpsTab, TheHeaderStacksBelow900AndTheGridHasOneTwoOrThreeColumns) {
   Fixture f;
   f.strategies = {strategy("a", "Alpha"), strategy("b", "Beta")};
