@@ -93,6 +93,7 @@
 #include "app/features/authentication/presentation/start_screen.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/market_data/application/sub_window_chart_providers.h"
+#include "app/features/chart/application/chart_providers.h"
 #include "app/window/multi_window_app.h"
 #include "app/features/authentication/presentation/authentication_pages.h"
 #include "app/features/backtester/application/backtester_providers.h"
@@ -116,6 +117,7 @@
 #include "app/window/sub_window_chart_screen.h"
 #include "app/features/workspace/presentation/workspace_pages.h"
 #include "app/features/market_data/presentation/broker_workspace_empty_state.h"
+#include "app/features/portfolio/application/portfolio_providers.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
@@ -337,6 +339,17 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(displayWakelockProvider.overrideWithValue(&programDisplayWakelock()));
   for (Override& entry : workspaceOverrides()) overrides.push_back(std::move(entry));
   for (Override& entry : aiOverrides()) overrides.push_back(std::move(entry));
+  // Only the main window guards the charts' live strategies; backtests never register.
+  if (!subWindow_) {
+    PortfolioRiskInputs* riskInputs = &services_->riskInputs();
+    PortfolioRiskManager::Sources risk;
+    risk.account = [riskInputs](std::optional<SupportedBroker> broker) { return riskAccountOf(riskInputs->accounts(), broker); };
+    riskManager_ = std::make_shared<PortfolioRiskManager>(&loop_, std::move(risk));
+    riskAccounts_ = riskInputs->onAccountsChanged().listen([manager = riskManager_.get()](const int&) { manager->recompute(); });
+    overrides.push_back(portfolioRiskManagerProvider.overrideWithValue(riskManager_));
+    overrides.push_back(chartRiskRegistryProvider.overrideWithValue(std::shared_ptr<ChartRiskRegistry>(riskManager_)));
+  }
+  overrides.push_back(portfolioRiskInputsProvider.overrideWithValue(&services_->riskInputs()));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
   positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 
