@@ -42,6 +42,7 @@ AccountSnapshot buildAccountSnapshot(const std::optional<std::vector<LinkedBroke
   s.readAt = now;
   s.accountsRead = accounts.has_value();
   s.dealsRead = deals.has_value();
+  s.sessions = sessions;
   if (accounts) {
     s.accounts = figuresOf(*accounts, now);
     s.totals = accountTotals(s.accounts);

@@ -17,6 +17,8 @@ struct AccountSnapshot {
   std::vector<AccountFigures> accounts;
   std::vector<CurrencyTotal> totals;
   std::vector<AccountDeal> deals;
+  // The user's runner sessions as read with the deals (one per strategy).
+  std::vector<RunnerSession> sessions;
   // False when that read failed (a failed read is never shown as an empty account or period).
   bool accountsRead = false;
   bool dealsRead = false;
