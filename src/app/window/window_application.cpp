@@ -118,6 +118,7 @@
 #include "app/features/workspace/presentation/workspace_pages.h"
 #include "app/features/market_data/presentation/broker_workspace_empty_state.h"
 #include "app/features/portfolio/application/portfolio_providers.h"
+#include "app/features/portfolio/presentation/portfolio_risk_warning_widget.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
@@ -722,7 +723,7 @@ void WindowApplication::addPages() {
   registerAiPages(pages, std::move(ai));
   registerRunnerPages(pages);
   registerDashboardPages(pages);
-  registerPortfolioPages(pages);
+  registerPortfolioPages(pages, *container_);
   registerCommunityPages(pages);
 }
 
@@ -805,6 +806,10 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
     // A new account's status replaces the entry; the strip keeps the one it listens to.
     QObject::connect(banner, &QObject::destroyed, [status] {});
     return banner;
+  };
+  panels.riskBanner = [this](QWidget* parent) -> QWidget* {
+    std::shared_ptr<PortfolioRiskManager> manager = container_->read(portfolioRiskManagerProvider);
+    return manager ? new PortfolioRiskWarningWidget(std::move(manager), parent) : nullptr;
   };
   panels.createNewStrategy = [this](std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
                                     std::function<ScreenContext()> context,

@@ -56,6 +56,8 @@ struct WorkspacePanelFactories {
   // The strip above the chart while the workspace's broker is degraded, in the language given; made
   // again when the language changes. None: no strip.
   std::function<QWidget*(SupportedBroker broker, Language language, QWidget* parent)> brokerBanner;
+  // The toolbar's exposure pill of the live strategies; none: an empty slot.
+  std::function<QWidget*(QWidget* parent)> riskBanner;
 };
 
 class BrokerWorkspaceScreen : public Screen {

@@ -1,0 +1,146 @@
+// The desk on screen over scripted snapshots and a live chart's trade: each currency group's
+// blotter holds its deals with their brokers, a live trade's exposure raises its alert, the audit
+// export shows the ledger of the group on screen, and the position-only tools stay hidden.
+
+#include "app/features/portfolio/presentation/portfolio_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "app/features/portfolio/presentation/portfolio_risk_warning_widget.h"
+#include "domain/engine/trade_controller.h"
+
+namespace zedevid {
+namespace {
+
+const DateTime kNow = DateTime::utc(2026, 12, 30, 1, 0);
+
+AccountSnapshot twoCurrencies() {
+  std::vector<LinkedBrokerAccount> rows;
+  for (const auto& [broker, currency, equity] :
+       {std::tuple{SupportedBroker::igGroup, "EUR", 1000.0}, std::tuple{SupportedBroker::bybit, "USDT", 2500.0}}) {
+    LinkedBrokerAccount a;
+    a.id = std::string(displayName(broker));
+    a.broker = broker;
+    a.isDemo = true;
+    a.balance = equity;
+    a.equity = equity;
+    a.currency = currency;
+    a.syncedAt = kNow.subtract(minutes(1));
+    rows.push_back(a);
+  }
+  std::vector<AccountDeal> deals;
+  int n = 0;
+  for (const auto& [strategy, profit] : {std::pair{"ig-s", 12.5}, std::pair{"ig-s", -3.0}, std::pair{"by-s", 40.0}}) {
+    AccountDeal d;
+    d.id = "deal-" + std::to_string(++n);
+    d.dealId = d.id;
+    d.strategyId = strategy;
+    d.marketName = std::string(strategy) == "ig-s" ? "CS.D.EURUSD.CFD.IP" : "BTCUSDT";
+    d.entryPrice = 100;
+    d.exitPrice = 100 + profit;
+    d.profit = profit;
+    d.openedAt = kNow.subtract(hours(n + 1));
+    d.closedAt = kNow.subtract(hours(n));
+    deals.push_back(d);
+  }
+  RunnerSession ig;
+  ig.strategyId = "ig-s";
+  ig.broker = "igGroup";
+  RunnerSession bybit;
+  bybit.strategyId = "by-s";
+  bybit.broker = "bybit";
+  return buildAccountSnapshot(rows, deals, {ig, bybit}, kNow);
+}
+
+template <typename T>
+T* child(QWidget& root, const char* name) {
+  T* w = root.findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
+  TradeController chart;
+  chart.setEpic("CS.D.EURUSD.CFD.IP");
+  chart.setQuoteCurrency("USD");
+  chart.setBroker(SupportedBroker::igGroup);
+  chart.setTradingActive(true);
+  const std::vector<Candle> bar = {Candle(kNow, kNow.add(minutes(1)), 1.1, 1.1, 1.1, 1.1, 1)};
+  chart.feed().addAll(bar);
+  PortfolioRiskManager::Sources sources;
+  sources.account = [](std::optional<SupportedBroker> b) {
+    return b == SupportedBroker::igGroup ? RiskAccount{"IG Group demo", "EUR"} : RiskAccount{"Bybit demo", "USDT"};
+  };
+  auto risk = std::make_shared<PortfolioRiskManager>(nullptr, sources);
+  Broadcast<AccountSnapshot> snapshots;
+  PortfolioDeskController::Inputs inputs;
+  inputs.snapshots = &snapshots;
+  inputs.risk = risk;
+  inputs.now = [] { return kNow; };
+  auto desk = std::make_shared<PortfolioDeskController>(std::move(inputs));
+  desk->setTableTab("trades");
+  PortfolioTab tab(desk, PortfolioTab::Hooks{{}, [] { return kNow; }});
+  PortfolioRiskWarningWidget pill(risk);
+  EXPECT_TRUE(pill.isHidden()) << "nothing open";
+
+  const AccountSnapshot snapshot = twoCurrencies();
+  snapshots.emit(snapshot);
+  const DeskTradesModel* model = tab.blotterModel();
+  const auto brokersShown = [&] {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      out.emplace_back(model->data(model->index(r, 0), Qt::DisplayRole).toString().toStdString(),
+                       model->data(model->index(r, 1), Qt::DisplayRole).toString().toStdString());
+    }
+    return out;
+  };
+  using Rows = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(brokersShown(), (Rows{{"CS.D.EURUSD.CFD.IP", "IG Group Demo"}, {"CS.D.EURUSD.CFD.IP", "IG Group Demo"}}));
+  child<QPushButton>(tab, "currency_USDT")->click();
+  EXPECT_EQ(brokersShown(), (Rows{{"BTCUSDT", "Bybit Demo"}}));
+  child<QPushButton>(tab, "currency_EUR")->click();
+  EXPECT_TRUE(child<QPushButton>(tab, "rebalanceButton")->isHidden());
+  EXPECT_TRUE(child<QPushButton>(tab, "stressButton")->isHidden());
+  EXPECT_FALSE(child<QLabel>(tab, "allocationEmpty")->isHidden());
+  EXPECT_TRUE(child<QWidget>(tab, "riskAlerts")->isHidden());
+
+  // A registered chart's open virtual trade of 45 000 EUR.
+  risk->registerController(chart);
+  TradeList trades;
+  trades.push_back(TradeOwner(new Trade("v1", "v1", "CS.D.EURUSD.CFD.IP", "-", 1.1, DealDirection::BUY, 45000, kNow, "L", TradeType::projection)));
+  chart.replaceActiveTrades(std::move(trades));
+  QWidget* alerts = child<QWidget>(tab, "riskAlerts");
+  ASSERT_FALSE(alerts->isHidden());
+  QStringList texts;
+  for (const QLabel* l : alerts->findChildren<QLabel*>(QStringLiteral("riskAlert"))) texts << l->text();
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_TRUE(texts.front().startsWith(QStringLiteral("High EUR Exposure"))) << texts.front().toStdString();
+  EXPECT_FALSE(pill.isHidden());
+  EXPECT_TRUE(pill.text().startsWith(QStringLiteral("Exp: EUR 45000"))) << pill.text().toStdString();
+  EXPECT_EQ(brokersShown().size(), 2u) << "the risk tick keeps the chosen group";
+
+  // The ledger of the group on screen, in each format.
+  PortfolioAuditExportDialog* dialog = tab.openAuditExport();
+  ASSERT_NE(dialog, nullptr);
+  AuditLedgerInput expected;
+  expected.currency = "EUR";
+  expected.figures = desk->state().selected()->figures;
+  expected.trades = desk->state().selected()->blotter;
+  ASSERT_EQ(expected.trades.size(), 2u);
+  for (const auto& [button, format] : {std::pair{"auditFormat_json", AuditFormat::json}, std::pair{"auditFormat_txt", AuditFormat::formattedTranscript},
+                                       std::pair{"auditFormat_csv", AuditFormat::csv}}) {
+    child<QPushButton>(*dialog, button)->click();
+    const std::string shown = child<QPlainTextEdit>(*dialog, "auditPreview")->toPlainText().toStdString();
+    EXPECT_EQ(shown, generateAuditLedger(format, AuditScope::fullCompliancePack, expected, kNow).content) << button;
+  }
+  delete dialog;
+  risk->unregisterController(chart);
+}
+
+}  // namespace
+}  // namespace zedevid
