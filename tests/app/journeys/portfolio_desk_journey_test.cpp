@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -42,6 +43,13 @@ std::string deskStrategy(const DevBackend& backend, const std::string& owner, co
                   "insert into public.runner_sessions (user_id, strategy_id, broker, broker_env) values ($1, $2, $3, 'demo')",
                   {owner, id, broker});
   return id;
+}
+
+void deskPicture(QWidget* window, const char* name) {
+  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') return;
+  QCoreApplication::processEvents();
+  window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromLatin1(name));
 }
 
 std::set<std::string> blotterIds(const PortfolioTab& tab) {
@@ -132,6 +140,7 @@ TEST(PortfolioDeskJourney, CurrencyGroupsBlottersExposureAlertAndLedger) {
         return false;
       },
       20000));
+  deskPicture(&run.window().window(), "portfolio-desk.png");
 
   // The ledger of the EUR group, in each format, holds its two deals.
   testing::clickNamed(*tab, "exportAudit");
@@ -157,6 +166,7 @@ TEST(PortfolioDeskJourney, CurrencyGroupsBlottersExposureAlertAndLedger) {
   testing::clickNamed(*dialog, "auditFormat_txt");
   EXPECT_NE(preview().find("[TRADE EXECUTION HISTORY] (Count: 2)"), std::string::npos);
   EXPECT_NE(preview().find("Consolidated NAV:    EUR 10300.00"), std::string::npos);
+  deskPicture(&run.window().window(), "portfolio-ledger.png");
   dialog->close();
   risk->unregisterController(chart);
 }

@@ -24,13 +24,15 @@ double deskClampTen(double v) { return std::clamp(v, -10.0, 10.0); }
 
 }  // namespace
 
-DeskTrade DeskTrade::fromDeal(const AccountDeal& d) {
+DeskTrade DeskTrade::fromDeal(const AccountDeal& d) { return fromDeal(d, true); }
+
+DeskTrade DeskTrade::fromDeal(const AccountDeal& d, bool withBrokerText) {
   DeskTrade t;
   t.dealId = d.dealId.empty() ? d.id : d.dealId;
   t.symbol = d.marketName;
   t.broker = d.broker;
   t.isDemo = d.isDemo;
-  t.brokerText = d.brokerText();
+  if (withBrokerText) t.brokerText = d.brokerText();
   t.currency = d.currency.value_or("");
   t.direction = d.direction == TradeDirection::buy ? DealDirection::BUY : DealDirection::SELL;
   t.entryPrice = d.entryPrice;
@@ -130,22 +132,48 @@ PortfolioDeskState computeDeskState(const AccountSnapshot& snapshot, const Portf
   if (unattributed) currencies.push_back(kNoCurrency);
 
   const auto timeframe = curveTimeframeFromText(selections.timeframe).value_or(CurveTimeframe::month);
-  for (const std::string& currency : currencies) {
+  // One pass puts each deal of the window in its group; the account filter is compared as a
+  // broker and mode, and each account's broker text is made once, not once per deal.
+  std::optional<std::pair<SupportedBroker, bool>> only;
+  if (selections.accountFilter != "ALL") {
+    for (std::size_t i = 0; i < EnumTraits<SupportedBroker>::names.size(); ++i) {
+      const auto b = static_cast<SupportedBroker>(i);
+      for (const bool demo : {true, false}) {
+        if (deskAccountKey(b, demo) == selections.accountFilter) only = std::pair{b, demo};
+      }
+    }
+  }
+  std::map<std::pair<SupportedBroker, bool>, std::string> brokerTexts;
+  std::vector<std::vector<DeskTrade>> blotters(currencies.size());
+  for (auto& b : blotters) b.reserve(window.size() / std::max<std::size_t>(1, currencies.size()));
+  for (const AccountDeal* d : window) {
+    const bool attributed = d->currency && !d->currency->empty();
+    if (selections.accountFilter != "ALL" && (!only || !d->broker || !d->isDemo || only->first != *d->broker || only->second != *d->isDemo)) {
+      continue;
+    }
+    std::size_t group = currencies.size() - 1;
+    if (attributed) {
+      group = static_cast<std::size_t>(std::find(currencies.begin(), currencies.end(), *d->currency) - currencies.begin());
+    }
+    DeskTrade t = DeskTrade::fromDeal(*d, false);
+    if (d->broker) {
+      auto [it, made] = brokerTexts.try_emplace({*d->broker, d->isDemo.value_or(true)});
+      if (made) it->second = d->brokerText();
+      t.brokerText = it->second;
+    } else {
+      t.brokerText = kNoCurrency;
+    }
+    blotters[group].push_back(std::move(t));
+  }
+  for (std::size_t gi = 0; gi < currencies.size(); ++gi) {
+    const std::string& currency = currencies[gi];
     DeskCurrencyGroup g;
     g.currency = currency;
     const bool none = currency == kNoCurrency;
     for (const AccountFigures& a : snapshot.accounts) {
       if (!none && a.hasFigures() && a.account.currency == currency) g.accounts.push_back(a);
     }
-    for (const AccountDeal* d : window) {
-      const std::string dealCurrency = d->currency.value_or("");
-      if (none ? !dealCurrency.empty() : dealCurrency != currency) continue;
-      if (selections.accountFilter != "ALL" &&
-          (!d->broker || !d->isDemo || deskAccountKey(*d->broker, *d->isDemo) != selections.accountFilter)) {
-        continue;
-      }
-      g.blotter.push_back(DeskTrade::fromDeal(*d));
-    }
+    g.blotter = std::move(blotters[gi]);
     DeskKeyFigures& f = g.figures;
     f = realisedFigures(g.blotter);
     const auto total = std::find_if(snapshot.totals.begin(), snapshot.totals.end(),

@@ -40,6 +40,8 @@ struct DeskTrade {
   std::optional<std::string> closeReason;
 
   static DeskTrade fromDeal(const AccountDeal& deal);
+  // Without the broker text, for callers that make it once per account.
+  static DeskTrade fromDeal(const AccountDeal& deal, bool withBrokerText);
   // The close time, else the execution time: what the blotter sorts and shows.
   DateTime time() const { return closedAt.value_or(executedAt); }
   bool operator==(const DeskTrade&) const = default;

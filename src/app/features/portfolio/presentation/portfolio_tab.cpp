@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/core/widgets/qt_text.h"
@@ -190,6 +191,98 @@ void PortfolioAuditExportDialog::generate() {
   fileName_->setText(qs(bundle_.fileName));
 }
 
+// ---- Rebalance planner and stress test ----
+
+PortfolioRebalanceDialog::PortfolioRebalanceDialog(WeightList current, double nav, QWidget* parent)
+    : QDialog(parent), current_(std::move(current)), targets_(current_), nav_(nav) {
+  setObjectName(QStringLiteral("rebalanceDialog"));
+  setWindowTitle(QStringLiteral("ZEDEVID // Rebalance"));
+  auto* column = new QVBoxLayout(this);
+  for (const auto& [name, weight] : current_) {
+    auto* row = new QHBoxLayout();
+    row->addWidget(deskLabel("", this, qs(name)));
+    auto* target = new QLineEdit(qs(toStringAsFixed(weight, 0)), this);
+    target->setObjectName(qs("target_" + name));
+    QObject::connect(target, &QLineEdit::editingFinished, this, [this, target, name = name] {
+      if (const auto v = tryParseDouble(target->text().toStdString())) setTarget(name, *v);
+    });
+    row->addWidget(target);
+    column->addLayout(row);
+  }
+  summary_ = deskLabel("rebalanceSummary", this);
+  orders_ = deskLabel("rebalanceOrders", this);
+  column->addWidget(summary_);
+  column->addWidget(orders_);
+  stage_ = new QPushButton(QStringLiteral("Stage orders (not sent)"), this);
+  stage_->setObjectName(QStringLiteral("stageOrders"));
+  QObject::connect(stage_, &QPushButton::clicked, this, [this] { stage(); });
+  column->addWidget(stage_);
+  render();
+}
+
+void PortfolioRebalanceDialog::setTarget(const std::string& assetClass, double weight) {
+  bool found = false;
+  for (auto& [name, w] : targets_) {
+    if (name == assetClass) {
+      w = weight;
+      found = true;
+    }
+  }
+  if (!found) targets_.emplace_back(assetClass, weight);
+  staged_ = false;
+  render();
+}
+
+void PortfolioRebalanceDialog::stage() {
+  if (!plan_.valid || plan_.orders.empty()) return;
+  staged_ = true;
+  render();
+}
+
+void PortfolioRebalanceDialog::render() {
+  plan_ = planRebalance(current_, targets_, nav_);
+  summary_->setText(qs("NAV " + toStringAsFixed(nav_, 0) + "  \xC2\xB7  Target Sum " + toStringAsFixed(plan_.totalTargetWeight, 1) +
+                       "%  \xC2\xB7  Turnover " + toStringAsFixed(plan_.turnover, 0) + "  \xC2\xB7  Est. fees " +
+                       toStringAsFixed(plan_.estimatedFees, 2)));
+  std::string orders;
+  for (const RebalanceOrder& o : plan_.orders) {
+    orders += std::string(o.action == RebalanceAction::buy ? "BUY " : "SELL / REDUCE ") + o.assetClass + " " +
+              toStringAsFixed(o.notional, 0) + " (fee ~" + toStringAsFixed(o.estimatedFee, 2) + ")\n";
+  }
+  orders_->setText(orders.empty() ? QStringLiteral("Portfolio is balanced within tolerance. No rebalance trades required.") : qs(orders));
+  stage_->setEnabled(plan_.valid && !plan_.orders.empty() && !staged_);
+  stage_->setText(staged_ ? QStringLiteral("Orders staged (not sent)") : QStringLiteral("Stage orders (not sent)"));
+}
+
+PortfolioStressDialog::PortfolioStressDialog(std::vector<StressPosition> positions, double nav, QWidget* parent)
+    : QDialog(parent), positions_(std::move(positions)), nav_(nav) {
+  setObjectName(QStringLiteral("stressDialog"));
+  setWindowTitle(QStringLiteral("ZEDEVID // Stress Test"));
+  auto* column = new QVBoxLayout(this);
+  text_ = deskLabel("stressResult", this);
+  column->addWidget(text_);
+  column->addWidget(deskLabel("stressNote", this,
+                              QStringLiteral("Linear positions move with the equity and crypto shocks; the volatility shock moves "
+                                             "no linear position.")));
+  render();
+}
+
+void PortfolioStressDialog::setShocks(StressShocks shocks) {
+  shocks_ = shocks;
+  render();
+}
+
+void PortfolioStressDialog::render() {
+  result_ = simulateStress(positions_, nav_, shocks_);
+  std::string text = "Projected NAV " + toStringAsFixed(result_.stressedNav, 0) + " (" + signedMoney("", result_.pnlImpact, 0) + ", " +
+                     toStringAsFixed(result_.navChangePercent, 2) + "%)\n";
+  for (const auto& [name, impact] : result_.classImpacts) text += name + ": " + signedMoney("", impact, 0) + "\n";
+  static const char* kLevels[] = {"Optimal: No exchange circuit breakers tripped.", "Level 1 (-7%) Triggered",
+                                  "Level 2 (-13%) Triggered", "Level 3 (-20%) MARKET HALT"};
+  text += kLevels[std::clamp(result_.circuitBreakerLevel, 0, 3)];
+  text_->setText(qs(text));
+}
+
 // ---- The desk ----
 
 PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, Hooks hooks, QWidget* parent)
@@ -219,6 +312,19 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   rebalance_->setObjectName(QStringLiteral("rebalanceButton"));
   stress_ = new QPushButton(QStringLiteral("Stress Test"), page);
   stress_->setObjectName(QStringLiteral("stressButton"));
+  // Shown only once a positions source delivers positions; the allocation is then theirs.
+  QObject::connect(rebalance_, &QPushButton::clicked, this, [this] {
+    const DeskCurrencyGroup* g = controller_->state().selected();
+    auto* d = new PortfolioRebalanceDialog({{"Cash & Reserves", 100}}, g ? g->figures.netLiquidationValue.value_or(0) : 0, this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->open();
+  });
+  QObject::connect(stress_, &QPushButton::clicked, this, [this] {
+    const DeskCurrencyGroup* g = controller_->state().selected();
+    auto* d = new PortfolioStressDialog({}, g ? g->figures.netLiquidationValue.value_or(0) : 0, this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->open();
+  });
   auto* exportAudit = new QPushButton(QStringLiteral("Export Audit"), page);
   exportAudit->setObjectName(QStringLiteral("exportAudit"));
   QObject::connect(exportAudit, &QPushButton::clicked, this, [this] {

@@ -66,6 +66,46 @@ class PortfolioAuditExportDialog final : public QDialog {
   QLabel* fileName_ = nullptr;
 };
 
+// The rebalance planner: a target per asset class and the orders that would restore them, staged
+// only ("Stage orders (not sent)"): nothing reaches a broker.
+class PortfolioRebalanceDialog final : public QDialog {
+ public:
+  PortfolioRebalanceDialog(WeightList current, double nav, QWidget* parent = nullptr);
+  const RebalancePlan& plan() const { return plan_; }
+  bool staged() const { return staged_; }
+  void setTarget(const std::string& assetClass, double weight);
+  void stage();
+
+ private:
+  void render();
+
+  WeightList current_;
+  WeightList targets_;
+  double nav_;
+  RebalancePlan plan_;
+  bool staged_ = false;
+  QLabel* summary_ = nullptr;
+  QLabel* orders_ = nullptr;
+  QPushButton* stage_ = nullptr;
+};
+
+// The stress test: linear shocks per asset class over the open positions.
+class PortfolioStressDialog final : public QDialog {
+ public:
+  PortfolioStressDialog(std::vector<StressPosition> positions, double nav, QWidget* parent = nullptr);
+  const StressResult& result() const { return result_; }
+  void setShocks(StressShocks shocks);
+
+ private:
+  void render();
+
+  std::vector<StressPosition> positions_;
+  double nav_;
+  StressShocks shocks_;
+  StressResult result_;
+  QLabel* text_ = nullptr;
+};
+
 class PortfolioTab final : public Screen {
  public:
   struct Hooks {

@@ -144,3 +144,36 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
 
 }  // namespace
 }  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+TEST(PortfolioPlanners, RebalanceStagesWithoutSendingAndStressNamesItsLevel) {
+  PortfolioRebalanceDialog planner({{"Crypto", 60}, {"Equities", 40}}, 100000);
+  auto* stage = planner.findChild<QPushButton*>(QStringLiteral("stageOrders"));
+  ASSERT_NE(stage, nullptr);
+  EXPECT_FALSE(stage->isEnabled()) << "targets equal to the weights: nothing to stage";
+  planner.setTarget("Crypto", 50);
+  EXPECT_FALSE(stage->isEnabled()) << "targets sum to 90";
+  planner.setTarget("Equities", 50);
+  ASSERT_TRUE(stage->isEnabled());
+  const QString orders = planner.findChild<QLabel*>(QStringLiteral("rebalanceOrders"))->text();
+  EXPECT_EQ(orders, QStringLiteral("SELL / REDUCE Crypto 10000 (fee ~5.00)\nBUY Equities 10000 (fee ~5.00)\n"));
+  EXPECT_TRUE(planner.findChild<QLabel*>(QStringLiteral("rebalanceSummary"))->text().endsWith(QStringLiteral("Est. fees 10.00")));
+  stage->click();
+  EXPECT_TRUE(planner.staged());
+  EXPECT_EQ(stage->text(), QStringLiteral("Orders staged (not sent)"));
+  planner.setTarget("Equities", 49);
+  EXPECT_FALSE(planner.staged()) << "a new target clears the staged mark";
+
+  PortfolioStressDialog stress({{"Equities", 100000}}, 100000);
+  const auto level = [&] { return stress.findChild<QLabel*>(QStringLiteral("stressResult"))->text(); };
+  for (const auto& [shock, text] : {std::pair{-6.99, "Optimal"}, std::pair{-7.0, "Level 1 (-7%)"}, std::pair{-13.0, "Level 2 (-13%)"},
+                                    std::pair{-20.0, "Level 3 (-20%)"}}) {
+    stress.setShocks(StressShocks{shock, 0, 200});
+    EXPECT_TRUE(level().contains(QString::fromLatin1(text))) << shock;
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
