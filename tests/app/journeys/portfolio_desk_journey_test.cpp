@@ -166,7 +166,7 @@ TEST(PortfolioDeskJourney, CurrencyGroupsBlottersExposureAlertAndLedger) {
   testing::clickNamed(*dialog, "auditFormat_txt");
   EXPECT_NE(preview().find("[TRADE EXECUTION HISTORY] (Count: 2)"), std::string::npos);
   EXPECT_NE(preview().find("Consolidated NAV:    EUR 10300.00"), std::string::npos);
-  deskPicture(&run.window().window(), "portfolio-ledger.png");
+  deskPicture(dialog, "portfolio-ledger.png");
   dialog->close();
   risk->unregisterController(chart);
 }

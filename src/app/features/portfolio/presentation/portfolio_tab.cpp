@@ -58,7 +58,11 @@ QLabel* deskLabel(const char* name, QWidget* parent, const QString& text = {}) {
 
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      // Gone from the screen at once; deleted once the event that may have come from it is over.
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
 }
@@ -559,6 +563,8 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
 
   auto* chart = new QChart();
   chart->legend()->hide();
+  chart->setTheme(QChart::ChartThemeDark);
+  chart->setBackgroundVisible(false);
   if (g != nullptr && g->curve.available && !g->curve.points.empty()) {
     auto* series = new QLineSeries(chart);
     for (std::size_t i = 0; i < g->curve.points.size(); ++i) series->append(static_cast<double>(i), g->curve.points[i]);
