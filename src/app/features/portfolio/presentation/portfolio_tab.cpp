@@ -21,11 +21,14 @@
 #include <cstdio>
 
 #include "app/core/widgets/qt_text.h"
+#include "app/features/portfolio/domain/portfolio_texts.h"
 #include "domain/core/number_text.h"
 
 namespace zedevid {
 
 namespace {
+
+namespace T = portfolio_texts;
 
 constexpr const char* kDash = "\xE2\x80\x94";
 
@@ -61,6 +64,7 @@ void clearLayout(QLayout* layout) {
     if (QWidget* w = item->widget()) {
       // Gone from the screen at once; deleted once the event that may have come from it is over.
       w->hide();
+      w->setParent(nullptr);
       w->deleteLater();
     }
     delete item;
@@ -305,16 +309,21 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
 
   auto* header = new QHBoxLayout();
   auto* titles = new QVBoxLayout();
-  titles->addWidget(deskLabel("portfolioTitle", page, QStringLiteral("ZEDEVID // Portfolio Cockpit")));
+  auto* title = deskLabel("portfolioTitle", page);
+  translated_.emplace_back(title, T::kTitle);
+  titles->addWidget(title);
   sync_ = deskLabel("portfolioSync", page);
   titles->addWidget(sync_);
   header->addLayout(titles, 1);
-  auto* reread = new QPushButton(QStringLiteral("Re-read figures"), page);
+  auto* reread = new QPushButton(page);
+  translated_.emplace_back(reread, T::kReread);
   reread->setObjectName(QStringLiteral("syncDesk"));
   QObject::connect(reread, &QPushButton::clicked, this, [this] { controller_->refresh(); });
-  rebalance_ = new QPushButton(QStringLiteral("Rebalance"), page);
+  rebalance_ = new QPushButton(page);
+  translated_.emplace_back(rebalance_, T::kRebalance);
   rebalance_->setObjectName(QStringLiteral("rebalanceButton"));
-  stress_ = new QPushButton(QStringLiteral("Stress Test"), page);
+  stress_ = new QPushButton(page);
+  translated_.emplace_back(stress_, T::kStress);
   stress_->setObjectName(QStringLiteral("stressButton"));
   // Shown only once a positions source delivers positions; the allocation is then theirs.
   QObject::connect(rebalance_, &QPushButton::clicked, this, [this] {
@@ -329,7 +338,8 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->open();
   });
-  auto* exportAudit = new QPushButton(QStringLiteral("Export Audit"), page);
+  auto* exportAudit = new QPushButton(page);
+  translated_.emplace_back(exportAudit, T::kExportAudit);
   exportAudit->setObjectName(QStringLiteral("exportAudit"));
   QObject::connect(exportAudit, &QPushButton::clicked, this, [this] {
     if (PortfolioAuditExportDialog* d = openAuditExport()) d->open();
@@ -376,9 +386,8 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   chart_->setMinimumHeight(220);
   curveColumn->addWidget(chart_);
   analytics->addLayout(curveColumn, 3);
-  allocation_ = deskLabel("allocationEmpty", page,
-                          QStringLiteral("Allocation: no open positions are known (no broker position source), so there is "
-                                         "nothing to allocate yet."));
+  allocation_ = deskLabel("allocationEmpty", page);
+  translated_.emplace_back(allocation_, T::kAllocationEmpty);
   analytics->addWidget(allocation_, 2);
   column->addLayout(analytics);
 
@@ -396,23 +405,25 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   QObject::connect(tradesTab_, &QPushButton::clicked, this, [this] { controller_->setTableTab("trades"); });
   column->addLayout(tabs);
   tables_ = new QStackedWidget(page);
-  tables_->addWidget(deskLabel("positionsEmpty", tables_,
-                               QStringLiteral("No Open Positions. You currently have no open positions in your portfolio.")));
+  auto* noPositions = deskLabel("positionsEmpty", tables_);
+  translated_.emplace_back(noPositions, T::kNoPositions);
+  tables_->addWidget(noPositions);
   auto* trades = new QWidget(tables_);
   auto* tradesColumn = new QVBoxLayout(trades);
   auto* filters = new QHBoxLayout();
   search_ = new QLineEdit(trades);
   search_->setObjectName(QStringLiteral("blotterSearch"));
-  search_->setPlaceholderText(QStringLiteral("Filter symbol..."));
+  searchHint_ = T::kFilterSymbol;
   QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     TradesFilter f = controller_->filter();
     f.search = text.toStdString();
     controller_->setFilter(f);
   });
   filters->addWidget(search_);
-  const std::pair<const char*, const char*> chips[] = {{"ALL", "All Sides"}, {"BUY", "BUY Only"}, {"SELL", "SELL Only"}};
+  const std::pair<const char*, Tr> chips[] = {{"ALL", T::kAllSides}, {"BUY", T::kBuyOnly}, {"SELL", T::kSellOnly}};
   for (const auto& [value, label] : chips) {
-    auto* chip = new QPushButton(QString::fromUtf8(label), trades);
+    auto* chip = new QPushButton(trades);
+    translated_.emplace_back(chip, label);
     chip->setObjectName(QStringLiteral("side_") + QString::fromLatin1(value));
     const std::string v = value;
     QObject::connect(chip, &QPushButton::clicked, this, [this, v] {
@@ -422,9 +433,10 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
     });
     filters->addWidget(chip);
   }
-  const std::pair<const char*, const char*> outcomes[] = {{"ALL", "All P&L"}, {"PROFIT", "Profit (+)"}, {"LOSS", "Loss (-)"}};
+  const std::pair<const char*, Tr> outcomes[] = {{"ALL", T::kAllPnl}, {"PROFIT", T::kProfit}, {"LOSS", T::kLoss}};
   for (const auto& [value, label] : outcomes) {
-    auto* chip = new QPushButton(QString::fromUtf8(label), trades);
+    auto* chip = new QPushButton(trades);
+    translated_.emplace_back(chip, label);
     chip->setObjectName(QStringLiteral("outcome_") + QString::fromLatin1(value));
     const std::string v = value;
     QObject::connect(chip, &QPushButton::clicked, this, [this, v] {
@@ -484,10 +496,25 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
 
   changes_ = controller_->onChanged().listen([this](const PortfolioDeskState& s) { render(s); });
   filterChanges_ = controller_->onFilterChanged().listen([this](const TradesFilter&) { renderBlotter(); });
+  retranslate();
   render(controller_->state());
 }
 
-void PortfolioTab::applyContext(const ScreenContext& context) { context_ = context; }
+void PortfolioTab::applyContext(const ScreenContext& context) {
+  context_ = context;
+  retranslate();
+  render(controller_->state());
+}
+
+QString PortfolioTab::text(const Tr& t) const { return qs(t.in(context_.language)); }
+
+void PortfolioTab::retranslate() {
+  for (const auto& [widget, t] : translated_) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text(t));
+    if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(text(t));
+  }
+  search_->setPlaceholderText(text(searchHint_));
+}
 
 void PortfolioTab::pills(QBoxLayout* row, const std::vector<std::pair<std::string, std::string>>& items,
                          const std::string& selected, const char* prefix, std::function<void(const std::string&)> pick) {
@@ -506,16 +533,16 @@ void PortfolioTab::pills(QBoxLayout* row, const std::vector<std::pair<std::strin
 void PortfolioTab::render(const PortfolioDeskState& state) {
   const DeskCurrencyGroup* g = state.selected();
   if (!state.accountsRead) {
-    sync_->setText(QStringLiteral("Figures not read yet"));
+    sync_->setText(text(T::kNotRead));
   } else if (g == nullptr || !g->syncedAt) {
-    sync_->setText(QStringLiteral("Not synchronised"));
+    sync_->setText(text(T::kNotSynchronised));
   } else {
-    sync_->setText(QStringLiteral("Runner figures as of ") + qs(deskTime(*g->syncedAt, false)) + QStringLiteral(" UTC"));
+    sync_->setText(text(T::kAsOf) + qs(deskTime(*g->syncedAt, false)) + QStringLiteral(" UTC"));
   }
   std::vector<std::pair<std::string, std::string>> currencies;
   for (const DeskCurrencyGroup& c : state.groups) currencies.emplace_back(c.currency, c.currency);
   pills(currencyRow_, currencies, g ? g->currency : std::string(), "currency_", [this](const std::string& c) { controller_->setCurrency(c); });
-  std::vector<std::pair<std::string, std::string>> accounts = {{"ALL", "Consolidated NAV"}};
+  std::vector<std::pair<std::string, std::string>> accounts = {{"ALL", T::kConsolidated.str(context_.language)}};
   if (g != nullptr) {
     for (const AccountFigures& a : g->accounts) {
       accounts.emplace_back(deskAccountKey(a.account.broker, a.account.isDemo),
@@ -529,25 +556,25 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
 
   const DeskKeyFigures f = g ? g->figures : DeskKeyFigures{};
   const std::string cur = g && g->currency != kDash ? g->currency + " " : std::string();
+  const Language lang = context_.language;
   const std::string kpi[8] = {
-      "Net Liquidity Value\n" + (f.netLiquidationValue ? cur + toStringAsFixed(*f.netLiquidationValue, 0) : std::string("Not synchronised")) +
+      T::kKpiNav.str(lang) + "\n" + (f.netLiquidationValue ? cur + toStringAsFixed(*f.netLiquidationValue, 0) : T::kNotSynchronised.str(lang)) +
           "\n" + (f.navChangePercent >= 0 ? "+" : "") + toStringAsFixed(f.navChangePercent, 2) + "%",
-      "Gross Exposure\n" + cur + toStringAsFixed(f.grossExposure, 0) + "\n" + toStringAsFixed(f.grossLeverage, 2) + "x Lev",
-      "Floating Unrealized PnL\n" + signedMoney(cur.empty() ? "" : g->currency, f.floatingPnL, 0) + "\n" + (f.floatingPnL >= 0 ? "+" : "") +
+      T::kKpiExposure.str(lang) + "\n" + cur + toStringAsFixed(f.grossExposure, 0) + "\n" + toStringAsFixed(f.grossLeverage, 2) + "x Lev",
+      T::kKpiFloating.str(lang) + "\n" + signedMoney(cur.empty() ? "" : g->currency, f.floatingPnL, 0) + "\n" + (f.floatingPnL >= 0 ? "+" : "") +
           toStringAsFixed(f.floatingPnLPercent, 1) + "%",
-      "Realized PnL (" + state.selections.timeframe + ")\n" + signedMoney(cur.empty() ? "" : g->currency, f.realizedPnL, 0) + "\n" +
-          toStringAsFixed(f.winRatePercent, 0) + "% Win",
-      "1-Day VaR (99%)\n" + optionalFixed(f.oneDayValueAtRisk, 0) + "\nnot available",
-      "Margin Utilization\n" + optionalFixed(f.marginUtilizationPercent, 1, "%") + "\nScore " + toStringAsFixed(f.healthScore, 0),
-      "Sharpe / Sortino\n" + toStringAsFixed(f.sharpeRatio, 2) + "\nSortino " + toStringAsFixed(f.sortinoRatio, 2),
-      "Drawdown\n" + toStringAsFixed(f.drawdownPercent, 1) + "%\nLowest floating P/L " + cur + toStringAsFixed(f.lowestFloatingPnL, 2),
+      T::kKpiRealized.str(lang) + " (" + state.selections.timeframe + ")\n" + signedMoney(cur.empty() ? "" : g->currency, f.realizedPnL, 0) + "\n" +
+          toStringAsFixed(f.winRatePercent, 0) + T::kWin.str(lang),
+      T::kKpiVar.str(lang) + "\n" + optionalFixed(f.oneDayValueAtRisk, 0) + "\n" + T::kNotAvailable.str(lang),
+      T::kKpiMargin.str(lang) + "\n" + optionalFixed(f.marginUtilizationPercent, 1, "%") + "\nScore " + toStringAsFixed(f.healthScore, 0),
+      T::kKpiSharpe.str(lang) + "\n" + toStringAsFixed(f.sharpeRatio, 2) + "\nSortino " + toStringAsFixed(f.sortinoRatio, 2),
+      T::kKpiDrawdown.str(lang) + "\n" + toStringAsFixed(f.drawdownPercent, 1) + "%\n" + T::kLowestFloating.str(lang) + cur + toStringAsFixed(f.lowestFloatingPnL, 2),
   };
   for (int i = 0; i < 8; ++i) kpiValues_[static_cast<std::size_t>(i)]->setText(qs(kpi[i]));
 
   clearLayout(desks_);
   if (g == nullptr || g->accounts.empty()) {
-    auto* none = deskLabel("noBrokerDesk", desks_->parentWidget(),
-                           QStringLiteral("No Broker Connected: link an account; its figures appear once the runner has written them."));
+    auto* none = deskLabel("noBrokerDesk", desks_->parentWidget(), text(T::kNoBroker));
     desks_->addWidget(none);
   } else {
     for (const AccountFigures& a : g->accounts) {
@@ -570,10 +597,10 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
     for (std::size_t i = 0; i < g->curve.points.size(); ++i) series->append(static_cast<double>(i), g->curve.points[i]);
     chart->addSeries(series);
     chart->createDefaultAxes();
-    curveState_->setText(qs("Growth (" + g->currency + ", " + state.selections.timeframe + "): " +
+    curveState_->setText(qs(T::kGrowth.str(context_.language) + " (" + g->currency + ", " + state.selections.timeframe + "): " +
                             (g->curve.changePercent >= 0 ? "+" : "") + toStringAsFixed(g->curve.changePercent, 1) + "%"));
   } else {
-    curveState_->setText(QStringLiteral("Growth curve unavailable"));
+    curveState_->setText(text(T::kCurveUnavailable));
   }
   QChart* old = chart_->chart();
   chart_->setChart(chart);
@@ -584,8 +611,8 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
   stress_->setVisible(positions);
   allocation_->setVisible(!positions);
   const std::size_t count = g ? g->blotter.size() : 0;
-  positionsTab_->setText(QStringLiteral("Live Positions (%1)").arg(state.openPositions));
-  tradesTab_->setText(QStringLiteral("Last Trades (%1)").arg(count));
+  positionsTab_->setText(text(T::kPositionsTab) + QString::number(state.openPositions) + QStringLiteral(")"));
+  tradesTab_->setText(text(T::kTradesTab) + QString::number(count) + QStringLiteral(")"));
   const bool tradesShown = state.selections.tableTab == "trades";
   positionsTab_->setChecked(!tradesShown);
   tradesTab_->setChecked(tradesShown);
@@ -598,7 +625,7 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
     l->setStyleSheet(a.severity == RiskSeverity::warning ? QStringLiteral("color:#EF4444;") : QStringLiteral("color:#F97316;"));
     alertRows_->addWidget(l);
   }
-  if (state.lastRefusal) alertRows_->addWidget(deskLabel("riskRefusal", alerts_, qs("Refused entry: " + *state.lastRefusal)));
+  if (state.lastRefusal) alertRows_->addWidget(deskLabel("riskRefusal", alerts_, text(T::kRefused) + qs(*state.lastRefusal)));
   alerts_->setVisible(!state.alerts.empty() || state.lastRefusal.has_value());
 }
 

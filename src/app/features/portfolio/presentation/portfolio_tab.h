@@ -121,6 +121,8 @@ class PortfolioTab final : public Screen {
  private:
   void render(const PortfolioDeskState& state);
   void renderBlotter();
+  void retranslate();
+  QString text(const Tr& t) const;
   void pills(QBoxLayout* row, const std::vector<std::pair<std::string, std::string>>& items, const std::string& selected,
              const char* prefix, std::function<void(const std::string&)> pick);
 
@@ -148,6 +150,9 @@ class PortfolioTab final : public Screen {
   QTableView* blotter_ = nullptr;
   QWidget* alerts_ = nullptr;
   QVBoxLayout* alertRows_ = nullptr;
+  // The fixed texts, set again when the language changes.
+  std::vector<std::pair<QWidget*, Tr>> translated_;
+  Tr searchHint_{};
   Subscription changes_;
   Subscription filterChanges_;
 };

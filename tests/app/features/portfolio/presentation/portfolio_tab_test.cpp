@@ -139,6 +139,18 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
     EXPECT_EQ(shown, generateAuditLedger(format, AuditScope::fullCompliancePack, expected, kNow).content) << button;
   }
   delete dialog;
+
+  // French and Russian: the desk's own texts follow the language, the figures stay.
+  ScreenContext fr;
+  fr.language = Language::fr;
+  tab.applyContext(fr);
+  EXPECT_EQ(child<QPushButton>(tab, "exportAudit")->text(), QStringLiteral("Exporter l'audit"));
+  EXPECT_EQ(child<QPushButton>(tab, "tab_trades")->text(), QStringLiteral("Dernières transactions (2)"));
+  ScreenContext ru;
+  ru.language = Language::ru;
+  tab.applyContext(ru);
+  EXPECT_EQ(child<QPushButton>(tab, "account_ALL")->text(), QStringLiteral("Консолидированная СЧА"));
+  EXPECT_EQ(brokersShown().size(), 2u);
   risk->unregisterController(chart);
 }
 
