@@ -189,3 +189,48 @@ TEST(PortfolioPlanners, RebalanceStagesWithoutSendingAndStressNamesItsLevel) {
 
 }  // namespace
 }  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+TEST(TradeAuditRows, ShowTheDealAsItWasRecorded) {
+  DeskTrade loss;
+  loss.dealId = "d-9";
+  loss.symbol = "EURUSD";
+  loss.brokerText = "IG Group Demo";
+  loss.currency = "EUR";
+  loss.direction = DealDirection::SELL;
+  loss.size = 2;
+  loss.entryPrice = 1.1;
+  loss.closePrice = 1.2;
+  loss.realizedPnL = -12.5;
+  loss.realizedPnLPercent = -1.25;
+  loss.executedAt = DateTime::utc(2026, 12, 29, 8, 0, 5);
+  const auto rows = tradeAuditRows(loss);
+  const auto value = [&](const char* label) {
+    for (const auto& [l, v] : rows) {
+      if (l == label) return v;
+    }
+    return std::string("missing");
+  };
+  EXPECT_EQ(value("Direction"), "SELL (SHORT)");
+  EXPECT_EQ(value("Entry Fill Price"), "1.1000");
+  EXPECT_EQ(value("Position Size"), "2.0000");
+  EXPECT_EQ(value("Net Realized P&L"), "EUR -12.50 (-1.25%)");
+  EXPECT_EQ(value("Close Reason"), "Manual / Strategy Trigger");
+  EXPECT_EQ(value("Execution Time"), "2026-12-29 08:00:05 UTC") << "no close time: the execution time";
+  DeskTrade even = loss;
+  even.direction = DealDirection::BUY;
+  even.realizedPnL = 0;
+  even.realizedPnLPercent = 0;
+  even.closedAt = DateTime::utc(2026, 12, 29, 9, 30);
+  even.closeReason = "TakeProfitReached";
+  const auto rows2 = tradeAuditRows(even);
+  EXPECT_EQ(rows2[2].second, "BUY (LONG)");
+  EXPECT_EQ(rows2[6].second, "EUR +0.00 (0.00%)");
+  EXPECT_EQ(rows2[7].second, "TakeProfitReached");
+  EXPECT_EQ(rows2[8].second, "2026-12-29 09:30:00 UTC");
+}
+
+}  // namespace
+}  // namespace zedevid
