@@ -47,8 +47,11 @@ bool PortfolioRiskManager::registerController(TradeController& controller) {
   if (isRegistered(controller)) return true;
   TradeController* c = &controller;
   std::weak_ptr<Shared> weak = shared_;
+  // Only the manager holds this token, so a refusal posted from a worker never reaches a manager
+  // that has gone (a worker may still hold the shared book then).
+  std::weak_ptr<int> alive = alive_;
   EventLoop* loop = loop_;
-  controller.setExposureCheck([this, weak, loop, c](std::string_view epic, DealDirection direction, double quantity, double price) {
+  controller.setExposureCheck([this, weak, alive, loop, c](std::string_view epic, DealDirection direction, double quantity, double price) {
     const auto shared = weak.lock();
     if (!shared) return true;
     ExposureDecision decision;
@@ -67,8 +70,10 @@ bool PortfolioRiskManager::registerController(TradeController& controller) {
     if (!decision.allowed) {
       AppLog::w("Entry refused: " + decision.reason, kTag);
       if (loop != nullptr) {
-        loop->post([this, weak, reason = decision.reason] {
-          if (!weak.lock()) return;
+        loop->post([this, alive, c, reason = decision.reason] {
+          if (!alive.lock()) return;
+          // The chart's workspace shows its controller's rejections.
+          if (isRegistered(*c)) c->tradeRejectionsStream().emit(reason);
           PortfolioRiskState next = state_;
           next.lastRefusal = reason;
           publish(std::move(next));

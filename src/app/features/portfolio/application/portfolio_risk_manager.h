@@ -78,6 +78,7 @@ class PortfolioRiskManager final : public ChartRiskRegistry {
   Sources sources_;
   std::vector<Entry> entries_;
   std::shared_ptr<Shared> shared_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::map<std::string, double> lowest_;
   PortfolioRiskState state_;
   Broadcast<PortfolioRiskState> changed_;

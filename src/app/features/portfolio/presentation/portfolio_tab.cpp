@@ -59,7 +59,7 @@ QLabel* deskLabel(const char* name, QWidget* parent, const QString& text = {}) {
   return l;
 }
 
-void clearLayout(QLayout* layout) {
+void clearDeskLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       // Gone from the screen at once; deleted once the event that may have come from it is over.
@@ -518,7 +518,7 @@ void PortfolioTab::retranslate() {
 
 void PortfolioTab::pills(QBoxLayout* row, const std::vector<std::pair<std::string, std::string>>& items,
                          const std::string& selected, const char* prefix, std::function<void(const std::string&)> pick) {
-  clearLayout(row);
+  clearDeskLayout(row);
   for (const auto& [key, label] : items) {
     auto* b = new QPushButton(qs(label), row->parentWidget());
     b->setObjectName(QString::fromLatin1(prefix) + qs(key));
@@ -572,7 +572,7 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
   };
   for (int i = 0; i < 8; ++i) kpiValues_[static_cast<std::size_t>(i)]->setText(qs(kpi[i]));
 
-  clearLayout(desks_);
+  clearDeskLayout(desks_);
   if (g == nullptr || g->accounts.empty()) {
     auto* none = deskLabel("noBrokerDesk", desks_->parentWidget(), text(T::kNoBroker));
     desks_->addWidget(none);
@@ -619,7 +619,7 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
   tables_->setCurrentIndex(tradesShown ? 1 : 0);
   renderBlotter();
 
-  clearLayout(alertRows_);
+  clearDeskLayout(alertRows_);
   for (const RiskAlert& a : state.alerts) {
     auto* l = deskLabel("riskAlert", alerts_, qs(a.title + " \xE2\x80\x94 " + a.message + " (" + a.account + ")"));
     l->setStyleSheet(a.severity == RiskSeverity::warning ? QStringLiteral("color:#EF4444;") : QStringLiteral("color:#F97316;"));

@@ -67,7 +67,10 @@ TEST(PortfolioRiskManager, RegisteredTradesAlertAndTheCheckRefusesAGrowthPastThe
   EXPECT_FALSE(chart.asks(DealDirection::BUY, 0.2, 45000));   // 54 000
   EXPECT_TRUE(chart.asks(DealDirection::SELL, 0.5, 45000));   // a hedge
   EXPECT_FALSE(manager.state().lastRefusal.has_value());
+  std::vector<std::string> shown;
+  const Subscription rejections = chart.controller.tradeRejectionsStream().listen([&](const std::string& r) { shown.push_back(r); });
   loop.runPending();
+  ASSERT_EQ(shown.size(), 1u) << "the chart's workspace hears the reason";
   ASSERT_TRUE(manager.state().lastRefusal.has_value());
   EXPECT_EQ(*manager.state().lastRefusal, "BTCUSDT: the BTC exposure of Bybit would reach 54000 USDT, past the limit of 50000");
 
