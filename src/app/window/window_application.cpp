@@ -93,6 +93,7 @@
 #include "app/features/authentication/presentation/start_screen.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/market_data/application/sub_window_chart_providers.h"
+#include "app/features/chart/application/chart_providers.h"
 #include "app/window/multi_window_app.h"
 #include "app/features/authentication/presentation/authentication_pages.h"
 #include "app/features/backtester/application/backtester_providers.h"
@@ -118,6 +119,8 @@
 #include "app/window/sub_window_chart_screen.h"
 #include "app/features/workspace/presentation/workspace_pages.h"
 #include "app/features/market_data/presentation/broker_workspace_empty_state.h"
+#include "app/features/portfolio/application/portfolio_providers.h"
+#include "app/features/portfolio/presentation/portfolio_risk_warning_widget.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
@@ -343,6 +346,17 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(aiStrategyRepositoryProvider.overrideWith([this](Ref& ref) {
     return std::make_shared<AiStrategyRepository>(*ref.watch(supabaseServiceProvider), http_.get());
   }));
+  // Only the main window guards the charts' live strategies; backtests never register.
+  if (!subWindow_) {
+    PortfolioRiskInputs* riskInputs = &services_->riskInputs();
+    PortfolioRiskManager::Sources risk;
+    risk.account = [riskInputs](std::optional<SupportedBroker> broker) { return riskAccountOf(riskInputs->accounts(), broker); };
+    riskManager_ = std::make_shared<PortfolioRiskManager>(&loop_, std::move(risk));
+    riskAccounts_ = riskInputs->onAccountsChanged().listen([manager = riskManager_.get()](const int&) { manager->recompute(); });
+    overrides.push_back(portfolioRiskManagerProvider.overrideWithValue(riskManager_));
+    overrides.push_back(chartRiskRegistryProvider.overrideWithValue(std::shared_ptr<ChartRiskRegistry>(riskManager_)));
+  }
+  overrides.push_back(portfolioRiskInputsProvider.overrideWithValue(&services_->riskInputs()));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
   positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 
@@ -724,7 +738,7 @@ void WindowApplication::addPages() {
   registerAiPages(pages, std::move(ai));
   registerRunnerPages(pages, *container_, runnerOpeners());
   registerDashboardPages(pages);
-  registerPortfolioPages(pages);
+  registerPortfolioPages(pages, *container_);
   registerCommunityPages(pages);
 }
 
@@ -816,6 +830,10 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
     deps.language = language;
     return new RunnerStatusChip(std::move(deps), strategyId, strategyName,
                                 broker ? std::optional<std::string>(std::string(enumName(*broker))) : std::nullopt, parent);
+  };
+  panels.riskBanner = [this](QWidget* parent) -> QWidget* {
+    std::shared_ptr<PortfolioRiskManager> manager = container_->read(portfolioRiskManagerProvider);
+    return manager ? new PortfolioRiskWarningWidget(std::move(manager), parent) : nullptr;
   };
   panels.createNewStrategy = [this](std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
                                     std::function<ScreenContext()> context,

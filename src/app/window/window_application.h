@@ -68,6 +68,7 @@ struct ForgeExtraTab;
 struct WorkspacePanelFactories;
 class StagingEnvironmentBanner;
 class WindowServices;
+class PortfolioRiskManager;
 
 // Logs entries that fail to build and hands them on to crash telemetry; the window's container
 // reports every failure to it.
@@ -233,6 +234,10 @@ class WindowApplication {
   std::unique_ptr<TelemetryProviderObserver> telemetryObserver_;
   std::unique_ptr<GlobalErrorHandlers> errorHandlers_;
   std::unique_ptr<ErrorHandlerRegistration> errorRegistration_;
+  // The one exposure guard of the charts' live strategies; outlives the container, whose charts
+  // unregister from it as they go.
+  std::shared_ptr<PortfolioRiskManager> riskManager_;
+  Subscription riskAccounts_;
   std::unique_ptr<ProviderContainer> container_;
   // The open positions' feed from the container (ends before it).
   std::shared_ptr<void> positionsWiring_;

@@ -100,7 +100,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
   notifications_ = std::make_unique<NotificationService>(notificationRepository_, auth_);
   strategyRepository_ = std::make_shared<StrategyByMarketRepository>(gateway_);
   strategies_ = std::make_unique<OwnStrategiesControl>(*strategyRepository_, auth_, inputs_.pauseStrategy ? inputs_.pauseStrategy : OwnStrategiesControl::unavailable());
-  riskGuard_ = std::make_unique<RiskControlService>(auth_, *riskPolicy_, positions_, *strategies_, notificationRepository_,
+  riskGuard_ = std::make_unique<RiskControlService>(auth_, *riskPolicy_, riskInputs_, *strategies_, notificationRepository_,
                                                     *inputs_.loop, &worker_);
   authListener_ = auth_.authStateChanges().listen([this](const AuthEvent& event) { onAuthEvent(event); });
   versionGuard_.start();
@@ -131,6 +131,12 @@ void WindowServices::start(const std::function<void()>& afterPush) {
   accountResumed();
   if (const auto user = auth_.currentUserId()) sessionTime_->startSession(*user);
   sessionTime_->onAppResumed();
+  riskInputs_.setRows([this](std::function<void(std::optional<std::vector<LinkedBrokerAccount>>)> done) {
+    accountRows_.fetchAccounts(std::nullopt, [done](Outcome<std::vector<LinkedBrokerAccount>> rows) {
+      if (!rows) return done(std::nullopt);
+      done(std::move(rows).value());
+    });
+  });
   riskGuard_->evaluateRisk();
 }
 
@@ -138,10 +144,12 @@ void WindowServices::onAuthEvent(const AuthEvent& event) {
   const auto user = auth_.currentUserId();
   if (event.change == AuthChange::signedOut || !user) {
     sessionTime_->stopSession();
+    riskInputs_.clear();
     securityGuard_.start(false);
     return;
   }
   if (event.change == AuthChange::signedIn) sessionTime_->startSession(*user);
+  if (event.change == AuthChange::signedIn) riskInputs_.refresh();
   const std::weak_ptr<int> alive = alive_;
   SecurityGuard::fetchSuspended(gateway_, *user, [this, alive](bool suspended) {
     if (alive.lock()) securityGuard_.start(suspended);

@@ -28,6 +28,8 @@
 #include "app/features/strategies/application/own_strategies_control.h"
 #include "app/features/strategies/data/strategy_repository.h"
 #include "app/features/workspace/application/workspace_positions.h"
+#include "app/features/brokers/data/broker_repository.h"
+#include "app/features/portfolio/application/portfolio_risk_inputs.h"
 #include "app/core/state/provider_container.h"
 #include "domain/services/supabase_service.h"
 #include "domain/telemetry/analytics_service.h"
@@ -97,6 +99,8 @@ class WindowServices {
   // The window's live market streams, as the connectivity controller watches them.
   const std::shared_ptr<MarketStreamHealthTracker>& streamHealth() const { return streams_; }
   WorkspacePositions& positions() { return positions_; }
+  // What the risk guard measures: those positions and the runner-written figures of the accounts.
+  PortfolioRiskInputs& riskInputs() { return riskInputs_; }
   // The state container's analytics entry; none without a backend.
   AnalyticsService* analytics() { return analytics_.get(); }
 
@@ -117,6 +121,8 @@ class WindowServices {
   std::shared_ptr<MarketStreamHealthTracker> streams_;
   // The open positions of the workspace on screen, which the reconciliation and the risk guard read.
   WorkspacePositions positions_{*inputs_.loop};
+  BrokerRepository accountRows_{gateway_, [this] { return auth_.currentUserId(); }};
+  PortfolioRiskInputs riskInputs_{*inputs_.loop, positions_, [this] { return positions_.account().key; }};
   std::shared_ptr<StrategyByMarketRepository> strategyRepository_;
   std::unique_ptr<OwnStrategiesControl> strategies_;
   SensoryFeedback feedback_;

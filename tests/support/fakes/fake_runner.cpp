@@ -72,4 +72,37 @@ int FakeRunner::logIncident(const std::string& eventType, const std::string& rea
   return call("runner_log_incident", body).first;
 }
 
+bool FakeRunner::writeAccountFigures(const std::string& userId, const std::string& broker, bool isDemo, Json figures,
+                                     const std::string& syncedAt) const {
+  if (serviceKey_.empty()) return false;
+  httplib::Client client(url_);
+  client.set_connection_timeout(10);
+  client.set_read_timeout(20);
+  const httplib::Headers headers{{"apikey", serviceKey_}, {"Authorization", "Bearer " + serviceKey_},
+                                 {"Prefer", "return=representation"}};
+  if (syncedAt.empty()) {
+    const auto res = client.Post("/rest/v1/rpc/backend_now", headers, "{}", "application/json");
+    if (!res || res->status != 200) return false;
+    figures["synced_at"] = Json::parse(res->body, nullptr, false);
+  } else {
+    figures["synced_at"] = syncedAt;
+  }
+  const std::string path = "/rest/v1/broker_accounts?user_id=eq." + userId + "&broker=eq." + broker +
+                           "&is_demo=eq." + (isDemo ? "true" : "false");
+  const auto res = client.Patch(path, headers, figures.dump(), "application/json");
+  if (!res || res->status != 200) return false;
+  const Json rows = Json::parse(res->body, nullptr, false);
+  return rows.is_array() && !rows.empty();
+}
+
+bool FakeRunner::writeDeals(const Json& rows) const {
+  if (serviceKey_.empty()) return false;
+  httplib::Client client(url_);
+  client.set_connection_timeout(10);
+  client.set_read_timeout(20);
+  const httplib::Headers headers{{"apikey", serviceKey_}, {"Authorization", "Bearer " + serviceKey_}};
+  const auto res = client.Post("/rest/v1/deal_history", headers, rows.dump(), "application/json");
+  return res && res->status == 201;
+}
+
 }  // namespace zedevid::testing

@@ -38,6 +38,15 @@ class FakeRunner {
   int logIncident(const std::string& eventType, const std::string& reason, const std::string& via = "local_runner",
                   const Json& brokerResponse = Json()) const;
 
+  // What the runner's broker sync writes with the backend's service key: the figures of the user's
+  // linked account of that broker and mode ("balance", "equity", "available", "profit_loss",
+  // "currency"), stamped `syncedAt` (an ISO-8601 instant, the backend's now when empty), and the
+  // user's deal rows. False when the backend refused the write or matched no account.
+  void useServiceKey(std::string serviceKey) { serviceKey_ = std::move(serviceKey); }
+  bool writeAccountFigures(const std::string& userId, const std::string& broker, bool isDemo, Json figures,
+                           const std::string& syncedAt = "") const;
+  bool writeDeals(const Json& rows) const;
+
   // The HTTP status and body of one procedure call.
   std::pair<int, Json> call(const std::string& procedure, Json body) const;
 
@@ -45,6 +54,7 @@ class FakeRunner {
   std::string url_;
   std::string anonKey_;
   std::string credential_;
+  std::string serviceKey_;
 };
 
 }  // namespace zedevid::testing

@@ -27,6 +27,9 @@ const Provider<std::shared_ptr<ChartDrawingsStore>> chartDrawingsStoreProvider(
     },
     Lifetime::keepAlive);
 
+const Provider<std::shared_ptr<ChartRiskRegistry>> chartRiskRegistryProvider(
+    "chartRiskRegistryProvider", [](Ref&) -> std::shared_ptr<ChartRiskRegistry> { return nullptr; }, Lifetime::keepAlive);
+
 namespace {
 
 struct Attached {
@@ -73,6 +76,7 @@ void attachStrategy(ProviderContainer& container, EventLoop& loop, const std::sh
           if (error) AppLog::e("Error saving trigger functions for " + strategyId, "ChartTradeControllerMixin");
         });
   };
+  context.risk = container.read(chartRiskRegistryProvider);
   auto attached = std::make_shared<Attached>();
   attached->binding = std::make_unique<ChartStrategyBinding>(*controller, loop, std::move(context));
   ChartStrategyBinding* binding = attached->binding.get();

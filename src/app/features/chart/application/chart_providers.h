@@ -15,6 +15,11 @@
 namespace zedevid {
 
 class TradeController;
+class ChartRiskRegistry;
+
+// The exposure guard that every chart's running strategy registers with; none in a window without
+// one (sub-windows, tests), where strategies run unguarded.
+extern const Provider<std::shared_ptr<ChartRiskRegistry>> chartRiskRegistryProvider;
 
 extern const Provider<std::shared_ptr<ChartHistorySource>> chartHistorySourceProvider;
 extern const Provider<std::shared_ptr<ChartDrawingsStore>> chartDrawingsStoreProvider;

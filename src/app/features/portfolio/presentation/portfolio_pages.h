@@ -1,11 +1,12 @@
 #pragma once
 
-// The portfolio desk's route; a titled placeholder until its screen comes.
+// The portfolio desk's route.
 
 #include "app/core/widgets/page_registry.h"
+#include "app/core/state/provider_container.h"
 
 namespace zedevid {
 
-void registerPortfolioPages(PageRegistry& pages);
+void registerPortfolioPages(PageRegistry& pages, ProviderContainer& container);
 
 }  // namespace zedevid

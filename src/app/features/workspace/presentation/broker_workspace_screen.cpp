@@ -94,6 +94,9 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   actions.openStrategySearch = [this] { openStrategySearch(); };
   toolbar_ = new BrokerWorkspaceToolbar(std::move(actions), this);
   column->addWidget(toolbar_);
+  if (panels.riskBanner) {
+    if (QWidget* pill = panels.riskBanner(toolbar_->riskBanner())) toolbar_->riskBanner()->layout()->addWidget(pill);
+  }
   domToggle_ = new QPushButton(this);
   domToggle_->setObjectName(QStringLiteral("toggleDom"));
   domToggle_->setCheckable(true);

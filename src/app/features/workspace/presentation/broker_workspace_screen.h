@@ -61,6 +61,8 @@ struct WorkspacePanelFactories {
   std::function<QWidget*(const std::string& strategyId, const std::string& strategyName, std::optional<SupportedBroker> broker,
                          Language language, QWidget* parent)>
       runnerChip;
+  // The toolbar's exposure pill of the live strategies; none: an empty slot.
+  std::function<QWidget*(QWidget* parent)> riskBanner;
 };
 
 class BrokerWorkspaceScreen : public Screen {

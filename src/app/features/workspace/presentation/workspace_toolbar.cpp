@@ -80,6 +80,11 @@ BrokerWorkspaceToolbar::BrokerWorkspaceToolbar(WorkspaceToolbarActions actions, 
   clearDates_->setFlat(true);
   row->addWidget(clearDates_);
   row->addStretch(1);
+  riskBanner_ = new QWidget(strip);
+  riskBanner_->setObjectName(QStringLiteral("riskBanner"));
+  auto* riskRow = new QHBoxLayout(riskBanner_);
+  riskRow->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(riskBanner_);
 
   // A push button with its menu, so it takes the theme's button look beside DOM, SELL and BUY.
   strategyButton_ = new QPushButton(strip);

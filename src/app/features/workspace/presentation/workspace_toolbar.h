@@ -43,6 +43,8 @@ class BrokerWorkspaceToolbar : public QWidget {
   QHBoxLayout* trailing() const { return trailing_; }
   // Where the strategy's runner chip goes ("runnerChip"), right of the strategy menu.
   QWidget* runnerChipSlot() const { return runnerChip_; }
+  // The slot of the portfolio's exposure pill ("riskBanner"), left of the strategy menu.
+  QWidget* riskBanner() const { return riskBanner_; }
   void render(const BrokerWorkspaceState& state, const std::optional<std::string>& strategyName,
               const std::optional<std::string>& strategyId);
   void applyContext(const ScreenContext& context);
@@ -65,6 +67,7 @@ class BrokerWorkspaceToolbar : public QWidget {
   QMenu* menu_ = nullptr;
   QHBoxLayout* trailing_ = nullptr;
   QWidget* runnerChip_ = nullptr;
+  QWidget* riskBanner_ = nullptr;
 };
 
 }  // namespace zedevid

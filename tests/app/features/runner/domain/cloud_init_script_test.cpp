@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 
+#include "domain/core/json.h"
 #include "app/features/runner/domain/cloud_provider.h"
 #include "support/scripts/script_readers.h"
 

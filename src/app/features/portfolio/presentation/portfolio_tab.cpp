@@ -1,0 +1,661 @@
+#include "app/features/portfolio/presentation/portfolio_tab.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/core/widgets/qt_text.h"
+#include "app/features/portfolio/domain/portfolio_texts.h"
+#include "domain/core/number_text.h"
+
+namespace zedevid {
+
+namespace {
+
+namespace T = portfolio_texts;
+
+constexpr const char* kDash = "\xE2\x80\x94";
+
+std::string deskTime(DateTime t, bool seconds) {
+  const DateTime u = t.toUtc();
+  char buffer[48];
+  if (seconds) {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d UTC", u.year(), u.month(), u.day(), u.hour(), u.minute(),
+                  u.second());
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", u.year(), u.month(), u.day(), u.hour(), u.minute());
+  }
+  return buffer;
+}
+
+std::string signedMoney(const std::string& currency, double v, int decimals) {
+  return (currency.empty() ? std::string() : currency + " ") + (v >= 0 ? "+" : "") + toStringAsFixed(v, decimals);
+}
+
+std::string optionalFixed(const std::optional<double>& v, int decimals, const std::string& suffix = "") {
+  return v ? toStringAsFixed(*v, decimals) + suffix : std::string(kDash);
+}
+
+QLabel* deskLabel(const char* name, QWidget* parent, const QString& text = {}) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setWordWrap(true);
+  return l;
+}
+
+void clearDeskLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      // Gone from the screen at once; deleted once the event that may have come from it is over.
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
+}  // namespace
+
+// ---- Blotter model ----
+
+void DeskTradesModel::reset(std::vector<DeskTrade> rows, std::vector<std::size_t> order) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  order_ = std::move(order);
+  endResetModel();
+}
+
+const DeskTrade* DeskTradesModel::tradeAt(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= order_.size()) return nullptr;
+  return &rows_[order_[static_cast<std::size_t>(row)]];
+}
+
+int DeskTradesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(order_.size());
+}
+
+int DeskTradesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 9; }
+
+QVariant DeskTradesModel::data(const QModelIndex& index, int role) const {
+  const DeskTrade* t = tradeAt(index.row());
+  if (t == nullptr || role != Qt::DisplayRole) return {};
+  switch (index.column()) {
+    case 0: return qs(t->symbol);
+    case 1: return qs(t->brokerText);
+    case 2: return t->direction == DealDirection::BUY ? QStringLiteral("BUY") : QStringLiteral("SELL");
+    case 3: return qs(toStringAsFixed(t->size, t->size >= 1 ? 2 : 4));
+    case 4: return qs(toStringAsFixed(t->entryPrice, 2));
+    case 5: return qs(toStringAsFixed(t->closePrice, 2));
+    case 6: return qs(signedMoney(t->currency, t->realizedPnL, 2) + " (" + (t->realizedPnL >= 0 ? "+" : "") +
+                      toStringAsFixed(t->realizedPnLPercent, 2) + "%)");
+    case 7: return qs(deskTime(t->time(), false));
+    case 8: return qs(t->closeReason ? *t->closeReason : (t->closedAt ? std::string("Closed") : std::string("Open")));
+  }
+  return {};
+}
+
+QVariant DeskTradesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* kHeaders[] = {"Asset", "Broker", "Side", "Size", "Entry", "Exit", "Realized PnL", "Execution Time",
+                                   "Status / Reason"};
+  return section >= 0 && section < 9 ? QString::fromUtf8(kHeaders[section]) : QVariant();
+}
+
+std::vector<std::pair<std::string, std::string>> tradeAuditRows(const DeskTrade& t) {
+  const bool buy = t.direction == DealDirection::BUY;
+  return {{"Deal ID", t.dealId},
+          {"Broker", t.brokerText},
+          {"Direction", buy ? "BUY (LONG)" : "SELL (SHORT)"},
+          {"Position Size", toStringAsFixed(t.size, 4)},
+          {"Entry Fill Price", toStringAsFixed(t.entryPrice, 4)},
+          {"Current Mark / Exit", toStringAsFixed(t.closePrice, 4)},
+          {"Net Realized P&L", signedMoney(t.currency, t.realizedPnL, 2) + " (" + toStringAsFixed(t.realizedPnLPercent, 2) + "%)"},
+          {"Close Reason", t.closeReason.value_or("Manual / Strategy Trigger")},
+          {"Execution Time", deskTime(t.time(), true)}};
+}
+
+// ---- Audit export ----
+
+PortfolioAuditExportDialog::PortfolioAuditExportDialog(AuditLedgerInput input, std::function<DateTime()> now, QWidget* parent)
+    : QDialog(parent), input_(std::move(input)), now_(std::move(now)) {
+  setObjectName(QStringLiteral("auditExportDialog"));
+  setWindowTitle(QStringLiteral("ZEDEVID // Export Audit"));
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(deskLabel("auditSubtitle", this, QStringLiteral("Ledger of the deals and key figures of ") + qs(input_.currency)));
+  auto* choices = new QHBoxLayout();
+  auto* scope = new QComboBox(this);
+  scope->setObjectName(QStringLiteral("auditScope"));
+  scope->addItem(QStringLiteral("Full Compliance Pack"));
+  scope->addItem(QStringLiteral("Positions Ledger (0)"));
+  scope->addItem(QStringLiteral("Trade Blotter (%1)").arg(input_.trades.size()));
+  scope->addItem(QStringLiteral("NAV & Risk Summary"));
+  choices->addWidget(scope);
+  QObject::connect(scope, &QComboBox::currentIndexChanged, this, [this](int i) { select(static_cast<AuditScope>(i), format_); });
+  const std::pair<const char*, AuditFormat> formats[] = {
+      {"csv", AuditFormat::csv}, {"json", AuditFormat::json}, {"txt", AuditFormat::formattedTranscript}};
+  for (const auto& [name, format] : formats) {
+    auto* b = new QPushButton(QString::fromLatin1(name).toUpper(), this);
+    b->setObjectName(QStringLiteral("auditFormat_") + QString::fromLatin1(name));
+    const AuditFormat f = format;
+    QObject::connect(b, &QPushButton::clicked, this, [this, f] { select(scope_, f); });
+    choices->addWidget(b);
+  }
+  column->addLayout(choices);
+  digest_ = deskLabel("auditDigest", this);
+  column->addWidget(digest_);
+  preview_ = new QPlainTextEdit(this);
+  preview_->setObjectName(QStringLiteral("auditPreview"));
+  preview_->setReadOnly(true);
+  preview_->setFont(QFont(QStringLiteral("monospace")));
+  column->addWidget(preview_, 1);
+  auto* footer = new QHBoxLayout();
+  fileName_ = deskLabel("auditFileName", this);
+  footer->addWidget(fileName_, 1);
+  auto* copy = new QPushButton(QStringLiteral("Copy to Clipboard"), this);
+  copy->setObjectName(QStringLiteral("auditCopy"));
+  QObject::connect(copy, &QPushButton::clicked, this, [this, copy] {
+    QApplication::clipboard()->setText(qs(bundle_.content));
+    copy->setText(QStringLiteral("Copied"));
+  });
+  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  close->setObjectName(QStringLiteral("auditClose"));
+  QObject::connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  footer->addWidget(copy);
+  footer->addWidget(close);
+  column->addLayout(footer);
+  resize(860, 640);
+  generate();
+}
+
+void PortfolioAuditExportDialog::select(AuditScope scope, AuditFormat format) {
+  if (scope == scope_ && format == format_) return;
+  scope_ = scope;
+  format_ = format;
+  generate();
+}
+
+void PortfolioAuditExportDialog::generate() {
+  bundle_ = generateAuditLedger(format_, scope_, input_, now_ ? now_() : DateTime::now());
+  preview_->setPlainText(qs(bundle_.content));
+  digest_->setText(QStringLiteral("SHA-256 consistency checksum: ") + qs(bundle_.sha256) +
+                   QStringLiteral(" (%1 bytes)").arg(bundle_.content.size()));
+  fileName_->setText(qs(bundle_.fileName));
+}
+
+// ---- Rebalance planner and stress test ----
+
+PortfolioRebalanceDialog::PortfolioRebalanceDialog(WeightList current, double nav, QWidget* parent)
+    : QDialog(parent), current_(std::move(current)), targets_(current_), nav_(nav) {
+  setObjectName(QStringLiteral("rebalanceDialog"));
+  setWindowTitle(QStringLiteral("ZEDEVID // Rebalance"));
+  auto* column = new QVBoxLayout(this);
+  for (const auto& [name, weight] : current_) {
+    auto* row = new QHBoxLayout();
+    row->addWidget(deskLabel("", this, qs(name)));
+    auto* target = new QLineEdit(qs(toStringAsFixed(weight, 0)), this);
+    target->setObjectName(qs("target_" + name));
+    QObject::connect(target, &QLineEdit::editingFinished, this, [this, target, name = name] {
+      if (const auto v = tryParseDouble(target->text().toStdString())) setTarget(name, *v);
+    });
+    row->addWidget(target);
+    column->addLayout(row);
+  }
+  summary_ = deskLabel("rebalanceSummary", this);
+  orders_ = deskLabel("rebalanceOrders", this);
+  column->addWidget(summary_);
+  column->addWidget(orders_);
+  stage_ = new QPushButton(QStringLiteral("Stage orders (not sent)"), this);
+  stage_->setObjectName(QStringLiteral("stageOrders"));
+  QObject::connect(stage_, &QPushButton::clicked, this, [this] { stage(); });
+  column->addWidget(stage_);
+  render();
+}
+
+void PortfolioRebalanceDialog::setTarget(const std::string& assetClass, double weight) {
+  bool found = false;
+  for (auto& [name, w] : targets_) {
+    if (name == assetClass) {
+      w = weight;
+      found = true;
+    }
+  }
+  if (!found) targets_.emplace_back(assetClass, weight);
+  staged_ = false;
+  render();
+}
+
+void PortfolioRebalanceDialog::stage() {
+  if (!plan_.valid || plan_.orders.empty()) return;
+  staged_ = true;
+  render();
+}
+
+void PortfolioRebalanceDialog::render() {
+  plan_ = planRebalance(current_, targets_, nav_);
+  summary_->setText(qs("NAV " + toStringAsFixed(nav_, 0) + "  \xC2\xB7  Target Sum " + toStringAsFixed(plan_.totalTargetWeight, 1) +
+                       "%  \xC2\xB7  Turnover " + toStringAsFixed(plan_.turnover, 0) + "  \xC2\xB7  Est. fees " +
+                       toStringAsFixed(plan_.estimatedFees, 2)));
+  std::string orders;
+  for (const RebalanceOrder& o : plan_.orders) {
+    orders += std::string(o.action == RebalanceAction::buy ? "BUY " : "SELL / REDUCE ") + o.assetClass + " " +
+              toStringAsFixed(o.notional, 0) + " (fee ~" + toStringAsFixed(o.estimatedFee, 2) + ")\n";
+  }
+  orders_->setText(orders.empty() ? QStringLiteral("Portfolio is balanced within tolerance. No rebalance trades required.") : qs(orders));
+  stage_->setEnabled(plan_.valid && !plan_.orders.empty() && !staged_);
+  stage_->setText(staged_ ? QStringLiteral("Orders staged (not sent)") : QStringLiteral("Stage orders (not sent)"));
+}
+
+PortfolioStressDialog::PortfolioStressDialog(std::vector<StressPosition> positions, double nav, QWidget* parent)
+    : QDialog(parent), positions_(std::move(positions)), nav_(nav) {
+  setObjectName(QStringLiteral("stressDialog"));
+  setWindowTitle(QStringLiteral("ZEDEVID // Stress Test"));
+  auto* column = new QVBoxLayout(this);
+  text_ = deskLabel("stressResult", this);
+  column->addWidget(text_);
+  column->addWidget(deskLabel("stressNote", this,
+                              QStringLiteral("Linear positions move with the equity and crypto shocks; the volatility shock moves "
+                                             "no linear position.")));
+  render();
+}
+
+void PortfolioStressDialog::setShocks(StressShocks shocks) {
+  shocks_ = shocks;
+  render();
+}
+
+void PortfolioStressDialog::render() {
+  result_ = simulateStress(positions_, nav_, shocks_);
+  std::string text = "Projected NAV " + toStringAsFixed(result_.stressedNav, 0) + " (" + signedMoney("", result_.pnlImpact, 0) + ", " +
+                     toStringAsFixed(result_.navChangePercent, 2) + "%)\n";
+  for (const auto& [name, impact] : result_.classImpacts) text += name + ": " + signedMoney("", impact, 0) + "\n";
+  static const char* kLevels[] = {"Optimal: No exchange circuit breakers tripped.", "Level 1 (-7%) Triggered",
+                                  "Level 2 (-13%) Triggered", "Level 3 (-20%) MARKET HALT"};
+  text += kLevels[std::clamp(result_.circuitBreakerLevel, 0, 3)];
+  text_->setText(qs(text));
+}
+
+// ---- The desk ----
+
+PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, Hooks hooks, QWidget* parent)
+    : Screen(parent), controller_(std::move(controller)), hooks_(std::move(hooks)) {
+  setObjectName(QStringLiteral("portfolioTab"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  outer->addWidget(scroll);
+  auto* page = new QWidget(scroll);
+  scroll->setWidget(page);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(28, 20, 28, 20);
+  column->setSpacing(18);
+
+  auto* header = new QHBoxLayout();
+  auto* titles = new QVBoxLayout();
+  auto* title = deskLabel("portfolioTitle", page);
+  translated_.emplace_back(title, T::kTitle);
+  titles->addWidget(title);
+  sync_ = deskLabel("portfolioSync", page);
+  titles->addWidget(sync_);
+  header->addLayout(titles, 1);
+  auto* reread = new QPushButton(page);
+  translated_.emplace_back(reread, T::kReread);
+  reread->setObjectName(QStringLiteral("syncDesk"));
+  QObject::connect(reread, &QPushButton::clicked, this, [this] { controller_->refresh(); });
+  rebalance_ = new QPushButton(page);
+  translated_.emplace_back(rebalance_, T::kRebalance);
+  rebalance_->setObjectName(QStringLiteral("rebalanceButton"));
+  stress_ = new QPushButton(page);
+  translated_.emplace_back(stress_, T::kStress);
+  stress_->setObjectName(QStringLiteral("stressButton"));
+  // Shown only once a positions source delivers positions; the allocation is then theirs.
+  QObject::connect(rebalance_, &QPushButton::clicked, this, [this] {
+    const DeskCurrencyGroup* g = controller_->state().selected();
+    auto* d = new PortfolioRebalanceDialog({{"Cash & Reserves", 100}}, g ? g->figures.netLiquidationValue.value_or(0) : 0, this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->open();
+  });
+  QObject::connect(stress_, &QPushButton::clicked, this, [this] {
+    const DeskCurrencyGroup* g = controller_->state().selected();
+    auto* d = new PortfolioStressDialog({}, g ? g->figures.netLiquidationValue.value_or(0) : 0, this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->open();
+  });
+  auto* exportAudit = new QPushButton(page);
+  translated_.emplace_back(exportAudit, T::kExportAudit);
+  exportAudit->setObjectName(QStringLiteral("exportAudit"));
+  QObject::connect(exportAudit, &QPushButton::clicked, this, [this] {
+    if (PortfolioAuditExportDialog* d = openAuditExport()) d->open();
+  });
+  for (QPushButton* b : {reread, rebalance_, stress_, exportAudit}) header->addWidget(b);
+  column->addLayout(header);
+
+  const auto row = [&](const char* name) {
+    auto* holder = new QWidget(page);
+    holder->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(holder);
+    return layout;
+  };
+  currencyRow_ = row("currencyPills");
+  accountRow_ = row("accountPills");
+  timeframeRow_ = row("timeframePills");
+
+  kpis_ = new QWidget(page);
+  kpis_->setObjectName(QStringLiteral("kpiRibbon"));
+  auto* kpiGrid = new QHBoxLayout(kpis_);
+  kpiGrid->setContentsMargins(0, 0, 0, 0);
+  for (int i = 0; i < 8; ++i) {
+    auto* card = deskLabel("", kpis_);
+    card->setObjectName(QStringLiteral("kpi_%1").arg(i));
+    card->setFrameShape(QFrame::StyledPanel);
+    kpiValues_.push_back(card);
+    kpiGrid->addWidget(card);
+  }
+  column->addWidget(kpis_);
+
+  auto* deskBox = new QWidget(page);
+  deskBox->setObjectName(QStringLiteral("brokerDesks"));
+  desks_ = new QVBoxLayout(deskBox);
+  column->addWidget(deskBox);
+
+  auto* analytics = new QHBoxLayout();
+  auto* curveColumn = new QVBoxLayout();
+  curveState_ = deskLabel("growthState", page);
+  curveColumn->addWidget(curveState_);
+  chart_ = new QChartView(page);
+  chart_->setObjectName(QStringLiteral("growthChart"));
+  chart_->setMinimumHeight(220);
+  curveColumn->addWidget(chart_);
+  analytics->addLayout(curveColumn, 3);
+  allocation_ = deskLabel("allocationEmpty", page);
+  translated_.emplace_back(allocation_, T::kAllocationEmpty);
+  analytics->addWidget(allocation_, 2);
+  column->addLayout(analytics);
+
+  auto* tabs = new QHBoxLayout();
+  positionsTab_ = new QPushButton(page);
+  positionsTab_->setObjectName(QStringLiteral("tab_positions"));
+  tradesTab_ = new QPushButton(page);
+  tradesTab_->setObjectName(QStringLiteral("tab_trades"));
+  for (QPushButton* b : {positionsTab_, tradesTab_}) {
+    b->setCheckable(true);
+    tabs->addWidget(b);
+  }
+  tabs->addStretch(1);
+  QObject::connect(positionsTab_, &QPushButton::clicked, this, [this] { controller_->setTableTab("positions"); });
+  QObject::connect(tradesTab_, &QPushButton::clicked, this, [this] { controller_->setTableTab("trades"); });
+  column->addLayout(tabs);
+  tables_ = new QStackedWidget(page);
+  auto* noPositions = deskLabel("positionsEmpty", tables_);
+  translated_.emplace_back(noPositions, T::kNoPositions);
+  tables_->addWidget(noPositions);
+  auto* trades = new QWidget(tables_);
+  auto* tradesColumn = new QVBoxLayout(trades);
+  auto* filters = new QHBoxLayout();
+  search_ = new QLineEdit(trades);
+  search_->setObjectName(QStringLiteral("blotterSearch"));
+  searchHint_ = T::kFilterSymbol;
+  QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    TradesFilter f = controller_->filter();
+    f.search = text.toStdString();
+    controller_->setFilter(f);
+  });
+  filters->addWidget(search_);
+  const std::pair<const char*, Tr> chips[] = {{"ALL", T::kAllSides}, {"BUY", T::kBuyOnly}, {"SELL", T::kSellOnly}};
+  for (const auto& [value, label] : chips) {
+    auto* chip = new QPushButton(trades);
+    translated_.emplace_back(chip, label);
+    chip->setObjectName(QStringLiteral("side_") + QString::fromLatin1(value));
+    const std::string v = value;
+    QObject::connect(chip, &QPushButton::clicked, this, [this, v] {
+      TradesFilter f = controller_->filter();
+      f.direction = v;
+      controller_->setFilter(f);
+    });
+    filters->addWidget(chip);
+  }
+  const std::pair<const char*, Tr> outcomes[] = {{"ALL", T::kAllPnl}, {"PROFIT", T::kProfit}, {"LOSS", T::kLoss}};
+  for (const auto& [value, label] : outcomes) {
+    auto* chip = new QPushButton(trades);
+    translated_.emplace_back(chip, label);
+    chip->setObjectName(QStringLiteral("outcome_") + QString::fromLatin1(value));
+    const std::string v = value;
+    QObject::connect(chip, &QPushButton::clicked, this, [this, v] {
+      TradesFilter f = controller_->filter();
+      f.outcome = v;
+      controller_->setFilter(f);
+    });
+    filters->addWidget(chip);
+  }
+  tradesColumn->addLayout(filters);
+  metrics_ = deskLabel("blotterMetrics", trades);
+  tradesColumn->addWidget(metrics_);
+  model_ = new DeskTradesModel(this);
+  blotter_ = new QTableView(trades);
+  blotter_->setObjectName(QStringLiteral("tradeBlotter"));
+  blotter_->setModel(model_);
+  blotter_->verticalHeader()->setDefaultSectionSize(24);
+  blotter_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  blotter_->setMinimumHeight(320);
+  QObject::connect(blotter_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    const char* key = section == 3 ? "size" : section == 6 ? "pnl" : section == 7 ? "time" : nullptr;
+    if (key == nullptr) return;
+    TradesFilter f = controller_->filter();
+    f.sortAscending = f.sortColumn == key ? !f.sortAscending : true;
+    f.sortColumn = key;
+    controller_->setFilter(f);
+  });
+  QObject::connect(blotter_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    const DeskTrade* t = model_->tradeAt(index.row());
+    if (t == nullptr) return;
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("tradeAuditDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Trade Audit // ") + qs(t->symbol));
+    auto* rows = new QVBoxLayout(dialog);
+    int n = 0;
+    for (const auto& [label, value] : tradeAuditRows(*t)) {
+      auto* l = deskLabel("", dialog, qs(label + ": " + value));
+      l->setObjectName(QStringLiteral("audit_%1").arg(n++));
+      rows->addWidget(l);
+    }
+    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    rows->addWidget(close);
+    dialog->open();
+  });
+  tradesColumn->addWidget(blotter_);
+  tables_->addWidget(trades);
+  column->addWidget(tables_);
+
+  alerts_ = new QWidget(page);
+  alerts_->setObjectName(QStringLiteral("riskAlerts"));
+  alertRows_ = new QVBoxLayout(alerts_);
+  alertRows_->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(alerts_);
+  column->addStretch(1);
+
+  changes_ = controller_->onChanged().listen([this](const PortfolioDeskState& s) { render(s); });
+  filterChanges_ = controller_->onFilterChanged().listen([this](const TradesFilter&) { renderBlotter(); });
+  retranslate();
+  render(controller_->state());
+}
+
+void PortfolioTab::applyContext(const ScreenContext& context) {
+  context_ = context;
+  retranslate();
+  render(controller_->state());
+}
+
+QString PortfolioTab::text(const Tr& t) const { return qs(t.in(context_.language)); }
+
+void PortfolioTab::retranslate() {
+  for (const auto& [widget, t] : translated_) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text(t));
+    if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(text(t));
+  }
+  search_->setPlaceholderText(text(searchHint_));
+}
+
+void PortfolioTab::pills(QBoxLayout* row, const std::vector<std::pair<std::string, std::string>>& items,
+                         const std::string& selected, const char* prefix, std::function<void(const std::string&)> pick) {
+  clearDeskLayout(row);
+  for (const auto& [key, label] : items) {
+    auto* b = new QPushButton(qs(label), row->parentWidget());
+    b->setObjectName(QString::fromLatin1(prefix) + qs(key));
+    b->setCheckable(true);
+    b->setChecked(key == selected);
+    QObject::connect(b, &QPushButton::clicked, this, [pick, key = key] { pick(key); });
+    row->addWidget(b);
+  }
+  row->addStretch(1);
+}
+
+void PortfolioTab::render(const PortfolioDeskState& state) {
+  const DeskCurrencyGroup* g = state.selected();
+  if (!state.accountsRead) {
+    sync_->setText(text(T::kNotRead));
+  } else if (g == nullptr || !g->syncedAt) {
+    sync_->setText(text(T::kNotSynchronised));
+  } else {
+    sync_->setText(text(T::kAsOf) + qs(deskTime(*g->syncedAt, false)) + QStringLiteral(" UTC"));
+  }
+  std::vector<std::pair<std::string, std::string>> currencies;
+  for (const DeskCurrencyGroup& c : state.groups) currencies.emplace_back(c.currency, c.currency);
+  pills(currencyRow_, currencies, g ? g->currency : std::string(), "currency_", [this](const std::string& c) { controller_->setCurrency(c); });
+  std::vector<std::pair<std::string, std::string>> accounts = {{"ALL", T::kConsolidated.str(context_.language)}};
+  if (g != nullptr) {
+    for (const AccountFigures& a : g->accounts) {
+      accounts.emplace_back(deskAccountKey(a.account.broker, a.account.isDemo),
+                            std::string(displayName(a.account.broker)) + (a.account.isDemo ? " Demo" : " Live"));
+    }
+  }
+  pills(accountRow_, accounts, state.selections.accountFilter, "account_", [this](const std::string& k) { controller_->setAccountFilter(k); });
+  std::vector<std::pair<std::string, std::string>> frames;
+  for (const char* t : {"1D", "1W", "1M", "YTD", "ALL"}) frames.emplace_back(t, t);
+  pills(timeframeRow_, frames, state.selections.timeframe, "timeframe_", [this](const std::string& t) { controller_->setTimeframe(t); });
+
+  const DeskKeyFigures f = g ? g->figures : DeskKeyFigures{};
+  const std::string cur = g && g->currency != kDash ? g->currency + " " : std::string();
+  const Language lang = context_.language;
+  const std::string kpi[8] = {
+      T::kKpiNav.str(lang) + "\n" + (f.netLiquidationValue ? cur + toStringAsFixed(*f.netLiquidationValue, 0) : T::kNotSynchronised.str(lang)) +
+          "\n" + (f.navChangePercent >= 0 ? "+" : "") + toStringAsFixed(f.navChangePercent, 2) + "%",
+      T::kKpiExposure.str(lang) + "\n" + cur + toStringAsFixed(f.grossExposure, 0) + "\n" + toStringAsFixed(f.grossLeverage, 2) + "x Lev",
+      T::kKpiFloating.str(lang) + "\n" + signedMoney(cur.empty() ? "" : g->currency, f.floatingPnL, 0) + "\n" + (f.floatingPnL >= 0 ? "+" : "") +
+          toStringAsFixed(f.floatingPnLPercent, 1) + "%",
+      T::kKpiRealized.str(lang) + " (" + state.selections.timeframe + ")\n" + signedMoney(cur.empty() ? "" : g->currency, f.realizedPnL, 0) + "\n" +
+          toStringAsFixed(f.winRatePercent, 0) + T::kWin.str(lang),
+      T::kKpiVar.str(lang) + "\n" + optionalFixed(f.oneDayValueAtRisk, 0) + "\n" + T::kNotAvailable.str(lang),
+      T::kKpiMargin.str(lang) + "\n" + optionalFixed(f.marginUtilizationPercent, 1, "%") + "\nScore " + toStringAsFixed(f.healthScore, 0),
+      T::kKpiSharpe.str(lang) + "\n" + toStringAsFixed(f.sharpeRatio, 2) + "\nSortino " + toStringAsFixed(f.sortinoRatio, 2),
+      T::kKpiDrawdown.str(lang) + "\n" + toStringAsFixed(f.drawdownPercent, 1) + "%\n" + T::kLowestFloating.str(lang) + cur + toStringAsFixed(f.lowestFloatingPnL, 2),
+  };
+  for (int i = 0; i < 8; ++i) kpiValues_[static_cast<std::size_t>(i)]->setText(qs(kpi[i]));
+
+  clearDeskLayout(desks_);
+  if (g == nullptr || g->accounts.empty()) {
+    auto* none = deskLabel("noBrokerDesk", desks_->parentWidget(), text(T::kNoBroker));
+    desks_->addWidget(none);
+  } else {
+    for (const AccountFigures& a : g->accounts) {
+      auto* card = deskLabel("", desks_->parentWidget(),
+                             qs(std::string(displayName(a.account.broker)) + (a.account.isDemo ? " Demo" : " Live") + "  \xC2\xB7  equity " +
+                                a.equityText() + "  \xC2\xB7  balance " + a.balanceText() +
+                                (a.statusText().empty() ? std::string() : "  \xC2\xB7  " + a.statusText()) +
+                                "  \xC2\xB7  margin usage " + kDash));
+      card->setObjectName(qs("deskCard_" + deskAccountKey(a.account.broker, a.account.isDemo)));
+      desks_->addWidget(card);
+    }
+  }
+
+  auto* chart = new QChart();
+  chart->legend()->hide();
+  chart->setTheme(QChart::ChartThemeDark);
+  chart->setBackgroundVisible(false);
+  if (g != nullptr && g->curve.available && !g->curve.points.empty()) {
+    auto* series = new QLineSeries(chart);
+    for (std::size_t i = 0; i < g->curve.points.size(); ++i) series->append(static_cast<double>(i), g->curve.points[i]);
+    chart->addSeries(series);
+    chart->createDefaultAxes();
+    curveState_->setText(qs(T::kGrowth.str(context_.language) + " (" + g->currency + ", " + state.selections.timeframe + "): " +
+                            (g->curve.changePercent >= 0 ? "+" : "") + toStringAsFixed(g->curve.changePercent, 1) + "%"));
+  } else {
+    curveState_->setText(text(T::kCurveUnavailable));
+  }
+  QChart* old = chart_->chart();
+  chart_->setChart(chart);
+  delete old;
+
+  const bool positions = state.openPositions > 0;
+  rebalance_->setVisible(positions);
+  stress_->setVisible(positions);
+  allocation_->setVisible(!positions);
+  const std::size_t count = g ? g->blotter.size() : 0;
+  positionsTab_->setText(text(T::kPositionsTab) + QString::number(state.openPositions) + QStringLiteral(")"));
+  tradesTab_->setText(text(T::kTradesTab) + QString::number(count) + QStringLiteral(")"));
+  const bool tradesShown = state.selections.tableTab == "trades";
+  positionsTab_->setChecked(!tradesShown);
+  tradesTab_->setChecked(tradesShown);
+  tables_->setCurrentIndex(tradesShown ? 1 : 0);
+  renderBlotter();
+
+  clearDeskLayout(alertRows_);
+  for (const RiskAlert& a : state.alerts) {
+    auto* l = deskLabel("riskAlert", alerts_, qs(a.title + " \xE2\x80\x94 " + a.message + " (" + a.account + ")"));
+    l->setStyleSheet(a.severity == RiskSeverity::warning ? QStringLiteral("color:#EF4444;") : QStringLiteral("color:#F97316;"));
+    alertRows_->addWidget(l);
+  }
+  if (state.lastRefusal) alertRows_->addWidget(deskLabel("riskRefusal", alerts_, text(T::kRefused) + qs(*state.lastRefusal)));
+  alerts_->setVisible(!state.alerts.empty() || state.lastRefusal.has_value());
+}
+
+void PortfolioTab::renderBlotter() {
+  const DeskCurrencyGroup* g = controller_->state().selected();
+  std::vector<DeskTrade> rows = g ? g->blotter : std::vector<DeskTrade>{};
+  const FilteredTrades filtered = filterTrades(rows, controller_->filter());
+  const TradesMetrics& m = filtered.metrics;
+  const std::string c = g && g->currency != kDash ? g->currency : std::string();
+  metrics_->setText(qs("Closed Volume " + (c.empty() ? "" : c + " ") + toStringAsFixed(m.closedVolume, 0) + "  \xC2\xB7  Net Realized P&L " +
+                       signedMoney(c, m.netRealizedPnl, 2) + "  \xC2\xB7  Win Rate " + toStringAsFixed(m.winRatePercent, 1) +
+                       "%  \xC2\xB7  Profit Factor " + toStringAsFixed(m.profitFactor, 2) + "  \xC2\xB7  Avg Trade P&L " +
+                       signedMoney(c, m.averageTradePnl, 2)));
+  model_->reset(std::move(rows), filtered.order);
+}
+
+PortfolioAuditExportDialog* PortfolioTab::openAuditExport() {
+  const PortfolioDeskState& state = controller_->state();
+  const DeskCurrencyGroup* g = state.selected();
+  AuditLedgerInput input;
+  input.accountFilter = state.selections.accountFilter;
+  input.timeframe = state.selections.timeframe;
+  if (g != nullptr) {
+    input.currency = g->currency;
+    input.figures = g->figures;
+    input.trades = g->blotter;
+  }
+  auto* dialog = new PortfolioAuditExportDialog(std::move(input), hooks_.now, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  return dialog;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,236 @@
+// The desk on screen over scripted snapshots and a live chart's trade: each currency group's
+// blotter holds its deals with their brokers, a live trade's exposure raises its alert, the audit
+// export shows the ledger of the group on screen, and the position-only tools stay hidden.
+
+#include "app/features/portfolio/presentation/portfolio_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "app/features/portfolio/presentation/portfolio_risk_warning_widget.h"
+#include "domain/engine/trade_controller.h"
+
+namespace zedevid {
+namespace {
+
+const DateTime kNow = DateTime::utc(2026, 12, 30, 1, 0);
+
+AccountSnapshot twoCurrencies() {
+  std::vector<LinkedBrokerAccount> rows;
+  for (const auto& [broker, currency, equity] :
+       {std::tuple{SupportedBroker::igGroup, "EUR", 1000.0}, std::tuple{SupportedBroker::bybit, "USDT", 2500.0}}) {
+    LinkedBrokerAccount a;
+    a.id = std::string(displayName(broker));
+    a.broker = broker;
+    a.isDemo = true;
+    a.balance = equity;
+    a.equity = equity;
+    a.currency = currency;
+    a.syncedAt = kNow.subtract(minutes(1));
+    rows.push_back(a);
+  }
+  std::vector<AccountDeal> deals;
+  int n = 0;
+  for (const auto& [strategy, profit] : {std::pair{"ig-s", 12.5}, std::pair{"ig-s", -3.0}, std::pair{"by-s", 40.0}}) {
+    AccountDeal d;
+    d.id = "deal-" + std::to_string(++n);
+    d.dealId = d.id;
+    d.strategyId = strategy;
+    d.marketName = std::string(strategy) == "ig-s" ? "CS.D.EURUSD.CFD.IP" : "BTCUSDT";
+    d.entryPrice = 100;
+    d.exitPrice = 100 + profit;
+    d.profit = profit;
+    d.openedAt = kNow.subtract(hours(n + 1));
+    d.closedAt = kNow.subtract(hours(n));
+    deals.push_back(d);
+  }
+  RunnerSession ig;
+  ig.strategyId = "ig-s";
+  ig.broker = "igGroup";
+  RunnerSession bybit;
+  bybit.strategyId = "by-s";
+  bybit.broker = "bybit";
+  return buildAccountSnapshot(rows, deals, {ig, bybit}, kNow);
+}
+
+template <typename T>
+T* child(QWidget& root, const char* name) {
+  T* w = root.findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
+  TradeController chart;
+  chart.setEpic("CS.D.EURUSD.CFD.IP");
+  chart.setQuoteCurrency("USD");
+  chart.setBroker(SupportedBroker::igGroup);
+  chart.setTradingActive(true);
+  const std::vector<Candle> bar = {Candle(kNow, kNow.add(minutes(1)), 1.1, 1.1, 1.1, 1.1, 1)};
+  chart.feed().addAll(bar);
+  PortfolioRiskManager::Sources sources;
+  sources.account = [](std::optional<SupportedBroker> b) {
+    return b == SupportedBroker::igGroup ? RiskAccount{"IG Group demo", "EUR"} : RiskAccount{"Bybit demo", "USDT"};
+  };
+  auto risk = std::make_shared<PortfolioRiskManager>(nullptr, sources);
+  Broadcast<AccountSnapshot> snapshots;
+  PortfolioDeskController::Inputs inputs;
+  inputs.snapshots = &snapshots;
+  inputs.risk = risk;
+  inputs.now = [] { return kNow; };
+  auto desk = std::make_shared<PortfolioDeskController>(std::move(inputs));
+  desk->setTableTab("trades");
+  PortfolioTab tab(desk, PortfolioTab::Hooks{{}, [] { return kNow; }});
+  PortfolioRiskWarningWidget pill(risk);
+  EXPECT_TRUE(pill.isHidden()) << "nothing open";
+
+  const AccountSnapshot snapshot = twoCurrencies();
+  snapshots.emit(snapshot);
+  const DeskTradesModel* model = tab.blotterModel();
+  const auto brokersShown = [&] {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      out.emplace_back(model->data(model->index(r, 0), Qt::DisplayRole).toString().toStdString(),
+                       model->data(model->index(r, 1), Qt::DisplayRole).toString().toStdString());
+    }
+    return out;
+  };
+  using Rows = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(brokersShown(), (Rows{{"CS.D.EURUSD.CFD.IP", "IG Group Demo"}, {"CS.D.EURUSD.CFD.IP", "IG Group Demo"}}));
+  child<QPushButton>(tab, "currency_USDT")->click();
+  EXPECT_EQ(brokersShown(), (Rows{{"BTCUSDT", "Bybit Demo"}}));
+  child<QPushButton>(tab, "currency_EUR")->click();
+  EXPECT_TRUE(child<QPushButton>(tab, "rebalanceButton")->isHidden());
+  EXPECT_TRUE(child<QPushButton>(tab, "stressButton")->isHidden());
+  EXPECT_FALSE(child<QLabel>(tab, "allocationEmpty")->isHidden());
+  EXPECT_TRUE(child<QWidget>(tab, "riskAlerts")->isHidden());
+
+  // A registered chart's open virtual trade of 45 000 EUR.
+  risk->registerController(chart);
+  TradeList trades;
+  trades.push_back(TradeOwner(new Trade("v1", "v1", "CS.D.EURUSD.CFD.IP", "-", 1.1, DealDirection::BUY, 45000, kNow, "L", TradeType::projection)));
+  chart.replaceActiveTrades(std::move(trades));
+  QWidget* alerts = child<QWidget>(tab, "riskAlerts");
+  ASSERT_FALSE(alerts->isHidden());
+  QStringList texts;
+  for (const QLabel* l : alerts->findChildren<QLabel*>(QStringLiteral("riskAlert"))) texts << l->text();
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_TRUE(texts.front().startsWith(QStringLiteral("High EUR Exposure"))) << texts.front().toStdString();
+  EXPECT_FALSE(pill.isHidden());
+  EXPECT_TRUE(pill.text().startsWith(QStringLiteral("Exp: EUR 45000"))) << pill.text().toStdString();
+  EXPECT_EQ(brokersShown().size(), 2u) << "the risk tick keeps the chosen group";
+
+  // The ledger of the group on screen, in each format.
+  PortfolioAuditExportDialog* dialog = tab.openAuditExport();
+  ASSERT_NE(dialog, nullptr);
+  AuditLedgerInput expected;
+  expected.currency = "EUR";
+  expected.figures = desk->state().selected()->figures;
+  expected.trades = desk->state().selected()->blotter;
+  ASSERT_EQ(expected.trades.size(), 2u);
+  for (const auto& [button, format] : {std::pair{"auditFormat_json", AuditFormat::json}, std::pair{"auditFormat_txt", AuditFormat::formattedTranscript},
+                                       std::pair{"auditFormat_csv", AuditFormat::csv}}) {
+    child<QPushButton>(*dialog, button)->click();
+    const std::string shown = child<QPlainTextEdit>(*dialog, "auditPreview")->toPlainText().toStdString();
+    EXPECT_EQ(shown, generateAuditLedger(format, AuditScope::fullCompliancePack, expected, kNow).content) << button;
+  }
+  delete dialog;
+
+  // French and Russian: the desk's own texts follow the language, the figures stay.
+  ScreenContext fr;
+  fr.language = Language::fr;
+  tab.applyContext(fr);
+  EXPECT_EQ(child<QPushButton>(tab, "exportAudit")->text(), QStringLiteral("Exporter l'audit"));
+  EXPECT_EQ(child<QPushButton>(tab, "tab_trades")->text(), QStringLiteral("Dernières transactions (2)"));
+  ScreenContext ru;
+  ru.language = Language::ru;
+  tab.applyContext(ru);
+  EXPECT_EQ(child<QPushButton>(tab, "account_ALL")->text(), QStringLiteral("Консолидированная СЧА"));
+  EXPECT_EQ(brokersShown().size(), 2u);
+  risk->unregisterController(chart);
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+TEST(PortfolioPlanners, RebalanceStagesWithoutSendingAndStressNamesItsLevel) {
+  PortfolioRebalanceDialog planner({{"Crypto", 60}, {"Equities", 40}}, 100000);
+  auto* stage = planner.findChild<QPushButton*>(QStringLiteral("stageOrders"));
+  ASSERT_NE(stage, nullptr);
+  EXPECT_FALSE(stage->isEnabled()) << "targets equal to the weights: nothing to stage";
+  planner.setTarget("Crypto", 50);
+  EXPECT_FALSE(stage->isEnabled()) << "targets sum to 90";
+  planner.setTarget("Equities", 50);
+  ASSERT_TRUE(stage->isEnabled());
+  const QString orders = planner.findChild<QLabel*>(QStringLiteral("rebalanceOrders"))->text();
+  EXPECT_EQ(orders, QStringLiteral("SELL / REDUCE Crypto 10000 (fee ~5.00)\nBUY Equities 10000 (fee ~5.00)\n"));
+  EXPECT_TRUE(planner.findChild<QLabel*>(QStringLiteral("rebalanceSummary"))->text().endsWith(QStringLiteral("Est. fees 10.00")));
+  stage->click();
+  EXPECT_TRUE(planner.staged());
+  EXPECT_EQ(stage->text(), QStringLiteral("Orders staged (not sent)"));
+  planner.setTarget("Equities", 49);
+  EXPECT_FALSE(planner.staged()) << "a new target clears the staged mark";
+
+  PortfolioStressDialog stress({{"Equities", 100000}}, 100000);
+  const auto level = [&] { return stress.findChild<QLabel*>(QStringLiteral("stressResult"))->text(); };
+  for (const auto& [shock, text] : {std::pair{-6.99, "Optimal"}, std::pair{-7.0, "Level 1 (-7%)"}, std::pair{-13.0, "Level 2 (-13%)"},
+                                    std::pair{-20.0, "Level 3 (-20%)"}}) {
+    stress.setShocks(StressShocks{shock, 0, 200});
+    EXPECT_TRUE(level().contains(QString::fromLatin1(text))) << shock;
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+TEST(TradeAuditRows, ShowTheDealAsItWasRecorded) {
+  DeskTrade loss;
+  loss.dealId = "d-9";
+  loss.symbol = "EURUSD";
+  loss.brokerText = "IG Group Demo";
+  loss.currency = "EUR";
+  loss.direction = DealDirection::SELL;
+  loss.size = 2;
+  loss.entryPrice = 1.1;
+  loss.closePrice = 1.2;
+  loss.realizedPnL = -12.5;
+  loss.realizedPnLPercent = -1.25;
+  loss.executedAt = DateTime::utc(2026, 12, 29, 8, 0, 5);
+  const auto rows = tradeAuditRows(loss);
+  const auto value = [&](const char* label) {
+    for (const auto& [l, v] : rows) {
+      if (l == label) return v;
+    }
+    return std::string("missing");
+  };
+  EXPECT_EQ(value("Direction"), "SELL (SHORT)");
+  EXPECT_EQ(value("Entry Fill Price"), "1.1000");
+  EXPECT_EQ(value("Position Size"), "2.0000");
+  EXPECT_EQ(value("Net Realized P&L"), "EUR -12.50 (-1.25%)");
+  EXPECT_EQ(value("Close Reason"), "Manual / Strategy Trigger");
+  EXPECT_EQ(value("Execution Time"), "2026-12-29 08:00:05 UTC") << "no close time: the execution time";
+  DeskTrade even = loss;
+  even.direction = DealDirection::BUY;
+  even.realizedPnL = 0;
+  even.realizedPnLPercent = 0;
+  even.closedAt = DateTime::utc(2026, 12, 29, 9, 30);
+  even.closeReason = "TakeProfitReached";
+  const auto rows2 = tradeAuditRows(even);
+  EXPECT_EQ(rows2[2].second, "BUY (LONG)");
+  EXPECT_EQ(rows2[6].second, "EUR +0.00 (0.00%)");
+  EXPECT_EQ(rows2[7].second, "TakeProfitReached");
+  EXPECT_EQ(rows2[8].second, "2026-12-29 09:30:00 UTC");
+}
+
+}  // namespace
+}  // namespace zedevid
