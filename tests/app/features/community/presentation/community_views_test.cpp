@@ -1,0 +1,235 @@
+// The community explorer's views on the offscreen platform over overridden lists: the leaderboard
+// keeps its page when the same strategies reload and starts over for others, the search field
+// reaches the filter once 300 ms after the last key and at once when cleared, a failed followed
+// read shows its error with a retry that recovers, and the originality card's figures, verdict and
+// fingerprint with no second comparison for unchanged hashes.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "app/core/preferences/preferences.h"
+#include "app/core/state/core_providers.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/features/community/application/community_providers.h"
+#include "app/features/community/presentation/originality_meter.h"
+#include "app/features/community/presentation/strategies_tab.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "domain/core/exceptions/app_exception.h"
+#include "domain/core/crypto.h"
+#include "domain/core/json.h"
+#include "domain/services/manual_event_loop.h"
+
+namespace zedevid {
+namespace community_views_test {
+
+class RecordingNavigator final : public Navigator {
+ public:
+  std::vector<std::string> visited;
+  void go(const std::string& location) override { visited.push_back(location); }
+  void push(const std::string& location) override { visited.push_back(location); }
+};
+
+StrategyModel listed(const std::string& id) {
+  StrategyModel::Fields f;
+  f.id = id;
+  f.name = "Strategy " + id;
+  return StrategyModel(f);
+}
+
+std::vector<StrategyModel> listOf(int n) {
+  std::vector<StrategyModel> out;
+  for (int i = 0; i < n; ++i) out.push_back(listed("s" + std::to_string(i)));
+  return out;
+}
+
+AsyncProvider<bool> answer(bool value) {
+  return AsyncProvider<bool>("mark", [value](Ref&, AsyncSink<bool> sink) { sink.data(value); });
+}
+
+StrategyByMarket strategyOf(const std::string& id, const std::string& name, int rsiLength,
+                            std::optional<std::string> parent = std::nullopt) {
+  Json map = decodeJson(R"({"indicator_settings": [{"id": 1, "indicatorName": "relativeStrengthIndex",
+       "inputIndicators": [{"title": "rsiLength", "value": )" + std::to_string(rsiLength) +
+                        R"(, "type": "integer"}]}]})");
+  map["id"] = id;
+  map["name"] = name;
+  if (parent) map["parent_id"] = *parent;
+  return StrategyByMarket::fromMap(map);
+}
+
+struct Fixture {
+  ManualEventLoop loop{DateTime::utc(2026, 12, 30, 1, 0)};
+  SupabaseService gateway{loop};
+  RecordingNavigator navigator;
+  std::vector<StrategyModel> list = listOf(25);
+  bool followedFails = true;
+  std::optional<StrategyByMarket> parent = strategyOf("p1", "Alpha", 14);
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zedevid-community-views-" + uuidV4());
+  std::shared_ptr<Preferences> preferences;
+  std::unique_ptr<ProviderContainer> container;
+  std::shared_ptr<CommunityActions> actions;
+
+  Fixture() {
+    std::filesystem::create_directories(folder);
+    preferences = std::make_shared<Preferences>(folder / "preferences.json");
+    container = std::make_unique<ProviderContainer>(
+        std::vector<Override>{
+            eventLoopProvider.overrideWithValue(&loop),
+            supabaseServiceProvider.overrideWithValue(&gateway),
+            preferencesProvider.overrideWithValue(preferences),
+            strategiesListProvider.overrideWith(
+                [this](Ref&, AsyncSink<std::vector<StrategyModel>> sink) { sink.data(list); }),
+            strategiesStatsProvider.overrideWithValue(StrategyStats()),
+            spotlightStrategiesProvider.overrideWithValue(std::vector<StrategyModel>{}),
+            followedStrategiesProvider.overrideWith([this](Ref&, AsyncSink<std::vector<StrategyModel>> sink) {
+              if (followedFails) return sink.error(std::make_exception_ptr(GeneralException("offline")));
+              sink.data({listed("s1")});
+            }),
+            usedStrategiesProvider.overrideWithValue(std::vector<StrategyModel>{}),
+            followedDealsProvider.overrideWithValue(std::make_shared<const std::vector<DealHistory>>()),
+            isFollowingStrategyProvider.overrideWith([](const std::string&) { return answer(false); }),
+            isUsingStrategyProvider.overrideWith([](const std::string&) { return answer(false); }),
+            fullStrategyProvider.overrideWith([this](const std::string&) {
+              return AsyncProvider<std::optional<StrategyByMarket>>(
+                  "parent", [this](Ref&, AsyncSink<std::optional<StrategyByMarket>> sink) { sink.data(parent); });
+            }),
+        },
+        nullptr, &loop);
+    actions = std::make_shared<CommunityActions>(*container, navigator);
+  }
+  ~Fixture() {
+    container.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+};
+
+std::unique_ptr<StrategiesTab> shownTab(Fixture& f) {
+  auto tab = std::make_unique<StrategiesTab>(f.actions, std::nullopt);
+  tab->applyContext(ScreenContext{Language::en, nullptr});
+  tab->resize(1400, 900);
+  tab->show();
+  f.loop.runPending();
+  return tab;
+}
+
+// The shown button of a name: a page's old buttons stay until the loop deletes them.
+QPushButton* shownButton(const QWidget& root, const char* name) {
+  for (auto* b : root.findChildren<QPushButton*>(QString::fromLatin1(name))) {
+    if (b->isVisible()) return b;
+  }
+  return nullptr;
+}
+
+// Queued work of the loop and of Qt (widgets added to a shown layout appear on the next turn).
+void settle(ManualEventLoop& loop) {
+  loop.runPending();
+  QCoreApplication::processEvents();
+}
+
+QString rangeText(const QWidget& tab) { return tab.findChild<QLabel*>(QStringLiteral("paginationText"))->text(); }
+
+TEST(CommunityViews, TheLeaderboardKeepsItsPageForTheSameStrategies) {
+  Fixture f;
+  auto tab = shownTab(f);
+  EXPECT_EQ(rangeText(*tab), QStringLiteral("Showing 1 to 10 of 25 strategies"));
+  auto* third = shownButton(*tab, "page3");
+  ASSERT_NE(third, nullptr);
+  QTest::mouseClick(third, Qt::LeftButton);
+  settle(f.loop);
+  EXPECT_EQ(rangeText(*tab), QStringLiteral("Showing 21 to 25 of 25 strategies"));
+  ASSERT_NE(shownButton(*tab, "page3"), nullptr);
+  EXPECT_TRUE(shownButton(*tab, "page3")->isChecked());
+  EXPECT_FALSE(shownButton(*tab, "pageNext")->isEnabled());
+  EXPECT_TRUE(shownButton(*tab, "pagePrevious")->isEnabled());
+  EXPECT_EQ(shownButton(*tab, "page4"), nullptr);
+
+  f.container->invalidate(strategiesListProvider);  // a follow reloads the same list
+  settle(f.loop);
+  EXPECT_EQ(rangeText(*tab), QStringLiteral("Showing 21 to 25 of 25 strategies"));
+
+  f.list = listOf(24);
+  f.container->invalidate(strategiesListProvider);
+  settle(f.loop);
+  EXPECT_EQ(rangeText(*tab), QStringLiteral("Showing 1 to 10 of 24 strategies"));
+}
+
+TEST(CommunityViews, SearchReachesTheFilterOnceAfterTheLastKeyAndClearsAtOnce) {
+  Fixture f;
+  auto tab = shownTab(f);
+  std::vector<std::string> searches;
+  auto watching = f.container->listen(
+      strategiesFilterProvider,
+      [&searches](const StrategiesFilter*, const StrategiesFilter& next) { searches.push_back(next.searchQuery); }, false);
+  auto* search = tab->findChild<QLineEdit*>(QStringLiteral("communitySearch"));
+  ASSERT_NE(search, nullptr);
+  QTest::keyClicks(search, QStringLiteral("abc"));
+  f.loop.advance(std::chrono::milliseconds(299));
+  EXPECT_TRUE(searches.empty());
+  f.loop.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(searches, (std::vector<std::string>{"abc"}));
+  auto* clear = tab->findChild<QPushButton*>(QStringLiteral("clearSearch"));
+  ASSERT_TRUE(clear->isVisible());
+  QTest::keyClicks(search, QStringLiteral("d"));
+  QTest::mouseClick(clear, Qt::LeftButton);
+  EXPECT_EQ(searches, (std::vector<std::string>{"abc", ""}));
+  f.loop.advance(std::chrono::milliseconds(1000));
+  EXPECT_EQ(searches.size(), 2u) << "the typed letter never arrives";
+  EXPECT_FALSE(clear->isVisible());
+}
+
+TEST(CommunityViews, AFailedFollowedReadShowsItsErrorUntilARetryWorks) {
+  Fixture f;
+  auto tab = shownTab(f);
+  QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("tabFollowing")), Qt::LeftButton);
+  f.loop.runPending();
+  auto* error = tab->findChild<QWidget*>(QStringLiteral("followingError"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->isVisible()) << "not an empty list";
+  EXPECT_FALSE(tab->findChild<QWidget*>(QStringLiteral("followingEmpty"))->isVisible());
+  f.followedFails = false;
+  QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("followingRetry")), Qt::LeftButton);
+  f.loop.runPending();
+  EXPECT_FALSE(error->isVisible());
+  EXPECT_EQ(tab->findChildren<QPushButton*>(QStringLiteral("followedStrategy")).size(), 1);
+}
+
+TEST(CommunityViews, TheOriginalityCardComparesOnlyWhenAHashChanges) {
+  Fixture f;
+  StrategyOriginalityMeter meter(*f.container);
+  meter.applyContext(ScreenContext{Language::en, nullptr});
+  meter.show();
+  meter.setCurrent(strategyOf("c1", "No parent", 14));
+  EXPECT_FALSE(meter.isVisible()) << "an original shows nothing";
+
+  meter.setCurrent(strategyOf("c1", "Copy of Alpha", 14, "p1"));
+  f.loop.runPending();
+  auto text = [&meter](const char* name) { return toStd(meter.findChild<QLabel*>(QString::fromLatin1(name))->text()); };
+  EXPECT_EQ(text("originalitySimilarity"), "Similarity: 100.0%");
+  EXPECT_EQ(text("originalityDivergence"), "Divergence: 0.0%");
+  EXPECT_EQ(text("originalityVerdict"), "Derivative Community Fork (< 25% divergence)");
+  EXPECT_EQ(text("originalityParent"), "Live structural divergence vs Parent Blueprint (Alpha)");
+  EXPECT_FALSE(meter.findChild<QLabel*>(QStringLiteral("originalityJitter"))->isVisible());
+  EXPECT_FALSE(meter.findChild<QWidget*>(QStringLiteral("originalityFacets"))->isVisible());
+  QTest::mouseClick(meter.findChild<QPushButton*>(QStringLiteral("originalityToggle")), Qt::LeftButton);
+  EXPECT_TRUE(meter.findChild<QWidget*>(QStringLiteral("originalityFacets"))->isVisible());
+  const std::string fingerprint = text("originalityFingerprint");
+  EXPECT_EQ(fingerprint.size(), std::string("DNA Fingerprint: ").size() + 23) << fingerprint;
+  EXPECT_EQ(fingerprint.substr(fingerprint.size() - 3), "...");
+  const auto compares = meter.comparer().compareCount();
+
+  meter.setCurrent(strategyOf("c1", "Renamed copy", 14, "p1"));
+  EXPECT_EQ(meter.comparer().compareCount(), compares) << "a rename changes no hash";
+  meter.setCurrent(strategyOf("c1", "Renamed copy", 30, "p1"));
+  EXPECT_EQ(meter.comparer().compareCount(), compares + 1);
+  EXPECT_NE(text("originalitySimilarity"), "Similarity: 100.0%");
+}
+
+}  // namespace community_views_test
+}  // namespace zedevid
