@@ -1,8 +1,9 @@
 // The community explorer against the development backend: trader A's published "Alpha", with an
 // open and a closed deal, is found by trader B on "/discovery" through the search, followed (the
 // row is written), seen in Following with one ongoing and one executed deal, then forked: B lands
-// in the editor on a copy whose parent is Alpha with no reputation, and the originality card names
-// Alpha at 100.0 % similarity. A's private strategy never shows in B's list.
+// in the editor on a copy whose parent is Alpha with no reputation, the originality card names
+// Alpha at 100.0 % similarity, and Alpha's lineage shows the fork. A's private strategy never
+// shows in B's list.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "app/core/preferences/preferences.h"
@@ -145,6 +147,28 @@ TEST(CommunityJourney, FindFollowAndForkAPublishedStrategy) {
   auto* parent = run.window().router().currentPage()->findChild<QLabel*>(QStringLiteral("originalityParent"));
   ASSERT_NE(parent, nullptr);
   EXPECT_TRUE(parent->text().contains(qs(alphaName))) << toStd(parent->text());
+
+  // Alpha's lineage, in B's inspector, lists B's fork below it.
+  run.window().router().go("/discovery");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return buttonOfRow(now(), alpha, "rowInspect") != nullptr; }, 20000));
+  QTest::mouseClick(buttonOfRow(now(), alpha, "rowInspect"), Qt::LeftButton);
+  QDialog* inspector = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    inspector = now().findChild<QDialog*>(QStringLiteral("strategyInspector"));
+    return inspector != nullptr && inspector->isVisible();
+  }, 20000));
+  auto* tabs = inspector->findChild<QTabWidget*>(QStringLiteral("inspectorTabs"));
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    for (auto* node : inspector->findChildren<QPushButton*>(QStringLiteral("lineageNode"))) {
+      if (node->property("strategyId").toString() == qs(copyId)) return true;
+    }
+    return false;
+  }, 20000)) << "the fork is a node of Alpha's tree";
+  auto* centre = inspector->findChild<QPushButton*>(QStringLiteral("lineageCurrent"));
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(toStd(centre->property("strategyId").toString()), alpha);
 }
 
 }  // namespace community_journey_test

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/core/preferences/preferences.h"
@@ -133,6 +134,27 @@ void settle(ManualEventLoop& loop) {
   QCoreApplication::processEvents();
 }
 
+// With ZEDEVID_SCREENSHOT_DIR set, the widget in each language at 1280×720 and 1440×900, for people
+// to look at.
+void shoot(QWidget& widget, ManualEventLoop& loop, const std::string& shot) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  auto* screen = dynamic_cast<Screen*>(&widget);
+  for (const auto language : {Language::en, Language::fr, Language::ru}) {
+    if (screen != nullptr) screen->applyContext(ScreenContext{language, nullptr});
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1440, 900}}) {
+      widget.resize(w, h);
+      settle(loop);
+      const QString file = QStringLiteral("%1/community_%2_%3_%4x%5.png")
+                               .arg(QString::fromUtf8(dir), qs(shot), qs(std::string(languageCode(language))))
+                               .arg(w)
+                               .arg(h);
+      EXPECT_TRUE(widget.grab().save(file)) << toStd(file);
+    }
+  }
+  if (screen != nullptr) screen->applyContext(ScreenContext{Language::en, nullptr});
+}
+
 QString rangeText(const QWidget& tab) { return tab.findChild<QLabel*>(QStringLiteral("paginationText"))->text(); }
 
 TEST(CommunityViews, TheLeaderboardKeepsItsPageForTheSameStrategies) {
@@ -154,6 +176,7 @@ TEST(CommunityViews, TheLeaderboardKeepsItsPageForTheSameStrategies) {
   settle(f.loop);
   EXPECT_EQ(rangeText(*tab), QStringLiteral("Showing 21 to 25 of 25 strategies"));
 
+  shoot(*tab, f.loop, "discovery");
   f.list = listOf(24);
   f.container->invalidate(strategiesListProvider);
   settle(f.loop);
@@ -198,6 +221,7 @@ TEST(CommunityViews, AFailedFollowedReadShowsItsErrorUntilARetryWorks) {
   f.loop.runPending();
   EXPECT_FALSE(error->isVisible());
   EXPECT_EQ(tab->findChildren<QPushButton*>(QStringLiteral("followedStrategy")).size(), 1);
+  shoot(*tab, f.loop, "following");
 }
 
 TEST(CommunityViews, TheOriginalityCardComparesOnlyWhenAHashChanges) {
@@ -229,6 +253,7 @@ TEST(CommunityViews, TheOriginalityCardComparesOnlyWhenAHashChanges) {
   meter.setCurrent(strategyOf("c1", "Renamed copy", 30, "p1"));
   EXPECT_EQ(meter.comparer().compareCount(), compares + 1);
   EXPECT_NE(text("originalitySimilarity"), "Similarity: 100.0%");
+  shoot(meter, f.loop, "meter");
 }
 
 }  // namespace community_views_test
