@@ -34,7 +34,8 @@ const SimilarityResult& OriginalityComparer::measure(const StrategyByMarket& par
   std::string parentHash = StrategySimilarityService::computeStructuralHash(parent);
   std::string currentHash = StrategySimilarityService::computeStructuralHash(current);
   if (!last_ || parentHash != parentHash_ || currentHash != currentHash_) {
-    last_ = compare_(parent, current);
+    last_ = compare_ ? compare_(parent, parentHash, current, currentHash)
+                     : StrategySimilarityService::compare(parent, parentHash, current, currentHash);
     ++compares_;
     parentHash_ = std::move(parentHash);
     currentHash_ = std::move(currentHash);

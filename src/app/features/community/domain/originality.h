@@ -29,8 +29,10 @@ std::string originalityVerdictText(bool original, Language language);
 
 class OriginalityComparer {
  public:
-  using Compare = std::function<SimilarityResult(const StrategyByMarket&, const StrategyByMarket&)>;
-  explicit OriginalityComparer(Compare compare = &StrategySimilarityService::compare) : compare_(std::move(compare)) {}
+  // Parent and current with their structural hashes.
+  using Compare = std::function<SimilarityResult(const StrategyByMarket&, const std::string&, const StrategyByMarket&,
+                                                 const std::string&)>;
+  explicit OriginalityComparer(Compare compare = {}) : compare_(std::move(compare)) {}
 
   // The parent first, as the similarity service expects.
   const SimilarityResult& measure(const StrategyByMarket& parent, const StrategyByMarket& current);

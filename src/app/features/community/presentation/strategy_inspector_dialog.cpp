@@ -99,10 +99,17 @@ StrategyLineageWidget::StrategyLineageWidget(CommunityActions& actions, std::str
 }
 
 void StrategyLineageWidget::render() {
-  for (QWidget* w : ancestorNodes_) w->deleteLater();
-  for (QWidget* w : forkNodes_) w->deleteLater();
-  if (currentNode_) currentNode_->deleteLater();
-  if (stateText_) stateText_->deleteLater();
+  // Out of the tree at once (a node may be the sender of the click that led here), deleted later.
+  auto drop = [](QWidget* w) {
+    if (w == nullptr) return;
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+  };
+  for (QWidget* w : ancestorNodes_) drop(w);
+  for (QWidget* w : forkNodes_) drop(w);
+  drop(currentNode_);
+  drop(stateText_);
   ancestorNodes_.clear();
   forkNodes_.clear();
   currentNode_ = nullptr;

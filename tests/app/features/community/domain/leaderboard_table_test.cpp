@@ -182,10 +182,13 @@ TEST(Originality, AnUnchangedForkIsTheParentAndUnchangedHashesRunNoCompare) {
   const auto parent = strategyOf("p1", "Alpha", 14);
   const auto fork = strategyOf("f1", "Copy of Alpha", 14);
   int calls = 0;
-  OriginalityComparer comparer([&calls](const StrategyByMarket& a, const StrategyByMarket& b) {
-    ++calls;
-    return StrategySimilarityService::compare(a, b);
-  });
+  OriginalityComparer comparer(
+      [&calls](const StrategyByMarket& a, const std::string& aHash, const StrategyByMarket& b, const std::string& bHash) {
+        ++calls;
+        EXPECT_EQ(aHash, StrategySimilarityService::computeStructuralHash(a));
+        EXPECT_EQ(bHash, StrategySimilarityService::computeStructuralHash(b));
+        return StrategySimilarityService::compare(a, b);
+      });
   const SimilarityResult first = comparer.measure(parent, fork);
   EXPECT_DOUBLE_EQ(first.overallSimilarity, 1.0) << "names and ids are not structure";
   EXPECT_EQ(originalityPercentText(first.similarityPercentage()), "100.0%");

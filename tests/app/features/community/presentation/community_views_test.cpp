@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,8 @@
 #include "app/features/community/application/community_providers.h"
 #include "app/features/community/presentation/originality_meter.h"
 #include "app/features/community/presentation/strategies_tab.h"
+#include "app/features/community/presentation/strategy_inspector_dialog.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/core/crypto.h"
@@ -70,6 +73,8 @@ struct Fixture {
   RecordingNavigator navigator;
   std::vector<StrategyModel> list = listOf(25);
   bool followedFails = true;
+  std::vector<StrategyByMarket> ancestors;
+  std::vector<StrategyByMarket> forks;
   std::optional<StrategyByMarket> parent = strategyOf("p1", "Alpha", 14);
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zedevid-community-views-" + uuidV4());
   std::shared_ptr<Preferences> preferences;
@@ -96,6 +101,13 @@ struct Fixture {
             followedDealsProvider.overrideWithValue(std::make_shared<const std::vector<DealHistory>>()),
             isFollowingStrategyProvider.overrideWith([](const std::string&) { return answer(false); }),
             isUsingStrategyProvider.overrideWith([](const std::string&) { return answer(false); }),
+            linkedBrokersProvider.overrideWithValue(std::vector<BrokerEnvKey>{}),
+            strategyAncestorsProvider.overrideWith([this](const std::string&) {
+              return AsyncProvider<StrategyList>("ancestors", [this](Ref&, AsyncSink<StrategyList> sink) { sink.data({ancestors}); });
+            }),
+            strategyDescendantsProvider.overrideWith([this](const std::string&) {
+              return AsyncProvider<StrategyList>("forks", [this](Ref&, AsyncSink<StrategyList> sink) { sink.data({forks}); });
+            }),
             fullStrategyProvider.overrideWith([this](const std::string&) {
               return AsyncProvider<std::optional<StrategyByMarket>>(
                   "parent", [this](Ref&, AsyncSink<std::optional<StrategyByMarket>> sink) { sink.data(parent); });
@@ -254,6 +266,52 @@ TEST(CommunityViews, TheOriginalityCardComparesOnlyWhenAHashChanges) {
   EXPECT_EQ(meter.comparer().compareCount(), compares + 1);
   EXPECT_NE(text("originalitySimilarity"), "Similarity: 100.0%");
   shoot(meter, f.loop, "meter");
+}
+
+StrategyByMarket onMarket(StrategyByMarket s, std::vector<std::string> markets) {
+  StrategyByMarketChanges c;
+  c.recommendedMarkets = std::move(markets);
+  return s.copyWith(c);
+}
+
+TEST(CommunityViews, TheLineageTreeOpensANodeAndAsksForAMissingMarket) {
+  Fixture f;
+  {
+    StrategyLineageWidget baseline(*f.actions, "p1", Language::en);
+    baseline.resize(900, 380);
+    baseline.show();
+    settle(f.loop);
+    auto* state = baseline.findChild<QLabel*>(QStringLiteral("lineageState"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(toStd(state->text()), "Baseline Strategy\n\"Alpha\" has no parent or fork lineage.");
+  }
+  f.forks = {onMarket(strategyOf("f1", "Fork one", 15, "p1"), {"CS.D.EURUSD.CFD.IP"}), strategyOf("f2", "Fork two", 16, "p1"),
+             strategyOf("f3", "Fork three", 17, "p1")};
+  StrategyLineageWidget tree(*f.actions, "p1", Language::en);
+  tree.resize(900, 380);
+  tree.show();
+  settle(f.loop);
+  const auto nodes = tree.findChildren<QPushButton*>(QStringLiteral("lineageNode"));
+  ASSERT_EQ(nodes.size(), 3);
+  EXPECT_TRUE(nodes[0]->text().contains(QStringLiteral("\nIP"))) << toStd(nodes[0]->text());
+  ASSERT_NE(tree.findChild<QPushButton*>(QStringLiteral("lineageCurrent")), nullptr);
+
+  QTest::mouseClick(nodes[0], Qt::LeftButton);
+  ASSERT_EQ(f.navigator.visited.size(), 1u);
+  EXPECT_EQ(f.navigator.visited[0],
+            "/broker-workspace/binance?isDemo=true&epic=CS.D.EURUSD.CFD.IP&strategyId=f1&showBuilder=true");
+
+  QTest::mouseClick(nodes[1], Qt::LeftButton);
+  settle(f.loop);
+  EXPECT_EQ(f.navigator.visited.size(), 1u) << "no market: nothing opens before the user picks one";
+  QDialog* choice = tree.findChild<QDialog*>(QStringLiteral("marketChoice"));
+  ASSERT_NE(choice, nullptr);
+  auto* open = choice->findChild<QPushButton*>(QStringLiteral("marketChoiceOpen"));
+  EXPECT_FALSE(open->isEnabled());
+  QTest::keyClicks(choice->findChild<QLineEdit*>(QStringLiteral("marketChoiceField")), QStringLiteral("gbpusd"));
+  QTest::mouseClick(open, Qt::LeftButton);
+  ASSERT_EQ(f.navigator.visited.size(), 2u);
+  EXPECT_EQ(f.navigator.visited[1], "/broker-workspace/binance?isDemo=true&epic=GBPUSD&strategyId=f2&showBuilder=true");
 }
 
 }  // namespace community_views_test
