@@ -347,14 +347,8 @@ class FollowingView : public QWidget {
     }
     segments->addStretch(1);
     layout->addLayout(segments);
-    QObject::connect(ongoing_, &QPushButton::clicked, this, [this] {
-      showOngoing_ = true;
-      render();
-    });
-    QObject::connect(executed_, &QPushButton::clicked, this, [this] {
-      showOngoing_ = false;
-      render();
-    });
+    QObject::connect(ongoing_, &QPushButton::clicked, this, [this] { showSegment(true); });
+    QObject::connect(executed_, &QPushButton::clicked, this, [this] { showSegment(false); });
     dealsBox_ = new QWidget(this);
     dealsBox_->setObjectName(QStringLiteral("followedDeals"));
     deals_ = new QVBoxLayout(dealsBox_);
@@ -448,16 +442,36 @@ class FollowingView : public QWidget {
     }
     followedList_->addStretch(1);
 
-    static const std::vector<DealHistory> kNone;
+    // The deals' segment state lives in its controller, one per list and selection.
     const auto* dealsPtr = dealsValue_.hasError() ? nullptr : dealsValue_.valueOrNull();
-    const std::vector<DealHistory>& deals = dealsPtr && *dealsPtr ? **dealsPtr : kNone;
-    const FollowedDealsState state = FollowedDealsState::compute(deals, selected_, showOngoing_);
+    hasDeals_ = dealsPtr != nullptr;
+    FollowedDealsArgs args{dealsPtr ? *dealsPtr : nullptr, selected_};
+    if (!dealsArgs_ || !(*dealsArgs_ == args)) {
+      dealsArgs_ = args;
+      dealsState_ = actions_->container().listen(
+          followedDealsControllerProvider(args),
+          [this](const FollowedDealsState*, const FollowedDealsState& next) {
+            shownDeals_ = next;
+            renderDeals();
+          },
+          true);
+    } else {
+      renderDeals();
+    }
+  }
+
+  void showSegment(bool ongoing) {
+    if (dealsArgs_) actions_->container().notifier(followedDealsControllerProvider(*dealsArgs_)).setShowOngoing(ongoing);
+  }
+
+  void renderDeals() {
+    const FollowedDealsState& state = shownDeals_;
     ongoing_->setText(tr3(texts::kOngoing, language_) + QStringLiteral(" (%1)").arg(state.ongoingCount));
     executed_->setText(tr3(texts::kExecuted, language_) + QStringLiteral(" (%1)").arg(state.closedCount));
-    ongoing_->setChecked(showOngoing_);
-    executed_->setChecked(!showOngoing_);
+    ongoing_->setChecked(state.showOngoing);
+    executed_->setChecked(!state.showOngoing);
     clearLayout(deals_);
-    if (state.deals.empty() && dealsPtr) {
+    if (state.deals.empty() && hasDeals_) {
       auto* none = roleLabel(TextStyle::bodyMedium, "dealsEmpty", dealsBox_);
       none->setText(tr3(texts::kNoActivity, language_) + QStringLiteral("\n") + tr3(texts::kNoActivityText, language_));
       none->setWordWrap(true);
@@ -474,8 +488,11 @@ class FollowingView : public QWidget {
   std::function<void()> toLeaderboard_;
   Language language_ = Language::en;
   bool started_ = false;
-  bool showOngoing_ = false;
   std::optional<std::string> selected_;
+  bool hasDeals_ = false;
+  std::optional<FollowedDealsArgs> dealsArgs_;
+  FollowedDealsState shownDeals_;
+  Subscription dealsState_;
   QFrame* error_;
   QLabel* errorText_;
   QPushButton* retry_;
