@@ -27,6 +27,7 @@
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/core/crypto.h"
 #include "domain/core/json.h"
+#include "domain/models/deals/deal_history.h"
 #include "domain/services/manual_event_loop.h"
 
 namespace zedevid {
@@ -73,6 +74,11 @@ struct Fixture {
   RecordingNavigator navigator;
   std::vector<StrategyModel> list = listOf(25);
   bool followedFails = true;
+  std::shared_ptr<const std::vector<DealHistory>> deals = std::make_shared<const std::vector<DealHistory>>(
+      std::vector<DealHistory>{DealHistory::fromMap(decodeJson(R"({"deal_id": "open", "strategy_id": "s1", "market_name": "EURUSD",
+                                 "direction": "BUY", "entry_price": 1.1})")),
+                               DealHistory::fromMap(decodeJson(R"({"deal_id": "closed", "strategy_id": "s1", "market_name": "EURUSD",
+                                 "direction": "BUY", "entry_price": 1.1, "exit_price": 1.1025})"))});
   std::vector<StrategyByMarket> ancestors;
   std::vector<StrategyByMarket> forks;
   std::optional<StrategyByMarket> parent = strategyOf("p1", "Alpha", 14);
@@ -98,7 +104,8 @@ struct Fixture {
               sink.data({listed("s1")});
             }),
             usedStrategiesProvider.overrideWithValue(std::vector<StrategyModel>{}),
-            followedDealsProvider.overrideWithValue(std::make_shared<const std::vector<DealHistory>>()),
+            followedDealsProvider.overrideWith(
+                [this](Ref&, AsyncSink<std::shared_ptr<const std::vector<DealHistory>>> sink) { sink.data(deals); }),
             isFollowingStrategyProvider.overrideWith([](const std::string&) { return answer(false); }),
             isUsingStrategyProvider.overrideWith([](const std::string&) { return answer(false); }),
             linkedBrokersProvider.overrideWithValue(std::vector<BrokerEnvKey>{}),
@@ -233,6 +240,24 @@ TEST(CommunityViews, AFailedFollowedReadShowsItsErrorUntilARetryWorks) {
   f.loop.runPending();
   EXPECT_FALSE(error->isVisible());
   EXPECT_EQ(tab->findChildren<QPushButton*>(QStringLiteral("followedStrategy")).size(), 1);
+  auto* ongoing = tab->findChild<QPushButton*>(QStringLiteral("segmentOngoing"));
+  auto* executed = tab->findChild<QPushButton*>(QStringLiteral("segmentExecuted"));
+  EXPECT_EQ(toStd(ongoing->text()), "Ongoing (1)");
+  EXPECT_EQ(toStd(executed->text()), "Executed (1)");
+  EXPECT_TRUE(executed->isChecked()) << "a new list starts on the executed deals";
+  auto shownDeals = [&tab] {
+    std::vector<std::string> out;
+    for (auto* l : tab->findChildren<QLabel*>(QStringLiteral("followedDeal"))) {
+      if (!l->isHidden()) out.push_back(toStd(l->text()));
+    }
+    return out;
+  };
+  settle(f.loop);
+  EXPECT_EQ(shownDeals(), (std::vector<std::string>{"EURUSD  +25.0 pips"}));
+  QTest::mouseClick(ongoing, Qt::LeftButton);
+  settle(f.loop);
+  EXPECT_TRUE(ongoing->isChecked());
+  EXPECT_EQ(shownDeals(), (std::vector<std::string>{"EURUSD  +0.0 pips"}));
   shoot(*tab, f.loop, "following");
 }
 
