@@ -23,7 +23,7 @@ constexpr double kDrawdowns[] = {10, 15, 20, 25};
 
 }  // namespace
 
-StrategiesFilterModal* StrategiesFilterModal::show(ProviderContainer& container, Language language, QWidget* parent) {
+StrategiesFilterModal* StrategiesFilterModal::showFor(ProviderContainer& container, Language language, QWidget* parent) {
   auto* dialog = new StrategiesFilterModal(container, language, parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();

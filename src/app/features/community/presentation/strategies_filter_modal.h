@@ -17,7 +17,7 @@ namespace zedevid {
 class StrategiesFilterModal : public QDialog {
  public:
   StrategiesFilterModal(ProviderContainer& container, Language language, QWidget* parent = nullptr);
-  static StrategiesFilterModal* show(ProviderContainer& container, Language language, QWidget* parent);
+  static StrategiesFilterModal* showFor(ProviderContainer& container, Language language, QWidget* parent);
 
  private:
   void render();

@@ -145,7 +145,7 @@ class DiscoveryView : public QWidget {
       if (index >= 0 && index < 6) actions_->container().notifier(strategiesFilterProvider).setTimeframe(kTimeframes[index]);
     });
     QObject::connect(filters_, &QPushButton::clicked, this,
-                     [this] { StrategiesFilterModal::show(actions_->container(), language_, this); });
+                     [this] { StrategiesFilterModal::showFor(actions_->container(), language_, this); });
 
     listState_ = roleLabel(TextStyle::bodyMedium, "leaderboardState", this);
     layout->addWidget(listState_);

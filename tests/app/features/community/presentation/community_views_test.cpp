@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/community/application/community_providers.h"
 #include "app/features/community/presentation/originality_meter.h"
+#include "app/features/community/presentation/strategies_filter_modal.h"
 #include "app/features/community/presentation/strategies_tab.h"
 #include "app/features/community/presentation/strategy_inspector_dialog.h"
 #include "app/features/market_data/application/market_search_providers.h"
@@ -291,6 +293,39 @@ TEST(CommunityViews, TheOriginalityCardComparesOnlyWhenAHashChanges) {
   EXPECT_EQ(meter.comparer().compareCount(), compares + 1);
   EXPECT_NE(text("originalitySimilarity"), "Similarity: 100.0%");
   shoot(meter, f.loop, "meter");
+}
+
+TEST(CommunityViews, TheFilterDialogEditsTheSharedFilterAtOnce) {
+  Fixture f;
+  auto tab = shownTab(f);
+  auto& notifier = f.container->notifier(strategiesFilterProvider);
+  notifier.setTimeframe("H4");
+  notifier.setSearchQuery("alpha");
+  StrategiesFilterModal dialog(*f.container, Language::en);
+  dialog.show();
+  auto button = [&dialog](const char* name) { return dialog.findChild<QPushButton*>(QString::fromLatin1(name)); };
+  auto filter = [&f] { return f.container->read(strategiesFilterProvider); };
+  EXPECT_FALSE(button("resetFilters")->isEnabled()) << "timeframe and search are no advanced filters";
+  EXPECT_TRUE(button("minWinRateAll")->isChecked());
+
+  QTest::mouseClick(button("minWinRate70"), Qt::LeftButton);
+  EXPECT_EQ(filter().minWinRate, 70.0);
+  QTest::mouseClick(button("minWinRate70"), Qt::LeftButton);
+  EXPECT_FALSE(filter().minWinRate.has_value()) << "the chosen chip again returns to All";
+  EXPECT_TRUE(button("minWinRateAll")->isChecked());
+
+  QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("onlyImmutable")), Qt::LeftButton);
+  QTest::mouseClick(button("minWinRate60"), Qt::LeftButton);
+  EXPECT_EQ(toStd(dialog.findChild<QLabel*>(QStringLiteral("advancedFiltersCount"))->text()), "Filters (2)");
+  settle(f.loop);
+  EXPECT_EQ(toStd(shownButton(*tab, "filtersButton")->text()), "Filters (2)");
+  ASSERT_TRUE(button("resetFilters")->isEnabled());
+  QTest::mouseClick(button("resetFilters"), Qt::LeftButton);
+  EXPECT_FALSE(filter().onlyImmutable);
+  EXPECT_FALSE(filter().minWinRate.has_value());
+  EXPECT_EQ(filter().timeframe, "H4");
+  EXPECT_EQ(filter().searchQuery, "alpha");
+  EXPECT_TRUE(dialog.isVisible()) << "Reset leaves the dialog open";
 }
 
 StrategyByMarket onMarket(StrategyByMarket s, std::vector<std::string> markets) {
