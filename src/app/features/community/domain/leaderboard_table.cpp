@@ -85,6 +85,10 @@ std::string paginationText(const TablePaginationData& page, Language language) {
   }
 }
 
+std::string changeChipText(double percentage) {
+  return (percentage >= 0 ? "+" : "") + fmt::format("{:.1f}", percentage) + "%";
+}
+
 int activeAdvancedFilterCount(bool onlyOriginals, bool onlyImmutable, bool hasMinWinRate, bool hasMaxDrawdown) {
   return int(onlyOriginals) + int(onlyImmutable) + int(hasMinWinRate) + int(hasMaxDrawdown);
 }

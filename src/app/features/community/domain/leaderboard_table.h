@@ -47,6 +47,9 @@ std::string paginationText(const TablePaginationData& page, Language language);
 
 // How many advanced filters are on: originals only, immutable only, a minimum win rate, a maximum
 // drawdown.
+// A statistic's change: "+12.3%", "-3.2%", "+0.0%".
+std::string changeChipText(double percentage);
+
 int activeAdvancedFilterCount(bool onlyOriginals, bool onlyImmutable, bool hasMinWinRate, bool hasMaxDrawdown);
 
 }  // namespace zedevid

@@ -68,9 +68,16 @@ inline constexpr Tr kRun{"Run", "Exécuter", "Запустить"};
 inline constexpr Tr kStop{"Stop", "Arrêter", "Остановить"};
 
 // Statistics.
-inline constexpr Tr kVolume{"Marketplace Volume", "Volume du marché", "Объём рынка"};
-inline constexpr Tr kActiveStrategies{"Active Strategies", "Stratégies actives", "Активные стратегии"};
-inline constexpr Tr kTopGrowth{"Top Growth", "Meilleure croissance", "Лучший рост"};
+inline constexpr Tr kVolume{"Collective Return (Proof of Crowd)", "Rendement collectif (Proof of Crowd)",
+                            "Коллективная доходность (Proof of Crowd)"};
+inline constexpr Tr kVolumeSubtitle{"Generated for active users", "Généré pour les utilisateurs actifs",
+                                    "Сформировано для активных пользователей"};
+inline constexpr Tr kActiveStrategies{"100% Open Strategies", "Stratégies 100 % ouvertes", "100% открытые стратегии"};
+inline constexpr Tr kActiveSubtitle{"Live-audited algorithms", "Algorithmes audités en direct",
+                                    "Алгоритмы с аудитом в реальном времени"};
+inline constexpr Tr kTopGrowth{"Top Growth Today", "Plus forte croissance aujourd'hui", "Лидеры роста сегодня"};
+inline constexpr Tr kTopGrowthSubtitle{"Across high-volatility markets", "Sur les marchés à forte volatilité",
+                                       "На рынках с высокой волатильностью"};
 
 // Manifesto.
 inline constexpr Tr kManifestoTitle{"Community Manifesto", "Manifeste de la communauté", "Манифест сообщества"};

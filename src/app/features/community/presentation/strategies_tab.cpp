@@ -1,6 +1,8 @@
 #include "app/features/community/presentation/strategies_tab.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,13 +89,29 @@ class DiscoveryView : public QWidget {
     QObject::connect(manifestoToggle_, &QPushButton::clicked, this,
                      [this] { actions_->container().notifier(communityManifestoControllerProvider).toggle(); });
 
-    stats_ = card("communityStats", this);
-    auto* statsRow = new QHBoxLayout(stats_);
+    stats_ = new QWidget(this);
+    stats_->setObjectName(QStringLiteral("communityStats"));
+    statsLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, stats_);
+    statsLayout_->setContentsMargins(0, 0, 0, 0);
     for (const char* name : {"statVolume", "statActive", "statGrowth"}) {
-      auto* label = roleLabel(TextStyle::metricValue, name, stats_);
-      statsRow->addWidget(label, 1);
-      statLabels_.push_back(label);
+      auto* frame = card(name, stats_);
+      auto* column = new QVBoxLayout(frame);
+      StatCard c;
+      c.title = roleLabel(TextStyle::labelSmall, "statTitle", frame);
+      auto* valueRow = new QHBoxLayout();
+      c.value = roleLabel(TextStyle::metricValue, "statValue", frame);
+      c.change = roleLabel(TextStyle::labelSmall, "statChange", frame);
+      valueRow->addWidget(c.value);
+      valueRow->addWidget(c.change, 0, Qt::AlignBottom);
+      valueRow->addStretch(1);
+      c.subtitle = roleLabel(TextStyle::bodySmall, "statSubtitle", frame);
+      column->addWidget(c.title);
+      column->addLayout(valueRow);
+      column->addWidget(c.subtitle);
+      statsLayout_->addWidget(frame, 1);
+      statCards_.push_back(c);
     }
+    stats_->installEventFilter(this);
     layout->addWidget(stats_);
 
     auto* searchRow = new QHBoxLayout();
@@ -222,16 +240,34 @@ class DiscoveryView : public QWidget {
     manifestoToggle_->setText(expanded ? QStringLiteral("▴") : QStringLiteral("▾"));
     manifestoToggle_->setProperty("expanded", expanded);
   }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Side by side from 768 of width, else one above the other.
+    if (watched == stats_ && event->type() == QEvent::Resize) {
+      statsLayout_->setDirection(stats_->width() >= 768 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
   void renderStats() {
     const StrategyStats* s = stats_value_.valueOrNull();
     const StrategyStats zero;
     const StrategyStats& stats = s ? *s : zero;
-    statLabels_[0]->setText(tr3(texts::kVolume, language_) + QStringLiteral("\n") +
-                            qs(fmt::format("{:.1f}", stats.totalMarketplaceVolume())));
-    statLabels_[1]->setText(tr3(texts::kActiveStrategies, language_) + QStringLiteral("\n") +
-                            QString::number(stats.activeStrategiesCount()));
-    statLabels_[2]->setText(tr3(texts::kTopGrowth, language_) + QStringLiteral("\n") +
-                            qs(fmt::format("{:+.1f} Pips", stats.topGrowthPips())));
+    const Tr* titles[] = {&texts::kVolume, &texts::kActiveStrategies, &texts::kTopGrowth};
+    const Tr* subtitles[] = {&texts::kVolumeSubtitle, &texts::kActiveSubtitle, &texts::kTopGrowthSubtitle};
+    const QString values[] = {qs(stats.formattedMarketplaceVolume()), QString::number(stats.activeStrategiesCount()),
+                              qs(stats.formattedTopGrowthPips())};
+    const double changes[] = {stats.volumeChangePercentage(), stats.activeStrategiesChangePercentage(),
+                              stats.topGrowthChangePercentage()};
+    for (int i = 0; i < 3; ++i) {
+      StatCard& c = statCards_[i];
+      c.title->setText(tr3(*titles[i], language_));
+      c.value->setText(values[i]);
+      c.change->setText(qs(changeChipText(changes[i])));
+      c.change->setProperty("positive", changes[i] >= 0);
+      c.change->setStyleSheet(changes[i] >= 0 ? QStringLiteral("color: #22c55e; background: rgba(34,197,94,0.10);")
+                                              : QStringLiteral("color: #ef4444; background: rgba(239,68,68,0.10);"));
+      c.subtitle->setText(tr3(*subtitles[i], language_));
+    }
   }
   void renderFilterBar() {
     const StrategiesFilter f = actions_->container().read(strategiesFilterProvider);
@@ -281,8 +317,15 @@ class DiscoveryView : public QWidget {
   QLabel* manifestoTitle_;
   QLabel* manifestoText_;
   QPushButton* manifestoToggle_;
-  QFrame* stats_;
-  std::vector<QLabel*> statLabels_;
+  struct StatCard {
+    QLabel* title;
+    QLabel* value;
+    QLabel* change;
+    QLabel* subtitle;
+  };
+  QWidget* stats_;
+  QBoxLayout* statsLayout_;
+  std::vector<StatCard> statCards_;
   AsyncValue<StrategyStats> stats_value_ = AsyncValue<StrategyStats>::loading();
   QLineEdit* search_;
   QPushButton* clear_;

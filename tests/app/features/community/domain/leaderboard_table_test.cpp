@@ -88,6 +88,10 @@ TEST(LeaderboardTable, RowTexts) {
   EXPECT_EQ(tradersLabel(3, Language::en), "3 Traders");
   EXPECT_EQ(tradersLabel(3, Language::ru), "Трейдеров: 3");
   EXPECT_EQ(activeAdvancedFilterCount(false, true, true, false), 2);
+
+  EXPECT_EQ(changeChipText(-3.2), "-3.2%");
+  EXPECT_EQ(changeChipText(0), "+0.0%");
+  EXPECT_EQ(changeChipText(12.34), "+12.3%");
 }
 
 TEST(LeaderboardTable, ThresholdsAndCollectiveOrderAtTheirEdges) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -75,6 +76,7 @@ struct Fixture {
   SupabaseService gateway{loop};
   RecordingNavigator navigator;
   std::vector<StrategyModel> list = listOf(25);
+  StrategyStats stats;
   bool followedFails = true;
   std::shared_ptr<const std::vector<DealHistory>> deals = std::make_shared<const std::vector<DealHistory>>(
       std::vector<DealHistory>{DealHistory::fromMap(decodeJson(R"({"deal_id": "open", "strategy_id": "s1", "market_name": "EURUSD",
@@ -99,7 +101,7 @@ struct Fixture {
             preferencesProvider.overrideWithValue(preferences),
             strategiesListProvider.overrideWith(
                 [this](Ref&, AsyncSink<std::vector<StrategyModel>> sink) { sink.data(list); }),
-            strategiesStatsProvider.overrideWithValue(StrategyStats()),
+            strategiesStatsProvider.overrideWith([this](Ref&, AsyncSink<StrategyStats> sink) { sink.data(stats); }),
             spotlightStrategiesProvider.overrideWithValue(std::vector<StrategyModel>{}),
             followedStrategiesProvider.overrideWith([this](Ref&, AsyncSink<std::vector<StrategyModel>> sink) {
               if (followedFails) return sink.error(std::make_exception_ptr(GeneralException("offline")));
@@ -293,6 +295,36 @@ TEST(CommunityViews, TheOriginalityCardComparesOnlyWhenAHashChanges) {
   EXPECT_EQ(meter.comparer().compareCount(), compares + 1);
   EXPECT_NE(text("originalitySimilarity"), "Similarity: 100.0%");
   shoot(meter, f.loop, "meter");
+}
+
+TEST(CommunityViews, TheStatisticsCardsShowTheirFiguresAndStackWhenNarrow) {
+  Fixture f;
+  f.stats = StrategyStats(12345678, -3.2, 42, 0, 150, 12.34);
+  auto tab = shownTab(f);
+  auto* stats = tab->findChild<QWidget*>(QStringLiteral("communityStats"));
+  ASSERT_NE(stats, nullptr);
+  std::vector<std::string> shown;
+  for (const char* card : {"statVolume", "statActive", "statGrowth"}) {
+    auto* frame = stats->findChild<QWidget*>(QString::fromLatin1(card));
+    ASSERT_NE(frame, nullptr) << card;
+    shown.push_back(toStd(frame->findChild<QLabel*>(QStringLiteral("statValue"))->text()) + " " +
+                    toStd(frame->findChild<QLabel*>(QStringLiteral("statChange"))->text()));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"12.35M PIPS -3.2%", "42 +0.0%", "+150 Pips +12.3%"}));
+  auto* volume = stats->findChild<QWidget*>(QStringLiteral("statVolume"));
+  auto* active = stats->findChild<QWidget*>(QStringLiteral("statActive"));
+  auto* cards = qobject_cast<QBoxLayout*>(stats->layout());
+  ASSERT_NE(cards, nullptr);
+  tab->resize(740, 900);
+  settle(f.loop);
+  ASSERT_LT(stats->width(), 768);
+  EXPECT_EQ(cards->direction(), QBoxLayout::TopToBottom) << "one above the other below 768";
+  tab->resize(1400, 900);
+  settle(f.loop);
+  ASSERT_GE(stats->width(), 768);
+  EXPECT_EQ(cards->direction(), QBoxLayout::LeftToRight) << "side by side from 768";
+  settle(f.loop);
+  EXPECT_EQ(volume->y(), active->y());
 }
 
 TEST(CommunityViews, TheFilterDialogEditsTheSharedFilterAtOnce) {
