@@ -1,5 +1,6 @@
 #include "app/features/community/presentation/leaderboard_table.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,6 +66,19 @@ LeaderboardTable::LeaderboardTable(std::shared_ptr<CommunityActions> actions, st
   render();
 }
 
+bool LeaderboardTable::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("rowData")) {
+    const std::string id = toStd(watched->property("strategyId").toString());
+    for (const auto& s : list_) {
+      if (s.id() == id) {
+        actions_->inspect(this, s, language_);
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void LeaderboardTable::setLanguage(Language language) {
   language_ = language;
   render();
@@ -128,7 +142,16 @@ QWidget* LeaderboardTable::makeRow(const StrategyModel& strategy, int index) {
   auto* row = new QFrame(this);
   row->setObjectName(QStringLiteral("leaderboardRow"));
   row->setProperty("strategyId", qs(strategy.id()));
-  auto* layout = new QHBoxLayout(row);
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  // The row's data, up to the actions, opens the inspector when tapped.
+  auto* data = new QWidget(row);
+  data->setObjectName(QStringLiteral("rowData"));
+  data->setProperty("strategyId", qs(strategy.id()));
+  data->setCursor(Qt::PointingHandCursor);
+  data->installEventFilter(this);
+  rowLayout->addWidget(data, 1);
+  auto* layout = new QHBoxLayout(data);
   auto* rank = roleLabel(TextStyle::titleSmall, "rowRank", row);
   rank->setText(qs(rankLabel(strategy, index)));
   rank->setFixedWidth(50);
@@ -181,6 +204,7 @@ QWidget* LeaderboardTable::makeRow(const StrategyModel& strategy, int index) {
 
   auto* actionsBox = new QWidget(row);
   actionsBox->setFixedWidth(260);
+  rowLayout->addWidget(actionsBox);
   auto* actions = new QHBoxLayout(actionsBox);
   actions->setContentsMargins(0, 0, 0, 0);
   const std::string id = strategy.id();
@@ -196,7 +220,6 @@ QWidget* LeaderboardTable::makeRow(const StrategyModel& strategy, int index) {
   auto* follow = rowButton("rowFollow", id, actionsBox);
   auto* run = rowButton("rowRun", id, actionsBox);
   for (QPushButton* b : {inspect, fork, backtest, follow, run}) actions->addWidget(b);
-  layout->addWidget(actionsBox);
 
   QObject::connect(inspect, &QPushButton::clicked, this, [this, strategy] { actions_->inspect(this, strategy, language_); });
   QObject::connect(fork, &QPushButton::clicked, this,

@@ -31,6 +31,9 @@ class LeaderboardTable : public QWidget {
   void setPage(int page);
   int page() const { return page_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void render();
   QWidget* makeRow(const StrategyModel& strategy, int index);

@@ -113,6 +113,9 @@ struct Fixture {
             isFollowingStrategyProvider.overrideWith([](const std::string&) { return answer(false); }),
             isUsingStrategyProvider.overrideWith([](const std::string&) { return answer(false); }),
             linkedBrokersProvider.overrideWithValue(std::vector<BrokerEnvKey>{}),
+            strategyByMarketInitPanelWidgetProvider.overrideWith([](const std::string&) {
+              return AsyncProvider<ReasonCompositeMap>("logic", [](Ref&, AsyncSink<ReasonCompositeMap> sink) { sink.data({}); });
+            }),
             strategyAncestorsProvider.overrideWith([this](const std::string&) {
               return AsyncProvider<StrategyList>("ancestors", [this](Ref&, AsyncSink<StrategyList> sink) { sink.data({ancestors}); });
             }),
@@ -200,6 +203,20 @@ TEST(CommunityViews, TheLeaderboardKeepsItsPageForTheSameStrategies) {
   EXPECT_EQ(rangeText(*tab), QStringLiteral("Showing 21 to 25 of 25 strategies"));
 
   shoot(*tab, f.loop, "discovery");
+
+  // A tap on a row's figures opens its inspector.
+  QWidget* data = nullptr;
+  for (auto* w : tab->findChildren<QWidget*>(QStringLiteral("rowData"))) {
+    if (w->isVisible() && w->property("strategyId").toString() == QStringLiteral("s22")) data = w;
+  }
+  ASSERT_NE(data, nullptr);
+  QTest::mouseClick(data, Qt::LeftButton);
+  settle(f.loop);
+  auto* inspector = tab->findChild<QDialog*>(QStringLiteral("strategyInspector"));
+  ASSERT_NE(inspector, nullptr);
+  EXPECT_EQ(toStd(inspector->findChild<QLabel*>(QStringLiteral("inspectorTitle"))->text()), "Strategy s22");
+  EXPECT_EQ(toStd(inspector->findChild<QLabel*>(QStringLiteral("inspectorLogic"))->text()), "No published logic.");
+  inspector->close();
   f.list = listOf(24);
   f.container->invalidate(strategiesListProvider);
   settle(f.loop);
