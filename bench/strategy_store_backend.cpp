@@ -22,7 +22,7 @@
 #include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/features/strategies/application/strategy_service.h"
 #include "app/features/strategies/data/strategy_repository.h"
-#include "app/features/strategies/domain/leaderboard_filter.h"
+#include "app/features/community/domain/leaderboard_filter.h"
 #include "domain/core/crypto.h"
 #include "domain/core/json.h"
 #include "domain/services/http_transport.h"

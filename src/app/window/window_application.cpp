@@ -102,6 +102,7 @@
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/community/presentation/community_pages.h"
+#include "app/features/community/presentation/originality_meter.h"
 #include "app/features/strategies/application/strategy_library_providers.h"
 #include "app/features/strategies/presentation/strategies_pages.h"
 #include "app/features/dashboard/presentation/dashboard_pages.h"
@@ -596,6 +597,13 @@ void WindowApplication::addPages() {
   // The editor's AI Instructions tab comes from the AI feature.
   const std::function<ForgeExtraTab()> editorExtraTab = [this] {
     ForgeExtraTab tab;
+    tab.meter = [this](QWidget* parent) {
+      auto* meter = new StrategyOriginalityMeter(*container_, parent);
+      QPointer<StrategyOriginalityMeter> shown(meter);
+      return std::pair<Screen*, std::function<void(const StrategyByMarket&)>>(meter, [shown](const StrategyByMarket& s) {
+        if (shown) shown->setCurrent(s);
+      });
+    };
     tab.objectName = "tabAiInstructions";
     tab.label = [](Language language) { return ai_manager_texts::kTab.str(language); };
     tab.make = [this](const std::string& strategyId, QWidget* parent) -> Screen* {
@@ -735,11 +743,13 @@ void WindowApplication::addPages() {
   };
   ai.copilot = [this] { return copilotDeps(); };
   ai.importer = [this](QWidget* parent) { return videoImporter(parent); };
+  auto community = std::make_shared<CommunityActions>(*container_, *router_);
+  ai.community = [community](const RouteMatch& match) { return makeStrategiesTab(community, match); };
   registerAiPages(pages, std::move(ai));
   registerRunnerPages(pages, *container_, runnerOpeners());
   registerDashboardPages(pages);
   registerPortfolioPages(pages, *container_);
-  registerCommunityPages(pages);
+  registerCommunityPages(pages, community);
 }
 
 WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeExtraTab()> editorExtraTab) {

@@ -264,8 +264,13 @@ std::string StrategySimilarityService::computeStructuralHash(const StrategyByMar
 }
 
 SimilarityResult StrategySimilarityService::compare(const StrategyByMarket& first, const StrategyByMarket& second) {
-  const std::string a = computeStructuralHash(first);
-  std::string b = computeStructuralHash(second);
+  return compare(first, computeStructuralHash(first), second, computeStructuralHash(second));
+}
+
+SimilarityResult StrategySimilarityService::compare(const StrategyByMarket& first, const std::string& firstHash,
+                                                    const StrategyByMarket& second, std::string secondHash) {
+  const std::string& a = firstHash;
+  std::string b = std::move(secondHash);
   SimilarityResult r;
   if (a == b) {
     r.overallSimilarity = r.indicatorSimilarity = r.conditionSimilarity = r.riskSimilarity = 1.0;

@@ -30,6 +30,10 @@ class StrategySimilarityService {
   // The text that the hash digests.
   static std::string canonicalText(const StrategyByMarket& strategy);
   static SimilarityResult compare(const StrategyByMarket& first, const StrategyByMarket& second);
+  // The same with the structural hashes already known (a list compared against one strategy, a
+  // caller that keeps them), so neither is digested again.
+  static SimilarityResult compare(const StrategyByMarket& first, const std::string& firstHash, const StrategyByMarket& second,
+                                  std::string secondHash);
 
   // The parts of `compare`, each in [0, 1].
   static double compareInputParameters(const std::vector<InputIndicator>& first,

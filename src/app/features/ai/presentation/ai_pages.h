@@ -19,6 +19,8 @@ struct AiPagesDeps {
   std::function<AiCopilotDeps()> copilot;
   // The video importer (the window's one controller); none: no importer tab.
   std::function<Screen*(QWidget* parent)> importer;
+  // The community library ("?mode=community" or "library", any case); none: the list instead.
+  std::function<Screen*(const RouteMatch& match)> community;
 };
 
 void registerAiPages(PageRegistry& pages, AiPagesDeps deps);

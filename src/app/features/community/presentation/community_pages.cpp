@@ -1,12 +1,18 @@
-#include "app/routing/route_table.h"
-#include "app//features/community/presentation/community_pages.h"
+#include "app/features/community/presentation/community_pages.h"
 
-#include "app/features/navigation/domain/navigation_texts.h"
+#include "app/features/community/presentation/strategies_tab.h"
+#include "app/routing/route_table.h"
 
 namespace zedevid {
 
-void registerCommunityPages(PageRegistry& pages) {
-  addTitledPlaceholder(pages, "discovery", navigation_texts::kStrategyHub);
+Screen* makeStrategiesTab(std::shared_ptr<CommunityActions> actions, const RouteMatch& match) {
+  auto id = match.location.queryValue("strategyId");
+  if (id && id->empty()) id.reset();
+  return new StrategiesTab(std::move(actions), std::move(id));
+}
+
+void registerCommunityPages(PageRegistry& pages, std::shared_ptr<CommunityActions> actions) {
+  pages.addPage("discovery", [actions](const RouteMatch& match) -> QWidget* { return makeStrategiesTab(actions, match); });
 }
 
 }  // namespace zedevid

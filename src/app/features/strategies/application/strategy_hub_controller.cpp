@@ -4,6 +4,7 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/strategy_library_providers.h"
 #include "domain/core/crypto.h"
+#include "domain/core/exceptions/app_exception.h"
 
 namespace zedevid {
 
@@ -196,11 +197,49 @@ void StrategyHubController::confirmDelete() {
   container_.read(myStrategyServiceProvider)
       ->deleteStrategyByMarket(id, [this, alive = std::weak_ptr<int>(alive_), id, name](Result<Unit> deleted) {
         if (alive.expired()) return;
-        if (!deleted) return fail(asExceptionPtr(deleted.error()), name);
+        if (!deleted) {
+          const auto error = asExceptionPtr(deleted.error());
+          // A runner record keeps the row: the user stops and unloads the strategy first.
+          if (dynamic_cast<const ForeignKeyViolationException*>(deleted.error().get()) != nullptr) {
+            return show(HubMessage{HubNotice::deleteBlocked, error, name});
+          }
+          return fail(error, name);
+        }
         // The store confirmed it: the row goes now, whether or not a change of the list follows.
         std::erase_if(state_.strategies, [&id](const StrategyByMarket& s) { return s.id() == id; });
         show(HubMessage{HubNotice::deleted, nullptr, name});
       });
+}
+
+void StrategyHubController::runStrategy(const std::string& id) {
+  const StrategyByMarket* strategy = find(id);
+  const auto user = container_.read(strategyUserIdProvider);
+  if (strategy == nullptr || !user || state_.controlRequested.count(id) > 0) return;
+  const StrategyByMarket copy = *strategy;
+  state_.controlRequested.insert(id);
+  changed();
+  container_.read(myStrategyServiceProvider)
+      ->launchStrategy(copy, *user, [this, alive = std::weak_ptr<int>(alive_), id, name = copy.name()](Result<Unit> done) {
+        if (alive.expired()) return;
+        state_.controlRequested.erase(id);
+        if (!done) return fail(asExceptionPtr(done.error()), name);
+        show(HubMessage{HubNotice::started, nullptr, name});
+      });
+}
+
+void StrategyHubController::stopStrategy(const std::string& id) {
+  const StrategyByMarket* strategy = find(id);
+  if (strategy == nullptr || state_.controlRequested.count(id) > 0) return;
+  state_.controlRequested.insert(id);
+  changed();
+  container_.read(myStrategyServiceProvider)
+      ->controlStrategy(StrategyControlAction::stop, id,
+                        [this, alive = std::weak_ptr<int>(alive_), id, name = strategy->name()](Result<Unit> done) {
+                          if (alive.expired()) return;
+                          state_.controlRequested.erase(id);
+                          if (!done) return fail(asExceptionPtr(done.error()), name);
+                          show(HubMessage{HubNotice::stopped, nullptr, name});
+                        });
 }
 
 void StrategyHubController::setPublished(const std::string& id, bool published) {

@@ -33,6 +33,11 @@ enum class HubNotice {
   deleted,
   published,
   unpublished,
+  // The runner confirmed the start or the stop.
+  started,
+  stopped,
+  // The backend keeps a strategy that still has a runner record.
+  deleteBlocked,
   createFailed,
   failed
 };
@@ -44,7 +49,7 @@ struct HubMessage {
   int count = 0;               // for `importFailed`: the failed imports
   bool isError() const {
     return kind == HubNotice::failed || kind == HubNotice::createFailed || kind == HubNotice::notExported ||
-           kind == HubNotice::importFailed;
+           kind == HubNotice::importFailed || kind == HubNotice::deleteBlocked;
   }
 };
 
@@ -74,6 +79,8 @@ struct StrategyHubState {
   std::optional<ImportStep> importStep;
   ImportDialogState importState;
   std::optional<std::string> pendingDelete;
+  // Run or stop sent and not yet confirmed by the runner: the card says "requested".
+  std::set<std::string> controlRequested;
 };
 
 class StrategyHubController {
@@ -101,6 +108,10 @@ class StrategyHubController {
   void confirmDelete();
   void cancelDelete();
   void setPublished(const std::string& id, bool published);
+  // Start or stop on the strategy's runner; the card shows "requested" until the runner confirms,
+  // then the outcome. Nothing is sent while one is waiting.
+  void runStrategy(const std::string& id);
+  void stopStrategy(const std::string& id);
   void dismissMessage();
 
  private:

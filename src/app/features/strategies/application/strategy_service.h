@@ -21,10 +21,15 @@ class StrategyService {
     repository_->fetchStrategies(query.filters(), query.orders(), limit, std::move(done));
   }
   void fetchLeaderboardStats(std::function<void(StrategyStats)> done) { repository_->fetchLeaderboardStats(std::move(done)); }
-  void fetchUsedStrategies(StrategyRepository::Strategies done) { repository_->fetchUsedStrategies(std::move(done)); }
-  void fetchFollowedStrategies(StrategyRepository::Strategies done) { repository_->fetchFollowedStrategies(std::move(done)); }
-  void fetchFollowedDeals(const std::vector<std::string>& ids, std::function<void(std::vector<DealHistory>)> done) {
-    repository_->fetchFollowedDeals(ids, std::move(done));
+  void fetchUsedStrategies(StrategyRepository::Strategies done, StrategyRepository::Done failed = {}) {
+    repository_->fetchUsedStrategies(std::move(done), std::move(failed));
+  }
+  void fetchFollowedStrategies(StrategyRepository::Strategies done, StrategyRepository::Done failed = {}) {
+    repository_->fetchFollowedStrategies(std::move(done), std::move(failed));
+  }
+  void fetchFollowedDeals(const std::vector<std::string>& ids, std::function<void(std::vector<DealHistory>)> done,
+                          StrategyRepository::Done failed = {}) {
+    repository_->fetchFollowedDeals(ids, std::move(done), std::move(failed));
   }
   void followStrategy(const std::string& id, StrategyRepository::Done done) { repository_->followStrategy(id, std::move(done)); }
   void unfollowStrategy(const std::string& id, StrategyRepository::Done done) {

@@ -60,35 +60,39 @@ void StrategyRepository::fetchLeaderboardStats(std::function<void(StrategyStats)
                               });
 }
 
-void StrategyRepository::fetchUsedStrategies(Strategies done) {
-  fetchFollowerStrategies(true, "Error fetching used strategies", std::move(done));
+void StrategyRepository::fetchUsedStrategies(Strategies done, Done failed) {
+  fetchFollowerStrategies(true, "Error fetching used strategies", std::move(done), std::move(failed));
 }
 
-void StrategyRepository::fetchFollowedStrategies(Strategies done) {
-  fetchFollowerStrategies(false, "Error fetching followed strategies", std::move(done));
+void StrategyRepository::fetchFollowedStrategies(Strategies done, Done failed) {
+  fetchFollowerStrategies(false, "Error fetching followed strategies", std::move(done), std::move(failed));
 }
 
-void StrategyRepository::fetchFollowerStrategies(bool usingOnly, const char* failureMessage, Strategies done) {
+void StrategyRepository::fetchFollowerStrategies(bool usingOnly, const char* failureMessage, Strategies done, Done failed) {
   const auto user = currentUserId();
   if (!user) return done({});
   SupabaseQuery query = SupabaseQuery().withFilter({"user_id", FilterType::equals, *user});
   if (usingOnly) query = query.withFilter({"is_using", FilterType::equals, true});
   gateway_.select<std::string>(
       [](const Json& row) { return row.at("strategy_id").get<std::string>(); }, kFollowersTable, query,
-      [this, failureMessage, done = std::move(done)](Outcome<std::vector<std::string>> ids) mutable {
+      [this, failureMessage, done = std::move(done), failed = std::move(failed)](Outcome<std::vector<std::string>> ids) mutable {
         if (!ids) {
           logCommunityFailure(failureMessage, ids.error());
-          return done({});
+          return failed ? failed(asAppFailure(ids.error())) : done({});
         }
         if (ids.value().empty()) return done({});
         Json list = Json::array();
         for (const auto& id : ids.value()) list.push_back(id);
+        // A followed strategy that its author made private again leaves the list.
         gateway_.select<StrategyModel>(&StrategyModel::fromJson, "strategies",
-                                       SupabaseQuery().withFilter({"id", FilterType::inList, list}),
-                                       [failureMessage, done = std::move(done)](Outcome<std::vector<StrategyModel>> rows) {
+                                       SupabaseQuery()
+                                           .withFilter({"id", FilterType::inList, list})
+                                           .withFilter({"is_published", FilterType::equals, true}),
+                                       [failureMessage, done = std::move(done),
+                                        failed = std::move(failed)](Outcome<std::vector<StrategyModel>> rows) {
                                          if (!rows) {
                                            logCommunityFailure(failureMessage, rows.error());
-                                           return done({});
+                                           return failed ? failed(asAppFailure(rows.error())) : done({});
                                          }
                                          done(std::move(rows).value());
                                        });
@@ -96,17 +100,17 @@ void StrategyRepository::fetchFollowerStrategies(bool usingOnly, const char* fai
 }
 
 void StrategyRepository::fetchFollowedDeals(const std::vector<std::string>& strategyIds,
-                                            std::function<void(std::vector<DealHistory>)> done) {
+                                            std::function<void(std::vector<DealHistory>)> done, Done failed) {
   if (strategyIds.empty()) return done({});
   Json list = Json::array();
   for (const auto& id : strategyIds) list.push_back(id);
   const SupabaseQuery query =
       SupabaseQuery().withFilter({"strategy_id", FilterType::inList, list}).withOrder({"opened_at", false});
   gateway_.select<DealHistory>(&DealHistory::fromMap, "deal_history", query,
-                               [done = std::move(done)](Outcome<std::vector<DealHistory>> rows) {
+                               [done = std::move(done), failed = std::move(failed)](Outcome<std::vector<DealHistory>> rows) {
                                  if (!rows) {
                                    logCommunityFailure("Error fetching followed deals", rows.error());
-                                   return done({});
+                                   return failed ? failed(asAppFailure(rows.error())) : done({});
                                  }
                                  done(std::move(rows).value());
                                });

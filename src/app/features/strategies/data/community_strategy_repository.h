@@ -32,10 +32,12 @@ class StrategyRepository {
   void fetchStrategies(std::vector<QueryFilter> filters, std::vector<QueryOrder> orders, std::optional<std::int64_t> limit,
                        Strategies done);
   void fetchLeaderboardStats(std::function<void(StrategyStats)> done);
-  void fetchUsedStrategies(Strategies done);
-  void fetchFollowedStrategies(Strategies done);
+  // With `failed`, a failed read goes there (logged too) instead of answering empty.
+  void fetchUsedStrategies(Strategies done, Done failed = {});
+  void fetchFollowedStrategies(Strategies done, Done failed = {});
   // Newest first.
-  void fetchFollowedDeals(const std::vector<std::string>& strategyIds, std::function<void(std::vector<DealHistory>)> done);
+  void fetchFollowedDeals(const std::vector<std::string>& strategyIds, std::function<void(std::vector<DealHistory>)> done,
+                          Done failed = {});
 
   void followStrategy(const std::string& strategyId, Done done);
   void unfollowStrategy(const std::string& strategyId, Done done);
@@ -45,7 +47,7 @@ class StrategyRepository {
   void isFollowingStrategy(const std::string& strategyId, Completion<bool> done);
 
  private:
-  void fetchFollowerStrategies(bool usingOnly, const char* failureMessage, Strategies done);
+  void fetchFollowerStrategies(bool usingOnly, const char* failureMessage, Strategies done, Done failed);
   void hasFollowerRow(const std::string& strategyId, bool usingOnly, Completion<bool> done);
   void setUsing(const std::string& strategyId, bool isUsing, Done done);
 

@@ -248,13 +248,14 @@ void StrategyByMarketRepository::getAncestors(const std::string& strategyId,
   });
 }
 
+// A parent that cannot be read (gone, private or failing) and a parent met before end the chain
+// with what was read so far.
 void StrategyByMarketRepository::walkAncestors(std::shared_ptr<std::vector<StrategyByMarket>> found,
                                                std::optional<std::string> next,
                                                Completion<std::vector<StrategyByMarket>> done) {
   if (!next || next->empty()) return done(Outcome<std::vector<StrategyByMarket>>::success(*found));
   getStrategyByMarket(*next, [this, found, done = std::move(done)](Outcome<std::optional<StrategyByMarket>> row) {
-    if (!row) return strategyFail(done, row.error());
-    if (!row.value()) return done(Outcome<std::vector<StrategyByMarket>>::success(*found));
+    if (!row || !row.value()) return done(Outcome<std::vector<StrategyByMarket>>::success(*found));
     const StrategyByMarket& strategy = *row.value();
     found->push_back(strategy);
     const auto& parent = strategy.parentId();

@@ -325,6 +325,9 @@ QString StrategyHubScreen::messageText(const HubMessage& m) const {
     case HubNotice::deleted: return qs(texts::kDeleted.in(l)) + name;
     case HubNotice::published: return qs(texts::kPublished.in(l)) + name;
     case HubNotice::unpublished: return qs(texts::kUnpublished.in(l)) + name;
+    case HubNotice::started: return qs(texts::kStarted.in(l)) + name;
+    case HubNotice::stopped: return qs(texts::kStopped.in(l)) + name;
+    case HubNotice::deleteBlocked: return qs(texts::kDeleteBlocked.in(l)) + name;
     case HubNotice::failed: break;
   }
   const QString failure = qs(getExceptionString(m.failure, l));
@@ -478,6 +481,16 @@ QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
   name->setWordWrap(true);
   auto* status = roleLabel(TextStyle::labelMuted, QStringLiteral("strategyStatus"), card);
   status->setText(qs(texts::kStatuses[static_cast<int>(strategy.status())].in(l)));
+  const bool fork = strategy.parentId() && !strategy.parentId()->empty();
+  auto* lineage = roleLabel(fork ? TextStyle::badgeInfo : TextStyle::badgePrimary, QStringLiteral("strategyLineage"), card);
+  lineage->setText(qs((fork ? texts::kForkBadge : texts::kOriginalBadge).in(l)));
+  // Run and stop go to the strategy's runner and wait for its acknowledgement.
+  const bool requested = s.controlRequested.count(strategy.id()) > 0;
+  const bool active = strategy.status() != StrategyStatus::stopped;
+  auto* control = namedButton(active ? "stopStrategy" : "runStrategy", card);
+  control->setText(qs((requested ? texts::kRequested : active ? texts::kStop : texts::kRun).in(l)));
+  control->setEnabled(!requested);
+  control->setProperty("requested", requested);
   auto* publish = new QCheckBox(qs(texts::kPublish.in(l)), card);
   publish->setObjectName(QStringLiteral("publishStrategy"));
   publish->setChecked(s.publishedIds.count(strategy.id()) > 0);
@@ -490,7 +503,12 @@ QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
   auto* remove = namedButton("deleteStrategy", card);
   remove->setText(qs(texts::kDelete.in(l)));
   column->addWidget(name);
-  column->addWidget(status);
+  auto* badges = new QHBoxLayout;
+  badges->addWidget(status);
+  badges->addWidget(lineage);
+  badges->addStretch(1);
+  badges->addWidget(control);
+  column->addLayout(badges);
   column->addStretch(1);
   column->addWidget(publish);
   auto* actions = new QGridLayout;
@@ -507,6 +525,13 @@ QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
   connect(exportButton, &QPushButton::clicked, this, [this, id] { controller_->exportStrategy(id); });
   connect(duplicate, &QPushButton::clicked, this, [this, id] { controller_->duplicateStrategy(id); });
   connect(remove, &QPushButton::clicked, this, [this, id] { controller_->requestDelete(id); });
+  connect(control, &QPushButton::clicked, this, [this, id, active] {
+    if (active) {
+      controller_->stopStrategy(id);
+    } else {
+      controller_->runStrategy(id);
+    }
+  });
   if (runner_) {
     // Puts the strategy on one of the user's runner servers.
     static constexpr Tr kDeployToVps{"Deploy to VPS", "Déployer sur le VPS", "Развернуть на VPS"};

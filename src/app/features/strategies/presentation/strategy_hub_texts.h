@@ -78,6 +78,15 @@ inline constexpr Tr kImportErrorsBefore{"Import completed with ", "Importation t
 inline constexpr Tr kImportErrorsAfter{" errors", " erreurs", " ошибками"};
 inline constexpr Tr kCreateFailed{"Failed to create strategy: ", "Échec de la création de la stratégie : ",
                                   "Не удалось создать стратегию: "};
+inline constexpr Tr kRun{"Run", "Exécuter", "Запустить"};
+inline constexpr Tr kStop{"Stop", "Arrêter", "Остановить"};
+inline constexpr Tr kRequested{"Requested…", "Demandé…", "Запрошено…"};
+inline constexpr Tr kStarted{"Started on its runner: ", "Démarrée sur son runner : ", "Запущена на раннере: "};
+inline constexpr Tr kStopped{"Stopped on its runner: ", "Arrêtée sur son runner : ", "Остановлена на раннере: "};
+inline constexpr Tr kDeleteBlocked{"Stop and unload it from its runner first: ", "Arrêtez-la et retirez-la d'abord de son runner : ",
+                                   "Сначала остановите и выгрузите её с раннера: "};
+inline constexpr Tr kForkBadge{"Fork", "Fork", "Форк"};
+inline constexpr Tr kOriginalBadge{"Original", "Original", "Оригинал"};
 inline constexpr Tr kDuplicated{"Strategy duplicated: ", "Stratégie dupliquée : ", "Стратегия продублирована: "};
 inline constexpr Tr kDeleted{"Strategy deleted: ", "Stratégie supprimée : ", "Стратегия удалена: "};
 inline constexpr Tr kPublished{"Published to the community: ", "Publiée dans la communauté : ", "Опубликована в сообществе: "};

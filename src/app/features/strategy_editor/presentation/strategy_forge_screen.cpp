@@ -115,6 +115,12 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   titleBar->addWidget(openInChart_);
   titleBar->addWidget(backtest_);
   column->addWidget(titleRow_);
+  if (extraTab_.meter && !readOnly_) {
+    auto [meter, update] = extraTab_.meter(this);
+    column->addWidget(meter);
+    meter_ = meter;
+    meterUpdate_ = std::move(update);
+  }
   status_ = new QLabel(this);
   status_->setObjectName("forgeStatus");
   message_ = new QLabel(this);
@@ -344,6 +350,7 @@ void StrategyForgeScreen::applyContext(const ScreenContext& context) {
   properties_->applyContext(context);
   if (extra_) extra_->applyContext(context);
   if (view_) view_->applyContext(context);
+  if (meter_) meter_->applyContext(context);
   render();
 }
 
@@ -356,6 +363,12 @@ void StrategyForgeScreen::onStrategy(const StrategyByMarket& stored) {
   }
   strategy_ = strategy;
   properties_->showStrategy(strategy);
+  if (meterUpdate_) {
+    // The indicators as the editor's handler holds them, saved or not.
+    StrategyByMarketChanges live;
+    if (handler_) live.indicatorSettings = handler_->indicatorSettings();
+    meterUpdate_(strategy.copyWith(live));
+  }
   if (view_) view_->setStrategy(strategy);
   if (engine_) {
     // A refresh keeps the engine and its edits; indicators added or edited in the Properties tab

@@ -50,6 +50,9 @@ struct ForgeExtraTab {
   std::string objectName;
   std::function<std::string(Language)> label;
   std::function<Screen*(const std::string& strategyId, QWidget* parent)> make;
+  // The card shown above the editor (the fork's originality): the widget and what to tell it the
+  // edited strategy with; none: no card.
+  std::function<std::pair<Screen*, std::function<void(const StrategyByMarket&)>>(QWidget* parent)> meter;
 };
 
 class StrategyForgeScreen : public Screen, public SharedEngineEditor {
@@ -145,6 +148,8 @@ class StrategyForgeScreen : public Screen, public SharedEngineEditor {
   StrategyBuilderPanel* panel_ = nullptr;
   StrategyPropertiesTab* properties_ = nullptr;
   ForgeExtraTab extraTab_;
+  Screen* meter_ = nullptr;
+  std::function<void(const StrategyByMarket&)> meterUpdate_;
   Screen* extra_ = nullptr;
   bool readOnly_ = false;
   QWidget* titleRow_ = nullptr;

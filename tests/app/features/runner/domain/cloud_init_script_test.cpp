@@ -14,6 +14,7 @@
 
 #include "domain/core/json.h"
 #include "app/features/runner/domain/cloud_provider.h"
+#include "domain/core/json.h"
 #include "support/scripts/script_readers.h"
 
 namespace zedevid::cloud_init_script_test {

@@ -25,6 +25,7 @@
 #include "app/features/strategies/application/strategy_library_providers.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/features/strategies/domain/strategy_list_layout.h"
+#include "domain/core/exceptions/app_exception.h"
 #include "domain/core/json.h"
 #include "domain/services/manual_event_loop.h"
 
@@ -47,6 +48,32 @@ class HubMemoryStore final : public StrategyBackupStore {
   }
 };
 
+// A runner that holds every start and stop until the test answers for it, as the runner's
+// acknowledgement would.
+class HeldRunner final : public IMarketStreamingRepository {
+ public:
+  struct Sent {
+    std::string what;
+    std::string strategyId;
+    Done done;
+  };
+  std::vector<Sent> sent;
+  ChartSubscriptionPtr subscribeChartConsolidatedCandleData(CandleType, const std::string&, const std::vector<IndicatorSettings>&,
+                                                            Resolution) override {
+    return nullptr;
+  }
+  Subscription subscribeTrade(TradeStreamListener) override { return {}; }
+  void launchStrategyHeadless(CandleType, const std::string&, Resolution, const std::string& strategyId, const std::string&,
+                              Done done) override {
+    sent.push_back({"launch", strategyId, std::move(done)});
+  }
+  void controlStrategy(StrategyControlAction action, const std::string& strategyId, Done done) override {
+    sent.push_back({std::string(enumName(action)), strategyId, std::move(done)});
+  }
+  void setTradingExecutionDisabled(bool, Done) override {}
+  void getTradingExecutionDisabled(std::function<void(bool)>) override {}
+};
+
 StrategyByMarket listed(const std::string& id, const std::string& name, StrategyStatus status) {
   StrategyByMarketChanges changes;
   changes.name = name;
@@ -63,6 +90,7 @@ struct HubFixture {
   ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
   SupabaseService gateway{loop};
   std::shared_ptr<HubMemoryStore> store = std::make_shared<HubMemoryStore>();
+  std::shared_ptr<HeldRunner> runner = std::make_shared<HeldRunner>();
   std::vector<StrategyByMarket> strategies;
   std::unique_ptr<ProviderContainer> container;
   std::shared_ptr<StrategyHubController> controller;
@@ -82,8 +110,7 @@ struct HubFixture {
         myStrategiesStreamProvider.overrideWithValue(StrategyList{strategies}),
         strategyBackupStoreProvider.overrideWithValue(store),
         strategyFileDialogsProvider.overrideWithValue(dialogs),
-        // The hub launches and controls nothing: its lifecycle service needs no runner control.
-        marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr()),
+        marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr(runner)),
     });
     controller = container->read(strategyHubControllerProvider);
     screen = std::make_unique<StrategyHubScreen>(controller, nullptr, std::function<void(const std::string&)>(),
@@ -167,6 +194,36 @@ TEST(StrategyHubScreen, RowsActionsAndTheDeleteConfirmation) {
   f.settle();
   EXPECT_FALSE(f.child("deleteConfirmation")->isVisible());
   EXPECT_EQ(f.rows().size(), 3u) << "nothing is deleted without the confirmation";
+}
+
+TEST(StrategyHubScreen, RunAndStopWaitForTheRunnersAcknowledgement) {
+  HubFixture f;
+  f.settle();
+  auto button = [&f](const std::string& id, const char* name) { return f.row(id)->findChild<QPushButton*>(QString::fromLatin1(name)); };
+  auto message = [&f] { return toStd(f.child<QLabel>("hubMessage")->text()); };
+  ASSERT_NE(button("s1", "runStrategy"), nullptr) << "a stopped strategy offers Run";
+  ASSERT_NE(button("s2", "stopStrategy"), nullptr) << "a running one offers Stop";
+  EXPECT_EQ(toStd(f.row("s1")->findChild<QLabel*>(QStringLiteral("strategyLineage"))->text()), "Original");
+
+  QTest::mouseClick(button("s1", "runStrategy"), Qt::LeftButton);
+  f.settle();
+  ASSERT_EQ(f.runner->sent.size(), 1u);
+  EXPECT_EQ(f.runner->sent[0].what, "launch");
+  EXPECT_EQ(toStd(button("s1", "runStrategy")->text()), "Requested…");
+  EXPECT_FALSE(button("s1", "runStrategy")->isEnabled()) << "silent runner: still requested";
+  f.runner->sent[0].done(nullptr);
+  f.settle();
+  EXPECT_EQ(message(), "Started on its runner: Trend Follow (EU)");
+  EXPECT_TRUE(button("s1", "runStrategy")->isEnabled());
+
+  QTest::mouseClick(button("s2", "stopStrategy"), Qt::LeftButton);
+  f.settle();
+  ASSERT_EQ(f.runner->sent.size(), 2u);
+  EXPECT_EQ(f.runner->sent[1].what, "stop");
+  f.runner->sent[1].done(std::make_exception_ptr(GeneralException("runner timed out")));
+  f.settle();
+  EXPECT_TRUE(f.child<QLabel>("hubMessage")->property("isError").toBool()) << message();
+  EXPECT_EQ(toStd(button("s2", "stopStrategy")->text()), "Stop") << "a failed stop leaves it running";
 }
 
 TEST(StrategyHubScreen, TheImportStepShowsIntegrityModeAndResult) {

@@ -1,4 +1,4 @@
-#include "app/features/strategies/domain/followed_deals.h"
+#include "app/features/community/domain/followed_deals.h"
 
 #include "domain/core/text.h"
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/features/strategies/domain/emerging_strategy_analyzer.h"
-#include "app/features/strategies/domain/followed_deals.h"
-#include "app/features/strategies/domain/leaderboard_filter.h"
+#include "app/features/community/domain/emerging_strategy_analyzer.h"
+#include "app/features/community/domain/followed_deals.h"
+#include "app/features/community/domain/leaderboard_filter.h"
 #include "app/features/strategies/domain/strategy_filter.h"
 #include "domain/core/json.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/strategies/domain/emerging_strategy_analyzer.h"
+#include "app/features/community/domain/emerging_strategy_analyzer.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "app/features/strategies/domain/leaderboard_filter.h"
+#include "app/features/community/domain/leaderboard_filter.h"
 
 #include <algorithm>
 #include <cmath>
