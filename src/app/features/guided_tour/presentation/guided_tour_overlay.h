@@ -32,6 +32,8 @@ class QPushButton;
 
 namespace zedevid {
 
+class GuidedTourTargetRegistry;
+
 // The newest shown widget under `root` marked with `targetId`; none when there is no such widget.
 QWidget* findTourTarget(QWidget* root, const std::string& targetId);
 
@@ -40,6 +42,8 @@ class GuidedTourOverlay : public QWidget {
   GuidedTourOverlay(ProviderContainer& container, QWidget* host);
   ~GuidedTourOverlay() override;
   void applyContext(const ScreenContext& context);
+  // The window's target registry; without one the host is searched for marked widgets.
+  void setTargets(GuidedTourTargetRegistry* targets) { targets_ = targets; }
 
   // The lit window as drawn now, in the overlay's (the host's) coordinates; none without a target.
   std::optional<QRectF> spotlight() const { return spotlight_; }
@@ -57,6 +61,7 @@ class GuidedTourOverlay : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  QWidget* lookUp(const std::string& targetId);
   void onState(const GuidedTourState* before, const GuidedTourState& now);
   void track();
   void measure();
@@ -73,6 +78,7 @@ class GuidedTourOverlay : public QWidget {
 
   ProviderContainer& container_;
   QWidget* host_;
+  QPointer<GuidedTourTargetRegistry> targets_;
   EventLoop* loop_ = nullptr;
   ScreenContext context_;
   Subscription subscription_;
