@@ -81,7 +81,7 @@
 #include "app/features/strategies/application/community_providers.h"
 #include "app/features/strategy_editor/domain/default_item_names.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
-#include "app/features/walkthrough/application/walkthrough_completion.h"
+#include "app/features/walkthrough/application/walkthrough_controller.h"
 #include "app/features/whats_new/data/whats_new_local_repository.h"
 #include "app/features/whats_new/data/whats_new_remote_data_source.h"
 #include "app/features/whats_new/presentation/whats_new_dialog.h"
@@ -89,7 +89,6 @@
 #include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 #include "app/features/guided_tour/presentation/guided_tour_target_registry.h"
 #include "app/features/guided_tour/presentation/tour_prompt.h"
-#include "app/features/walkthrough/presentation/walkthrough_page.h"
 #include "app/core/widgets/staging_banner.h"
 #include "app/features/navigation/presentation/support_dialog.h"
 #include "app/features/authentication/presentation/start_screen.h"
@@ -318,6 +317,22 @@ WindowApplication::WindowApplication(Options options)
     return std::make_shared<YoutubeImportController>(std::move(deps));
   }));
   overrides.push_back(accountServicesProvider.overrideWithValue(accounts_.get()));
+  overrides.push_back(walkthroughStepProvider.overrideWith([this] {
+    WalkthroughController::Dependencies deps;
+    deps.logEvent = [this](AnalyticsEventType type, const Json& metadata) {
+      if (auto* analytics = services_->analytics()) {
+        analytics->logEvent(type, AnalyticsFeature::onboarding, std::nullopt, metadata);
+      }
+    };
+    deps.currentUserId = [this] { return services_->auth().currentUserId(); };
+    deps.markProfileRow = [this](const std::string& user) { accounts_->users().markWalkthroughCompleted(user, [] {}); };
+    deps.markAuthMetadata = [this](std::function<void(std::optional<std::string>)> done) {
+      services_->auth().markWalkthroughCompleted([done](Outcome<AuthUser> result) {
+        done(result ? std::nullopt : std::optional<std::string>(errorText(result.error())));
+      });
+    };
+    return std::make_unique<WalkthroughController>(std::move(deps));
+  }));
   // The release notes: the acknowledged version in the preferences, the backend's notes, the
   // analytics and the dialog over this window.
   overrides.push_back(whatsNewControllerProvider.overrideWith([this] {
@@ -662,8 +677,14 @@ void WindowApplication::addPages() {
   registerAuthenticationPages(pages, std::move(authentication));
   registerProfilePages(pages, *container_);
   registerNotificationsPages(pages, *container_);
-  registerWalkthroughPages(pages, [this] {
-    completeWalkthrough(services_->auth(), *accounts_, [this] { router_->go("/dashboard"); });
+  // Leaving the walkthrough returns to the screen that pushed it (a replay from the settings or the
+  // help dialog), else goes on to the dashboard (the first run, reached by the redirect).
+  registerWalkthroughPages(pages, *container_, [this] {
+    if (router_->canPop()) {
+      router_->pop();
+    } else {
+      router_->go("/dashboard");
+    }
   });
   registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
