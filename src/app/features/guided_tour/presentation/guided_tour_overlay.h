@@ -23,6 +23,7 @@
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/guided_tour/application/guided_tour_controller.h"
+#include "app/features/guided_tour/presentation/guided_tour_target_registry.h"
 #include "domain/core/subscription.h"
 
 class QFrame;
@@ -31,8 +32,6 @@ class QLabel;
 class QPushButton;
 
 namespace zedevid {
-
-class GuidedTourTargetRegistry;
 
 // The newest shown widget under `root` marked with `targetId`; none when there is no such widget.
 QWidget* findTourTarget(QWidget* root, const std::string& targetId);
