@@ -317,6 +317,8 @@ WindowApplication::WindowApplication(Options options)
     return std::make_shared<YoutubeImportController>(std::move(deps));
   }));
   overrides.push_back(accountServicesProvider.overrideWithValue(accounts_.get()));
+  overrides.push_back(guidedTourControllerProvider.overrideWith(
+      [this] { return std::make_unique<GuidedTourController>(tourHooks()); }));
   overrides.push_back(walkthroughStepProvider.overrideWith([this] {
     WalkthroughController::Dependencies deps;
     deps.logEvent = [this](AnalyticsEventType type, const Json& metadata) {
@@ -472,7 +474,6 @@ WindowApplication::WindowApplication(Options options)
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window_.get(),
                      [this](Qt::ApplicationState state) { onApplicationState(state); });
   }
-  installOnboardingHooks();
   router_->go(subWindowSetup ? subWindowSetup->initialLocation : options.initialLocation);
   watchOnboarding();
   // After the first frame: push messaging, the main window's manager of its sub-windows (which
@@ -1011,7 +1012,7 @@ void WindowApplication::followSystemStatus() {
   if (user) container_->read(systemStatusProvider);
 }
 
-void WindowApplication::installOnboardingHooks() {
+GuidedTourController::Hooks WindowApplication::tourHooks() {
   GuidedTourController::Hooks tour;
   tour.askToStart = [this](GuidedTourType type, std::function<void(bool)> answered) {
     askToStartTour(window_.get(), context_, type, std::move(answered));
@@ -1052,7 +1053,7 @@ void WindowApplication::installOnboardingHooks() {
                 "GuidedTour");
     }
   };
-  container_->notifier(guidedTourControllerProvider).setHooks(std::move(tour));
+  return tour;
 }
 
 void WindowApplication::watchOnboarding() {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <cstdlib>
 #include <QPushButton>
 #include <QTest>
 
@@ -39,6 +40,14 @@ T* shownOf(QWidget& root, const char* name) {
     if (auto* typed = dynamic_cast<T*>(widget); typed != nullptr && widget->isVisible()) return typed;
   }
   return nullptr;
+}
+
+// With ZEDEVID_SCREENSHOT_DIR set, a picture of the widget for looking at.
+void picture(QWidget* widget, const char* name) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr || *dir == '\0' || widget == nullptr) return;
+  QCoreApplication::processEvents();
+  widget->grab().save(QString::fromUtf8(dir) + QStringLiteral("/onboarding-") + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
 void clearNotes(const DevBackend& backend) {
@@ -93,7 +102,11 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
     QWidget& window = run.window().window();
     auto* walkthrough = shownOf<WalkthroughScreen>(window, "walkthroughScreen");
     ASSERT_NE(walkthrough, nullptr);
-    for (int step = 0; step < 3; ++step) QTest::keyClick(walkthrough, Qt::Key_Right);
+    picture(&window, "walkthrough-1");
+    for (int step = 0; step < 3; ++step) {
+      QTest::keyClick(walkthrough, Qt::Key_Right);
+      picture(&window, step == 0 ? "walkthrough-2" : step == 1 ? "walkthrough-3" : "walkthrough-4");
+    }
     EXPECT_EQ(run.window().container().read(walkthroughStepProvider), 3);
     testing::clickNamed(window, "walkthroughPrimary");
     ASSERT_TRUE(testing::reaches(run, "/dashboard"));
@@ -106,11 +119,13 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
     WhatsNewDialog* notes = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (notes = shownOf<WhatsNewDialog>(window, "whatsNewDialog")) != nullptr; }, 20000));
     EXPECT_EQ(shownOf<GuidedTourPromptDialog>(window, "tourPrompt"), nullptr);
+    picture(notes, "whats-new");
     QTest::mouseClick(notes->findChild<QPushButton*>(QStringLiteral("whatsNewGotIt")), Qt::LeftButton);
     EXPECT_EQ(preferences->getString(WhatsNewLocalRepository::kLastSeenKey), running);
     GuidedTourPromptDialog* prompt = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (prompt = shownOf<GuidedTourPromptDialog>(window, "tourPrompt")) != nullptr; }, 20000));
     EXPECT_EQ(prompt->dismissButton()->text(), QStringLiteral("Maybe Later"));
+    picture(prompt, "tour-prompt");
     QTest::mouseClick(prompt->dismissButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return preferences->store().getBool(kSeenMainTourKey) == true; }, 20000));
     auto& tours = run.window().container().notifier(guidedTourControllerProvider);
@@ -142,6 +157,7 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
           },
           20000))
           << targets[i] << " is lit";
+      if (i == 1 || i == 5) picture(&window, i == 1 ? "tour-step-2" : "tour-step-6");
       auto* next = overlay->card()->findChild<QPushButton*>(QStringLiteral("tourNext"));
       ASSERT_NE(next, nullptr);
       EXPECT_EQ(next->text(), i + 1 == targets.size() ? QStringLiteral("Finish") : QStringLiteral("Next"));
@@ -173,11 +189,13 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownOf<WhatsNewDialog>(window, "whatsNewDialog")) != nullptr; }, 20000));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("whatsNewVersion"))->text(), qs("v" + running));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("releaseNoteTitle"))->text(), QStringLiteral("Off-list route"));
+    picture(dialog, "service-note");
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("releaseNoteAction")), Qt::LeftButton);
     QLabel* message = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (message = window.findChild<QLabel*>(QStringLiteral("whatsNewRouteUnavailable"))) != nullptr; }, 20000));
     EXPECT_EQ(message->text(), QStringLiteral("Navigation route unavailable."));
+    picture(&window, "route-unavailable");
     EXPECT_EQ(run.window().router().location(), location) << "the location stays";
     EXPECT_EQ(shownOf<WhatsNewDialog>(window, "whatsNewDialog"), nullptr);
   }

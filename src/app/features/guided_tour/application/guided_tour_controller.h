@@ -4,7 +4,8 @@
 // starts tours and offers them once. The shell follows the main tour from branch to branch and
 // keeps its sidebar expanded while that tour runs; it asks for the prompts after its first frame
 // and when the strategy hub is chosen. The prompt dialogs, the tour overlay and the strategy
-// editor's tour are screens of the onboarding feature, reached through `Hooks`: without them
+// editor's tour are screens of the onboarding feature, given as `Hooks` when the window builds the
+// controller: without them
 // nothing is asked and nothing is marked as seen, so a later build still offers the tours.
 //
 // One controller per window, on the window's loop. Waits run on the loop's clock and give up
@@ -92,8 +93,10 @@ class GuidedTourController : public Notifier<GuidedTourState> {
     std::function<void(const Json& metadata)> recordEvent;
   };
 
+  GuidedTourController() = default;
+  explicit GuidedTourController(Hooks hooks) : hooks_(std::move(hooks)) {}
+
   GuidedTourState build(Ref& ref) override;
-  void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
   // Active, main navigation tour, first step.
   void startMainTour();

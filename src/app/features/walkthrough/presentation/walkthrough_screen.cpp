@@ -46,6 +46,9 @@ QColor stepStateColor(int index, int current, const ScreenContext& c) {
   return walkFaint(c);
 }
 
+// A button's "&" is a mnemonic: the tags' "Importer & Hub" keeps its ampersand.
+QString walkButtonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 QPushButton* walkButton(const QString& text, const char* name, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QString::fromLatin1(name));
@@ -262,8 +265,8 @@ void WalkthroughScreen::rebuild() {
       if (i < index) marker = QStringLiteral("  ✓");
       else if (i == index) marker = desktop ? QStringLiteral("  ") + qs(wt::kInProgress.in(l)) : QStringLiteral("  ●");
       else if (desktop) marker = QStringLiteral("  ") + qs(wt::kUpcoming.in(l));
-      card->setText(qs(std::string(walkthroughStepTag(walkthroughStepAt(i)))) + marker + QStringLiteral("\n") +
-                    qs(walkthroughSubtitle(walkthroughStepAt(i)).in(l)));
+      card->setText(walkButtonText(qs(std::string(walkthroughStepTag(walkthroughStepAt(i)))) + marker + QStringLiteral("\n") +
+                                   qs(walkthroughSubtitle(walkthroughStepAt(i)).in(l))));
       card->setProperty("stepState", QString::fromLatin1(i < index ? "done" : i == index ? "current" : "upcoming"));
       card->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border: %1px solid %2; "
                                          "border-radius: 10px; background: %3; }")
@@ -306,8 +309,8 @@ void WalkthroughScreen::rebuild() {
       mini->setFocusPolicy(Qt::NoFocus);
       mini->setIcon(makeIcon(done ? checkAllIcon() : forwardArrowIcon(), done ? kDoneGreen : muted, 16));
       mini->setProperty("done", done);
-      mini->setText(qs(std::string(walkthroughStepTag(walkthroughStepAt(i)))) + QStringLiteral("\n") +
-                    qs(walkthroughSubtitle(walkthroughStepAt(i)).in(l)));
+      mini->setText(walkButtonText(qs(std::string(walkthroughStepTag(walkthroughStepAt(i)))) + QStringLiteral("\n") +
+                                   qs(walkthroughSubtitle(walkthroughStepAt(i)).in(l))));
       mini->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border: 1px solid %1; border-radius: 10px; }")
                               .arg(done ? walkArgb(kDoneGreen, 0.5) : walkFaint(context_).name(QColor::HexArgb)));
       connect(mini, &QPushButton::clicked, this, [tap, i] { tap(i); });

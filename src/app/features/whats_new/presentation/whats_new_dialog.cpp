@@ -117,13 +117,14 @@ WhatsNewItemCard::WhatsNewItemCard(const ReleaseNoteItem& item, const ScreenCont
                                    std::function<void(const ReleaseNoteItem&)> onAction, QWidget* parent)
     : QFrame(parent) {
   const Language l = context.language;
-  setObjectName(QString::fromStdString("releaseNoteItem_" + item.id));
+  setObjectName(QStringLiteral("releaseNoteItem"));
+  setProperty("itemId", QString::fromStdString(item.id));
   const QColor primary = notesColor(context, ReleaseNoteColor::primary);
   const QColor border = context.style ? toQColor(context.style->borderSecondary) : QColor(0x33, 0x41, 0x55);
   const QColor surface = context.style ? toQColor(item.isHighlight ? context.style->surfaceContainerHigh
                                                                    : context.style->surfaceContainerLow)
                                        : QColor(0x1e, 0x29, 0x3b);
-  setStyleSheet(QStringLiteral("WhatsNewItemCard, QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 12px; }")
+  setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 12px; }")
                     .arg(objectName(), surface.name(), item.isHighlight ? QStringLiteral("1.5") : QStringLiteral("1"),
                          item.isHighlight ? rgba(primary, 0.5) : border.name()));
   const QString tagLabel = qs(releaseNoteTagLabel(item.tag).in(l));

@@ -87,11 +87,16 @@ struct Fixture {
   std::optional<bool> answer;
   std::function<void(bool)> pendingAnswer;
 
-  // `notes` gives the release notes' controller what it works with; none leaves it without.
-  explicit Fixture(std::function<WhatsNewController::Dependencies(Fixture&)> notes = {}) {
+  // `hookedTours` gives the tours the fixture's prompt, editor and analytics; `notes` gives the
+  // release notes' controller what it works with. Without them the controllers have nothing.
+  explicit Fixture(bool hookedTours = false, std::function<WhatsNewController::Dependencies(Fixture&)> notes = {}) {
     std::filesystem::create_directories(folder);
     preferences = std::make_shared<Preferences>(folder / "preferences.json");
     std::vector<Override> overrides{preferencesProvider.overrideWithValue(preferences)};
+    if (hookedTours) {
+      overrides.push_back(guidedTourControllerProvider.overrideWith(
+          [this] { return std::make_unique<GuidedTourController>(tourHooks()); }));
+    }
     if (notes) {
       overrides.push_back(whatsNewControllerProvider.overrideWith(
           [this, notes] { return std::make_unique<WhatsNewController>(notes(*this)); }));
@@ -104,7 +109,7 @@ struct Fixture {
   }
   GuidedTourController& tours() { return container->notifier(guidedTourControllerProvider); }
   WhatsNewController& whatsNew() { return container->notifier(whatsNewControllerProvider); }
-  void hookTours() {
+  GuidedTourController::Hooks tourHooks() {
     GuidedTourController::Hooks hooks;
     hooks.askToStart = [this](GuidedTourType type, std::function<void(bool)> reply) {
       calls.push_back(type == GuidedTourType::mainNavigation ? "ask main" : "ask strategy");
@@ -122,13 +127,12 @@ struct Fixture {
       events.push_back(metadata);
       if (metadata.contains("event")) calls.push_back("event " + metadata["event"].get<std::string>());
     };
-    tours().setHooks(hooks);
+    return hooks;
   }
 };
 
 TEST(GuidedTourController, StartingTheMainTourActivatesItsFirstStep) {
-  Fixture f;
-  f.hookTours();
+  Fixture f(true);
   EXPECT_FALSE(f.container->read(guidedTourControllerProvider).isActive);
   f.tours().startMainTour();
   const GuidedTourState& state = f.container->read(guidedTourControllerProvider);
@@ -160,8 +164,7 @@ TEST(GuidedTourController, TheStrategyTourWalksTheEditorAndIsMarkedSeenAtItsEnd)
   EXPECT_EQ(steps[2].title.en, "Candle Duration (Timeframe)");
   for (const auto& step : mainNavigationTourSteps()) EXPECT_FALSE(step.forgeTabIndex) << step.targetId;
 
-  Fixture f;
-  f.hookTours();
+  Fixture f(true);
   // Out-of-range starts are kept inside the list.
   f.tours().startStrategyTour(20);
   EXPECT_EQ(f.container->read(guidedTourControllerProvider).currentStepIndex, 10);
@@ -202,8 +205,7 @@ TEST(GuidedTourController, TheStrategyTourWalksTheEditorAndIsMarkedSeenAtItsEnd)
 }
 
 TEST(GuidedTourController, APromptWaitsOnTheClockAndIsOfferedOnce) {
-  Fixture f;
-  f.hookTours();
+  Fixture f(true);
   bool mounted = true;
   int done = 0;
   f.answer = false;
@@ -231,8 +233,7 @@ TEST(GuidedTourController, APromptWaitsOnTheClockAndIsOfferedOnce) {
 }
 
 TEST(GuidedTourController, APromptGivesUpWhenTheScreenGoesOrATourRunsOrAnotherPromptIsOpen) {
-  Fixture f;
-  f.hookTours();
+  Fixture f(true);
   bool mounted = true;
   int done = 0;
   // The screen goes during the wait.
@@ -278,7 +279,7 @@ TEST(ShellOnboarding, TheReleaseNotesComeBeforeTheMainTourPromptAfterTheFirstFra
   for (const bool notesPending : {true, false}) {
     std::function<void()> closeDialog;
     std::vector<std::string> shown;
-    Fixture f([&](Fixture& fixture) {
+    Fixture f(true, [&](Fixture& fixture) {
       WhatsNewController::Dependencies deps;
       deps.local = std::make_shared<WhatsNewLocalRepository>(fixture.preferences.get());
       deps.showDialog = [&](bool forced, std::function<void()> closed) {
@@ -289,7 +290,6 @@ TEST(ShellOnboarding, TheReleaseNotesComeBeforeTheMainTourPromptAfterTheFirstFra
     });
     // This version's notes were acknowledged, or nothing was.
     if (!notesPending) f.preferences->setString(WhatsNewLocalRepository::kLastSeenKey, "1.0.0");
-    f.hookTours();
     f.answer = false;
     bool ended = false;
     runFirstFramePrompts(f.whatsNew(), f.tours(), [] { return true; }, [&] { ended = true; });
@@ -321,7 +321,7 @@ TEST(ShellOnboarding, TheReleaseNotesComeBeforeTheMainTourPromptAfterTheFirstFra
 }
 
 TEST(ShellOnboarding, AShellGoneBeforeTheFirstFrameAsksNothing) {
-  Fixture f([](Fixture& fixture) {
+  Fixture f(true, [](Fixture& fixture) {
     WhatsNewController::Dependencies deps;
     deps.local = std::make_shared<WhatsNewLocalRepository>(fixture.preferences.get());
     deps.showDialog = [&fixture](bool, std::function<void()> closed) {
@@ -330,7 +330,6 @@ TEST(ShellOnboarding, AShellGoneBeforeTheFirstFrameAsksNothing) {
     };
     return deps;
   });
-  f.hookTours();
   bool ended = false;
   runFirstFramePrompts(f.whatsNew(), f.tours(), [] { return false; }, [&] { ended = true; });
   f.loop.advance(seconds(1));
@@ -426,8 +425,7 @@ TEST(TourStrategyChoice, TheStreamsAnswerIsAwaitedAndOnlyAnEmptyListCreates) {
 }
 
 TEST(GuidedTourController, TwoCallsInOneFrameShowOneQuestion) {
-  Fixture f;
-  f.hookTours();
+  Fixture f(true);
   bool mounted = true;
   int done = 0;
   // The editor's first frame and the hub's first frame ask in the same turn of the loop.
@@ -455,8 +453,7 @@ TEST(GuidedTourController, TwoCallsInOneFrameShowOneQuestion) {
 }
 
 TEST(GuidedTourController, EveryTourEventCarriesItsTourStepAndTarget) {
-  Fixture f;
-  f.hookTours();
+  Fixture f(true);
   f.tours().startMainTour();
   f.tours().nextStep();
   f.tours().nextStep();

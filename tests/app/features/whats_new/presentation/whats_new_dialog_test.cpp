@@ -29,7 +29,7 @@ std::size_t itemCards(QWidget* dialog) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   std::size_t count = 0;
   for (QFrame* frame : dialog->findChildren<QFrame*>()) {
-    if (frame->objectName().startsWith(QStringLiteral("releaseNoteItem_"))) ++count;
+    if (frame->objectName() == QStringLiteral("releaseNoteItem")) ++count;
   }
   return count;
 }
