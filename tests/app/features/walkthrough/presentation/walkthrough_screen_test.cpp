@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
@@ -205,6 +206,34 @@ TEST(WalkthroughScreen, TextsFollowTheLanguageAndClaimNothingUnmeasured) {
     EXPECT_EQ(heading, l == Language::fr   ? QStringLiteral("Maîtrisez Zedevid en 4 Étapes Clés")
                        : l == Language::ru ? QStringLiteral("Освойте Zedevid за 4 ключевых шага")
                                            : QStringLiteral("Master Zedevid in 4 Key Steps"));
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// Pictures of the walkthrough's steps in each language and size class, for looking at; only with
+// ZEDEVID_ONBOARDING_SHOTS naming a folder.
+TEST(WalkthroughScreen, PicturesInEachLanguageAndSize) {
+  const char* folder = std::getenv("ZEDEVID_ONBOARDING_SHOTS");
+  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "ZEDEVID_ONBOARDING_SHOTS names no folder";
+  const std::pair<Language, const char*> languages[] = {{Language::en, "en"}, {Language::fr, "fr"}, {Language::ru, "ru"}};
+  for (const auto& [language, code] : languages) {
+    for (const QSize size : {QSize(1440, 900), QSize(1280, 720), QSize(900, 800), QSize(600, 900)}) {
+      ScreenFixture f(size, language);
+      for (int step = 0; step < 4; ++step) {
+        f.container->notifier(walkthroughStepProvider).goToStep(step);
+        QCoreApplication::processEvents();
+        f.window->grab().save(QStringLiteral("%1/walkthrough-%2-%3x%4-%5.png")
+                                  .arg(QString::fromUtf8(folder), QString::fromLatin1(code))
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(step + 1));
+      }
+    }
   }
 }
 
