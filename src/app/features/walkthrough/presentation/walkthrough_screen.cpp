@@ -1,7 +1,9 @@
 #include "app/features/walkthrough/presentation/walkthrough_screen.h"
 
 #include <QHBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -10,6 +12,7 @@
 #include <cmath>
 
 #include "app/core/state/core_providers.h"
+#include "domain/core/event_loop.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_logo.h"
 #include "app/core/widgets/app_theme.h"
@@ -135,11 +138,30 @@ void WalkthroughScreen::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+void WalkthroughScreen::fadeIn(QWidget* card) {
+  EventLoop* loop = container_.read(eventLoopProvider);
+  if (loop == nullptr) return;
+  auto* effect = new QGraphicsOpacityEffect(card);
+  effect->setOpacity(0);
+  card->setGraphicsEffect(effect);
+  // 250 ms on the loop's clock, easing out (a cubic).
+  QPointer<QGraphicsOpacityEffect> fading(effect);
+  constexpr int kFrames = 10;
+  for (int frame = 1; frame <= kFrames; ++frame) {
+    loop->schedule(milliseconds(25 * frame), [fading, frame] {
+      if (fading.isNull()) return;
+      const double t = static_cast<double>(frame) / kFrames;
+      fading->setOpacity(1 - std::pow(1 - t, 3));
+    });
+  }
+}
+
 void WalkthroughScreen::rebuild() {
   WalkthroughController& c = controller();
   const int index = c.state();
   const bool busy = c.isCompleting();
   int keptOffset = 0;
+  const bool stepChanged = content_ != nullptr && shownIndex_ >= 0 && index != shownIndex_;
   if (content_ != nullptr) {
     // Another step starts at the top; a rebuild of the same step keeps the place.
     if (auto* area = content_->findChild<QScrollArea*>(QStringLiteral("walkthroughScroll")); area && index == shownIndex_) {
@@ -293,6 +315,7 @@ void WalkthroughScreen::rebuild() {
   stepLayout->setContentsMargins(mobile ? 16 : 28, 24, mobile ? 16 : 28, 24);
   stepLayout->addWidget(new WalkthroughStepView(walkthroughStepAt(index), context_, desktop, container_.read(eventLoopProvider), stepCard));
   bodyColumn->addWidget(stepCard);
+  if (stepChanged) fadeIn(stepCard);
 
   if (!mobile) {
     auto* carouselTitle = new QLabel(qs(wt::kCarouselTitle.in(l)), body);

@@ -40,6 +40,8 @@ class WalkthroughScreen : public Screen {
 
  private:
   void rebuild();
+  // A new step's view fades in.
+  void fadeIn(QWidget* card);
   void next();
   void back();
   void skip();

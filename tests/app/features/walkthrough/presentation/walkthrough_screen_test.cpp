@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -169,6 +170,20 @@ TEST(WalkthroughScreen, TheCloneButtonOnlyShowsAPreviewForTwoSeconds) {
   f.loop.advance(seconds(2));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(f.window->findChild<QLabel*>(QStringLiteral("walkthroughPreviewMessage")), nullptr);
+}
+
+TEST(WalkthroughScreen, ANewStepFadesInOverAQuarterSecondOnTheClock) {
+  ScreenFixture f;
+  EXPECT_EQ(f.named(QStringLiteral("walkthroughStepPanel"))->graphicsEffect(), nullptr) << "the first step shows at once";
+  f.key(Qt::Key_Right);
+  auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(f.named(QStringLiteral("walkthroughStepPanel"))->graphicsEffect());
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->opacity(), 0);
+  f.loop.advance(milliseconds(125));
+  EXPECT_GT(effect->opacity(), 0.8) << "easing out";
+  EXPECT_LT(effect->opacity(), 1);
+  f.loop.advance(milliseconds(125));
+  EXPECT_EQ(effect->opacity(), 1);
 }
 
 TEST(WalkthroughEquityCurve, EndsAtTheTopRightAndDrawsNothingOutsideAPositiveFiniteArea) {
