@@ -165,6 +165,28 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
     }
     EXPECT_FALSE(tours.state().isActive);
     EXPECT_EQ(preferences->store().getBool(kSeenMainTourKey), true) << "Finish stores the flag";
+
+    // Replayed from the settings: it opens at its first step again, and Escape (not the window's
+    // back key) skips it, stores it once more and returns to the settings.
+    const std::string firstDone =
+        db->value("select walkthrough_completed_at::text from public.app_users where id = $1", {id}).value_or("");
+    ASSERT_NE(run.settingsTab(), nullptr);
+    testing::clickNamed(window, "walkthroughRow");
+    ASSERT_TRUE(testing::reaches(run, "/walkthrough"));
+    auto* replay = shownOf<WalkthroughScreen>(window, "walkthroughScreen");
+    ASSERT_NE(replay, nullptr);
+    EXPECT_EQ(run.window().container().read(walkthroughStepProvider), 0);
+    replay->setFocus();
+    // Through the window, as the keyboard sends it, so the window's shortcuts see it first.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(testing::reaches(run, "/settings")) << run.window().router().location();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return db->value("select walkthrough_completed_at::text from public.app_users where id = $1", {id}).value_or("") !=
+                 firstDone;
+        },
+        20000))
+        << "a new completion time";
   }
 
   // The service role publishes the note of this version; the next start merges it in place of the
