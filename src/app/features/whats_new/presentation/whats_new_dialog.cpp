@@ -346,10 +346,20 @@ WhatsNewHistoryDialog::WhatsNewHistoryDialog(std::vector<ReleaseNote> notes, con
   searchRow->addWidget(clear_);
   column->addLayout(searchRow);
 
-  auto* chipRow = new QHBoxLayout;
+  // One row of chips that scrolls sideways when the labels are long (Russian).
+  auto* chipScroll = new QScrollArea(this);
+  chipScroll->setObjectName(QStringLiteral("whatsNewHistoryChips"));
+  chipScroll->setFrameShape(QFrame::NoFrame);
+  chipScroll->setWidgetResizable(true);
+  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* chipStrip = new QWidget(chipScroll);
+  auto* chipRow = new QHBoxLayout(chipStrip);
+  chipRow->setContentsMargins(0, 0, 0, 0);
   chipRow->setSpacing(6);
   const auto addChip = [&](const QString& text, std::optional<ReleaseNoteTag> tag) {
-    auto* chip = new QPushButton(text, this);
+    auto* chip = new QPushButton(text, chipStrip);
+    chip->setMinimumWidth(chip->sizeHint().width());
     chip->setObjectName(tag ? QString::fromStdString("whatsNewChip_" + std::string(releaseNoteTagName(*tag)))
                             : QStringLiteral("whatsNewChip_all"));
     chip->setCheckable(true);
@@ -365,7 +375,9 @@ WhatsNewHistoryDialog::WhatsNewHistoryDialog(std::vector<ReleaseNote> notes, con
   addChip(qs(kNotesAll.in(l)), std::nullopt);
   for (const ReleaseNoteTag tag : kReleaseNoteTags) addChip(qs(releaseNoteTagLabel(tag).in(l)), tag);
   chipRow->addStretch(1);
-  column->addLayout(chipRow);
+  chipScroll->setWidget(chipStrip);
+  chipScroll->setFixedHeight(chipStrip->sizeHint().height() + 14);
+  column->addWidget(chipScroll);
 
   items_ = notesItemList(this, column, std::clamp(static_cast<int>(windowHeight(parent) * 0.45), 200, 360));
   empty_ = new QLabel(qs(kNotesNothing.in(l)), this);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -200,6 +201,32 @@ TEST(WhatsNewDialog, AnItemsActionOpensOnlyTheShellsRoutes) {
     f.loop.advance(seconds(4));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(f.message(), nullptr) << c.what << ": gone after four seconds";
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// Pictures of the what's-new dialog and the history in each language, for looking at; only with
+// ZEDEVID_ONBOARDING_SHOTS naming a folder.
+TEST(WhatsNewDialog, PicturesInEachLanguage) {
+  const char* folder = std::getenv("ZEDEVID_ONBOARDING_SHOTS");
+  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "ZEDEVID_ONBOARDING_SHOTS names no folder";
+  const std::pair<Language, const char*> languages[] = {{Language::en, "en"}, {Language::fr, "fr"}, {Language::ru, "ru"}};
+  for (const auto& [language, code] : languages) {
+    DialogFixture f(language);
+    WhatsNewDialog* dialog = f.open(true);
+    ASSERT_NE(dialog, nullptr);
+    QCoreApplication::processEvents();
+    dialog->grab().save(QStringLiteral("%1/whats-new-%2.png").arg(QString::fromUtf8(folder), QString::fromLatin1(code)));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("whatsNewHistory")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto* history = f.window->findChild<WhatsNewHistoryDialog*>();
+    ASSERT_NE(history, nullptr);
+    history->grab().save(QStringLiteral("%1/whats-new-history-%2.png").arg(QString::fromUtf8(folder), QString::fromLatin1(code)));
   }
 }
 
