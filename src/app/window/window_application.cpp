@@ -81,13 +81,14 @@
 #include "app/features/strategies/application/community_providers.h"
 #include "app/features/strategy_editor/domain/default_item_names.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
-#include "app/features/walkthrough/application/walkthrough_completion.h"
+#include "app/features/walkthrough/application/walkthrough_controller.h"
 #include "app/features/whats_new/data/whats_new_local_repository.h"
+#include "app/features/whats_new/data/whats_new_remote_data_source.h"
 #include "app/features/whats_new/presentation/whats_new_dialog.h"
 #include "app/features/strategies/application/tour_strategy_choice.h"
 #include "app/features/guided_tour/presentation/guided_tour_overlay.h"
+#include "app/features/guided_tour/presentation/guided_tour_target_registry.h"
 #include "app/features/guided_tour/presentation/tour_prompt.h"
-#include "app/features/walkthrough/presentation/walkthrough_page.h"
 #include "app/core/widgets/staging_banner.h"
 #include "app/features/navigation/presentation/support_dialog.h"
 #include "app/features/authentication/presentation/start_screen.h"
@@ -322,6 +323,47 @@ WindowApplication::WindowApplication(Options options)
     return std::make_shared<YoutubeImportController>(std::move(deps));
   }));
   overrides.push_back(accountServicesProvider.overrideWithValue(accounts_.get()));
+  overrides.push_back(guidedTourControllerProvider.overrideWith(
+      [this] { return std::make_unique<GuidedTourController>(tourHooks()); }));
+  overrides.push_back(walkthroughStepProvider.overrideWith([this] {
+    WalkthroughController::Dependencies deps;
+    deps.logEvent = [this](AnalyticsEventType type, const Json& metadata) {
+      if (auto* analytics = services_->analytics()) {
+        analytics->logEvent(type, AnalyticsFeature::onboarding, std::nullopt, metadata);
+      }
+    };
+    deps.currentUserId = [this] { return services_->auth().currentUserId(); };
+    deps.markProfileRow = [this](const std::string& user) { accounts_->users().markWalkthroughCompleted(user, [] {}); };
+    deps.markAuthMetadata = [this](std::function<void(std::optional<std::string>)> done) {
+      services_->auth().markWalkthroughCompleted([done](Outcome<AuthUser> result) {
+        done(result ? std::nullopt : std::optional<std::string>(errorText(result.error())));
+      });
+    };
+    return std::make_unique<WalkthroughController>(std::move(deps));
+  }));
+  // The release notes: the acknowledged version in the preferences, the backend's notes, the
+  // analytics and the dialog over this window.
+  overrides.push_back(whatsNewControllerProvider.overrideWith([this] {
+    WhatsNewController::Dependencies deps;
+    deps.local = std::make_shared<WhatsNewLocalRepository>(preferences_.get());
+    auto remote = std::make_shared<WhatsNewRemoteDataSource>(&services_->gateway());
+    deps.fetchRemote = [remote](std::function<void(std::vector<ReleaseNote>)> done) {
+      remote->fetchRemoteReleaseNotes(std::move(done));
+    };
+    deps.logEvent = [this](const Json& metadata) {
+      if (auto* analytics = services_->analytics()) {
+        analytics->logEvent(AnalyticsEventType::ctaClicked, AnalyticsFeature::navigation, std::nullopt, metadata);
+      }
+    };
+    deps.showDialog = [this](bool forced, std::function<void()> closed) {
+      WhatsNewNavigation navigation;
+      navigation.push = [this](const std::string& route) { router_->push(route); };
+      navigation.loop = &loop_;
+      navigation.window = window_.get();
+      showWhatsNewDialog(*container_, window_.get(), context_, forced, std::move(navigation), std::move(closed));
+    };
+    return std::make_unique<WhatsNewController>(std::move(deps));
+  }));
   overrides.push_back(appVersionProvider.overrideWithValue(options.startup.appVersion));
   overrides.push_back(urlOpenerProvider.overrideWithValue(openExternal_));
   overrides.push_back(connectivityControllerProvider.overrideWithValue(&services_->connectivity()));
@@ -431,6 +473,7 @@ WindowApplication::WindowApplication(Options options)
   root_->addWidget(banner_);
   // The tours' top layer over the routed application, main tour and strategy tour alike.
   tourOverlay_ = new GuidedTourOverlay(*container_, banner_);
+  tourOverlay_->setTargets(new GuidedTourTargetRegistry(window_.get()));
 
   themeSubscription_ = container_->listen(
       themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { apply(); });
@@ -452,7 +495,6 @@ WindowApplication::WindowApplication(Options options)
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window_.get(),
                      [this](Qt::ApplicationState state) { onApplicationState(state); });
   }
-  installOnboardingHooks();
   router_->go(subWindowSetup ? subWindowSetup->initialLocation : options.initialLocation);
   watchOnboarding();
   // After the first frame: push messaging, the main window's manager of its sub-windows (which
@@ -673,8 +715,14 @@ void WindowApplication::addPages() {
   registerAuthenticationPages(pages, std::move(authentication));
   registerProfilePages(pages, *container_);
   registerNotificationsPages(pages, *container_);
-  registerWalkthroughPages(pages, [this] {
-    completeWalkthrough(services_->auth(), *accounts_, [this] { router_->go("/dashboard"); });
+  // Leaving the walkthrough returns to the screen that pushed it (a replay from the settings or the
+  // help dialog), else goes on to the dashboard (the first run, reached by the redirect).
+  registerWalkthroughPages(pages, *container_, [this] {
+    if (router_->canPop()) {
+      router_->pop();
+    } else {
+      router_->go("/dashboard");
+    }
   });
   registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
@@ -1032,20 +1080,7 @@ void WindowApplication::followSystemStatus() {
   if (user) container_->read(systemStatusProvider);
 }
 
-void WindowApplication::installOnboardingHooks() {
-  const std::string& full = services_->startup().appVersion;
-  const std::string version = full.substr(0, full.find('+'));
-  auto notes = std::make_shared<WhatsNewLocalRepository>(preferences_.get());
-  WhatsNewController::Hooks whatsNew;
-  whatsNew.checkPending = [notes, version](std::function<void(bool)> answer) { answer(notes->shouldShowForVersion(version)); };
-  whatsNew.showDialog = [this, notes, version](bool, std::function<void()> closed) {
-    showWhatsNewDialog(window_.get(), context_, version, [this, notes, version] {
-      notes->acknowledgeVersion(version);
-      container_->notifier(whatsNewControllerProvider).acknowledge();
-    }, std::move(closed));
-  };
-  container_->notifier(whatsNewControllerProvider).setHooks(std::move(whatsNew));
-
+GuidedTourController::Hooks WindowApplication::tourHooks() {
   GuidedTourController::Hooks tour;
   tour.askToStart = [this](GuidedTourType type, std::function<void(bool)> answered) {
     askToStartTour(window_.get(), context_, type, std::move(answered));
@@ -1057,11 +1092,16 @@ void WindowApplication::installOnboardingHooks() {
       loop_.schedule(milliseconds(400), [this] { container_->notifier(guidedTourControllerProvider).startStrategyTour(0); });
       if (done) done();
     };
-    // The first strategy of the user's list, which may take up to 800 ms to arrive; else a new one.
-    chooseTourStrategy(*container_, [this, open, done](std::optional<std::string> id) {
-      if (id) {
-        container_->notifier(selectedStrategyIdProvider).select(*id);
-        return open(*id);
+    // The first strategy of the user's list, once the stream has answered; only an empty list
+    // makes a new one, named in the trader's language.
+    chooseTourStrategy(*container_, [this, open, done](TourStrategyChoice choice) {
+      if (choice.kind == TourStrategyChoice::Kind::existing) {
+        container_->notifier(selectedStrategyIdProvider).select(choice.id);
+        return open(choice.id);
+      }
+      if (choice.kind == TourStrategyChoice::Kind::unavailable) {
+        if (done) done();
+        return;
       }
       container_->notifier(strategyBuilderControllerProvider)
           .createDefaultStrategyAndOpenForge(kTourStrategyName.str(context_.language), [open, done](Result<StrategyByMarket> created) {
@@ -1070,10 +1110,18 @@ void WindowApplication::installOnboardingHooks() {
           });
     });
   };
-  tour.recordEvent = [this](const std::string& event) {
-    if (auto* analytics = services_->analytics()) analytics->logUserAction(event, AnalyticsFeature::navigation);
+  tour.recordEvent = [this](const Json& metadata) {
+    auto* analytics = services_->analytics();
+    if (analytics == nullptr) return;
+    try {
+      analytics->logEvent(AnalyticsEventType::walkthroughStepViewed, AnalyticsFeature::onboarding, std::nullopt, metadata);
+    } catch (const std::exception& error) {
+      AppLog::w(std::string("Failed to log guided tour event ") + metadata.value("event", std::string("step")) + ": " +
+                    error.what(),
+                "GuidedTour");
+    }
   };
-  container_->notifier(guidedTourControllerProvider).setHooks(std::move(tour));
+  return tour;
 }
 
 void WindowApplication::watchOnboarding() {

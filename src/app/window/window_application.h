@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/features/ai/data/video_transcript_source.h"
+#include "app/features/guided_tour/application/guided_tour_controller.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/runner/application/emergency_failover_service.h"
 #include "app/features/runner/data/cloud_vps_service.h"
@@ -171,7 +172,8 @@ class WindowApplication {
   // The onboarding state the shell and the settings tab show.
   void watchOnboarding();
   // The release notes' and the guided tours' dialogs and records.
-  void installOnboardingHooks();
+  // What the window gives the guided tours: the prompt dialogs, the editor and the analytics.
+  GuidedTourController::Hooks tourHooks();
   // The platform status of the signed-in account (none signed out).
   void followSystemStatus();
   void onShellCreated();

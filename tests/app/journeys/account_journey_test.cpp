@@ -97,7 +97,7 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
     EXPECT_TRUE(rowsBecome(db, kSettings, {id}, {{"system", "en", "t", "t", "t", "f", "60"}})) << "the default settings";
     EXPECT_EQ(db.value(kLiveSessions, {id}), "1");
 
-    testing::clickNamed(window, "walkthroughContinue");
+    testing::clickNamed(window, "walkthroughSkip");
     EXPECT_TRUE(testing::reaches(run, "/dashboard"));
   }
 

@@ -21,10 +21,12 @@
 #include <unistd.h>
 
 #include "app/core/preferences/preferences.h"
+#include "app/core/state/core_providers.h"
 #include "app/window/window_services.h"
 #include "app/features/guided_tour/application/guided_tour_controller.h"
 #include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 #include "app/features/whats_new/application/whats_new_controller.h"
+#include "app/features/whats_new/data/whats_new_local_repository.h"
 #include "app/routing/app_routes.h"
 #include "app/window/app_main.h"
 #include "app/features/navigation/presentation/home_shell.h"
@@ -36,7 +38,7 @@
 #include "app/features/notifications/presentation/notification_center_screen.h"
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"
-#include "app/features/walkthrough/presentation/walkthrough_page.h"
+#include "app/features/walkthrough/presentation/walkthrough_screen.h"
 #include "app/window/window_application.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "backend/backend_env.h"
@@ -234,9 +236,7 @@ TEST(MainWindowBackend, SignedInTheShellFollowsTheMainTourAndAWorkspaceWindowOpe
 
   // A pending release note marks the sidebar row and the settings tile.
   auto& notes = run.window().container().notifier(whatsNewControllerProvider);
-  WhatsNewController::Hooks hooks;
-  hooks.checkPending = [](std::function<void(bool)> reply) { reply(true); };
-  notes.setHooks(hooks);
+  run.window().container().read(preferencesProvider)->setString(WhatsNewLocalRepository::kLastSeenKey, "0.9.0");
   notes.checkShouldPrompt([](bool) {});
   EXPECT_FALSE(shell->findChild<QWidget*>(QStringLiteral("whatsNewBadge"))->isHidden());
   SettingsTab* tab = run.settingsTab();

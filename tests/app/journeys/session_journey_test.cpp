@@ -135,7 +135,7 @@ TEST_F(SessionJourney, ConfirmedSignUpMeetsTheWalkthroughOnceAndTheSessionIsKept
 
     sessionJourneySignIn(run, email, kSessionJourneyPassword);
     ASSERT_TRUE(testing::reaches(run, "/walkthrough")) << run.window().router().location();
-    testing::clickNamed(window, "walkthroughContinue");
+    testing::clickNamed(window, "walkthroughSkip");
     ASSERT_TRUE(testing::reaches(run, "/dashboard"));
     EXPECT_TRUE(rowsBecome(*db, "select raw_user_meta_data ->> 'has_seen_walkthrough' from auth.users where id = $1",
                            {id}, {{"true"}}));

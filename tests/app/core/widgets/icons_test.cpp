@@ -24,7 +24,7 @@
 #include "app/features/notifications/presentation/notification_center_screen.h"
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"
-#include "app/features/walkthrough/presentation/walkthrough_page.h"
+#include "app/features/walkthrough/presentation/walkthrough_screen.h"
 
 namespace zedevid {
 namespace {

@@ -4,12 +4,17 @@
 #include <exception>
 
 #include "app/core/state/core_providers.h"
+#include "domain/core/json.h"
 #include "domain/logging/app_log.h"
 
 namespace zedevid {
 
 namespace {
 constexpr std::string_view kGuidedTourControllerTag = "GuidedTour";
+}
+
+const char* guidedTourTypeName(GuidedTourType type) {
+  return type == GuidedTourType::mainNavigation ? "mainNavigation" : "strategyCreation";
 }
 
 std::optional<GuidedTourStep> GuidedTourState::currentStep() const {
@@ -30,7 +35,7 @@ void GuidedTourController::startMainTour() {
   next.currentStepIndex = 0;
   next.steps = mainNavigationTourSteps();
   setState(std::move(next));
-  if (hooks_.recordEvent) hooks_.recordEvent("guided_tour_main_started");
+  record("guided_tour_main_started");
 }
 
 void GuidedTourController::startStrategyTour(int startIndex) {
@@ -40,7 +45,7 @@ void GuidedTourController::startStrategyTour(int startIndex) {
   next.steps = strategyCreationTourSteps();
   next.currentStepIndex = std::clamp(startIndex, 0, static_cast<int>(next.steps.size()) - 1);
   setState(std::move(next));
-  if (hooks_.recordEvent) hooks_.recordEvent("guided_tour_strategy_started");
+  record("guided_tour_strategy_started");
 }
 
 void GuidedTourController::nextStep() {
@@ -50,6 +55,7 @@ void GuidedTourController::nextStep() {
   GuidedTourState next = now;
   ++next.currentStepIndex;
   setState(std::move(next));
+  recordStepView();
 }
 
 void GuidedTourController::previousStep() {
@@ -58,6 +64,7 @@ void GuidedTourController::previousStep() {
   GuidedTourState next = now;
   --next.currentStepIndex;
   setState(std::move(next));
+  recordStepView();
 }
 
 void GuidedTourController::completeTour() { endTour("guided_tour_completed"); }
@@ -65,9 +72,28 @@ void GuidedTourController::skipTour() { endTour("guided_tour_skipped"); }
 
 void GuidedTourController::endTour(const char* event) {
   if (!state().isActive) return;
-  markSeen(state().type == GuidedTourType::mainNavigation ? kSeenMainTourKey : kSeenStrategyTourKey);
+  const GuidedTourType type = state().type;
+  const int index = state().currentStepIndex;
+  markSeen(type == GuidedTourType::mainNavigation ? kSeenMainTourKey : kSeenStrategyTourKey);
   setState(GuidedTourState{});
-  if (hooks_.recordEvent) hooks_.recordEvent(event);
+  // The end names the tour and the step it had, not the inactive state just set.
+  if (hooks_.recordEvent) hooks_.recordEvent(Json{{"event", event}, {"tour_type", guidedTourTypeName(type)}, {"step_index", index}});
+}
+
+void GuidedTourController::record(const char* event) {
+  if (!hooks_.recordEvent) return;
+  const GuidedTourState& now = state();
+  hooks_.recordEvent(Json{{"event", event},
+                          {"tour_type", now.isActive ? guidedTourTypeName(now.type) : "unknown"},
+                          {"step_index", now.currentStepIndex}});
+}
+
+void GuidedTourController::recordStepView() {
+  const auto step = state().currentStep();
+  if (!hooks_.recordEvent || !step) return;
+  hooks_.recordEvent(Json{{"step_index", state().currentStepIndex},
+                          {"target_id", step->targetId},
+                          {"tour_type", guidedTourTypeName(state().type)}});
 }
 
 void GuidedTourController::checkAndPromptMainTour(std::function<bool()> mounted, std::function<void()> done) {
@@ -99,16 +125,21 @@ void GuidedTourController::prompt(GuidedTourType type, Duration delay, std::func
   }
   prompting_ = true;
   const std::weak_ptr<void> alive = aliveToken();
-  loop_->schedule(delay, [this, alive, type, key, mounted = std::move(mounted), finish] {
+  loop_->schedule(delay, [this, alive, type, key, mounted, finish] {
     if (alive.expired()) return;
     if ((mounted && !mounted()) || state().isActive) {
       prompting_ = false;
       finish();
       return;
     }
-    hooks_.askToStart(type, [this, alive, type, key, finish](bool accepted) {
+    hooks_.askToStart(type, [this, alive, type, key, mounted, finish](bool accepted) {
       if (alive.expired()) return;
       prompting_ = false;
+      // A screen gone while the question was open decides nothing: the prompt comes again.
+      if (mounted && !mounted()) {
+        finish();
+        return;
+      }
       if (!accepted) {
         markSeen(key);
       } else if (type == GuidedTourType::mainNavigation) {

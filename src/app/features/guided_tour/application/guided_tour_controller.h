@@ -4,7 +4,8 @@
 // starts tours and offers them once. The shell follows the main tour from branch to branch and
 // keeps its sidebar expanded while that tour runs; it asks for the prompts after its first frame
 // and when the strategy hub is chosen. The prompt dialogs, the tour overlay and the strategy
-// editor's tour are screens of the onboarding feature, reached through `Hooks`: without them
+// editor's tour are screens of the onboarding feature, given as `Hooks` when the window builds the
+// controller: without them
 // nothing is asked and nothing is marked as seen, so a later build still offers the tours.
 //
 // One controller per window, on the window's loop. Waits run on the loop's clock and give up
@@ -20,12 +21,15 @@
 #include "app/core/l10n/language.h"
 #include "app/core/state/provider_container.h"
 #include "domain/core/event_loop.h"
+#include "domain/core/json_fwd.h"
 
 namespace zedevid {
 
 class Preferences;
 
 enum class GuidedTourType { mainNavigation, strategyCreation };
+// "mainNavigation" or "strategyCreation", as the analytics name the tours.
+const char* guidedTourTypeName(GuidedTourType type);
 
 struct SpotlightInsets {
   double left = 0, top = 0, right = 0, bottom = 0;
@@ -83,12 +87,16 @@ class GuidedTourController : public Notifier<GuidedTourState> {
     std::function<void(GuidedTourType, std::function<void(bool accepted)>)> askToStart;
     // Opens the strategy editor on a strategy and starts the creation tour there.
     std::function<void(std::function<void()> done)> enterForgeAndStartTour;
-    // Analytics events of the tours ("guided_tour_main_started").
-    std::function<void(const std::string& event)> recordEvent;
+    // Analytics of the tours, told apart by their metadata: "event" ("guided_tour_main_started",
+    // "guided_tour_completed" ...) with "tour_type" and "step_index" for starts and ends; "step_index",
+    // "target_id" and "tour_type" for a step reached by Next or Previous.
+    std::function<void(const Json& metadata)> recordEvent;
   };
 
+  GuidedTourController() = default;
+  explicit GuidedTourController(Hooks hooks) : hooks_(std::move(hooks)) {}
+
   GuidedTourState build(Ref& ref) override;
-  void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
   // Active, main navigation tour, first step.
   void startMainTour();
@@ -116,6 +124,8 @@ class GuidedTourController : public Notifier<GuidedTourState> {
   bool seen(const char* key) const;
   void markSeen(const char* key);
   void endTour(const char* event);
+  void record(const char* event);
+  void recordStepView();
 
   Hooks hooks_;
   EventLoop* loop_ = nullptr;

@@ -35,9 +35,9 @@ std::vector<GuidedTourStep> mainNavigationTourSteps() {
                         "Алгоритмическая лаборатория. Создавайте стратегии без кода, изучайте сообщество или импортируйте из YouTube."}));
   s.push_back(tourStep("nav_backtester", 2, std::nullopt, 10, 8, 10, 0xE2A3,
                        {"Strategy Backtester", "Testeur de stratégie", "Тестер стратегий"},
-                       {"Institutional-grade simulation engine. Replay strategies on historical tick-by-tick market data before trading real capital.",
-                        "Le moteur de simulation institutionnel. Testez vos stratégies sur des données de marché historiques réelles tick-par-tick avant le trading en direct.",
-                        "Институциональное тестирование на реальных исторических данных перед реальной торговлей."}));
+                       {"Simulation engine. Replay strategies on historical candles before trading real capital.",
+                        "Le moteur de simulation. Rejouez vos stratégies sur les bougies historiques avant de trader du capital réel.",
+                        "Прогон стратегий на исторических свечах перед торговлей реальным капиталом."}));
   s.push_back(tourStep("nav_portfolio", 3, std::nullopt, 10, 8, 10, 0xE062,
                        {"Portfolio & Positions", "Portefeuille & Positions", "Портфель & Позиции"},
                        {"Track active positions, executed orders, and monitor your multi-broker risk exposure in real time.",
@@ -50,9 +50,9 @@ std::vector<GuidedTourStep> mainNavigationTourSteps() {
                         "Мониторинг удаленных раннеров для непрерывного исполнения стратегий без задержек."}));
   s.push_back(tourStep("nav_connect_broker", std::nullopt, std::nullopt, 8, 8, 10, 0xE102,
                        {"Connect Broker", "Connecter un courtier", "Подключить брокера"},
-                       {"Securely link your real or demo broker accounts (MetaTrader, regulated brokers) for automated execution.",
-                        "Reliez vos comptes réels ou démo en toute sécurité (MetaTrader, brokers régulés) pour automatiser la prise de position.",
-                        "Безопасное подключение реальных или демо-счетов для автоматизации торговли."}));
+                       {"Securely link your real or demo accounts at the supported brokers for automated execution.",
+                        "Reliez en toute sécurité vos comptes réels ou démo chez les courtiers pris en charge pour automatiser l'exécution.",
+                        "Безопасное подключение реальных или демо-счетов у поддерживаемых брокеров для автоматической торговли."}));
   s.push_back(tourStep("nav_whats_new", std::nullopt, std::nullopt, 10, 8, 10, 0xE348,
                        {"What's New & Release Notes", "Nouveautés & Version", "Что нового & Версии"},
                        {"Check the latest features, enhancements, and platform updates delivered to Zedevid.",

@@ -22,6 +22,7 @@
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/icons.h"
 #include "app/features/guided_tour/application/tour_card_placement.h"
+#include "app/features/guided_tour/presentation/guided_tour_target_registry.h"
 #include "domain/logging/app_log.h"
 
 namespace zedevid {
@@ -69,6 +70,13 @@ QWidget* findTourTarget(QWidget* root, const std::string& targetId) {
     if (widget->isVisible() && widget->property("tourTarget").toString() == id) found = widget;
   }
   return found;
+}
+
+QWidget* GuidedTourOverlay::lookUp(const std::string& targetId) {
+  if (targets_ == nullptr) return findTourTarget(host_, targetId);
+  QWidget* target = targets_->target(targetId);
+  // Only a target under the overlay's host can be lit.
+  return target != nullptr && host_->isAncestorOf(target) ? target : nullptr;
 }
 
 GuidedTourOverlay::GuidedTourOverlay(ProviderContainer& container, QWidget* host)
@@ -263,7 +271,7 @@ void GuidedTourOverlay::setFade(double opacity) {
 
 void GuidedTourOverlay::measure() {
   std::optional<QRectF> found;
-  QWidget* target = step_ ? findTourTarget(host_, step_->targetId) : nullptr;
+  QWidget* target = step_ ? lookUp(step_->targetId) : nullptr;
   if (target != nullptr && !target->size().isEmpty()) {
     found = QRectF(QPointF(target->mapTo(host_, QPoint(0, 0))), QSizeF(target->size()));
   }
@@ -287,7 +295,7 @@ void GuidedTourOverlay::watch(QWidget* target) {
 
 void GuidedTourOverlay::scrollTargetIntoView() {
   if (!step_) return;
-  QWidget* target = findTourTarget(host_, step_->targetId);
+  QWidget* target = lookUp(step_->targetId);
   if (target == nullptr) return;
   bool scrolled = false;
   for (QWidget* up = target->parentWidget(); up != nullptr && up != host_; up = up->parentWidget()) {

@@ -23,6 +23,7 @@
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/guided_tour/application/guided_tour_controller.h"
+#include "app/features/guided_tour/presentation/guided_tour_target_registry.h"
 #include "domain/core/subscription.h"
 
 class QFrame;
@@ -40,6 +41,8 @@ class GuidedTourOverlay : public QWidget {
   GuidedTourOverlay(ProviderContainer& container, QWidget* host);
   ~GuidedTourOverlay() override;
   void applyContext(const ScreenContext& context);
+  // The window's target registry; without one the host is searched for marked widgets.
+  void setTargets(GuidedTourTargetRegistry* targets) { targets_ = targets; }
 
   // The lit window as drawn now, in the overlay's (the host's) coordinates; none without a target.
   std::optional<QRectF> spotlight() const { return spotlight_; }
@@ -57,6 +60,7 @@ class GuidedTourOverlay : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  QWidget* lookUp(const std::string& targetId);
   void onState(const GuidedTourState* before, const GuidedTourState& now);
   void track();
   void measure();
@@ -73,6 +77,7 @@ class GuidedTourOverlay : public QWidget {
 
   ProviderContainer& container_;
   QWidget* host_;
+  QPointer<GuidedTourTargetRegistry> targets_;
   EventLoop* loop_ = nullptr;
   ScreenContext context_;
   Subscription subscription_;

@@ -8,54 +8,53 @@
 namespace zedevid {
 
 namespace {
-std::optional<std::string> firstIdOf(const StrategyList* list) {
-  if (list == nullptr || list->items.empty()) return std::nullopt;
-  return list->items.front().id();
+TourStrategyChoice choiceOf(const StrategyList& list) {
+  if (list.items.empty()) return {TourStrategyChoice::Kind::createDefault, {}};
+  return {TourStrategyChoice::Kind::existing, list.items.front().id()};
 }
 
 struct Wait {
-  std::function<void(std::optional<std::string>)> chosen;
+  std::function<void(TourStrategyChoice)> chosen;
   Subscription stream;
-  std::optional<TimerId> timer;
   EventLoop* loop = nullptr;
   bool done = false;
 };
 
-void finish(const std::shared_ptr<Wait>& wait, std::optional<std::string> id) {
+void finish(const std::shared_ptr<Wait>& wait, TourStrategyChoice choice) {
   if (wait->done) return;
   wait->done = true;
-  if (wait->timer) wait->loop->cancel(*wait->timer);
   // The stream's listen ends on the next turn: this may run inside its own call.
-  wait->loop->post([wait] { wait->stream.close(); });
+  if (wait->loop != nullptr) {
+    wait->loop->post([wait] { wait->stream.close(); });
+  }
   auto chosen = std::move(wait->chosen);
-  chosen(std::move(id));
+  chosen(std::move(choice));
 }
 }  // namespace
 
-void chooseTourStrategy(ProviderContainer& container, std::function<void(std::optional<std::string> id)> chosen) {
+void chooseTourStrategy(ProviderContainer& container, std::function<void(TourStrategyChoice)> chosen) {
   const AsyncValue<StrategyList> now = container.read(activeStrategiesProvider);
-  if (auto id = firstIdOf(now.valueOrNull())) return chosen(std::move(id));
-  EventLoop* loop = container.read(eventLoopProvider);
-  if (loop == nullptr) return chosen(std::nullopt);
+  if (const StrategyList* list = now.valueOrNull(); list != nullptr && !list->items.empty()) {
+    return chosen(choiceOf(*list));
+  }
   auto wait = std::make_shared<Wait>();
   wait->chosen = std::move(chosen);
-  wait->loop = loop;
-  const std::weak_ptr<Wait> weak = wait;
-  wait->timer = loop->schedule(kTourStrategyListWait, [weak] {
-    if (auto w = weak.lock()) {
-      w->timer.reset();
-      finish(w, std::nullopt);
-    }
-  });
-  // The wait owns itself through the stream's listener until it ends.
-  wait->stream = container.listen(
+  wait->loop = container.read(eventLoopProvider);
+  // The wait owns itself through the stream's listener until it ends; a list the stream already
+  // holds decides at once.
+  Subscription stream = container.listen(
       myStrategiesStreamProvider,
       [wait](const AsyncValue<StrategyList>*, const AsyncValue<StrategyList>& next) {
-        if (next.hasError()) return finish(wait, std::nullopt);
+        if (next.hasError()) return finish(wait, {});
         if (next.isLoading()) return;
-        if (const StrategyList* list = next.valueOrNull()) finish(wait, firstIdOf(list));
+        if (const StrategyList* list = next.valueOrNull()) finish(wait, choiceOf(*list));
       },
-      false, [wait](const std::exception_ptr&) { finish(wait, std::nullopt); });
+      true, [wait](const std::exception_ptr&) { finish(wait, {}); });
+  if (wait->done) {
+    stream.close();
+  } else {
+    wait->stream = std::move(stream);
+  }
 }
 
 }  // namespace zedevid

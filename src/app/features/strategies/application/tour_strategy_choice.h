@@ -1,23 +1,27 @@
 #pragma once
 
-// Which strategy the creation tour opens: the first of the user's strategies. With no list yet, or
-// an empty one, the next list of the user's strategy stream is awaited for at most 800 ms on the
-// loop's clock; a failure or the time-out count as no strategies, and the tour then creates its
-// default strategy.
+// Which strategy the creation tour opens: the first of the user's strategies. With no list at
+// hand, or an empty one, the tour waits for the user's strategy stream to answer, however long
+// that takes: only a list that is really empty makes the tour create its default strategy (a slow
+// stream never gets the user a second one). A stream that fails opens nothing.
 
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "app/core/state/provider_container.h"
-#include "domain/core/event_loop.h"
 
 namespace zedevid {
 
-inline constexpr Duration kTourStrategyListWait = milliseconds(800);
+struct TourStrategyChoice {
+  enum class Kind { existing, createDefault, unavailable };
+  Kind kind = Kind::unavailable;
+  // The first strategy's id for `existing`.
+  std::string id;
+  bool operator==(const TourStrategyChoice&) const = default;
+};
 
-// `chosen` runs once: with the first strategy's id, or none when the tour should create one. It
-// runs at once when the list is already there.
-void chooseTourStrategy(ProviderContainer& container, std::function<void(std::optional<std::string> id)> chosen);
+// `chosen` runs once; at once when the list at hand or the stream already answered.
+void chooseTourStrategy(ProviderContainer& container, std::function<void(TourStrategyChoice)> chosen);
 
 }  // namespace zedevid

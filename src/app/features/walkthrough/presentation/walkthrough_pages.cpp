@@ -1,12 +1,14 @@
-#include "app/routing/route_table.h"
-#include "app//features/walkthrough/presentation/walkthrough_pages.h"
+#include "app/features/walkthrough/presentation/walkthrough_pages.h"
 
-#include "app/features/walkthrough/presentation/walkthrough_page.h"
+#include "app/features/walkthrough/presentation/walkthrough_screen.h"
+#include "app/routing/route_table.h"
 
 namespace zedevid {
 
-void registerWalkthroughPages(PageRegistry& pages, std::function<void()> done) {
-  pages.addPage("walkthrough", [done = std::move(done)](const RouteMatch&) -> QWidget* { return new WalkthroughPage(done); });
+void registerWalkthroughPages(PageRegistry& pages, ProviderContainer& container, std::function<void()> leave) {
+  pages.addPage("walkthrough", [&container, leave = std::move(leave)](const RouteMatch&) -> QWidget* {
+    return new WalkthroughScreen(container, leave);
+  });
 }
 
 }  // namespace zedevid

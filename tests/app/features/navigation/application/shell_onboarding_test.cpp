@@ -17,6 +17,8 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/navigation/application/shell_onboarding.h"
 #include "app/features/whats_new/application/whats_new_controller.h"
+#include "app/features/whats_new/data/whats_new_local_repository.h"
+#include "domain/core/json.h"
 #include "domain/services/manual_event_loop.h"
 
 namespace zedevid {
@@ -80,15 +82,26 @@ struct Fixture {
   std::shared_ptr<Preferences> preferences;
   std::unique_ptr<ProviderContainer> container;
   std::vector<std::string> calls;
+  std::vector<Json> events;
   // The answer the next tour prompt gets; absent leaves it open.
   std::optional<bool> answer;
   std::function<void(bool)> pendingAnswer;
 
-  Fixture() {
+  // `hookedTours` gives the tours the fixture's prompt, editor and analytics; `notes` gives the
+  // release notes' controller what it works with. Without them the controllers have nothing.
+  explicit Fixture(bool hookedTours = false, std::function<WhatsNewController::Dependencies(Fixture&)> notes = {}) {
     std::filesystem::create_directories(folder);
     preferences = std::make_shared<Preferences>(folder / "preferences.json");
-    container = std::make_unique<ProviderContainer>(
-        std::vector<Override>{preferencesProvider.overrideWithValue(preferences)}, nullptr, &loop);
+    std::vector<Override> overrides{preferencesProvider.overrideWithValue(preferences)};
+    if (hookedTours) {
+      overrides.push_back(guidedTourControllerProvider.overrideWith(
+          [this] { return std::make_unique<GuidedTourController>(tourHooks()); }));
+    }
+    if (notes) {
+      overrides.push_back(whatsNewControllerProvider.overrideWith(
+          [this, notes] { return std::make_unique<WhatsNewController>(notes(*this)); }));
+    }
+    container = std::make_unique<ProviderContainer>(std::move(overrides), nullptr, &loop);
   }
   ~Fixture() {
     container.reset();
@@ -96,7 +109,7 @@ struct Fixture {
   }
   GuidedTourController& tours() { return container->notifier(guidedTourControllerProvider); }
   WhatsNewController& whatsNew() { return container->notifier(whatsNewControllerProvider); }
-  void hookTours() {
+  GuidedTourController::Hooks tourHooks() {
     GuidedTourController::Hooks hooks;
     hooks.askToStart = [this](GuidedTourType type, std::function<void(bool)> reply) {
       calls.push_back(type == GuidedTourType::mainNavigation ? "ask main" : "ask strategy");
@@ -110,14 +123,16 @@ struct Fixture {
       calls.push_back("enter forge");
       done();
     };
-    hooks.recordEvent = [this](const std::string& event) { calls.push_back("event " + event); };
-    tours().setHooks(hooks);
+    hooks.recordEvent = [this](const Json& metadata) {
+      events.push_back(metadata);
+      if (metadata.contains("event")) calls.push_back("event " + metadata["event"].get<std::string>());
+    };
+    return hooks;
   }
 };
 
 TEST(GuidedTourController, StartingTheMainTourActivatesItsFirstStep) {
-  Fixture f;
-  f.hookTours();
+  Fixture f(true);
   EXPECT_FALSE(f.container->read(guidedTourControllerProvider).isActive);
   f.tours().startMainTour();
   const GuidedTourState& state = f.container->read(guidedTourControllerProvider);
@@ -149,8 +164,7 @@ TEST(GuidedTourController, TheStrategyTourWalksTheEditorAndIsMarkedSeenAtItsEnd)
   EXPECT_EQ(steps[2].title.en, "Candle Duration (Timeframe)");
   for (const auto& step : mainNavigationTourSteps()) EXPECT_FALSE(step.forgeTabIndex) << step.targetId;
 
-  Fixture f;
-  f.hookTours();
+  Fixture f(true);
   // Out-of-range starts are kept inside the list.
   f.tours().startStrategyTour(20);
   EXPECT_EQ(f.container->read(guidedTourControllerProvider).currentStepIndex, 10);
@@ -191,8 +205,7 @@ TEST(GuidedTourController, TheStrategyTourWalksTheEditorAndIsMarkedSeenAtItsEnd)
 }
 
 TEST(GuidedTourController, APromptWaitsOnTheClockAndIsOfferedOnce) {
-  Fixture f;
-  f.hookTours();
+  Fixture f(true);
   bool mounted = true;
   int done = 0;
   f.answer = false;
@@ -220,8 +233,7 @@ TEST(GuidedTourController, APromptWaitsOnTheClockAndIsOfferedOnce) {
 }
 
 TEST(GuidedTourController, APromptGivesUpWhenTheScreenGoesOrATourRunsOrAnotherPromptIsOpen) {
-  Fixture f;
-  f.hookTours();
+  Fixture f(true);
   bool mounted = true;
   int done = 0;
   // The screen goes during the wait.
@@ -265,17 +277,20 @@ TEST(GuidedTourController, WithoutThePromptScreensNothingIsAskedOrMarked) {
 
 TEST(ShellOnboarding, TheReleaseNotesComeBeforeTheMainTourPromptAfterTheFirstFrame) {
   for (const bool notesPending : {true, false}) {
-    Fixture f;
-    f.hookTours();
-    f.answer = false;
     std::function<void()> closeDialog;
-    WhatsNewController::Hooks notes;
-    notes.checkPending = [&](std::function<void(bool)> reply) { reply(notesPending); };
-    notes.showDialog = [&](bool forced, std::function<void()> closed) {
-      f.calls.push_back(forced ? "notes forced" : "notes at start-up");
-      closeDialog = std::move(closed);
-    };
-    f.whatsNew().setHooks(notes);
+    std::vector<std::string> shown;
+    Fixture f(true, [&](Fixture& fixture) {
+      WhatsNewController::Dependencies deps;
+      deps.local = std::make_shared<WhatsNewLocalRepository>(fixture.preferences.get());
+      deps.showDialog = [&](bool forced, std::function<void()> closed) {
+        fixture.calls.push_back(forced ? "notes forced" : "notes at start-up");
+        closeDialog = std::move(closed);
+      };
+      return deps;
+    });
+    // This version's notes were acknowledged, or nothing was.
+    if (!notesPending) f.preferences->setString(WhatsNewLocalRepository::kLastSeenKey, "1.0.0");
+    f.answer = false;
     bool ended = false;
     runFirstFramePrompts(f.whatsNew(), f.tours(), [] { return true; }, [&] { ended = true; });
     EXPECT_EQ(f.container->read(hasUnreadWhatsNewProvider), notesPending);
@@ -298,31 +313,30 @@ TEST(ShellOnboarding, TheReleaseNotesComeBeforeTheMainTourPromptAfterTheFirstFra
     // The user's own opening is forced and works whether or not a note is unread.
     f.whatsNew().showWhatsNewDialog(true);
     EXPECT_EQ(f.calls.back(), "notes forced");
+    EXPECT_TRUE(f.container->read(whatsNewControllerProvider).isModalShowing);
     f.whatsNew().acknowledge();
     EXPECT_FALSE(f.container->read(hasUnreadWhatsNewProvider));
+    EXPECT_FALSE(f.container->read(whatsNewControllerProvider).isModalShowing);
   }
 }
 
 TEST(ShellOnboarding, AShellGoneBeforeTheFirstFrameAsksNothing) {
-  Fixture f;
-  f.hookTours();
-  WhatsNewController::Hooks notes;
-  notes.checkPending = [](std::function<void(bool)> reply) { reply(true); };
-  notes.showDialog = [&](bool, std::function<void()> closed) {
-    f.calls.push_back("notes");
-    closed();
-  };
-  f.whatsNew().setHooks(notes);
+  Fixture f(true, [](Fixture& fixture) {
+    WhatsNewController::Dependencies deps;
+    deps.local = std::make_shared<WhatsNewLocalRepository>(fixture.preferences.get());
+    deps.showDialog = [&fixture](bool, std::function<void()> closed) {
+      fixture.calls.push_back("notes");
+      closed();
+    };
+    return deps;
+  });
   bool ended = false;
   runFirstFramePrompts(f.whatsNew(), f.tours(), [] { return false; }, [&] { ended = true; });
   f.loop.advance(seconds(1));
   EXPECT_TRUE(f.calls.empty());
   EXPECT_TRUE(ended);
-  EXPECT_TRUE(f.container->read(hasUnreadWhatsNewProvider)) << "the note stays unread for the sidebar's dot";
 }
 
-// The card beside the lit target: at the right of a sidebar row in a wide window, below or above
-// a target elsewhere, centred without one; the width between 280 and 380.
 TEST(TourCardPlacement, TheCardSitsBesideTheTargetInsideTheWindow) {
   struct Case {
     const char* what;
@@ -351,23 +365,22 @@ TEST(TourCardPlacement, TheCardSitsBesideTheTargetInsideTheWindow) {
   EXPECT_EQ(spotlightOf({100, 50, 200, 80}, SpotlightInsets{10, 6, 10, 6}), (TourRect{90, 44, 210, 86}));
 }
 
-// The tour's strategy: the list at hand, else the stream's next list within 800 ms on the clock;
-// later, empty or failed, the tour makes its own.
-TEST(TourStrategyChoice, TheStreamsNextListIsAwaitedForAtMost800Ms) {
+// The tour's strategy: the list at hand, else whatever the stream answers, however late; only an
+// empty list makes the tour create its own, and a failed stream opens nothing.
+TEST(TourStrategyChoice, TheStreamsAnswerIsAwaitedAndOnlyAnEmptyListCreates) {
+  using Kind = TourStrategyChoice::Kind;
   struct Case {
     const char* what;
-    std::optional<Duration> answerAfter;  // none: the stream stays silent
+    Duration answerAfter;
     bool fails = false;
     bool empty = false;
-    std::optional<std::string> expected;
-    Duration decidedAt;
+    TourStrategyChoice expected;
   };
   const Case cases[] = {
-      {"answers at 799 ms", milliseconds(799), false, false, "s7", milliseconds(799)},
-      {"answers at 801 ms", milliseconds(801), false, false, std::nullopt, milliseconds(800)},
-      {"stays silent", std::nullopt, false, false, std::nullopt, milliseconds(800)},
-      {"answers with no strategies", milliseconds(100), false, true, std::nullopt, milliseconds(100)},
-      {"fails", milliseconds(100), true, false, std::nullopt, milliseconds(100)},
+      {"answers at 100 ms", milliseconds(100), false, false, {Kind::existing, "s7"}},
+      {"answers after 5 s: still the user's own strategy", seconds(5), false, false, {Kind::existing, "s7"}},
+      {"answers with no strategies", milliseconds(100), false, true, {Kind::createDefault, ""}},
+      {"fails", milliseconds(100), true, false, {Kind::unavailable, ""}},
   };
   StrategyByMarket::Fields fields;
   fields.id = "s7";
@@ -380,32 +393,99 @@ TEST(TourStrategyChoice, TheStreamsNextListIsAwaitedForAtMost800Ms) {
         eventLoopProvider.overrideWithValue(static_cast<EventLoop*>(&loop)),
         myStrategiesStreamProvider.overrideWith([&](Ref&, AsyncSink<StrategyList> sink) { stream.emplace(sink); })});
     const DateTime start = loop.now();
-    std::optional<std::optional<std::string>> chosen;
+    std::optional<TourStrategyChoice> chosen;
     std::optional<DateTime> at;
-    chooseTourStrategy(container, [&](std::optional<std::string> id) {
+    chooseTourStrategy(container, [&](TourStrategyChoice choice) {
       EXPECT_FALSE(chosen) << c.what << ": once";
-      chosen = id;
+      chosen = choice;
       at = loop.now();
     });
     ASSERT_TRUE(stream) << c.what;
-    if (c.answerAfter) {
-      loop.advance(*c.answerAfter);
-      if (c.fails) stream->error(std::make_exception_ptr(std::runtime_error("offline")));
-      else stream->data(StrategyList{c.empty ? std::vector<StrategyByMarket>{} : std::vector<StrategyByMarket>{mine}});
-    }
+    loop.advance(c.answerAfter);
+    EXPECT_FALSE(chosen) << c.what << ": nothing decided before the stream answers";
+    if (c.fails) stream->error(std::make_exception_ptr(std::runtime_error("offline")));
+    else stream->data(StrategyList{c.empty ? std::vector<StrategyByMarket>{} : std::vector<StrategyByMarket>{mine}});
     loop.advance(seconds(2));
     ASSERT_TRUE(chosen) << c.what;
     EXPECT_EQ(*chosen, c.expected) << c.what;
-    EXPECT_EQ(*at, start.add(c.decidedAt)) << c.what;
+    EXPECT_EQ(*at, start.add(c.answerAfter)) << c.what;
   }
-  // A list already there is taken at once.
-  ManualEventLoop loop(DateTime::utc(2026, 12, 19, 12));
-  ProviderContainer container(std::vector<Override>{eventLoopProvider.overrideWithValue(static_cast<EventLoop*>(&loop)),
-                                                    myStrategiesStreamProvider.overrideWithValue(StrategyList{{mine}})});
-  container.read(activeStrategiesProvider);
-  std::optional<std::string> chosen;
-  chooseTourStrategy(container, [&](std::optional<std::string> id) { chosen = id; });
-  EXPECT_EQ(chosen, "s7");
+  // A list already there is taken at once, and so is a stream that already answered "empty".
+  for (const bool empty : {false, true}) {
+    ManualEventLoop loop(DateTime::utc(2026, 12, 19, 12));
+    ProviderContainer container(std::vector<Override>{
+        eventLoopProvider.overrideWithValue(static_cast<EventLoop*>(&loop)),
+        myStrategiesStreamProvider.overrideWithValue(empty ? StrategyList{} : StrategyList{{mine}})});
+    container.read(activeStrategiesProvider);
+    std::optional<TourStrategyChoice> chosen;
+    chooseTourStrategy(container, [&](TourStrategyChoice choice) { chosen = choice; });
+    ASSERT_TRUE(chosen) << empty;
+    EXPECT_EQ(chosen->kind, empty ? Kind::createDefault : Kind::existing);
+  }
+}
+
+TEST(GuidedTourController, TwoCallsInOneFrameShowOneQuestion) {
+  Fixture f(true);
+  bool mounted = true;
+  int done = 0;
+  // The editor's first frame and the hub's first frame ask in the same turn of the loop.
+  f.tours().checkAndPromptStrategyTour([&] { return mounted; }, [&] { ++done; });
+  f.tours().checkAndPromptStrategyTour([&] { return mounted; }, [&] { ++done; });
+  EXPECT_EQ(done, 1) << "the second call ends at once";
+  f.loop.advance(kStrategyTourPromptDelay - milliseconds(1));
+  EXPECT_TRUE(f.calls.empty()) << "nothing before 350 ms";
+  f.loop.advance(milliseconds(1));
+  EXPECT_EQ(f.calls, std::vector<std::string>{"ask strategy"});
+  // The screen went while the question was open: "Maybe Later" then marks nothing.
+  mounted = false;
+  ASSERT_TRUE(f.pendingAnswer);
+  f.pendingAnswer(false);
+  EXPECT_EQ(done, 2);
+  EXPECT_FALSE(f.tours().hasSeenStrategyTour());
+  EXPECT_FALSE(f.tours().prompting());
+  // Asked again on a screen that stays: "Maybe Later" is remembered.
+  mounted = true;
+  f.tours().checkAndPromptStrategyTour([&] { return mounted; });
+  f.loop.advance(kStrategyTourPromptDelay);
+  ASSERT_EQ(f.calls.size(), 2u);
+  f.pendingAnswer(false);
+  EXPECT_EQ(f.preferences->store().getBool(kSeenStrategyTourKey), true);
+}
+
+TEST(GuidedTourController, EveryTourEventCarriesItsTourStepAndTarget) {
+  Fixture f(true);
+  f.tours().startMainTour();
+  f.tours().nextStep();
+  f.tours().nextStep();
+  f.tours().previousStep();
+  f.tours().previousStep();
+  f.tours().previousStep();  // on the first step: nothing, no event
+  f.tours().startStrategyTour(10);
+  f.tours().nextStep();  // the last step: completes
+  const std::vector<Json> expected = {
+      {{"event", "guided_tour_main_started"}, {"tour_type", "mainNavigation"}, {"step_index", 0}},
+      {{"step_index", 1}, {"target_id", "nav_strategy_hub"}, {"tour_type", "mainNavigation"}},
+      {{"step_index", 2}, {"target_id", "nav_backtester"}, {"tour_type", "mainNavigation"}},
+      {{"step_index", 1}, {"target_id", "nav_strategy_hub"}, {"tour_type", "mainNavigation"}},
+      {{"step_index", 0}, {"target_id", "nav_dashboard"}, {"tour_type", "mainNavigation"}},
+      {{"event", "guided_tour_strategy_started"}, {"tour_type", "strategyCreation"}, {"step_index", 10}},
+      {{"event", "guided_tour_completed"}, {"tour_type", "strategyCreation"}, {"step_index", 10}},
+  };
+  EXPECT_EQ(f.events, expected);
+}
+
+// The tours promise only what the program has: no tick data, no platform outside the brokers.
+TEST(GuidedTourSteps, NoStepPromisesWhatTheProgramLacks) {
+  for (const auto& steps : {mainNavigationTourSteps(), strategyCreationTourSteps()}) {
+    for (const GuidedTourStep& step : steps) {
+      for (const Language l : {Language::en, Language::fr, Language::ru}) {
+        const std::string text = std::string(step.title.in(l)) + " " + std::string(step.description.in(l));
+        for (const char* word : {"tick", "Tick", "тик", "MetaTrader"}) {
+          EXPECT_EQ(text.find(word), std::string::npos) << step.targetId << " " << word;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@
 #include "app/features/notifications/presentation/notification_center_screen.h"
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"
-#include "app/features/walkthrough/presentation/walkthrough_page.h"
+#include "app/features/walkthrough/presentation/walkthrough_screen.h"
 #include "app/core/widgets/staging_banner.h"
 #include "app/features/navigation/presentation/support_dialog.h"
 #include "app/window/window_application.h"
