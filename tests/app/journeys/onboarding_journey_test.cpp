@@ -23,12 +23,15 @@
 #include "app/features/whats_new/data/whats_new_local_repository.h"
 #include "app/features/whats_new/data/whats_new_remote_data_source.h"
 #include "app/features/whats_new/presentation/whats_new_dialog.h"
+#include "app/window/window_services.h"
 #include "program_run.h"
+#include "support/backend/pg_connection.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
+using testing::PgConnection;
 using testing::ProgramRun;
 using testing::rowsBecome;
 using testing::TempFolder;
@@ -43,7 +46,7 @@ T* shownOf(QWidget& root, const char* name) {
 }
 
 // With ZEDEVID_SCREENSHOT_DIR set, a picture of the widget for looking at.
-void picture(QWidget* widget, const char* name) {
+void onboardingPicture(QWidget* widget, const char* name) {
   const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (dir == nullptr || *dir == '\0' || widget == nullptr) return;
   QCoreApplication::processEvents();
@@ -102,10 +105,10 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
     QWidget& window = run.window().window();
     auto* walkthrough = shownOf<WalkthroughScreen>(window, "walkthroughScreen");
     ASSERT_NE(walkthrough, nullptr);
-    picture(&window, "walkthrough-1");
+    onboardingPicture(&window, "walkthrough-1");
     for (int step = 0; step < 3; ++step) {
       QTest::keyClick(walkthrough, Qt::Key_Right);
-      picture(&window, step == 0 ? "walkthrough-2" : step == 1 ? "walkthrough-3" : "walkthrough-4");
+      onboardingPicture(&window, step == 0 ? "walkthrough-2" : step == 1 ? "walkthrough-3" : "walkthrough-4");
     }
     EXPECT_EQ(run.window().container().read(walkthroughStepProvider), 3);
     testing::clickNamed(window, "walkthroughPrimary");
@@ -119,13 +122,13 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
     WhatsNewDialog* notes = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (notes = shownOf<WhatsNewDialog>(window, "whatsNewDialog")) != nullptr; }, 20000));
     EXPECT_EQ(shownOf<GuidedTourPromptDialog>(window, "tourPrompt"), nullptr);
-    picture(notes, "whats-new");
+    onboardingPicture(notes, "whats-new");
     QTest::mouseClick(notes->findChild<QPushButton*>(QStringLiteral("whatsNewGotIt")), Qt::LeftButton);
     EXPECT_EQ(preferences->getString(WhatsNewLocalRepository::kLastSeenKey), running);
     GuidedTourPromptDialog* prompt = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (prompt = shownOf<GuidedTourPromptDialog>(window, "tourPrompt")) != nullptr; }, 20000));
     EXPECT_EQ(prompt->dismissButton()->text(), QStringLiteral("Maybe Later"));
-    picture(prompt, "tour-prompt");
+    onboardingPicture(prompt, "tour-prompt");
     QTest::mouseClick(prompt->dismissButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return preferences->store().getBool(kSeenMainTourKey) == true; }, 20000));
     auto& tours = run.window().container().notifier(guidedTourControllerProvider);
@@ -157,7 +160,7 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
           },
           20000))
           << targets[i] << " is lit";
-      if (i == 1 || i == 5) picture(&window, i == 1 ? "tour-step-2" : "tour-step-6");
+      if (i == 1 || i == 5) onboardingPicture(&window, i == 1 ? "tour-step-2" : "tour-step-6");
       auto* next = overlay->card()->findChild<QPushButton*>(QStringLiteral("tourNext"));
       ASSERT_NE(next, nullptr);
       EXPECT_EQ(next->text(), i + 1 == targets.size() ? QStringLiteral("Finish") : QStringLiteral("Next"));
@@ -211,13 +214,13 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownOf<WhatsNewDialog>(window, "whatsNewDialog")) != nullptr; }, 20000));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("whatsNewVersion"))->text(), qs("v" + running));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("releaseNoteTitle"))->text(), QStringLiteral("Off-list route"));
-    picture(dialog, "service-note");
+    onboardingPicture(dialog, "service-note");
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("releaseNoteAction")), Qt::LeftButton);
     QLabel* message = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (message = window.findChild<QLabel*>(QStringLiteral("whatsNewRouteUnavailable"))) != nullptr; }, 20000));
     EXPECT_EQ(message->text(), QStringLiteral("Navigation route unavailable."));
-    picture(&window, "route-unavailable");
+    onboardingPicture(&window, "route-unavailable");
     EXPECT_EQ(run.window().router().location(), location) << "the location stays";
     EXPECT_EQ(shownOf<WhatsNewDialog>(window, "whatsNewDialog"), nullptr);
   }

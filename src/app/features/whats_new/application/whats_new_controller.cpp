@@ -11,7 +11,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "WhatsNewController";
+constexpr std::string_view kWhatsNewTag = "WhatsNewController";
 
 bool sameNote(const ReleaseNote& a, const ReleaseNote& b) { return a == b && a.items() == b.items(); }
 }  // namespace
@@ -79,7 +79,7 @@ void WhatsNewController::syncRemote() {
       next.allNotes = std::move(merged);
       setState(std::move(next));
     } catch (const std::exception& error) {
-      AppLog::d(std::string("Failed to refresh remote release notes in WhatsNewController: ") + error.what(), kTag);
+      AppLog::d(std::string("Failed to refresh remote release notes in WhatsNewController: ") + error.what(), kWhatsNewTag);
     }
   });
 }
@@ -137,7 +137,7 @@ void WhatsNewController::log(Json metadata) {
   try {
     deps_.logEvent(metadata);
   } catch (const std::exception& error) {
-    AppLog::w(std::string("Failed to log WhatsNew analytics event: ") + error.what(), kTag);
+    AppLog::w(std::string("Failed to log WhatsNew analytics event: ") + error.what(), kWhatsNewTag);
   }
 }
 

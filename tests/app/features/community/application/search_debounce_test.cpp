@@ -11,7 +11,6 @@
 namespace zedevid {
 namespace {
 
-using std::chrono::milliseconds;
 
 TEST(SearchDebounce, OneChangeAfterTheLastKeyAndClearAtOnce) {
   ManualEventLoop loop;

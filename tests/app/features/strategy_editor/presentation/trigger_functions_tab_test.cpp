@@ -26,6 +26,7 @@
 #include "app/support/recording_builder_store.h"
 #include "domain/conditions/reason.h"
 #include "domain/conditions/strategy_condition_parser.h"
+#include "app/features/strategy_editor/presentation/strategy_builder_panel.h"
 #include "domain/engine/trade_controller.h"
 #include "domain/services/manual_event_loop.h"
 #include "domain/services/supabase_service.h"
