@@ -78,6 +78,7 @@
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/strategies/data/strategy_repository.h"
 #include "app/features/strategies/application/community_providers.h"
 #include "app/features/strategy_editor/domain/default_item_names.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
@@ -708,6 +709,18 @@ void WindowApplication::addPages() {
   ai.importer = [this](QWidget* parent) { return videoImporter(parent); };
   registerAiPages(pages, std::move(ai));
   registerRunnerPages(pages);
+  RunnerScreenHooks runnerHooks;
+  runnerHooks.context = [this] { return context_; };
+  runnerHooks.openLocation = [this](const std::string& location) { router_->push(location); };
+  runnerHooks.openUrl = [](const std::string& url) { return QDesktopServices::openUrl(QUrl(qs(url))); };
+  runnerHooks.strategyMarkets = [this](const std::string& strategyId, std::function<void(std::vector<std::string>)> done) {
+    const auto strategies = container_->read(strategyByMarketRepositoryProvider);
+    if (!strategies) return done({});
+    strategies->getStrategyByMarket(strategyId, [done](Outcome<std::optional<StrategyByMarket>> found) {
+      done(found && found.value() ? found.value()->allActiveSymbols() : std::vector<std::string>{});
+    });
+  };
+  registerRunnerHealthPage(pages, *container_, runnerHooks);
   registerDashboardPages(pages);
   registerPortfolioPages(pages);
   registerCommunityPages(pages);

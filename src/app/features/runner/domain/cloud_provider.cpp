@@ -100,9 +100,9 @@ std::string localizedOfferBadge(CloudProvider provider, Language language) {
 std::string localizedOfferDescription(CloudProvider provider, Language language) {
   switch (provider) {
     case CloudProvider::digitalOcean:
-      return pick(language, "2 months 100% free with our official partner link.",
-                  "2 mois 100 % gratuits avec notre lien partenaire officiel.",
-                  "2 месяца на 100% бесплатно по нашей официальной партнерской ссылке.");
+      return pick(language, "$200 of credits for 60 days when you sign up through our partner link.",
+                  "200 $ de crédits pendant 60 jours en vous inscrivant via notre lien partenaire.",
+                  "$200 кредитов на 60 дней при регистрации по нашей партнерской ссылке.");
     case CloudProvider::hetzner:
       return pick(language, "High-performance servers hosted in Germany & Finland.",
                   "Serveurs haute performance hébergés en Allemagne & en Finlande.",
@@ -151,6 +151,15 @@ std::vector<ProvisioningStepItem> buildProvisioningSteps(CloudProvider provider,
             "Получение первого зашифрованного сигнала heartbeat."),
        ProvisioningStepState::pending},
   };
+}
+
+std::string defaultPartnerUrl(CloudProvider provider) {
+  switch (provider) {
+    case CloudProvider::digitalOcean: return "https://cloud.digitalocean.com/registrations/new";
+    case CloudProvider::hetzner: return "https://accounts.hetzner.com/signUp";
+    case CloudProvider::custom: break;
+  }
+  return "";
 }
 
 }  // namespace zedevid
