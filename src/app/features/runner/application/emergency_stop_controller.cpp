@@ -5,7 +5,12 @@
 namespace zedevid {
 
 EmergencyStopController::EmergencyStopController(EmergencyFailoverService* service, std::function<DateTime()> now)
-    : service_(service), now_(std::move(now)) {}
+    : now_(std::move(now)) {
+  if (service != nullptr) {
+    run_ = [service](const RunnerSession& session, const std::vector<std::string>& markets,
+                     std::function<void(FailoverExecutionResult)> done) { service->executeEmergencyStop(session, markets, std::move(done)); };
+  }
+}
 
 EmergencyStopController::~EmergencyStopController() { *alive_ = false; }
 
@@ -26,13 +31,13 @@ void EmergencyStopController::executeEmergencyStop(const RunnerSession& session,
     done.result = std::move(result);
     set(std::move(done));
   };
-  if (service_ == nullptr) {
+  if (!run_) {
     FailoverExecutionResult failed;
     failed.error = failed.message = "The emergency stop cannot reach the broker from this device.";
     return finish(std::move(failed));
   }
   std::weak_ptr<bool> alive = alive_;
-  service_->executeEmergencyStop(session, markets, [alive, finish](FailoverExecutionResult result) {
+  run_(session, markets, [alive, finish](FailoverExecutionResult result) {
     if (alive.expired()) return;
     finish(std::move(result));
   });

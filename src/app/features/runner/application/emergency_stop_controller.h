@@ -25,8 +25,12 @@ struct EmergencyStopState {
 
 class EmergencyStopController {
  public:
+  using Run = std::function<void(const RunnerSession& session, const std::vector<std::string>& markets,
+                                 std::function<void(FailoverExecutionResult)> done)>;
   // `now` is the backend's clock (judges whether the runner is live).
   EmergencyStopController(EmergencyFailoverService* service, std::function<DateTime()> now);
+  // The stop as `run` does it (absent: it fails at once, saying so).
+  EmergencyStopController(Run run, std::function<DateTime()> now) : run_(std::move(run)), now_(std::move(now)) {}
   ~EmergencyStopController();
   EmergencyStopController(const EmergencyStopController&) = delete;
   EmergencyStopController& operator=(const EmergencyStopController&) = delete;
@@ -42,7 +46,7 @@ class EmergencyStopController {
  private:
   void set(EmergencyStopState next);
 
-  EmergencyFailoverService* service_;
+  Run run_;
   std::function<DateTime()> now_;
   EmergencyStopState state_;
   std::function<void(const EmergencyStopState&)> listener_;

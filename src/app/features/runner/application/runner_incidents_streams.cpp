@@ -2,12 +2,18 @@
 
 namespace zedevid {
 
+RunnerIncidentsStreams::RunnerIncidentsStreams(RunnerCommandsRepository& repository)
+    : watch_([&repository](const std::string& strategyId, std::function<void(std::vector<RunnerIncident>)> onData) {
+        auto stream = std::make_shared<StreamSubscription>(repository.watchIncidents(strategyId, std::move(onData)));
+        return Subscription([stream] { stream->cancel(); });
+      }) {}
+
 RunnerIncidentsStreams::Stream& RunnerIncidentsStreams::open(const std::string& strategyId) {
   auto& slot = streams_[strategyId];
   if (!slot) {
     slot = std::make_unique<Stream>();
     Stream* stream = slot.get();
-    stream->subscription = repository_.watchIncidents(strategyId, [stream](std::vector<RunnerIncident> list) {
+    stream->subscription = watch_(strategyId, [stream](std::vector<RunnerIncident> list) {
       stream->latest = std::move(list);
       stream->changes.emit(*stream->latest);
     });

@@ -19,7 +19,10 @@ namespace zedevid {
 
 class RunnerIncidentsStreams {
  public:
-  explicit RunnerIncidentsStreams(RunnerCommandsRepository& repository) : repository_(repository) {}
+  using Watch = std::function<Subscription(const std::string& strategyId, std::function<void(std::vector<RunnerIncident>)> onData)>;
+  // The backend's stream of runner_incidents, filtered by strategy on the backend.
+  explicit RunnerIncidentsStreams(RunnerCommandsRepository& repository);
+  explicit RunnerIncidentsStreams(Watch watch) : watch_(std::move(watch)) {}
 
   // The last list of the strategy; absent before the first delivery.
   std::optional<std::vector<RunnerIncident>> latest(const std::string& strategyId);
@@ -28,13 +31,13 @@ class RunnerIncidentsStreams {
 
  private:
   struct Stream {
-    StreamSubscription subscription;
+    Subscription subscription;
     std::optional<std::vector<RunnerIncident>> latest;
     Broadcast<std::vector<RunnerIncident>> changes;
   };
   Stream& open(const std::string& strategyId);
 
-  RunnerCommandsRepository& repository_;
+  Watch watch_;
   std::map<std::string, std::unique_ptr<Stream>> streams_;
 };
 

@@ -18,7 +18,6 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/brokers/domain/broker_field_config.h"
 #include "app/features/runner/application/invisible_deployment_controller.h"
-#include "app/features/runner/data/runner_repository.h"
 #include "app/features/runner/presentation/runner_deployment_texts.h"
 #include "app/features/runner/presentation/runner_formatting.h"
 #include "app/features/runner/presentation/runner_widgets_common.h"
@@ -314,10 +313,10 @@ void AdvancedVpsCard::showMessage(const std::string& text) {
 void AdvancedVpsCard::copyScript() {
   const Language language = services_.context.language;
   const int tab = controller_->state().selectedSnippetTab;
-  if (!services_.sessions) return showMessage(t::kCodeFailed.str(language));
+  if (!services_.createEnrolment) return showMessage(t::kCodeFailed.str(language));
   copy_->setEnabled(false);
   QPointer<AdvancedVpsCard> guard(this);
-  services_.sessions->createRunnerEnrolment(session_.id, [guard, language, tab](Outcome<std::string> code) {
+  services_.createEnrolment(session_.id, [guard, language, tab](Outcome<std::string> code) {
     if (!guard) return;
     guard->copy_->setEnabled(true);
     if (!code) return guard->showMessage(t::kCodeFailed.str(language) + getExceptionString(code.error(), language));

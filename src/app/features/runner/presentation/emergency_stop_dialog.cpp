@@ -33,7 +33,9 @@ EmergencyStopDialog::EmergencyStopDialog(const RunnerScreenServices& services, c
       services_(services),
       session_(session),
       close_(std::move(close)),
-      controller_(std::make_unique<EmergencyStopController>(services.failover, services.now ? services.now : [] { return DateTime::now(); })) {
+      controller_(std::make_unique<EmergencyStopController>(
+          EmergencyStopController::Run(services.emergencyStop),
+          services.now ? services.now : std::function<DateTime()>([] { return DateTime::now(); }))) {
   setObjectName(QStringLiteral("emergencyStopDialog"));
   const Language language = services_.context.language;
   const AppThemeStyle& style = styleOf(services_.context);

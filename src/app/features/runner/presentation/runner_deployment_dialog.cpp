@@ -10,7 +10,6 @@
 #include "app/core/errors/exception_text.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/core/widgets/qt_text.h"
-#include "app/features/runner/data/runner_repository.h"
 #include "app/features/runner/presentation/active_vps_management_card.h"
 #include "app/features/runner/presentation/advanced_vps_card.h"
 #include "app/features/runner/presentation/emergency_stop_dialog.h"
@@ -104,10 +103,9 @@ RunnerDeploymentDialog::RunnerDeploymentDialog(QWidget* host, const RunnerScreen
   }
 
   startSessionFuture();
-  if (services_.sessions) {
+  if (services_.watchSessions) {
     std::weak_ptr<bool> alive = alive_;
-    stream_ = services_.sessions->watchAllUserRunnerSessions(
-        services_.userId ? services_.userId() : std::nullopt,
+    stream_ = services_.watchSessions(
         [this, alive](std::vector<RunnerSession> sessions) {
           if (!alive.expired()) onStream(std::move(sessions));
         },
@@ -126,14 +124,13 @@ void RunnerDeploymentDialog::startSessionFuture() {
   const int generation = ++futureGeneration_;
   future_ = Future::running;
   created_.reset();
-  const auto user = services_.userId ? services_.userId() : std::nullopt;
-  if (!services_.sessions || !user || params_.strategyId.empty()) {
+  if (!services_.createOrGetSession || params_.strategyId.empty()) {
     future_ = Future::none;
     return;
   }
   std::weak_ptr<bool> alive = alive_;
-  services_.sessions->createOrGetRunnerSession(
-      *user, params_.strategyId, params_.broker && !params_.broker->empty() ? *params_.broker : "binance", "demo",
+  services_.createOrGetSession(
+      params_.strategyId, params_.broker && !params_.broker->empty() ? *params_.broker : "binance",
       [this, alive, generation](Outcome<RunnerSession> made) {
         if (alive.expired() || generation != futureGeneration_) return;
         if (made) {
@@ -191,7 +188,7 @@ void RunnerDeploymentDialog::renderBody() {
   const Language language = services_.context.language;
   title_->setText(qs((force_ ? t::kDeployNewVps : t::kNodeManagement).str(language)));
   if (streamError_) return showStatus(t::kRealtimeError.str(language) + *streamError_, "error");
-  const bool waitingForStream = services_.sessions && !streamDelivered_;
+  const bool waitingForStream = services_.watchSessions && !streamDelivered_;
   const auto session = shownSession();
   if (!session) {
     if (waitingForStream || future_ == Future::running) return showStatus("…", "progress");

@@ -14,7 +14,6 @@
 
 #include "app/features/runner/presentation/runner_screen_services.h"
 #include "domain/core/subscription.h"
-#include "domain/services/supabase_service.h"
 
 class QLabel;
 class QPushButton;
@@ -68,7 +67,7 @@ class RunnerDeploymentDialog : public QWidget {
   std::optional<RunnerSession> created_;
   std::string futureError_;
   int futureGeneration_ = 0;
-  StreamSubscription stream_;
+  Subscription stream_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   QLabel* title_ = nullptr;
   QVBoxLayout* body_ = nullptr;

@@ -11,7 +11,6 @@
 #include "app/core/errors/exception_text.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/runner/data/runner_commands_repository.h"
-#include "app/features/runner/data/runner_repository.h"
 #include "app/features/runner/presentation/active_vps_management_card.h"
 #include "app/features/runner/presentation/runner_deployment_texts.h"
 #include "app/features/runner/presentation/runner_formatting.h"
@@ -149,10 +148,9 @@ RunnerHealthDashboardScreen::RunnerHealthDashboardScreen(const RunnerScreenServi
     QWidget* host = window() ? window() : this;
     showRunnerIncidentsSheet(host, services_, session_->strategyId, runnerStrategyShortName(session_->strategyId, services_.context.language));
   });
-  if (services_.sessions) {
+  if (services_.watchSessions) {
     std::weak_ptr<bool> alive = alive_;
-    stream_ = services_.sessions->watchAllUserRunnerSessions(
-        services_.userId ? services_.userId() : std::nullopt,
+    stream_ = services_.watchSessions(
         [this, alive](std::vector<RunnerSession> sessions) {
           if (!alive.expired()) showSessions(sessions);
         },
@@ -185,7 +183,7 @@ void RunnerHealthDashboardScreen::render() {
   if (!session_) {
     status_->setVisible(true);
     content_->setVisible(false);
-    if (delivered_ || !services_.sessions) status_->setText(qs(t::kNodeDisconnected.str(l)));
+    if (delivered_ || !services_.watchSessions) status_->setText(qs(t::kNodeDisconnected.str(l)));
     return;
   }
   status_->setVisible(false);

@@ -11,7 +11,6 @@
 
 #include "app/core/widgets/screen.h"
 #include "app/features/runner/presentation/runner_screen_services.h"
-#include "domain/services/supabase_service.h"
 
 class QGridLayout;
 class QLabel;
@@ -64,7 +63,7 @@ class RunnerHealthDashboardScreen : public Screen {
   bool delivered_ = false;
   bool pinging_ = false;
   std::optional<std::int64_t> lastPing_;
-  StreamSubscription stream_;
+  Subscription stream_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   QLabel* status_ = nullptr;
   QWidget* content_ = nullptr;

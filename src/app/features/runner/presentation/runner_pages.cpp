@@ -25,14 +25,34 @@ RunnerScreenServices runnerScreenServices(ProviderContainer& container, const Ru
   AuthRepository* auth = container.read(authRepositoryProvider);
   s.userId = [auth]() -> std::optional<std::string> { return auth ? auth->currentUserId() : std::nullopt; };
   // The entries below are kept for the window's lifetime, so plain pointers stay valid.
-  s.sessions = container.read(runnerRepositoryProvider).get();
+  RunnerRepository* sessions = container.read(runnerRepositoryProvider).get();
+  s.watchSessions = [sessions, auth](std::function<void(std::vector<RunnerSession>)> onData,
+                                     std::function<void(std::exception_ptr)> onError) {
+    auto stream = std::make_shared<StreamSubscription>(
+        sessions->watchAllUserRunnerSessions(auth ? auth->currentUserId() : std::nullopt, std::move(onData), std::move(onError)));
+    return Subscription([stream] { stream->cancel(); });
+  };
+  s.createOrGetSession = [sessions, auth](const std::string& strategyId, const std::string& broker,
+                                          std::function<void(Outcome<RunnerSession>)> done) {
+    const auto user = auth ? auth->currentUserId() : std::nullopt;
+    if (!user) return done(Outcome<RunnerSession>::failure(std::make_exception_ptr(UnauthenticatedException())));
+    sessions->createOrGetRunnerSession(*user, strategyId, broker, "demo", std::move(done));
+  };
+  s.createEnrolment = [sessions](const std::string& sessionId, std::function<void(Outcome<std::string>)> done) {
+    sessions->createRunnerEnrolment(sessionId, std::move(done));
+  };
   s.commands = container.read(runnerCommandsRepositoryProvider).get();
   s.writer = container.read(runnerCommandWriterProvider).get();
   s.deployments = container.read(invisibleDeploymentControllerProvider).get();
   s.credentials = container.read(runnerCredentialsStorageProvider).get();
   s.installCards = container.read(advancedVpsCardControllersProvider).get();
   s.incidents = container.read(runnerIncidentsStreamProvider).get();
-  s.failover = container.read(emergencyFailoverServiceProvider).get();
+  if (EmergencyFailoverService* failover = container.read(emergencyFailoverServiceProvider).get()) {
+    s.emergencyStop = [failover](const RunnerSession& session, const std::vector<std::string>& markets,
+                                 std::function<void(FailoverExecutionResult)> done) {
+      failover->executeEmergencyStop(session, markets, std::move(done));
+    };
+  }
   s.install = &container.read(runnerPlatformProvider)->deployment;
   s.strategyMarkets = hooks.strategyMarkets;
   s.openLocation = hooks.openLocation;

@@ -11,7 +11,10 @@
 
 #include "app/core/widgets/screen.h"
 #include "app/features/market_data/domain/runner_session.h"
+#include "app/features/runner/domain/emergency_failover.h"
 #include "domain/core/date_time.h"
+#include "domain/core/subscription.h"
+#include "domain/services/outcome.h"
 
 namespace zedevid {
 
@@ -23,7 +26,6 @@ class RunnerCommandWriter;
 class RunnerCommandsRepository;
 class RunnerCredentialsStorage;
 class RunnerIncidentsStreams;
-class RunnerRepository;
 struct DeploymentSettings;
 
 struct RunnerScreenServices {
@@ -32,14 +34,24 @@ struct RunnerScreenServices {
   // The backend's clock: every heartbeat age and online test.
   std::function<DateTime()> now;
   std::function<std::optional<std::string>()> userId;
-  RunnerRepository* sessions = nullptr;
+  // The user's runner records, again after every change.
+  std::function<Subscription(std::function<void(std::vector<RunnerSession>)> onData, std::function<void(std::exception_ptr)> onError)>
+      watchSessions;
+  // The strategy's record, created for the broker when it has none.
+  std::function<void(const std::string& strategyId, const std::string& broker, std::function<void(Outcome<RunnerSession>)> done)>
+      createOrGetSession;
+  // A fresh one-time enrolment code of the record (the last one revoked).
+  std::function<void(const std::string& sessionId, std::function<void(Outcome<std::string>)> done)> createEnrolment;
   RunnerCommandsRepository* commands = nullptr;
   RunnerCommandWriter* writer = nullptr;
   InvisibleDeploymentController* deployments = nullptr;
   RunnerCredentialsStorage* credentials = nullptr;
   AdvancedVpsCardControllers* installCards = nullptr;
   RunnerIncidentsStreams* incidents = nullptr;
-  EmergencyFailoverService* failover = nullptr;
+  // The emergency stop of a session: the runner first, then this device's direct broker path.
+  std::function<void(const RunnerSession& session, const std::vector<std::string>& markets,
+                     std::function<void(FailoverExecutionResult)> done)>
+      emergencyStop;
   // The backend address, public key and runner image the install texts carry.
   const DeploymentSettings* install = nullptr;
   // The markets of a strategy (their open orders are what the safety net cancels).
