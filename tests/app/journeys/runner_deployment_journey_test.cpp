@@ -15,6 +15,7 @@
 #include <map>
 
 #include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/modal_overlay.h"
 #include "app/features/brokers/application/broker_service.h"
 #include "app/features/runner/application/runner_providers.h"
 #include "app/features/runner/presentation/runner_pages.h"
@@ -212,6 +213,90 @@ TEST(RunnerDeploymentJourney, DeployWatchTheVitalsAndStopInAnEmergency) {
   EXPECT_EQ(value("select string_agg(event_type || ':' || executed_via, ',' order by created_at) from public.runner_incidents where strategy_id = $1",
                   {strategyId}),
             "WATCHDOG_RESTART:vps_daemon,FAILOVER_EXECUTED:direct_broker_api");
+}
+
+// A refused create fails its step and offers the retry, which starts again at the first step with
+// the same token; meanwhile another strategy's dialog shows its own, untouched deployment, and a
+// second start of the running one is refused.
+TEST(RunnerDeploymentJourney, AFailedStepRetriesWithTheSameFieldsAndEachStrategyKeepsItsOwn) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json seeded = loaded->signUp("runner-retry-journey", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = seeded["user"]["id"].get<std::string>();
+  testing::TempFolder folder("zedevid-runner-retry-journey");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  testing::FakeCloud cloud;
+  cloud.setBootReads(1);
+  testing::ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
+    options.cloudHosts.digitalOcean = cloud.url();
+    options.cloudHosts.hetzner = cloud.url();
+    options.runnerImage = kImage;
+  });
+  run.signIn(seeded["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
+  const auto value = [&](const std::string& sql, const std::vector<std::string>& params) {
+    return testing::pgValue(loaded->db, sql, params).value_or("<none>");
+  };
+  QWidget* window = &run.window().window();
+  const auto in = [&](QWidget* layer, const char* name) { return layer->findChild<QWidget*>(QString::fromLatin1(name)); };
+  const auto state = [&](QWidget* layer, int step) {
+    auto* row = in(layer, ("provisioningStep" + std::to_string(step)).c_str());
+    return row ? toStd(row->property("state").toString()) : std::string("<none>");
+  };
+  ProviderContainer& container = run.window().container();
+  RunnerScreenHooks hooks;
+  hooks.context = [] { return ScreenContext{Language::en, &obsidianHybridStyle()}; };
+  const RunnerScreenOpeners openers = runnerScreenOpeners(container, hooks);
+  const auto strategy = [&](const char* name) {
+    return value("insert into public.strategies (author_id, name, status) values ($1, $2, 'stopped') returning id", {userId, name});
+  };
+  const std::string first = strategy("First"), second = strategy("Second");
+
+  cloud.server().script("POST", "/v2/droplets", {422, R"({"id":"unprocessable_entity","message":"Region is unavailable"})"});
+  openers.openDeployment(window, {first, "First", std::string("binance"), true});
+  auto* layer = window->findChild<QWidget*>(QStringLiteral("runnerDeploymentLayer"));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return in(layer, "cloudDeployCard") != nullptr; }, 20000));
+  layer->findChild<QLineEdit*>(QStringLiteral("cloudToken"))->setText(QStringLiteral("cloud-token"));
+  layer->findChild<QAbstractButton*>(QStringLiteral("launchDeployment"))->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return in(layer, "retryDeployment") != nullptr; }, 30000));
+  EXPECT_EQ(state(layer, 1), "completed");
+  EXPECT_EQ(state(layer, 2), "failed");
+  EXPECT_EQ(state(layer, 3), "pending");
+  const std::string firstSession = value("select id::text from public.runner_sessions where strategy_id = $1", {first});
+  const auto deployments = container.read(invisibleDeploymentControllerProvider);
+  EXPECT_NE(deployments->state(firstSession).errorMessage.value_or("").find("Error during deployment: "), std::string::npos);
+  EXPECT_EQ(cloud.servers().size(), 0u);
+
+  // The other strategy's dialog: its own deployment, not this one's failure.
+  openers.openDeployment(window, {second, "Second", std::string("binance"), true});
+  const auto layers = window->findChildren<QWidget*>(QStringLiteral("runnerDeploymentLayer"));
+  ASSERT_EQ(layers.size(), 2);
+  QWidget* other = layers.back() == layer ? layers.front() : layers.back();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return in(other, "deployForm") != nullptr && in(other, "deployForm")->isVisibleTo(other); }, 20000));
+  EXPECT_EQ(in(other, "retryDeployment"), nullptr);
+  static_cast<ModalOverlay*>(other)->dismiss();
+
+  // The retry starts at step 1 with the same token and orders the server this time.
+  const auto validations = [&] { return cloud.server().requestsTo("GET", "/v2/account").size(); };
+  const std::size_t before = validations();
+  layer->findChild<QAbstractButton*>(QStringLiteral("retryDeployment"))->click();
+  EXPECT_EQ(state(layer, 1), "inProgress");
+  EXPECT_EQ(state(layer, 2), "pending");
+  std::optional<bool> refused;
+  deployments->startDeployment(RunnerSession{.id = firstSession, .userId = userId, .strategyId = first}, userId, "cloud-token",
+                               Language::en, [&](bool ok) { refused = !ok; });
+  EXPECT_EQ(refused, true) << "a second start while one runs is refused";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.servers().size() == 1; }, 30000));
+  EXPECT_EQ(validations(), before + 1);
+  const auto account = cloud.server().requestsTo("GET", "/v2/account").back();
+  bool sameToken = false;
+  for (const auto& [name, header] : account.headers) sameToken = sameToken || (name == "Authorization" && header == "Bearer cloud-token");
+  EXPECT_TRUE(sameToken);
+  // No runner ever beats here: once the server has its address the card waits for it, so stop
+  // waiting and leave the record as it is.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state(layer, 4) == "inProgress"; }, 30000));
+  EXPECT_EQ(value("select server_ip from public.runner_sessions where id = $1", {firstSession}), "203.0.113.24");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ void AdvancedVpsCardController::change(const std::function<void(AdvancedVpsCardS
   edit(next);
   if (next == state_) return;
   state_ = next;
-  if (listener_) listener_(state_);
+  changes_.emit(state_);
 }
 
 BrokerCredential AdvancedVpsCardController::stored() const {

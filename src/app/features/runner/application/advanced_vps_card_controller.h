@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/features/runner/data/runner_credentials_storage.h"
+#include "domain/core/broadcast.h"
 
 namespace zedevid {
 
@@ -38,7 +39,10 @@ class AdvancedVpsCardController {
   AdvancedVpsCardController(RunnerCredentialsStorage& storage, const AdvancedVpsCardParams& params);
 
   const AdvancedVpsCardState& state() const { return state_; }
-  void setListener(std::function<void(const AdvancedVpsCardState&)> listener) { listener_ = std::move(listener); }
+  // Every card of these parameters listens, until its subscription goes.
+  [[nodiscard]] Subscription listen(std::function<void(const AdvancedVpsCardState&)> listener) {
+    return changes_.listen(std::move(listener));
+  }
 
   // Takes the stored flag (the stored credential is returned whatever it says).
   BrokerCredential loadSavedCredentials();
@@ -58,7 +62,7 @@ class AdvancedVpsCardController {
 
   RunnerCredentialsStorage& storage_;
   AdvancedVpsCardState state_;
-  std::function<void(const AdvancedVpsCardState&)> listener_;
+  Broadcast<AdvancedVpsCardState> changes_;
 };
 
 // The controllers of the open cards, by parameters.

@@ -90,7 +90,7 @@ void VpsMetricsGrid::setInput(const Input& in) {
     QLabel* value = values_.at(key);
     value->setText(qs(text));
     value->setProperty("highlight", highlight);
-    value->setStyleSheet(highlight ? QStringLiteral("color:%1;font-family:monospace;").arg(rgba(style.success)) : QString());
+    value->setStyleSheet(highlight ? QStringLiteral("color:%1;font-family:'%2';").arg(rgba(style.success), qs(style.monoFontFamily)) : QString());
   };
   put("cloudProvider", upperText(s.cloudProvider), in.online);
   put("creationDate", formatCreationDate(s.createdAt), false);

@@ -184,7 +184,7 @@ AdvancedVpsCard::AdvancedVpsCard(const RunnerScreenServices& services, const Run
   script_->setObjectName(QStringLiteral("scriptBox"));
   script_->setReadOnly(true);
   script_->setMinimumHeight(160);
-  script_->setStyleSheet(QStringLiteral("font-family:monospace;"));
+  script_->setStyleSheet(QStringLiteral("font-family:'%1';").arg(qs(styleOf(services_.context).monoFontFamily)));
   s2->addWidget(script_);
   copy_ = new QPushButton(step2);
   copy_->setObjectName(QStringLiteral("copyScript"));
@@ -204,7 +204,7 @@ AdvancedVpsCard::AdvancedVpsCard(const RunnerScreenServices& services, const Run
   message_->setVisible(false);
   v->addWidget(message_);
 
-  controller_->setListener([this](const AdvancedVpsCardState& state) { render(state); });
+  changes_ = controller_->listen([this](const AdvancedVpsCardState& state) { render(state); });
   try {
     const BrokerCredential stored = controller_->loadSavedCredentials();
     setFields(stored);
@@ -217,7 +217,7 @@ AdvancedVpsCard::AdvancedVpsCard(const RunnerScreenServices& services, const Run
 
 AdvancedVpsCard::~AdvancedVpsCard() {
   *alive_ = false;
-  if (controller_) controller_->setListener(nullptr);
+  changes_.close();
 }
 
 BrokerCredential AdvancedVpsCard::fields() const {

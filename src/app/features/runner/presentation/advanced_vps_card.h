@@ -73,6 +73,7 @@ class AdvancedVpsCard : public QWidget {
   QLabel* heartbeatTitle_ = nullptr;
   QLabel* heartbeatText_ = nullptr;
   QLabel* message_ = nullptr;
+  Subscription changes_;
 };
 
 }  // namespace zedevid

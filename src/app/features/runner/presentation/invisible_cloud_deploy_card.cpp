@@ -167,7 +167,7 @@ InvisibleCloudDeployCard::InvisibleCloudDeployCard(const RunnerScreenServices& s
 
   if (services_.deployments) {
     QPointer<InvisibleCloudDeployCard> guard(this);
-    services_.deployments->setListener([guard](const std::string& sessionId, const InvisibleDeployState& state) {
+    changes_ = services_.deployments->listen([guard](const std::string& sessionId, const InvisibleDeployState& state) {
       if (guard && sessionId == guard->session_.id) guard->render(state);
     });
     services_.deployments->initStepsIfNeeded(session_.id, language);

@@ -60,6 +60,7 @@ class InvisibleCloudDeployCard : public QWidget {
   QCheckBox* remember_ = nullptr;
   QLabel* error_ = nullptr;
   QPushButton* launch_ = nullptr;
+  Subscription changes_;
 };
 
 }  // namespace zedevid

@@ -65,6 +65,8 @@ struct Fixture {
     host.resize(1280, 900);
     host.show();
   }
+  // Replaced parts are deleted once control returns to the loop, which these tests never run.
+  ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   RunnerScreenServices services(Language language = Language::en) {
     RunnerScreenServices s;
     s.context = ScreenContext{language, &obsidianHybridStyle()};

@@ -67,6 +67,8 @@ struct Fixture {
     host.resize(width, height);
     host.show();
   }
+  // Replaced parts are deleted once control returns to the loop, which these tests never run.
+  ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   RunnerScreenServices services(Language language = Language::en) {
     RunnerScreenServices s;
     s.context = ScreenContext{language, &obsidianHybridStyle()};
