@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/errors/exception_text.h"
+#include "app/core/widgets/frosted_strip.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/runner/presentation/active_vps_management_card.h"
@@ -88,9 +89,10 @@ RunnerDeploymentDialog::RunnerDeploymentDialog(QWidget* host, const RunnerScreen
   scroll_->setWidget(holder);
   v->addWidget(scroll_, 1);
   auto* footer = new QHBoxLayout();
-  auto* shield = label("🛡 " + t::kFooter.str(language), this, "deploymentFooter", false);
-  shield->setMinimumWidth(0);
-  shield->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // One line, cut with "…" when the dialog is narrow (the whole text is its tooltip).
+  auto* shield = new ElidedLabel(this);
+  shield->setObjectName(QStringLiteral("deploymentFooter"));
+  shield->setFullText(qs("🛡 " + t::kFooter.str(language)));
   footer->addWidget(shield, 1);
   auto* closeButton = new QPushButton(buttonText(qs(t::kClose.str(language))), this);
   closeButton->setObjectName(QStringLiteral("deploymentClose"));

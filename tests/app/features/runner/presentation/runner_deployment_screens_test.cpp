@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -32,6 +34,15 @@ namespace zedevid {
 namespace runner_deployment_screens_test {
 
 const DateTime kNow = DateTime::utc(2026, 3, 2, 12, 0, 0);
+
+// Saves a picture of `widget` when ZEDEVID_SCREENSHOT_DIR names a folder.
+void snap(QWidget* widget, const std::string& name) {
+  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') return;
+  // A wrapped text settles its height over a few layout rounds.
+  for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+  widget->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + qs(name));
+}
 
 RunnerSession record(const std::string& id, bool withIp, std::optional<Duration> heartbeatAge,
                      RunnerStatus status = RunnerStatus::online) {
@@ -192,7 +203,9 @@ TEST(RunnerDeploymentDialog, ANewRecordIsWaitedForThenKeptWhenTheStreamBringsIt)
   f.creating(Outcome<RunnerSession>::success(record("n", false, std::nullopt, RunnerStatus::offline)));
   QApplication::processEvents();
   ASSERT_TRUE(f.shown("cloudDeployCard"));
+  snap(&f.host, "deploy-dialog-cloud-en.png");
   f.click("segmentExisting");
+  snap(&f.host, "deploy-dialog-existing-en.png");
   auto* card = f.find<AdvancedVpsCard>("advancedVpsCard");
   ASSERT_NE(card, nullptr);
   f.find<QLineEdit>("brokerIdentifier")->setText(QStringLiteral("typed key"));
@@ -205,6 +218,7 @@ TEST(RunnerDeploymentDialog, ANewRecordIsWaitedForThenKeptWhenTheStreamBringsIt)
   f.push({record("n", false, seconds(2))});
   QApplication::processEvents();
   EXPECT_TRUE(f.shown("activeVpsManagementCard"));
+  snap(&f.host, "deploy-dialog-management-en.png");
   // "Reconfigure" needs a silent runner; the tab chosen before is kept.
   f.push({record("n", true, seconds(200))});
   QApplication::processEvents();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,6 +29,15 @@ namespace zedevid {
 namespace runner_safety_screens_test {
 
 const DateTime kNow = DateTime::utc(2026, 3, 2, 12, 0, 0);
+
+// Saves a picture of `widget` when ZEDEVID_SCREENSHOT_DIR names a folder.
+void snap(QWidget* widget, const std::string& name) {
+  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') return;
+  // A wrapped text settles its height over a few layout rounds.
+  for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+  widget->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + qs(name));
+}
 
 RunnerSession session(bool live, const std::string& broker = "binance") {
   RunnerSession s;
@@ -124,6 +135,7 @@ TEST(EmergencyStopDialog, SaysWhatHappensAndLocksItselfWhileTheStopRuns) {
             "of the strategy's markets directly on your BINANCE account. Open positions are never closed by this device: close them yourself.");
   EXPECT_EQ(f.text("emergencyStatusBox"), "VPS Offline (Direct broker safety net will trigger automatically)");
   EXPECT_FALSE(f.shown("emergencyProgress"));
+  snap(&f.host, "emergency-confirm-en.png");
   f.find<QPushButton>("cutAllPositions")->click();
   ASSERT_EQ(f.stops.size(), 1u);
   EXPECT_EQ(f.stopMarkets[0], (std::vector<std::string>{"BTCUSDT", "ETHUSDT"})) << "the strategy's markets are what the net cancels";
@@ -143,6 +155,7 @@ TEST(EmergencyStopDialog, SaysWhatHappensAndLocksItselfWhileTheStopRuns) {
             "Your runner did not confirm. This device cancelled the open orders on BINANCE for: BTCUSDT: cancelled; ETHUSDT: nothing "
             "to cancel. Positions were not closed.");
   EXPECT_EQ(f.text("emergencyChannel"), "✓ Executed via Direct Safety Net (3350ms)");
+  snap(&f.host, "emergency-result-en.png");
   f.find<QPushButton>("emergencyUnderstood")->click();
   ASSERT_EQ(closed.size(), 1u);
   ASSERT_TRUE(closed[0]);
@@ -220,6 +233,8 @@ TEST(RunnerIncidentsSheet, ADialogFrom1024PixelsAndADraggablePanelBelow) {
       EXPECT_EQ(sheet->height(), 320);
     }
     EXPECT_EQ(f.text("incidentsTitle"), "Audit Trail & Safety Net");
+    f.pushIncidents({incident("2", "FAILOVER_FAILED", "direct_broker_api"), incident("1", "FAILOVER_EXECUTED", "local_runner")});
+    snap(&f.host, "incidents-" + std::to_string(width) + "-en.png");
     f.pushIncidents({});
     EXPECT_EQ(f.text("incidentsStatus"), "✓\nNo incidents recorded\nYour VPS and market streams are operating optimally.");
   }
@@ -279,6 +294,7 @@ TEST(RunnerHealthDashboard, VitalsFollowTheHeartbeatsAndFourFitFrom600Pixels) {
   s.cpuPercent = 86.0;
   f.pushSessions({other, s});
   EXPECT_EQ(f.text("vitalValue_health"), "High Resource Load");
+  snap(&f.host, "health-dashboard-en.png");
   const auto bar = [&](const char* name) { return f.find<QProgressBar>(name); };
   EXPECT_EQ(toStd(bar("vitalBar_health")->property("colourRole").toString()), "warning");
   EXPECT_EQ(toStd(bar("vitalBar_cpu")->property("colourRole").toString()), "error");
