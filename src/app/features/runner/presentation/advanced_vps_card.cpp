@@ -316,16 +316,20 @@ void AdvancedVpsCard::copyScript() {
   if (!services_.createEnrolment) return showMessage(t::kCodeFailed.str(language));
   copy_->setEnabled(false);
   QPointer<AdvancedVpsCard> guard(this);
-  services_.createEnrolment(session_.id, [guard, language, tab](Outcome<std::string> code) {
+  auto copied = [guard, language, tab](Outcome<std::string> code) {
     if (!guard) return;
     guard->copy_->setEnabled(true);
     if (!code) return guard->showMessage(t::kCodeFailed.str(language) + getExceptionString(code.error(), language));
     // The text is built again from the fields as they are now, with the fresh code.
     QApplication::clipboard()->setText(qs(installSnippetForTab(tab, guard->installValues(code.value()))));
-    const Tr& copied = tab == 0 ? t::kCopiedDaemon : tab == 1 ? t::kCopiedSingle : t::kCopiedCompose;
+    const Tr& said = tab == 0 ? t::kCopiedDaemon : tab == 1 ? t::kCopiedSingle : t::kCopiedCompose;
     const DateTime until = (guard->services_.now ? guard->services_.now() : DateTime::now()).add(minutes(60)).toLocal();
-    guard->showMessage(copied.str(language) + t::kCodeValidUntil.str(language) + fmt::format("{:02}:{:02}.", until.hour(), until.minute()));
-  });
+    guard->showMessage(said.str(language) + t::kCodeValidUntil.str(language) + fmt::format("{:02}:{:02}.", until.hour(), until.minute()));
+  };
+  // The host daemon enrols for its host; the single-strategy forms for the record.
+  const std::string host = session_.hostId ? sanitizeIdentifier(*session_.hostId, "") : std::string();
+  if (tab == 0 && !host.empty() && services_.createHostEnrolment) return services_.createHostEnrolment(host, std::move(copied));
+  services_.createEnrolment(session_.id, std::move(copied));
 }
 
 void AdvancedVpsCard::openPartner() {

@@ -41,6 +41,9 @@ RunnerScreenServices runnerScreenServices(ProviderContainer& container, const Ru
   s.createEnrolment = [sessions](const std::string& sessionId, std::function<void(Outcome<std::string>)> done) {
     sessions->createRunnerEnrolment(sessionId, std::move(done));
   };
+  s.createHostEnrolment = [sessions](const std::string& hostId, std::function<void(Outcome<std::string>)> done) {
+    sessions->createHostEnrolment(hostId, std::move(done));
+  };
   s.commands = container.read(runnerCommandsRepositoryProvider).get();
   s.writer = container.read(runnerCommandWriterProvider).get();
   s.deployments = container.read(invisibleDeploymentControllerProvider).get();

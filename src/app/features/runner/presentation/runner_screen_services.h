@@ -42,6 +42,8 @@ struct RunnerScreenServices {
       createOrGetSession;
   // A fresh one-time enrolment code of the record (the last one revoked).
   std::function<void(const std::string& sessionId, std::function<void(Outcome<std::string>)> done)> createEnrolment;
+  // A fresh one-time code of a host's daemon (the multi-runner install text).
+  std::function<void(const std::string& hostId, std::function<void(Outcome<std::string>)> done)> createHostEnrolment;
   RunnerCommandsRepository* commands = nullptr;
   RunnerCommandWriter* writer = nullptr;
   InvisibleDeploymentController* deployments = nullptr;

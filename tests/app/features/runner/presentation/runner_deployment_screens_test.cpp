@@ -65,6 +65,7 @@ struct Fixture {
   std::vector<std::string> createdFor;
   std::function<void(Outcome<RunnerSession>)> creating;
   std::vector<std::string> codes;
+  std::vector<std::string> hostCodes;
   MemoryCredentialStore secrets;
   RunnerCredentialsStorage credentials{&secrets, [] { return std::optional<std::string>("u1"); }};
   AdvancedVpsCardControllers cards{credentials};
@@ -97,6 +98,10 @@ struct Fixture {
     s.createEnrolment = [this](const std::string& sessionId, std::function<void(Outcome<std::string>)> done) {
       codes.push_back("CODE-" + std::to_string(codes.size() + 1) + "-" + sessionId);
       done(Outcome<std::string>::success(codes.back()));
+    };
+    s.createHostEnrolment = [this](const std::string& hostId, std::function<void(Outcome<std::string>)> done) {
+      hostCodes.push_back("HOST-" + hostId);
+      done(Outcome<std::string>::success(hostCodes.back()));
     };
     s.credentials = &credentials;
     s.installCards = &cards;
@@ -328,6 +333,21 @@ TEST(AdvancedVpsCard, TheBoxMasksTheCodeAndTheCopyCarriesAFreshOne) {
   const QString copied = QApplication::clipboard()->text();
   EXPECT_TRUE(copied.contains(QStringLiteral("bybit")));
   EXPECT_FALSE(copied.contains(QStringLiteral("PUBLICKEY")));
+}
+
+TEST(AdvancedVpsCard, TheHostDaemonEnrolsForItsHostAndTheSingleFormsForTheRecord) {
+  CardFixture f;
+  RunnerSession s = record("d", false, std::nullopt, RunnerStatus::offline);
+  s.hostId = "vps-1";
+  f.open(s);
+  f.click("copyScript");
+  EXPECT_EQ(f.hostCodes, (std::vector<std::string>{"HOST-vps-1"}));
+  EXPECT_TRUE(f.codes.empty());
+  EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("RUNNER_ENROLMENT_CODE=HOST-vps-1")));
+  f.click("snippetTab1");
+  f.click("copyScript");
+  EXPECT_EQ(f.codes, (std::vector<std::string>{"CODE-1-d"}));
+  EXPECT_EQ(f.hostCodes.size(), 1u);
 }
 
 TEST(AdvancedVpsCard, EachBrokerGetsItsOwnStoredFieldsBack) {
