@@ -287,6 +287,7 @@ TEST(RunnerDeploymentDialog, RemovedClaimsAreNotShown) {
     f.push({record("t", false, std::nullopt, RunnerStatus::offline)});
     QApplication::processEvents();
     f.click("segmentExisting");
+    snap(&f.host, "deploy-dialog-existing-" + std::string(languageCode(language)) + ".png");
     QString all;
     for (auto* l : f.host.findChildren<QLabel*>()) all += l->text() + QStringLiteral("\n");
     for (auto* b : f.host.findChildren<QAbstractButton*>()) all += b->text() + QStringLiteral("\n");
