@@ -270,12 +270,14 @@ TEST(RunnerDeploymentJourney, AFailedStepRetriesWithTheSameFieldsAndEachStrategy
 
   // The other strategy's dialog: its own deployment, not this one's failure.
   openers.openDeployment(window, {second, "Second", std::string("binance"), true});
-  const auto layers = window->findChildren<QWidget*>(QStringLiteral("runnerDeploymentLayer"));
-  ASSERT_EQ(layers.size(), 2);
-  QWidget* other = layers.back() == layer ? layers.front() : layers.back();
+  ModalOverlay* other = nullptr;
+  for (auto* candidate : window->findChildren<ModalOverlay*>(QStringLiteral("runnerDeploymentLayer"))) {
+    if (candidate != layer && !candidate->dismissed()) other = candidate;
+  }
+  ASSERT_NE(other, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return in(other, "deployForm") != nullptr && in(other, "deployForm")->isVisibleTo(other); }, 20000));
   EXPECT_EQ(in(other, "retryDeployment"), nullptr);
-  static_cast<ModalOverlay*>(other)->dismiss();
+  other->dismiss();
 
   // The retry starts at step 1 with the same token and orders the server this time.
   const auto validations = [&] { return cloud.server().requestsTo("GET", "/v2/account").size(); };
