@@ -298,7 +298,9 @@ TEST(RunnerDeploymentJourney, AFailedStepRetriesWithTheSameFieldsAndEachStrategy
   // No runner ever beats here: once the server has its address the card waits for it, so stop
   // waiting and leave the record as it is.
   ASSERT_TRUE(QTest::qWaitFor([&] { return state(layer, 4) == "inProgress"; }, 30000));
-  EXPECT_EQ(value("select server_ip from public.runner_sessions where id = $1", {firstSession}), "203.0.113.24");
+  // The address is written as the last step starts; the program moves on before the write is answered.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return value("select server_ip from public.runner_sessions where id = $1", {firstSession}) == "203.0.113.24"; }, 20000));
 }
 
 }  // namespace
