@@ -249,5 +249,26 @@ TEST_F(RunnerDeploymentBackend, FailuresSayWhyWriteNothingOrOfferTheDestroy) {
   }
 }
 
+// The existing-server card's host daemon: a code for the host, and a newer one revokes it.
+TEST_F(RunnerDeploymentBackend, AHostCodeEnrolsTheDaemonAndANewerOneRevokesIt) {
+  const auto draw = [&](const std::string& host) {
+    std::optional<Outcome<std::string>> code;
+    sessions->createHostEnrolment(host, [&](Outcome<std::string> c) { code.emplace(std::move(c)); });
+    manual.runUntil([&] { return code.has_value(); });
+    return code;
+  };
+  const auto first = draw("vps-daemon-1");
+  ASSERT_TRUE(first && *first) << (first && !*first ? textOf(first->error()) : "");
+  const auto second = draw("vps-daemon-1");
+  ASSERT_TRUE(second && *second);
+  EXPECT_NE(first->value(), second->value());
+  FakeRunner stale(backend.url, backend.anonKey), daemon(backend.url, backend.anonKey);
+  EXPECT_FALSE(stale.enrol(first->value())) << "the newer code revoked it";
+  EXPECT_TRUE(daemon.enrol(second->value()));
+  const auto blank = draw("  ");
+  ASSERT_TRUE(blank);
+  EXPECT_FALSE(*blank) << "a blank host is refused";
+}
+
 }  // namespace
 }  // namespace zedevid::runner_backend

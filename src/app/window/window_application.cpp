@@ -78,6 +78,7 @@
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/strategies/data/strategy_repository.h"
 #include "app/features/strategies/application/community_providers.h"
 #include "app/features/strategy_editor/domain/default_item_names.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
@@ -110,6 +111,7 @@
 #include "app/features/data_management/presentation/data_management_pages.h"
 #include "app/features/notifications/presentation/notifications_pages.h"
 #include "app/features/portfolio/presentation/portfolio_pages.h"
+#include "app/features/runner/presentation/runner_dialogs.h"
 #include "app/features/runner/presentation/runner_pages.h"
 #include "app/features/runner/presentation/runner_status_chip.h"
 #include "app/features/runner/presentation/runner_strategy_actions.h"
@@ -795,6 +797,7 @@ void WindowApplication::addPages() {
   ai.community = [community](const RouteMatch& match) { return makeStrategiesTab(community, match); };
   registerAiPages(pages, std::move(ai));
   registerRunnerPages(pages, *container_, runnerOpeners());
+  registerRunnerHealthPage(pages, *container_, runnerHooks());
   registerDashboardPages(pages);
   registerPortfolioPages(pages, *container_);
   registerCommunityPages(pages, community);
@@ -902,8 +905,42 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
   return panels;
 }
 
+RunnerScreenHooks WindowApplication::runnerHooks() {
+  RunnerScreenHooks hooks;
+  hooks.context = [this] { return context_; };
+  hooks.openLocation = [this](const std::string& location) { router_->push(location); };
+  hooks.openUrl = [](const std::string& url) { return QDesktopServices::openUrl(QUrl(qs(url))); };
+  hooks.strategyMarkets = [this](const std::string& strategyId, std::function<void(std::vector<std::string>)> done) {
+    const auto strategies = container_->read(strategyByMarketRepositoryProvider);
+    if (!strategies) return done({});
+    strategies->getStrategyByMarket(strategyId, [done](Outcome<std::optional<StrategyByMarket>> found) {
+      done(found && found.value() ? found.value()->allActiveSymbols() : std::vector<std::string>{});
+    });
+  };
+  hooks.openMigration = [this](QWidget* host, const RunnerSession& session, std::function<void(bool)> moved) {
+    RunnerScreenDeps deps;
+    deps.container = container_.get();
+    deps.openers = runnerOpeners();
+    deps.language = context_.language;
+    showVpsMigrationDialog(host, deps, session, std::move(moved));
+  };
+  return hooks;
+}
+
 RunnerOpeners WindowApplication::runnerOpeners() {
   RunnerOpeners openers;
+  // The deployment, emergency stop and incidents screens, over the window's entries.
+  const RunnerScreenOpeners screens = runnerScreenOpeners(*container_, runnerHooks());
+  openers.deployment = [screens](QWidget* host, const RunnerDeploymentRequest& request) {
+    screens.openDeployment(host, RunnerDeploymentParams{request.strategyId, request.strategyName, request.broker,
+                                                        request.forceShowDeployer});
+  };
+  openers.incidents = [screens](QWidget* host, const std::string& strategyId, const std::string& title) {
+    screens.openIncidents(host, strategyId, title);
+  };
+  openers.emergency = [screens](QWidget* host, const RunnerSession& session, const std::string&, const std::string& title) {
+    screens.openEmergencyStop(host, session, title);
+  };
   openers.healthDashboard = [this](const std::string& strategyId) {
     router_->push("/runner-health?strategyId=" + percentEncode(strategyId));
   };

@@ -41,6 +41,8 @@ class QStackedWidget;
 
 namespace zedevid {
 
+struct RunnerScreenHooks;
+
 class SnapshotFileDialog;
 
 class AccountServices;
@@ -192,6 +194,8 @@ class WindowApplication {
   // The screens the runner's pages open that other parts build, and the runner actions handed to
   // the strategy screens.
   RunnerOpeners runnerOpeners();
+  // What the runner screens are given besides the window's entries.
+  RunnerScreenHooks runnerHooks();
   std::shared_ptr<StrategyRunnerActions> runnerActions();
   std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts,
                                                    std::function<std::optional<std::filesystem::path>()> pick);

@@ -53,7 +53,7 @@ inline constexpr Tr kColumns[] = {{"RANK", "RANG", "РАНГ"},
                                   {"ACTIONS", "ACTIONS", "ДЕЙСТВИЯ"}};
 inline constexpr Tr kTranslatedFrom{"Translated from ", "Traduit du ", "Переведено с "};
 inline constexpr Tr kForkBadge{"Fork", "Fork", "Форк"};
-inline constexpr Tr kOriginalBadge{"Original", "Original", "Оригинал"};
+inline constexpr Tr kOriginalBadge{"Original", "Originale", "Оригинал"};
 inline constexpr Tr kProtected{"Immutable & Protected", "Immuable & Protégée", "Неизменяемая и защищенная"};
 inline constexpr Tr kProtectedTip{"Adopted by active traders: the author can no longer alter or delete this strategy.",
                                   "Stratégie adoptée par des traders tiers : l'auteur ne peut plus la modifier ni la supprimer.",

@@ -65,7 +65,7 @@ InvisibleDeployState InvisibleDeploymentController::state(const std::string& ses
 void InvisibleDeploymentController::update(const std::string& sessionId, const std::function<void(InvisibleDeployState&)>& change) {
   InvisibleDeployState& s = states_[sessionId];
   change(s);
-  if (listener_) listener_(sessionId, s);
+  changes_.emit({sessionId, s});
 }
 
 void InvisibleDeploymentController::setStep(const std::string& sessionId, std::size_t index, ProvisioningStepState state,

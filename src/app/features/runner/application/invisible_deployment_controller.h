@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/core/l10n/language.h"
+#include "domain/core/broadcast.h"
 #include "app/core/preferences/secure_credential_store.h"
 #include "app/features/runner/data/backend_clock.h"
 #include "app/features/runner/data/cloud_vps_service.h"
@@ -68,9 +69,11 @@ class InvisibleDeploymentController {
   InvisibleDeploymentController& operator=(const InvisibleDeploymentController&) = delete;
 
   InvisibleDeployState state(const std::string& sessionId) const;
-  // Told of every change of a record's state.
-  void setListener(std::function<void(const std::string& sessionId, const InvisibleDeployState&)> listener) {
-    listener_ = std::move(listener);
+  // Told of every change of a record's state, until the subscription goes (each open card listens).
+  [[nodiscard]] Subscription listen(std::function<void(const std::string& sessionId, const InvisibleDeployState&)> listener) {
+    return changes_.listen([listener = std::move(listener)](const std::pair<std::string, InvisibleDeployState>& change) {
+      listener(change.first, change.second);
+    });
   }
 
   void setProvider(const std::string& sessionId, CloudProvider provider, Language language);
@@ -115,7 +118,7 @@ class InvisibleDeploymentController {
   DeploymentSettings settings_;
   std::map<std::string, InvisibleDeployState> states_;
   std::map<std::string, std::shared_ptr<Run>> running_;
-  std::function<void(const std::string&, const InvisibleDeployState&)> listener_;
+  Broadcast<std::pair<std::string, InvisibleDeployState>> changes_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -133,5 +133,23 @@ const AsyncProvider<std::vector<RunnerSession>> userRunnerSessionsStreamProvider
 
 const Provider<std::shared_ptr<VpsViewState>> vpsViewStateProvider(
     "vpsViewStateProvider", [](Ref&) { return std::make_shared<VpsViewState>(); }, Lifetime::keepAlive);
+const Provider<std::shared_ptr<RunnerCredentialsStorage>> runnerCredentialsStorageProvider(
+    "runnerCredentialsStorageProvider",
+    [](Ref& ref) {
+      AuthRepository* auth = ref.watch(authRepositoryProvider);
+      return std::make_shared<RunnerCredentialsStorage>(ref.watch(runnerPlatformProvider)->secrets,
+                                                        [auth]() -> std::optional<std::string> { return auth->currentUserId(); });
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<AdvancedVpsCardControllers>> advancedVpsCardControllersProvider(
+    "advancedVpsCardControllersProvider",
+    [](Ref& ref) { return std::make_shared<AdvancedVpsCardControllers>(*ref.watch(runnerCredentialsStorageProvider)); },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<RunnerIncidentsStreams>> runnerIncidentsStreamProvider(
+    "runnerIncidentsStreamProvider",
+    [](Ref& ref) { return std::make_shared<RunnerIncidentsStreams>(*ref.watch(runnerCommandsRepositoryProvider)); },
+    Lifetime::keepAlive);
 
 }  // namespace zedevid

@@ -5,7 +5,10 @@
 
 #include <memory>
 
+#include "app/features/runner/application/advanced_vps_card_controller.h"
 #include "app/features/runner/application/emergency_failover_service.h"
+#include "app/features/runner/application/runner_incidents_streams.h"
+#include "app/features/runner/data/runner_credentials_storage.h"
 #include "app/features/runner/application/invisible_deployment_controller.h"
 #include "app/features/runner/application/vps_live_telemetry_controller.h"
 #include "app/features/runner/data/ssh_tunnel.h"
@@ -69,5 +72,11 @@ struct VpsViewState {
   Broadcast<int> changes;
 };
 extern const Provider<std::shared_ptr<VpsViewState>> vpsViewStateProvider;
+// The deployment forms' secrets on this device, under the signed-in user.
+extern const Provider<std::shared_ptr<RunnerCredentialsStorage>> runnerCredentialsStorageProvider;
+// The controllers of the open install cards, by card parameters.
+extern const Provider<std::shared_ptr<AdvancedVpsCardControllers>> advancedVpsCardControllersProvider;
+// Each strategy's live incident list, kept for the window's lifetime.
+extern const Provider<std::shared_ptr<RunnerIncidentsStreams>> runnerIncidentsStreamProvider;
 
 }  // namespace zedevid

@@ -124,16 +124,26 @@ void RunnerRepository::createOrGetRunnerSession(const std::string& userId, const
   });
 }
 
+namespace {
+
+void enrolmentCall(SupabaseService& gateway, const std::string& procedure, const Json& params, std::function<void(Outcome<std::string>)> done) {
+  gateway.rpc<Json>([](const Json& row) { return row; }, procedure, params, [done = std::move(done)](Outcome<std::vector<Json>> rows) {
+    if (!rows) return done(Outcome<std::string>::failure(rows.error()));
+    if (rows.value().empty() || !rows.value().front().value("code", Json()).is_string()) {
+      return done(Outcome<std::string>::failure(std::make_exception_ptr(GeneralException("The backend gave no enrolment code"))));
+    }
+    done(Outcome<std::string>::success(rows.value().front()["code"].get<std::string>()));
+  });
+}
+
+}  // namespace
+
 void RunnerRepository::createRunnerEnrolment(const std::string& sessionId, std::function<void(Outcome<std::string>)> done) {
-  gateway_.rpc<Json>([](const Json& row) { return row; }, "create_runner_enrolment", Json{{"p_session", sessionId}},
-                     [done = std::move(done)](Outcome<std::vector<Json>> rows) {
-                       if (!rows) return done(Outcome<std::string>::failure(rows.error()));
-                       if (rows.value().empty() || !rows.value().front().value("code", Json()).is_string()) {
-                         return done(Outcome<std::string>::failure(
-                             std::make_exception_ptr(GeneralException("The backend gave no enrolment code"))));
-                       }
-                       done(Outcome<std::string>::success(rows.value().front()["code"].get<std::string>()));
-                     });
+  enrolmentCall(gateway_, "create_runner_enrolment", Json{{"p_session", sessionId}}, std::move(done));
+}
+
+void RunnerRepository::createHostEnrolment(const std::string& hostId, std::function<void(Outcome<std::string>)> done) {
+  enrolmentCall(gateway_, "create_host_enrolment", Json{{"p_host", hostId}}, std::move(done));
 }
 
 void RunnerRepository::updateServerDetails(const std::string& sessionId, const std::string& cloudProvider,

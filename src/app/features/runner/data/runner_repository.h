@@ -54,6 +54,8 @@ class RunnerRepository {
                                 const std::string& brokerEnv, std::function<void(Outcome<RunnerSession>)> done);
   // A one-time code (an hour, the last one revoked) with which a new runner of the record enrols.
   void createRunnerEnrolment(const std::string& sessionId, std::function<void(Outcome<std::string>)> done);
+  // The same for the daemon of a host, which serves every record of the user on it.
+  void createHostEnrolment(const std::string& hostId, std::function<void(Outcome<std::string>)> done);
   // Records the cloud server of a record: written as soon as the host named the server, again
   // once it has an address.
   void updateServerDetails(const std::string& sessionId, const std::string& cloudProvider, const std::string& cloudInstanceId,

@@ -100,9 +100,9 @@ std::string localizedOfferBadge(CloudProvider provider, Language language) {
 std::string localizedOfferDescription(CloudProvider provider, Language language) {
   switch (provider) {
     case CloudProvider::digitalOcean:
-      return pick(language, "2 months 100% free with our official partner link.",
-                  "2 mois 100 % gratuits avec notre lien partenaire officiel.",
-                  "2 месяца на 100% бесплатно по нашей официальной партнерской ссылке.");
+      return pick(language, "$200 of credits for 60 days when you sign up through our partner link.",
+                  "200 $ de crédits pendant 60 jours en vous inscrivant via notre lien partenaire.",
+                  "$200 кредитов на 60 дней при регистрации по нашей партнерской ссылке.");
     case CloudProvider::hetzner:
       return pick(language, "High-performance servers hosted in Germany & Finland.",
                   "Serveurs haute performance hébergés en Allemagne & en Finlande.",
@@ -141,16 +141,25 @@ std::vector<ProvisioningStepItem> buildProvisioningSteps(CloudProvider provider,
        ProvisioningStepState::pending},
       {pick(language, "Deploying autonomous trading container", "Déploiement du conteneur de trading autonome",
             "Развертывание автономного торгового контейнера"),
-       pick(language, "Initializing Docker, log rotation, and encrypted variables.",
-            "Initialisation de Docker, de la rotation des journaux et des variables chiffrées.",
-            "Инициализация Docker, ротации логов и зашифрованных переменных."),
+       pick(language, "Initializing Docker, log rotation, and the owner-only environment file (0600).",
+            "Initialisation de Docker, de la rotation des journaux et du fichier d'environnement réservé au propriétaire (0600).",
+            "Инициализация Docker, ротации логов и файла окружения с доступом только для владельца (0600)."),
        ProvisioningStepState::pending},
       {pick(language, "Real-time connection & latency measurement", "Connexion en temps réel & mesure de la latence",
             "Подключение в реальном времени и замер задержки"),
-       pick(language, "Receiving first encrypted heartbeat.", "Réception du premier heartbeat chiffré.",
-            "Получение первого зашифрованного сигнала heartbeat."),
+       pick(language, "Receiving the runner's first heartbeat.", "Réception du premier heartbeat du runner.",
+            "Получение первого сигнала heartbeat от раннера."),
        ProvisioningStepState::pending},
   };
+}
+
+std::string defaultPartnerUrl(CloudProvider provider) {
+  switch (provider) {
+    case CloudProvider::digitalOcean: return "https://cloud.digitalocean.com/registrations/new";
+    case CloudProvider::hetzner: return "https://accounts.hetzner.com/signUp";
+    case CloudProvider::custom: break;
+  }
+  return "";
 }
 
 }  // namespace zedevid

@@ -41,6 +41,8 @@ std::string cloudRegionText(const CloudRegion& region);
 
 std::string localizedOfferBadge(CloudProvider provider, Language language);
 std::string localizedOfferDescription(CloudProvider provider, Language language);
+// Where a new account at the host is opened (the sign-up page; empty for the custom provider).
+std::string defaultPartnerUrl(CloudProvider provider);
 // One fixed label per provider, whatever region was picked.
 std::string localizedRegionLabel(CloudProvider provider, Language language);
 

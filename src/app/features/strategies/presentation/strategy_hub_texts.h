@@ -86,7 +86,7 @@ inline constexpr Tr kStopped{"Stopped on its runner: ", "Arrêtée sur son runne
 inline constexpr Tr kDeleteBlocked{"Stop and unload it from its runner first: ", "Arrêtez-la et retirez-la d'abord de son runner : ",
                                    "Сначала остановите и выгрузите её с раннера: "};
 inline constexpr Tr kForkBadge{"Fork", "Fork", "Форк"};
-inline constexpr Tr kOriginalBadge{"Original", "Original", "Оригинал"};
+inline constexpr Tr kOriginalBadge{"Original", "Originale", "Оригинал"};
 inline constexpr Tr kDuplicated{"Strategy duplicated: ", "Stratégie dupliquée : ", "Стратегия продублирована: "};
 inline constexpr Tr kDeleted{"Strategy deleted: ", "Stratégie supprimée : ", "Стратегия удалена: "};
 inline constexpr Tr kPublished{"Published to the community: ", "Publiée dans la communauté : ", "Опубликована в сообществе: "};
