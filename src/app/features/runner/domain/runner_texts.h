@@ -71,14 +71,14 @@ inline constexpr std::string_view kLiveActiveTooltip = "Direct WebSocket link ac
 inline constexpr Tr kLiveNoSshKey{"Set an SSH key in the settings to open the live link (it runs through an SSH tunnel).",
                                   "Définissez une clé SSH dans les réglages pour ouvrir le lien direct (il passe par un tunnel SSH).",
                                   "Укажите SSH-ключ в настройках, чтобы открыть прямую связь (она идёт через SSH-туннель)."};
-inline constexpr std::string_view kCpuLabel = "CPU Load";
-inline constexpr std::string_view kRamLabel = "RAM (RSS)";
-inline constexpr std::string_view kLatencyLabel = "Latency";
-inline constexpr std::string_view kUptimeLabel = "Uptime";
-inline constexpr std::string_view kCpuLiveLabel = "CPU Load (WS)";
-inline constexpr std::string_view kRamLiveLabel = "RAM RSS (WS)";
-inline constexpr std::string_view kLatencyLiveLabel = "Latency (RTT)";
-inline constexpr std::string_view kUptimeLiveLabel = "Uptime (WS)";
+inline constexpr Tr kCpuLabel{"CPU Load", "Charge CPU", "Нагрузка CPU"};
+inline constexpr Tr kRamLabel{"RAM (RSS)", "RAM (RSS)", "ОЗУ (RSS)"};
+inline constexpr Tr kLatencyLabel{"Latency", "Latence", "Задержка"};
+inline constexpr Tr kUptimeLabel{"Uptime", "Disponibilité", "Время работы"};
+inline constexpr Tr kCpuLiveLabel{"CPU Load (WS)", "Charge CPU (WS)", "Нагрузка CPU (WS)"};
+inline constexpr Tr kRamLiveLabel{"RAM RSS (WS)", "RAM RSS (WS)", "ОЗУ RSS (WS)"};
+inline constexpr Tr kLatencyLiveLabel{"Latency (RTT)", "Latence (RTT)", "Задержка (RTT)"};
+inline constexpr Tr kUptimeLiveLabel{"Uptime (WS)", "Disponibilité (WS)", "Время работы (WS)"};
 inline constexpr Tr kNoNodesTitle{"No Active VPS Nodes", "Aucun nœud VPS actif", "Нет активных нод VPS"};
 inline constexpr Tr kNoNodesText{
     "You don't have any active VPS runners. Deploy a cloud runner to start running 24/7.",

@@ -110,6 +110,10 @@ RunnerHealthDashboardScreen::RunnerHealthDashboardScreen(const RunnerScreenServi
                                                          QWidget* parent)
     : Screen(parent), services_(services), strategyId_(std::move(strategyId)) {
   setObjectName(QStringLiteral("runnerHealthDashboard"));
+  build();
+}
+
+void RunnerHealthDashboardScreen::build() {
   const Language l = services_.context.language;
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(label(dt::kHealthTitle.str(l), this, "healthTitle", false));
@@ -164,7 +168,19 @@ RunnerHealthDashboardScreen::RunnerHealthDashboardScreen(const RunnerScreenServi
 
 RunnerHealthDashboardScreen::~RunnerHealthDashboardScreen() { *alive_ = false; }
 
-void RunnerHealthDashboardScreen::applyContext(const ScreenContext&) {}
+void RunnerHealthDashboardScreen::applyContext(const ScreenContext& context) {
+  if (context.language == services_.context.language && context.style == services_.context.style) return;
+  // Every text is written when the screen is built: build it again in the new language.
+  services_.context = context;
+  stream_ = Subscription();
+  *alive_ = false;
+  alive_ = std::make_shared<bool>(true);
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+  delete layout();
+  session_.reset();
+  delivered_ = false;
+  build();
+}
 
 void RunnerHealthDashboardScreen::showSessions(const std::vector<RunnerSession>& sessions) {
   delivered_ = true;

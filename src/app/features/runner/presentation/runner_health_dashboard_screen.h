@@ -54,6 +54,8 @@ class RunnerHealthDashboardScreen : public Screen {
   void showSessions(const std::vector<RunnerSession>& sessions);
 
  private:
+  // The screen's widgets and its session stream, in the context's language.
+  void build();
   void render();
   void ping();
 

@@ -241,12 +241,13 @@ VpsTab::VpsTab(RunnerScreenDeps deps, QWidget* parent) : Screen(parent), deps_(s
   emptyColumn->setContentsMargins(24, 32, 24, 32);
   emptyTitle_ = roleLabel(TextStyle::titleMedium, "vpsEmptyTitle", empty_);
   emptyText_ = roleLabel(TextStyle::bodyMedium, "vpsEmptyText", empty_);
-  emptyText_->setMaximumWidth(440);
+  // Wrapped labels take the column's width (an aligned item would get its unwrapped width and
+  // clip its second line); the text itself is centred.
   emptyTitle_->setAlignment(Qt::AlignCenter);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyAction_ = vpsButton("vpsEmptyAction", empty_, kRunnerPrimary, true);
-  emptyColumn->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
-  emptyColumn->addWidget(emptyText_, 0, Qt::AlignHCenter);
+  emptyColumn->addWidget(emptyTitle_);
+  emptyColumn->addWidget(emptyText_);
   emptyColumn->addWidget(emptyAction_, 0, Qt::AlignHCenter);
   body->addWidget(empty_);
 
@@ -624,10 +625,10 @@ void VpsTab::renderHeader(const VpsNode* active, const std::optional<RunnerSessi
   const VpsLiveTelemetry* telemetry = live ? &*linkState.telemetry : nullptr;
   // The last probe's round trip stands in for the runner's own latency figure.
   const std::optional<std::int64_t> ping = deps_.container->read(runnerPingProvider)->lastMeasuredMs();
-  vitalLabels_[0]->setText(qs(live ? rt::kCpuLiveLabel : rt::kCpuLabel));
-  vitalLabels_[1]->setText(qs(live ? rt::kRamLiveLabel : rt::kRamLabel));
-  vitalLabels_[2]->setText(qs(live ? rt::kLatencyLiveLabel : rt::kLatencyLabel));
-  vitalLabels_[3]->setText(qs(live ? rt::kUptimeLiveLabel : rt::kUptimeLabel));
+  vitalLabels_[0]->setText(qs((live ? rt::kCpuLiveLabel : rt::kCpuLabel).in(l)));
+  vitalLabels_[1]->setText(qs((live ? rt::kRamLiveLabel : rt::kRamLabel).in(l)));
+  vitalLabels_[2]->setText(qs((live ? rt::kLatencyLiveLabel : rt::kLatencyLabel).in(l)));
+  vitalLabels_[3]->setText(qs((live ? rt::kUptimeLiveLabel : rt::kUptimeLabel).in(l)));
   if (telemetry) {
     vitalValues_[0]->setText(qs(telemetry->formattedCpu()));
     vitalValues_[1]->setText(qs(telemetry->formattedRam()));

@@ -340,5 +340,23 @@ TEST(RunnerHealthDashboard, WithoutAStrategyTheFirstRunnerIsShown) {
   EXPECT_EQ(f.text("healthStatus"), "Nœud déconnecté");
 }
 
+// The route is built before the window knows the trader's language: the screen follows it after.
+TEST(RunnerHealthDashboard, AChangedLanguageRewritesEveryTextAndKeepsFollowingTheRunner) {
+  Fixture f;
+  auto* screen = new RunnerHealthDashboardScreen(f.services(), std::string("strategy-1234567890"), &f.host);
+  screen->show();
+  f.pushSessions({});
+  EXPECT_EQ(f.text("healthStatus"), "Node Disconnected");
+  screen->applyContext(ScreenContext{Language::ru, &obsidianHybridStyle()});
+  EXPECT_EQ(f.text("healthTitle"), "Состояние и телеметрия раннера");
+  f.pushSessions({});
+  EXPECT_EQ(f.text("healthStatus"), "Нода отключена");
+  RunnerSession s = session(true);
+  s.cpuPercent = 12.0;
+  f.pushSessions({s});
+  EXPECT_EQ(f.text("vitalValue_cpu"), "12.0 %");
+  EXPECT_EQ(screen->findChildren<QLabel*>(QStringLiteral("healthTitle")).size(), 1);
+}
+
 }  // namespace runner_safety_screens_test
 }  // namespace zedevid
