@@ -671,6 +671,9 @@ void WindowApplication::addPages() {
                                if (!opened && failed) failed(errorText(opened.error()));
                              });
   };
+  DashboardNavigation dashboard;
+  dashboard.go = [this](const std::string& location) { router_->go(location); };
+  dashboard.brokerAccounts = [this, brokers] { return buildBrokerAccountsSection(*container_, brokers); };
   registerBrokersPages(pages, *container_, std::move(brokers));
   registerWorkspacePages(pages, subWindow_);
   if (chartWindow_) {
@@ -708,7 +711,7 @@ void WindowApplication::addPages() {
   ai.importer = [this](QWidget* parent) { return videoImporter(parent); };
   registerAiPages(pages, std::move(ai));
   registerRunnerPages(pages);
-  registerDashboardPages(pages);
+  registerDashboardPages(pages, *container_, std::move(dashboard));
   registerPortfolioPages(pages);
   registerCommunityPages(pages);
 }

@@ -1,10 +1,22 @@
 #include "app/features/dashboard/presentation/dashboard_pages.h"
 
+#include "app/core/state/core_providers.h"
+#include "app/features/dashboard/application/dashboard_providers.h"
+#include "app/features/dashboard/presentation/dashboard_tab.h"
+#include "app/features/runner/application/account_providers.h"
+
 namespace zedevid {
 
-void registerDashboardPages(PageRegistry&) {
-  // Until the dashboard's own screen comes, its route shows the linked broker accounts, which the
-  // brokers feature below registers; a placeholder here would replace them.
+void registerDashboardPages(PageRegistry& pages, ProviderContainer& container, DashboardNavigation navigation) {
+  pages.addPage("dashboard", [&container, navigation](const RouteMatch&) -> QWidget* {
+    DashboardDeps deps;
+    deps.accounts = container.read(accountSnapshotServiceProvider).get();
+    deps.safety = container.read(dashboardSafetyControllerProvider).get();
+    deps.loop = container.read(eventLoopProvider);
+    deps.go = navigation.go;
+    deps.brokerAccounts = navigation.brokerAccounts;
+    return new DashboardTab(std::move(deps));
+  });
 }
 
 }  // namespace zedevid

@@ -22,6 +22,16 @@ void AccountSnapshotService::refresh(std::function<void(const AccountSnapshot&)>
   start();
 }
 
+void AccountSnapshotService::follow() {
+  const auto user = repository_.currentUserId();
+  if (user == followedUser_ && (following_.isActive() || !user)) return;
+  followedUser_ = user;
+  auto alive = alive_;
+  following_ = repository_.watchAccounts([this, alive] {
+    if (*alive) refresh();
+  });
+}
+
 void AccountSnapshotService::start() {
   running_ = true;
   auto reads = std::make_shared<Reads>();

@@ -1,0 +1,141 @@
+// The dashboard against the development backend with the fake runner writing what a runner's
+// broker sync writes: IG demo (EUR) and Bybit demo (USDT) linked, the runner writes IG's figures and
+// both accounts' deals, nothing for Bybit: "/dashboard" shows the runner's EUR figures and USDT
+// "Not synchronised", every deal with its broker; then the runner writes Bybit's figures and the
+// dashboard follows without a click; "Sync Accounts" re-reads the rows and says so.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTableWidget>
+#include <QTest>
+#include <set>
+
+#include "app/features/dashboard/presentation/dashboard_tab.h"
+#include "program_run.h"
+#include "support/fakes/fake_runner.h"
+
+namespace zedevid {
+namespace {
+
+using testing::DevBackend;
+
+QString labelText(QWidget& root, const char* name) {
+  auto* label = testing::visibleChild<QLabel>(root, name);
+  return label != nullptr ? label->text() : QStringLiteral("<none>");
+}
+
+bool labelBecomes(QWidget& root, const char* name, const QString& text) {
+  return QTest::qWaitFor([&] { return labelText(root, name) == text; }, 20000);
+}
+
+TEST(DashboardJourney, TheRunnersFiguresPerCurrencyAndTheUsersDealsWithTheirBrokers) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json seeded = loaded->signUp("dashboard", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = seeded["user"]["id"].get<std::string>();
+  const std::string token = seeded["access_token"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+
+  // Linked as the program links them: one row per broker and mode, with no figures.
+  auto http = loaded->http();
+  for (const char* broker : {"igGroup", "bybit"}) {
+    const Json body{{"p_broker", broker}, {"p_is_demo", true}, {"p_access_mode", "trade"}, {"p_secret", "key"}};
+    const auto res = http.Post("/rest/v1/rpc/link_broker_account", loaded->headers(token), body.dump(), "application/json");
+    ASSERT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
+  }
+  // One strategy trading on each account through its runner session.
+  std::map<std::string, std::string> strategyOf;
+  for (const char* broker : {"igGroup", "bybit"}) {
+    strategyOf[broker] =
+        db.value("insert into public.strategies (author_id, name, status) values ($1, $2, 'running') returning id", {userId, broker})
+            .value_or("");
+    db.rows("insert into public.runner_sessions (user_id, strategy_id, broker, broker_env) values ($1, $2, $3, 'demo')",
+            {userId, strategyOf[broker], broker});
+  }
+  testing::FakeRunner runner(loaded->url, loaded->anonKey);
+  runner.useServiceKey(loaded->serviceKey);
+  ASSERT_TRUE(runner.writeAccountFigures(
+      userId, "igGroup", true,
+      {{"balance", 10250}, {"equity", 10300.5}, {"available", 9800}, {"profit_loss", 50.5}, {"currency", "EUR"}}));
+  Json deals = Json::array();
+  for (int i = 0; i < 3; ++i) {
+    deals.push_back({{"user_id", userId},
+                     {"strategy_id", strategyOf["igGroup"]},
+                     {"deal_id", "IG-" + std::to_string(i)},
+                     {"market_name", "CS.D.EURUSD.CFD.IP"},
+                     {"direction", "BUY"},
+                     {"status", "CLOSED"},
+                     {"entry_price", 1.08},
+                     {"exit_price", 1.09},
+                     {"profit", 10.0 + i},
+                     {"opened_at", "2026-01-0" + std::to_string(i + 1) + "T10:00:00Z"},
+                     {"closed_at", "2026-01-0" + std::to_string(i + 1) + "T11:00:00Z"}});
+  }
+  deals.push_back({{"user_id", userId},
+                   {"strategy_id", strategyOf["bybit"]},
+                   {"deal_id", "BY-0"},
+                   {"market_name", "BTCUSDT"},
+                   {"direction", "SELL"},
+                   {"status", "CLOSED"},
+                   {"entry_price", 45000},
+                   {"exit_price", 44000},
+                   {"profit", 100},
+                   {"opened_at", "2026-01-05T10:00:00Z"},
+                   {"closed_at", "2026-01-05T12:00:00Z"}});
+  ASSERT_TRUE(runner.writeDeals(deals));
+
+  testing::TempFolder folder("zedevid-dashboard");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  testing::ProgramRun run(*loaded, preferences);
+  run.signIn(seeded["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
+  auto* tab = testing::screenIn<DashboardTab>(run.window().router().currentPage());
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tab->shown().has_value(); }, 20000));
+
+  EXPECT_TRUE(labelBecomes(*tab, "account_igGroup_demo_balance", QStringLiteral("EUR 10250.00")));
+  EXPECT_EQ(labelText(*tab, "account_bybit_demo_balance"), QStringLiteral("Not synchronised"));
+  EXPECT_EQ(labelText(*tab, "accountTotals"), QStringLiteral("EUR 10250.00"));
+  EXPECT_EQ(labelText(*tab, "totalPl"), QStringLiteral("EUR +50.50"));
+  EXPECT_EQ(labelText(*tab, "equityMargin"), QStringLiteral("EUR 10300.50"));
+  EXPECT_NE(testing::visibleChild(*tab, "brokerAccountsSection"), nullptr);
+
+  // The deals on screen are the user's rows, each with its strategy's broker and account currency.
+  auto* table = testing::shownChild<QTableWidget>(*tab, "recentTrades");
+  ASSERT_NE(table, nullptr);
+  const auto rows = db.rows(
+      "select d.market_name, case s.broker when 'igGroup' then 'IG Group Demo' else 'Bybit Demo' end,"
+      " coalesce(a.currency, '\u2014') from public.deal_history d join public.runner_sessions s on s.strategy_id = d.strategy_id"
+      " join public.broker_accounts a on a.user_id = d.user_id and a.broker = s.broker and a.is_demo"
+      " where d.user_id = $1 order by d.opened_at desc",
+      {userId});
+  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(table->rowCount(), 4);
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(toStd(table->item(r, 1)->text()), rows[r][0]);
+    EXPECT_EQ(toStd(table->item(r, 3)->text()), rows[r][1]);
+    EXPECT_EQ(toStd(table->item(r, 5)->text()), rows[r][2]);
+  }
+  EXPECT_EQ(table->item(0, 7)->text(), QStringLiteral("+100.00")) << "Bybit has no currency yet";
+  EXPECT_EQ(table->item(1, 7)->text(), QStringLiteral("EUR +12.00"));
+
+  // The runner writes Bybit's figures: the dashboard follows on its own.
+  ASSERT_TRUE(runner.writeAccountFigures(userId, "bybit", true,
+                                         {{"balance", 5000}, {"equity", 5000}, {"available", 5000}, {"profit_loss", 0}, {"currency", "USDT"}}));
+  EXPECT_TRUE(labelBecomes(*tab, "accountTotals", QStringLiteral("EUR 10250.00 \u00b7 USDT 5000.00")));
+  EXPECT_TRUE(labelBecomes(*tab, "account_bybit_demo_balance", QStringLiteral("USDT 5000.00")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 4 && table->item(0, 7)->text() == QStringLiteral("USDT +100.00"); }, 20000));
+
+  // "Sync Accounts" re-reads the rows and says what it found.
+  testing::clickNamed(*tab, "syncAccounts");
+  EXPECT_TRUE(labelBecomes(*tab, "dashboardMessage", QStringLiteral("Accounts re-read: 2, 2 with runner figures")));
+
+  // The copilot is one click away.
+  testing::clickNamed(*tab, "openCopilot");
+  EXPECT_TRUE(testing::reaches(run, "/strategy-hub?mode=copilot")) << run.window().router().location();
+}
+
+}  // namespace
+}  // namespace zedevid
