@@ -2,7 +2,8 @@
 // broker sync writes: IG demo (EUR) and Bybit demo (USDT) linked, the runner writes IG's figures and
 // both accounts' deals, nothing for Bybit: "/dashboard" shows the runner's EUR figures and USDT
 // "Not synchronised", every deal with its broker; then the runner writes Bybit's figures and the
-// dashboard follows without a click; "Sync Accounts" re-reads the rows and says so.
+// dashboard follows without a click; "Sync Accounts" re-reads the rows and says so; the strategy
+// cards carry signed pips and their runner's broker.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ TEST(DashboardJourney, TheRunnersFiguresPerCurrencyAndTheUsersDealsWithTheirBrok
     db.rows("insert into public.runner_sessions (user_id, strategy_id, broker, broker_env) values ($1, $2, $3, 'demo')",
             {userId, strategyOf[broker], broker});
   }
+  db.rows("update public.strategies set total_profit_pips = -3.5, win_rate = 40 where id = $1", {strategyOf["igGroup"]});
   testing::FakeRunner runner(loaded->url, loaded->anonKey);
   runner.useServiceKey(loaded->serviceKey);
   ASSERT_TRUE(runner.writeAccountFigures(
@@ -131,6 +133,12 @@ TEST(DashboardJourney, TheRunnersFiguresPerCurrencyAndTheUsersDealsWithTheirBrok
   // "Sync Accounts" re-reads the rows and says what it found.
   testing::clickNamed(*tab, "syncAccounts");
   EXPECT_TRUE(labelBecomes(*tab, "dashboardMessage", QStringLiteral("Accounts re-read: 2, 2 with runner figures")));
+
+  // The strategy cards: signed pips and the broker of each strategy's runner session.
+  const std::string ig = strategyOf["igGroup"];
+  EXPECT_TRUE(labelBecomes(*tab, ("strategyPips_" + ig).c_str(), QStringLiteral("-3.50 pips")));
+  EXPECT_EQ(labelText(*tab, ("strategyBroker_" + ig).c_str()), QStringLiteral("IG Group Demo"));
+  EXPECT_EQ(labelText(*tab, ("strategyBroker_" + strategyOf["bybit"]).c_str()), QStringLiteral("Bybit Demo"));
 
   // The copilot is one click away.
   testing::clickNamed(*tab, "openCopilot");

@@ -4,6 +4,8 @@
 #include "app/features/dashboard/application/dashboard_providers.h"
 #include "app/features/dashboard/presentation/dashboard_tab.h"
 #include "app/features/runner/application/account_providers.h"
+#include "app/features/runner/application/runner_providers.h"
+#include "app/features/strategies/application/community_providers.h"
 
 namespace zedevid {
 
@@ -13,6 +15,8 @@ void registerDashboardPages(PageRegistry& pages, ProviderContainer& container, D
     deps.accounts = container.read(accountSnapshotServiceProvider).get();
     deps.safety = container.read(dashboardSafetyControllerProvider).get();
     deps.loop = container.read(eventLoopProvider);
+    deps.strategies = container.read(strategyServiceProvider).get();
+    deps.writer = container.read(runnerCommandWriterProvider).get();
     deps.go = navigation.go;
     deps.brokerAccounts = navigation.brokerAccounts;
     return new DashboardTab(std::move(deps));

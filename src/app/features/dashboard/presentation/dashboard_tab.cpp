@@ -312,6 +312,19 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   }
   left->addWidget(quick);
 
+  // Three of the user's strategies, each with where it trades.
+  auto* strategiesCard = new QFrame(content);
+  strategiesCard->setObjectName(QStringLiteral("dashboardStrategies"));
+  auto* sl = new QVBoxLayout(strategiesCard);
+  strategiesTitle_ = roleLabel(TextStyle::cardTitle, "dashboardStrategiesTitle", strategiesCard);
+  sl->addWidget(strategiesTitle_);
+  strategyRows_ = new QVBoxLayout();
+  sl->addLayout(strategyRows_);
+  left->addWidget(strategiesCard);
+  if (deps_.writer) {
+    requested_ = deps_.writer->onRequestedChanged().listen([this](const std::string&) { renderStrategies(); });
+  }
+
   // The linked accounts with their runner-written figures, then the brokers' own section.
   auto* accountsCard = new QFrame(content);
   accountsCard->setObjectName(QStringLiteral("accountFigures"));
@@ -346,15 +359,18 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   column->addStretch(1);
 
   buildTexts();
+  loadStrategies();
   if (deps_.accounts) {
-    snapshots_ = deps_.accounts->onSnapshot().listen([this](const AccountSnapshot& s) {
-      shown_ = s;
-      render();
-    });
+    snapshots_ = deps_.accounts->onSnapshot().listen([this](const AccountSnapshot& s) { present(s); });
     if (deps_.accounts->snapshot()) shown_ = deps_.accounts->snapshot();
     deps_.accounts->follow();
     deps_.accounts->refresh();
   }
+  render();
+}
+
+void DashboardTab::present(AccountSnapshot snapshot) {
+  shown_ = std::move(snapshot);
   render();
 }
 
@@ -391,6 +407,7 @@ void DashboardTab::buildTexts() {
     liquidate_->setTexts(qs(dt::kLiquidate.in(l)), qs(dt::kLiquidateSub.in(l)), qs(dt::kHold.in(l)), qs(dt::kHolding.in(l)),
                          qs(dt::kExecuted.in(l)));
   }
+  strategiesTitle_->setText(qs(dt::kMyStrategies.in(l)));
   thoughtTitle_->setText(qs(dt::kThoughtStream.in(l)));
   thoughtText_->setText(qs(dt::kThoughtStreamText.in(l)));
   openCopilot_->setText(qs(dt::kOpenCopilot.in(l)));
@@ -431,6 +448,72 @@ void DashboardTab::render() {
   renderCurve();
   renderDeals();
   renderSwitches();
+  renderStrategies();
+}
+
+void DashboardTab::loadStrategies() {
+  if (!deps_.strategies) return;
+  StrategyFilter filter;
+  filter.onlyMine = true;
+  deps_.strategies->fetchStrategies(filter, 3, [this, alive = alive_](std::vector<StrategyModel> list) {
+    if (!*alive) return;
+    strategies_ = std::move(list);
+    renderStrategies();
+  });
+}
+
+void DashboardTab::renderStrategies() {
+  while (QLayoutItem* item = strategyRows_->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  const Language l = language_;
+  if (strategies_.empty()) {
+    auto* none = roleLabel(TextStyle::labelMuted, "noDashboardStrategies", nullptr);
+    none->setText(qs(dt::kNoStrategies.in(l)));
+    strategyRows_->addWidget(none);
+    return;
+  }
+  const DateTime now = deps_.loop ? deps_.loop->now() : DateTime::now();
+  static const std::vector<RunnerSession> kNoSessions;
+  for (const auto& strategy : strategies_) {
+    const DashboardStrategyCard card = strategyCardOf(strategy, shown_ ? shown_->sessions : kNoSessions, now);
+    auto* row = new QFrame();
+    row->setObjectName(qs("strategyCard_" + card.id));
+    auto* rl = new QHBoxLayout(row);
+    auto* name = roleLabel(TextStyle::titleSmall, qs("strategyName_" + card.id), row);
+    name->setText(qs(card.name));
+    auto* pips = roleLabel(strategy.totalProfitPips() < 0 ? TextStyle::valueNegative : TextStyle::valuePositive,
+                           qs("strategyPips_" + card.id), row);
+    pips->setText(qs(card.pipsText));
+    auto* rate = roleLabel(TextStyle::labelMuted, qs("strategyWinRate_" + card.id), row);
+    rate->setText(qs(card.winRateText));
+    auto* broker = roleLabel(TextStyle::labelMuted, qs("strategyBroker_" + card.id), row);
+    broker->setText(qs(card.brokerText));
+    rl->addWidget(name, 1);
+    rl->addWidget(pips);
+    rl->addWidget(rate);
+    rl->addWidget(broker);
+    if (card.session && deps_.writer) {
+      auto* run = new QPushButton(row);
+      run->setObjectName(qs("strategyRun_" + card.id));
+      const bool requested = deps_.writer->isRequested(card.session->id);
+      run->setText(qs((requested ? dt::kRequested : card.online ? dt::kStop : dt::kRun).in(l)));
+      run->setEnabled(!requested);
+      const RunnerSession session = *card.session;
+      const bool online = card.online;
+      connect(run, &QPushButton::clicked, this, [this, session, online] {
+        deps_.writer->control(session, online ? RunnerControlAction::pause : RunnerControlAction::resume,
+                              [this, alive = alive_](Outcome<RunnerCommand> done) {
+                                if (!*alive) return;
+                                if (!done) showMessage(errorText(done.error()), true);
+                                if (deps_.accounts) deps_.accounts->refresh();
+                              });
+      });
+      rl->addWidget(run);
+    }
+    strategyRows_->addWidget(row);
+  }
 }
 
 void DashboardTab::renderAccounts() {

@@ -17,6 +17,8 @@
 #include "app/core/widgets/screen.h"
 #include "app/features/dashboard/application/dashboard_safety_controller.h"
 #include "app/features/dashboard/application/hold_to_confirm.h"
+#include "app/features/dashboard/domain/strategy_card.h"
+#include "app/features/strategies/application/strategy_service.h"
 #include "domain/core/subscription.h"
 
 class QCheckBox;
@@ -34,6 +36,9 @@ struct DashboardDeps {
   DashboardSafetyController* safety = nullptr;
   EventLoop* loop = nullptr;
   std::function<void(const std::string&)> go;
+  // The user's own strategies (three cards) and their runners' run and stop; none leaves them out.
+  StrategyService* strategies = nullptr;
+  RunnerCommandWriter* writer = nullptr;
   // The brokers' linked-accounts section; none leaves it out.
   std::function<QWidget*()> brokerAccounts;
 };
@@ -60,6 +65,8 @@ class DashboardTab : public Screen {
   explicit DashboardTab(DashboardDeps deps, QWidget* parent = nullptr);
   void applyContext(const ScreenContext& context) override;
 
+  // Shows a snapshot (each new one of the accounts comes here).
+  void present(AccountSnapshot snapshot);
   // The snapshot on screen; none before the first read.
   const std::optional<AccountSnapshot>& shown() const { return shown_; }
 
@@ -73,6 +80,8 @@ class DashboardTab : public Screen {
   void showMessage(const std::string& text, bool failure);
   void syncAccounts();
   void toggleExecution(const BrokerEnvKey& key, bool enabled);
+  void loadStrategies();
+  void renderStrategies();
 
   DashboardDeps deps_;
   Language language_ = Language::en;
@@ -126,6 +135,10 @@ class DashboardTab : public Screen {
   QLabel* thoughtText_ = nullptr;
   QPushButton* openCopilot_ = nullptr;
   bool syncRequested_ = false;
+  QLabel* strategiesTitle_ = nullptr;
+  QVBoxLayout* strategyRows_ = nullptr;
+  std::vector<StrategyModel> strategies_;
+  Subscription requested_;
 };
 
 }  // namespace zedevid

@@ -94,6 +94,10 @@ inline constexpr Tr kThoughtStreamText{"Your AI agents' reasoning and the copilo
                                        "Le raisonnement de vos agents IA et le copilote sont dans le hub de stratégies.",
                                        "Рассуждения ваших ИИ-агентов и копилот находятся в центре стратегий."};
 inline constexpr Tr kOpenCopilot{"Open Copilot", "Ouvrir le copilote", "Открыть копилот"};
+inline constexpr Tr kMyStrategies{"My Strategies", "Mes stratégies", "Мои стратегии"};
+inline constexpr Tr kNoStrategies{"No active strategies found.", "Aucune stratégie active trouvée.", "Активные стратегии не найдены."};
+inline constexpr Tr kRun{"Run", "Lancer", "Запустить"};
+inline constexpr Tr kStop{"Stop", "Arrêter", "Остановить"};
 inline constexpr Tr kRunners{" runner(s)", " runner(s)", " раннер(ов)"};
 
 }  // namespace zedevid::dashboard_texts

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "app/features/runner/domain/cloud_provider.h"
+#include "domain/core/json.h"
 #include "support/scripts/script_readers.h"
 
 namespace zedevid::cloud_init_script_test {
