@@ -98,6 +98,7 @@
 #include "app/features/backtester/application/backtester_providers.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/application/broker_providers.h"
+#include "app/features/brokers/presentation/broker_connection_form.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/community/presentation/community_pages.h"
@@ -674,6 +675,9 @@ void WindowApplication::addPages() {
   DashboardNavigation dashboard;
   dashboard.go = [this](const std::string& location) { router_->go(location); };
   dashboard.brokerAccounts = [this, brokers] { return buildBrokerAccountsSection(*container_, brokers); };
+  dashboard.showDisclaimer = [this](QWidget* host, const ScreenContext& context, std::function<void(bool)> answered) {
+    showLiveTradingDisclaimer(host, container_->read(liveDisclaimerPortsProvider), context, std::move(answered));
+  };
   registerBrokersPages(pages, *container_, std::move(brokers));
   registerWorkspacePages(pages, subWindow_);
   if (chartWindow_) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
@@ -139,6 +140,27 @@ TEST(DashboardJourney, TheRunnersFiguresPerCurrencyAndTheUsersDealsWithTheirBrok
   EXPECT_TRUE(labelBecomes(*tab, ("strategyPips_" + ig).c_str(), QStringLiteral("-3.50 pips")));
   EXPECT_EQ(labelText(*tab, ("strategyBroker_" + ig).c_str()), QStringLiteral("IG Group Demo"));
   EXPECT_EQ(labelText(*tab, ("strategyBroker_" + strategyOf["bybit"]).c_str()), QStringLiteral("Bybit Demo"));
+
+  // Live mode needs the disclosure: cancelled, the dashboard stays in demo; accepted, it goes live.
+  EXPECT_TRUE(labelText(*tab, "tradingModeBanner").startsWith(QStringLiteral("DEMO MODE")));
+  auto* live = testing::shownChild<QCheckBox>(*tab, "liveMode");
+  ASSERT_NE(live, nullptr);
+  QTest::mouseClick(live, Qt::LeftButton);
+  auto* cancel = testing::shownChild<QPushButton>(run.window().window(), "disclaimerCancel");
+  ASSERT_NE(cancel, nullptr);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing::visibleChild(run.window().window(), "disclaimerCancel") == nullptr; }, 20000));
+  EXPECT_FALSE(live->isChecked());
+  EXPECT_TRUE(labelText(*tab, "tradingModeBanner").startsWith(QStringLiteral("DEMO MODE")));
+  QTest::mouseClick(live, Qt::LeftButton);
+  auto* box = testing::shownChild<QCheckBox>(run.window().window(), "disclaimerAcceptBox");
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->isEnabled(); }, 20000));
+  box->setChecked(true);
+  testing::clickNamed(run.window().window(), "disclaimerAccept");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live->isChecked(); }, 20000));
+  EXPECT_TRUE(labelText(*tab, "tradingModeBanner").startsWith(QStringLiteral("LIVE MODE")));
+  EXPECT_EQ(db.value("select disclaimer_accepted::text from public.app_users where id = $1", {userId}), "true");
 
   // The copilot is one click away.
   testing::clickNamed(*tab, "openCopilot");

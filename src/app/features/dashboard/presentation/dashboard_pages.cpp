@@ -19,6 +19,8 @@ void registerDashboardPages(PageRegistry& pages, ProviderContainer& container, D
     deps.writer = container.read(runnerCommandWriterProvider).get();
     deps.go = navigation.go;
     deps.brokerAccounts = navigation.brokerAccounts;
+    deps.mode = container.read(tradingModeControllerProvider).get();
+    deps.showDisclaimer = navigation.showDisclaimer;
     return new DashboardTab(std::move(deps));
   });
 }

@@ -7,6 +7,7 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
+#include "app/core/widgets/screen.h"
 
 namespace zedevid {
 
@@ -14,6 +15,8 @@ struct DashboardNavigation {
   std::function<void(const std::string&)> go;
   // The brokers' linked-accounts section, which the window builds.
   std::function<QWidget*()> brokerAccounts;
+  // The live trading disclosure over `host`; true once the acceptance is recorded.
+  std::function<void(QWidget* host, const ScreenContext& context, std::function<void(bool)> answered)> showDisclaimer;
 };
 
 void registerDashboardPages(PageRegistry& pages, ProviderContainer& container, DashboardNavigation navigation);

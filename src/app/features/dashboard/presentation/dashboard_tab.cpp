@@ -126,8 +126,16 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   subheading_ = roleLabel(TextStyle::labelMuted, "dashboardSubheading", content);
   column->addWidget(heading_);
   column->addWidget(subheading_);
+  auto* bannerRow = new QHBoxLayout();
   banner_ = roleLabel(TextStyle::bodyMedium, "tradingModeBanner", content);
-  column->addWidget(banner_);
+  bannerRow->addWidget(banner_, 1);
+  liveMode_ = new QCheckBox(content);
+  liveMode_->setObjectName(QStringLiteral("liveMode"));
+  bannerRow->addWidget(liveMode_);
+  column->addLayout(bannerRow);
+  liveMode_->setVisible(deps_.mode != nullptr);
+  connect(liveMode_, &QCheckBox::clicked, this, [this](bool on) { requestMode(on); });
+  if (deps_.mode) modeChanges_ = deps_.mode->onChanged().listen([this](const bool&) { render(); });
   message_ = roleLabel(TextStyle::bodyMedium, "dashboardMessage", content);
   message_->hide();
   column->addWidget(message_);
@@ -374,7 +382,30 @@ void DashboardTab::present(AccountSnapshot snapshot) {
   render();
 }
 
+void DashboardTab::requestMode(bool wantLive) {
+  if (!deps_.mode) return;
+  deps_.mode->evaluateToggle(wantLive, [this, alive = alive_](TradingModeVerdict verdict) {
+    if (!*alive) return;
+    switch (verdict) {
+      case TradingModeVerdict::demoEnabled: showMessage(dt::kSwitchedDemo.str(language_), false); break;
+      case TradingModeVerdict::liveEnabled: showMessage(dt::kSwitchedLive.str(language_), true); break;
+      case TradingModeVerdict::requiresDisclaimer:
+        if (deps_.showDisclaimer) {
+          deps_.showDisclaimer(this, context_, [this, alive](bool accepted) {
+            if (!*alive || !accepted) return render();
+            deps_.mode->confirmLiveAfterDisclaimer();
+            showMessage(dt::kSwitchedLive.str(language_), true);
+          });
+        }
+        break;
+    }
+    // The switch shows the mode, not the click.
+    render();
+  });
+}
+
 void DashboardTab::applyContext(const ScreenContext& context) {
+  context_ = context;
   language_ = context.language;
   buildTexts();
   render();
@@ -428,7 +459,14 @@ void DashboardTab::render() {
       if ((s.status == RunnerStatus::online || s.status == RunnerStatus::paused) && s.brokerEnv == "live") ++live;
     }
   }
-  banner_->setText(qs(dt::kDemoTitle.in(l)) + QStringLiteral("\n") +
+  const bool demo = !deps_.mode || deps_.mode->demo();
+  {
+    const QSignalBlocker block(liveMode_);
+    liveMode_->setChecked(!demo);
+  }
+  liveMode_->setText(qs(dt::kLiveSwitch.in(l)));
+  banner_->setProperty("live", !demo);
+  banner_->setText(qs((demo ? dt::kDemoTitle : dt::kLiveTitle).in(l)) + QStringLiteral("\n") +
                    (live == 0 ? qs(dt::kLiveRunnersNone.in(l)) : QString::number(live) + qs(dt::kLiveRunnersSome.in(l))));
   if (!shown_) {
     totals_->setText(QString());

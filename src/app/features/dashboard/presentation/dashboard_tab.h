@@ -17,6 +17,7 @@
 #include "app/core/widgets/screen.h"
 #include "app/features/dashboard/application/dashboard_safety_controller.h"
 #include "app/features/dashboard/application/hold_to_confirm.h"
+#include "app/features/dashboard/application/trading_mode_controller.h"
 #include "app/features/dashboard/domain/strategy_card.h"
 #include "app/features/strategies/application/strategy_service.h"
 #include "domain/core/subscription.h"
@@ -39,6 +40,9 @@ struct DashboardDeps {
   // The user's own strategies (three cards) and their runners' run and stop; none leaves them out.
   StrategyService* strategies = nullptr;
   RunnerCommandWriter* writer = nullptr;
+  // Demo or live, and the live trading disclosure over the tab (answers true once accepted).
+  TradingModeController* mode = nullptr;
+  std::function<void(QWidget* host, const ScreenContext& context, std::function<void(bool)> answered)> showDisclaimer;
   // The brokers' linked-accounts section; none leaves it out.
   std::function<QWidget*()> brokerAccounts;
 };
@@ -81,6 +85,7 @@ class DashboardTab : public Screen {
   void syncAccounts();
   void toggleExecution(const BrokerEnvKey& key, bool enabled);
   void loadStrategies();
+  void requestMode(bool wantLive);
   void renderStrategies();
 
   DashboardDeps deps_;
@@ -92,6 +97,9 @@ class DashboardTab : public Screen {
   QLabel* heading_ = nullptr;
   QLabel* subheading_ = nullptr;
   QLabel* banner_ = nullptr;
+  QCheckBox* liveMode_ = nullptr;
+  Subscription modeChanges_;
+  ScreenContext context_;
   QLabel* totals_ = nullptr;
   std::map<std::string, std::pair<QLabel*, QLabel*>> cards_;
   QLabel* accountsTitle_ = nullptr;

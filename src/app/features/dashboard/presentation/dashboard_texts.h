@@ -12,6 +12,15 @@ inline constexpr Tr kSubheading{"Manage your linked broker accounts and AI agent
                                 "Управляйте привязанными брокерскими счетами и ИИ-агентами."};
 inline constexpr Tr kDemoTitle{"DEMO MODE (Virtual Trading Active)", "MODE DÉMO (trading virtuel actif)",
                                "ДЕМО-РЕЖИМ (активна виртуальная торговля)"};
+inline constexpr Tr kLiveTitle{"LIVE MODE (Real Capital at Risk)", "MODE RÉEL (capital réel en jeu)",
+                               "РЕАЛЬНЫЙ РЕЖИМ (реальный капитал под риском)"};
+inline constexpr Tr kLiveSwitch{"Live Mode", "Mode réel", "Реальный режим"};
+inline constexpr Tr kSwitchedDemo{"Switched to Demo Simulation mode (Virtual Trading)",
+                                  "Passage en mode simulation démo (trading virtuel)",
+                                  "Переключено в демо-режим (виртуальная торговля)"};
+inline constexpr Tr kSwitchedLive{"Switched to Live Trading mode (Real Capital at Risk)",
+                                  "Passage en mode trading réel (capital réel en jeu)",
+                                  "Переключено в режим реальной торговли (реальный капитал под риском)"};
 inline constexpr Tr kLiveRunnersNone{"No runner of yours trades a live account right now.",
                                      "Aucun de vos runners ne trade un compte réel en ce moment.",
                                      "Сейчас ни один ваш раннер не торгует на реальном счёте."};
