@@ -162,6 +162,10 @@ TEST(DashboardJourney, TheRunnersFiguresPerCurrencyAndTheUsersDealsWithTheirBrok
   EXPECT_TRUE(labelText(*tab, "tradingModeBanner").startsWith(QStringLiteral("LIVE MODE")));
   EXPECT_EQ(db.value("select disclaimer_accepted::text from public.app_users where id = $1", {userId}), "true");
 
+  // The thought stream follows the first running strategy, which has not woken its agent yet.
+  EXPECT_TRUE(labelBecomes(*tab, "agentStatus", QStringLiteral("\u25cf ANALYZING")));
+  EXPECT_TRUE(labelText(*tab, "thoughtLines").endsWith(QStringLiteral("Waiting for first AI wakeup event..."))) << toStd(labelText(*tab, "thoughtLines"));
+
   // The copilot is one click away.
   testing::clickNamed(*tab, "openCopilot");
   EXPECT_TRUE(testing::reaches(run, "/strategy-hub?mode=copilot")) << run.window().router().location();

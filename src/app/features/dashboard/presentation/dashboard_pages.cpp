@@ -1,6 +1,7 @@
 #include "app/features/dashboard/presentation/dashboard_pages.h"
 
 #include "app/core/state/core_providers.h"
+#include "app/features/ai/application/ai_providers.h"
 #include "app/features/dashboard/application/dashboard_providers.h"
 #include "app/features/dashboard/presentation/dashboard_tab.h"
 #include "app/features/runner/application/account_providers.h"
@@ -20,6 +21,7 @@ void registerDashboardPages(PageRegistry& pages, ProviderContainer& container, D
     deps.go = navigation.go;
     deps.brokerAccounts = navigation.brokerAccounts;
     deps.mode = container.read(tradingModeControllerProvider).get();
+    deps.aiLogs = container.read(aiStrategyRepositoryProvider).get();
     deps.showDisclaimer = navigation.showDisclaimer;
     return new DashboardTab(std::move(deps));
   });

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "app/core/widgets/qt_text.h"
+#include "app/features/ai/application/ai_providers.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/dashboard/presentation/dashboard_texts.h"
 #include "domain/core/enum_traits.h"
@@ -135,7 +136,7 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   column->addLayout(bannerRow);
   liveMode_->setVisible(deps_.mode != nullptr);
   connect(liveMode_, &QCheckBox::clicked, this, [this](bool on) { requestMode(on); });
-  if (deps_.mode) modeChanges_ = deps_.mode->onChanged().listen([this](const bool&) { render(); });
+  if (deps_.mode) modeChanges_ = deps_.mode->onChanged().listen([this](const bool&) { refreshAll(); });
   message_ = roleLabel(TextStyle::bodyMedium, "dashboardMessage", content);
   message_->hide();
   column->addWidget(message_);
@@ -359,7 +360,20 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   connect(openCopilot_, &QPushButton::clicked, this, [this] {
     if (deps_.go) deps_.go("/strategy-hub?mode=copilot");
   });
-  thl->addWidget(thoughtTitle_);
+  auto* thoughtHead = new QHBoxLayout();
+  thoughtHead->addWidget(thoughtTitle_, 1);
+  agentStatus_ = roleLabel(TextStyle::monoLabel, "agentStatus", thought);
+  thoughtHead->addWidget(agentStatus_);
+  thl->addLayout(thoughtHead);
+  auto* terminal = new QScrollArea(thought);
+  terminal->setObjectName(QStringLiteral("thoughtTerminal"));
+  terminal->setWidgetResizable(true);
+  terminal->setFixedHeight(250);
+  thoughtLines_ = roleLabel(TextStyle::monoLabel, "thoughtLines", terminal);
+  thoughtLines_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  thoughtLines_->setWordWrap(true);
+  terminal->setWidget(thoughtLines_);
+  thl->addWidget(terminal);
   thl->addWidget(thoughtText_);
   thl->addWidget(openCopilot_);
   right->addWidget(thought);
@@ -368,18 +382,19 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
 
   buildTexts();
   loadStrategies();
+  followThoughts();
   if (deps_.accounts) {
     snapshots_ = deps_.accounts->onSnapshot().listen([this](const AccountSnapshot& s) { present(s); });
     if (deps_.accounts->snapshot()) shown_ = deps_.accounts->snapshot();
     deps_.accounts->follow();
     deps_.accounts->refresh();
   }
-  render();
+  refreshAll();
 }
 
 void DashboardTab::present(AccountSnapshot snapshot) {
   shown_ = std::move(snapshot);
-  render();
+  refreshAll();
 }
 
 void DashboardTab::requestMode(bool wantLive) {
@@ -392,7 +407,7 @@ void DashboardTab::requestMode(bool wantLive) {
       case TradingModeVerdict::requiresDisclaimer:
         if (deps_.showDisclaimer) {
           deps_.showDisclaimer(this, context_, [this, alive](bool accepted) {
-            if (!*alive || !accepted) return render();
+            if (!*alive || !accepted) return refreshAll();
             deps_.mode->confirmLiveAfterDisclaimer();
             showMessage(dt::kSwitchedLive.str(language_), true);
           });
@@ -400,7 +415,7 @@ void DashboardTab::requestMode(bool wantLive) {
         break;
     }
     // The switch shows the mode, not the click.
-    render();
+    refreshAll();
   });
 }
 
@@ -408,7 +423,7 @@ void DashboardTab::applyContext(const ScreenContext& context) {
   context_ = context;
   language_ = context.language;
   buildTexts();
-  render();
+  refreshAll();
 }
 
 void DashboardTab::buildTexts() {
@@ -442,6 +457,7 @@ void DashboardTab::buildTexts() {
   thoughtTitle_->setText(qs(dt::kThoughtStream.in(l)));
   thoughtText_->setText(qs(dt::kThoughtStreamText.in(l)));
   openCopilot_->setText(qs(dt::kOpenCopilot.in(l)));
+  if (agentStatus_) renderThoughts();
 }
 
 void DashboardTab::showMessage(const std::string& text, bool failure) {
@@ -451,7 +467,7 @@ void DashboardTab::showMessage(const std::string& text, bool failure) {
   messageTimer_->start();
 }
 
-void DashboardTab::render() {
+void DashboardTab::refreshAll() {
   const Language l = language_;
   int live = 0;
   if (shown_) {
@@ -552,6 +568,73 @@ void DashboardTab::renderStrategies() {
     }
     strategyRows_->addWidget(row);
   }
+}
+
+void DashboardTab::followThoughts() {
+  if (!deps_.strategies) return;
+  StrategyFilter filter;
+  filter.onlyMine = true;
+  filter.status = StrategyStatus::running;
+  deps_.strategies->fetchStrategies(filter, 1, [this, alive = alive_](std::vector<StrategyModel> running) {
+    if (!*alive) return;
+    thoughtsLoaded_ = true;
+    if (!running.empty()) thinking_ = running.front();
+    if (thinking_ && deps_.aiLogs) {
+      thoughtStream_ = deps_.aiLogs->watchAiLogs(thinking_->id(), [this, alive](std::vector<AiStrategyLog> logs) {
+        if (!*alive) return;
+        thoughtLogs_ = std::move(logs);
+        renderThoughts();
+      });
+    }
+    renderThoughts();
+  });
+}
+
+void DashboardTab::renderThoughts() {
+  const Language l = language_;
+  const DateTime now = deps_.loop ? deps_.loop->now() : DateTime::now();
+  std::vector<ThoughtLine> lines;
+  AgentStatus status = AgentStatus::idle;
+  if (!thoughtsLoaded_) {
+    lines.push_back({now, ThoughtKind::loading, ThoughtTone::info, ""});
+  } else if (!thinking_) {
+    lines.push_back({now, ThoughtKind::standby, ThoughtTone::warning, ""});
+    lines.push_back({now, ThoughtKind::startHint, ThoughtTone::info, ""});
+  } else {
+    const std::vector<AiStrategyLog> none;
+    const auto& logs = thoughtLogs_ ? *thoughtLogs_ : none;
+    status = agentStatusOf(true, logs, now);
+    if (logs.empty()) {
+      lines.push_back({now, ThoughtKind::monitoring, ThoughtTone::info,
+                       "'" + thinking_->name() + "' (" + thinking_->fields().market.value_or("\u2014") + ")"});
+      lines.push_back({now, ThoughtKind::waiting, ThoughtTone::info, ""});
+    } else {
+      lines = thoughtLinesOf(logs);
+    }
+  }
+  const Tr& word = status == AgentStatus::active ? dt::kExecuting : status == AgentStatus::analyzing ? dt::kAnalyzing : dt::kStandby;
+  agentStatus_->setText(QStringLiteral("\u25cf ") + qs(word.in(l)));
+  QString text;
+  for (const auto& line : lines) {
+    const auto f = line.at.fields();
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d]", f.hour, f.minute, f.second);
+    std::string body;
+    switch (line.kind) {
+      case ThoughtKind::wakeup: body = dt::kWakeup.str(l) + line.detail; break;
+      case ThoughtKind::summary: body = line.detail; break;
+      case ThoughtKind::bias: body = dt::kBias.str(l) + line.detail; break;
+      case ThoughtKind::mutations: body = dt::kMutations.str(l); break;
+      case ThoughtKind::standby: body = dt::kSystemStandby.str(l); break;
+      case ThoughtKind::startHint: body = dt::kStartHint.str(l); break;
+      case ThoughtKind::monitoring: body = dt::kMonitoring.str(l) + line.detail; break;
+      case ThoughtKind::waiting: body = dt::kWaitingWakeup.str(l); break;
+      case ThoughtKind::loading: body = dt::kLoadingStrategies.str(l); break;
+    }
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += QString::fromLatin1(stamp) + QStringLiteral(" \u203a ") + qs(body);
+  }
+  thoughtLines_->setText(text);
 }
 
 void DashboardTab::renderAccounts() {

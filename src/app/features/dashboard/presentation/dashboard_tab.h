@@ -19,6 +19,7 @@
 #include "app/features/dashboard/application/hold_to_confirm.h"
 #include "app/features/dashboard/application/trading_mode_controller.h"
 #include "app/features/dashboard/domain/strategy_card.h"
+#include "app/features/dashboard/domain/thought_stream.h"
 #include "app/features/strategies/application/strategy_service.h"
 #include "domain/core/subscription.h"
 
@@ -32,6 +33,8 @@ class QChartView;
 
 namespace zedevid {
 
+class AiStrategyRepository;
+
 struct DashboardDeps {
   AccountSnapshotService* accounts = nullptr;
   DashboardSafetyController* safety = nullptr;
@@ -40,6 +43,8 @@ struct DashboardDeps {
   // The user's own strategies (three cards) and their runners' run and stop; none leaves them out.
   StrategyService* strategies = nullptr;
   RunnerCommandWriter* writer = nullptr;
+  // The AI log rows behind the thought stream; none leaves the stream on standby.
+  AiStrategyRepository* aiLogs = nullptr;
   // Demo or live, and the live trading disclosure over the tab (answers true once accepted).
   TradingModeController* mode = nullptr;
   std::function<void(QWidget* host, const ScreenContext& context, std::function<void(bool)> answered)> showDisclaimer;
@@ -76,7 +81,7 @@ class DashboardTab : public Screen {
 
  private:
   void buildTexts();
-  void render();
+  void refreshAll();
   void renderAccounts();
   void renderCurve();
   void renderDeals();
@@ -86,6 +91,8 @@ class DashboardTab : public Screen {
   void toggleExecution(const BrokerEnvKey& key, bool enabled);
   void loadStrategies();
   void requestMode(bool wantLive);
+  void followThoughts();
+  void renderThoughts();
   void renderStrategies();
 
   DashboardDeps deps_;
@@ -142,6 +149,13 @@ class DashboardTab : public Screen {
   QLabel* thoughtTitle_ = nullptr;
   QLabel* thoughtText_ = nullptr;
   QPushButton* openCopilot_ = nullptr;
+  QLabel* agentStatus_ = nullptr;
+  QLabel* thoughtLines_ = nullptr;
+  // The first running strategy (id, name, market) once read; the loading line before.
+  bool thoughtsLoaded_ = false;
+  std::optional<StrategyModel> thinking_;
+  std::optional<std::vector<AiStrategyLog>> thoughtLogs_;
+  StreamSubscription thoughtStream_;
   bool syncRequested_ = false;
   QLabel* strategiesTitle_ = nullptr;
   QVBoxLayout* strategyRows_ = nullptr;

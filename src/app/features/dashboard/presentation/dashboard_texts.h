@@ -102,6 +102,25 @@ inline constexpr Tr kThoughtStream{"AI Agent Thought Stream", "Flux de pensée d
 inline constexpr Tr kThoughtStreamText{"Your AI agents' reasoning and the copilot live in the strategy hub.",
                                        "Le raisonnement de vos agents IA et le copilote sont dans le hub de stratégies.",
                                        "Рассуждения ваших ИИ-агентов и копилот находятся в центре стратегий."};
+inline constexpr Tr kExecuting{"EXECUTING", "EXÉCUTION", "ИСПОЛНЕНИЕ"};
+inline constexpr Tr kAnalyzing{"ANALYZING", "ANALYSE", "АНАЛИЗ"};
+inline constexpr Tr kStandby{"STANDBY", "EN ATTENTE", "ОЖИДАНИЕ"};
+inline constexpr Tr kLoadingStrategies{"Loading active strategies...", "Chargement des stratégies actives...",
+                                       "Загрузка активных стратегий..."};
+inline constexpr Tr kSystemStandby{"System Standby. No active running strategies.",
+                                   "Système en veille. Aucune stratégie active en cours d'exécution.",
+                                   "Система в режиме ожидания. Нет активных запущенных стратегий."};
+inline constexpr Tr kStartHint{"Start a strategy to activate the AI agent.", "Démarrez une stratégie pour activer l'agent IA.",
+                               "Запустите стратегию, чтобы активировать AI-агента."};
+inline constexpr Tr kMonitoring{"Monitoring strategy: ", "Surveillance de la stratégie : ", "Мониторинг стратегии: "};
+inline constexpr Tr kWaitingWakeup{"Waiting for first AI wakeup event...", "En attente du premier événement de réveil de l'IA...",
+                                   "Ожидание первого события пробуждения AI..."};
+inline constexpr Tr kWakeup{"AI agent wakeup triggered. Reason: ", "Réveil de l'agent IA déclenché. Raison : ",
+                            "Сработало пробуждение AI-агента. Причина: "};
+inline constexpr Tr kBias{"Bias Direction adjusted: ", "Direction du biais ajustée : ", "Направление смещения (Bias) скорректировано: "};
+inline constexpr Tr kMutations{"Parameter mutations applied to technical indicators.",
+                               "Mutations de paramètres appliquées aux indicateurs techniques.",
+                               "Мутации параметров применены к техническим индикаторам."};
 inline constexpr Tr kOpenCopilot{"Open Copilot", "Ouvrir le copilote", "Открыть копилот"};
 inline constexpr Tr kMyStrategies{"My Strategies", "Mes stratégies", "Мои стратегии"};
 inline constexpr Tr kNoStrategies{"No active strategies found.", "Aucune stratégie active trouvée.", "Активные стратегии не найдены."};
