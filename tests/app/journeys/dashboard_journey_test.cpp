@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdlib>
 #include <set>
 
 #include "app/features/dashboard/presentation/dashboard_tab.h"
@@ -25,6 +26,27 @@ using testing::DevBackend;
 QString labelText(QWidget& root, const char* name) {
   auto* label = testing::visibleChild<QLabel>(root, name);
   return label != nullptr ? label->text() : QStringLiteral("<none>");
+}
+
+// With ZEDEVID_SCREENSHOT_DIR set, the window in each language at two sizes.
+void dashboardPictures(testing::ProgramRun& run, DashboardTab& tab, const char* stage) {
+  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') return;
+  QWidget& window = run.window().window();
+  const QSize before = window.size();
+  for (const Language language : {Language::en, Language::fr, Language::ru}) {
+    tab.applyContext(ScreenContext{language, nullptr});
+    for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+      window.resize(size);
+      QTest::qWait(50);
+      window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/dashboard-%1-%2-%3x%4.png")
+                                                              .arg(QString::fromLatin1(stage), qs(languageCode(language)))
+                                                              .arg(size.width())
+                                                              .arg(size.height()));
+    }
+  }
+  tab.applyContext(ScreenContext{Language::en, nullptr});
+  window.resize(before);
 }
 
 bool labelBecomes(QWidget& root, const char* name, const QString& text) {
@@ -61,6 +83,8 @@ TEST(DashboardJourney, TheRunnersFiguresPerCurrencyAndTheUsersDealsWithTheirBrok
   ASSERT_TRUE(runner.writeAccountFigures(
       userId, "igGroup", true,
       {{"balance", 10250}, {"equity", 10300.5}, {"available", 9800}, {"profit_loss", 50.5}, {"currency", "EUR"}}));
+  // Within the last week, so that the curve has steps.
+  const auto ago = [](Duration d) { return DateTime::now().subtract(d).toUtc().toIso8601String(); };
   Json deals = Json::array();
   for (int i = 0; i < 3; ++i) {
     deals.push_back({{"user_id", userId},
@@ -72,8 +96,8 @@ TEST(DashboardJourney, TheRunnersFiguresPerCurrencyAndTheUsersDealsWithTheirBrok
                      {"entry_price", 1.08},
                      {"exit_price", 1.09},
                      {"profit", 10.0 + i},
-                     {"opened_at", "2026-01-0" + std::to_string(i + 1) + "T10:00:00Z"},
-                     {"closed_at", "2026-01-0" + std::to_string(i + 1) + "T11:00:00Z"}});
+                     {"opened_at", ago(days(5 - i) + hours(1))},
+                     {"closed_at", ago(days(5 - i))}});
   }
   deals.push_back({{"user_id", userId},
                    {"strategy_id", strategyOf["bybit"]},
@@ -84,8 +108,8 @@ TEST(DashboardJourney, TheRunnersFiguresPerCurrencyAndTheUsersDealsWithTheirBrok
                    {"entry_price", 45000},
                    {"exit_price", 44000},
                    {"profit", 100},
-                   {"opened_at", "2026-01-05T10:00:00Z"},
-                   {"closed_at", "2026-01-05T12:00:00Z"}});
+                   {"opened_at", ago(days(1) + hours(2))},
+                   {"closed_at", ago(days(1))}});
   ASSERT_TRUE(runner.writeDeals(deals));
 
   testing::TempFolder folder("zedevid-dashboard");
@@ -129,6 +153,7 @@ TEST(DashboardJourney, TheRunnersFiguresPerCurrencyAndTheUsersDealsWithTheirBrok
                                          {{"balance", 5000}, {"equity", 5000}, {"available", 5000}, {"profit_loss", 0}, {"currency", "USDT"}}));
   EXPECT_TRUE(labelBecomes(*tab, "accountTotals", QStringLiteral("EUR 10250.00 \u00b7 USDT 5000.00")));
   EXPECT_TRUE(labelBecomes(*tab, "account_bybit_demo_balance", QStringLiteral("USDT 5000.00")));
+  dashboardPictures(run, *tab, "two-currencies");
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 4 && table->item(0, 7)->text() == QStringLiteral("USDT +100.00"); }, 20000));
 
   // "Sync Accounts" re-reads the rows and says what it found.

@@ -742,8 +742,15 @@ void DashboardTab::renderCurve() {
   fill.setColorAt(0, QColor(59, 130, 246, 64));
   fill.setColorAt(1, QColor(59, 130, 246, 0));
   area->setBrush(fill);
-  area->setPen(QPen(QColor(59, 130, 246), 3.5));
+  // The fill has no outline; the curve is its own line above it.
+  area->setPen(QPen(Qt::NoPen));
   chart->addSeries(area);
+  auto* line = new QLineSeries();
+  for (std::size_t i = 0; i < curve.points.size(); ++i) line->append(static_cast<double>(i), curve.points[i]);
+  QPen pen(QColor(59, 130, 246), 3.5);
+  pen.setCapStyle(Qt::RoundCap);
+  line->setPen(pen);
+  chart->addSeries(line);
   auto* x = new QValueAxis();
   x->setRange(0, std::max<double>(1, static_cast<double>(curve.points.size()) - 1));
   x->setVisible(false);
@@ -754,8 +761,10 @@ void DashboardTab::renderCurve() {
   y->setLineVisible(false);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
-  area->attachAxis(x);
-  area->attachAxis(y);
+  for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(area), static_cast<QAbstractSeries*>(line)}) {
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
   chart->legend()->hide();
   chart->setBackgroundVisible(false);
   chart->setMargins(QMargins(0, 0, 0, 0));
