@@ -25,6 +25,8 @@ void AccountSnapshotService::refresh(std::function<void(const AccountSnapshot&)>
 void AccountSnapshotService::follow() {
   const auto user = repository_.currentUserId();
   if (user == followedUser_ && (following_.isActive() || !user)) return;
+  // Another user's figures never stay on screen.
+  if (user != followedUser_) snapshot_.reset();
   followedUser_ = user;
   auto alive = alive_;
   following_ = repository_.watchAccounts([this, alive] {
@@ -36,8 +38,13 @@ void AccountSnapshotService::start() {
   running_ = true;
   auto reads = std::make_shared<Reads>();
   auto alive = alive_;
-  const auto step = [this, alive, reads] {
+  const auto user = repository_.currentUserId();
+  const auto step = [this, alive, reads, user] {
     if (--reads->pending > 0 || !*alive) return;
+    if (repository_.currentUserId() != user) {
+      // The user changed while the rows were read: read the new user's instead.
+      return start();
+    }
     finish(buildAccountSnapshot(reads->accounts, reads->deals, reads->sessions, repository_.gateway().eventLoop().now()));
   };
   repository_.fetchAccounts([reads, step](Outcome<std::vector<LinkedBrokerAccount>> rows) {
