@@ -105,6 +105,7 @@
 #include "app/features/strategies/application/strategy_library_providers.h"
 #include "app/features/strategies/presentation/strategies_pages.h"
 #include "app/features/dashboard/presentation/dashboard_pages.h"
+#include "app/features/ai/application/ai_engine_choice.h"
 #include "app/features/data_management/presentation/data_management_pages.h"
 #include "app/features/notifications/presentation/notifications_pages.h"
 #include "app/features/portfolio/presentation/portfolio_pages.h"
@@ -712,6 +713,27 @@ void WindowApplication::addPages() {
         std::move(createWithAi));
   };
   ai.copilot = [this] { return copilotDeps(); };
+  ai.copilotPage = [this](QWidget* parent) -> Screen* {
+    // One conversation for the tab: its chat, its templates and the pace prompt all go there.
+    AiCopilotDeps base = copilotDeps();
+    std::shared_ptr<AiChatController> conversation = base.chat;
+    std::shared_ptr<SelectedAiEngine> engine = base.engine;
+    DashboardCopilotChat chat;
+    chat.screen = [base](QWidget* host, std::function<void(const std::string&)> open) -> Screen* {
+      AiCopilotDeps deps = base;
+      deps.openStrategy = std::move(open);
+      return new AiCopilotScreen(std::move(deps), host);
+    };
+    chat.send = [this, conversation, engine](const std::string& prompt) {
+      AiKeysView keys;
+      keys.keys = aiKeys().allKeys();
+      keys.activeProvider = aiKeys().activeProvider();
+      conversation->sendMessage(prompt, engine ? engine->resolve(keys) : std::string("gpt-4o"));
+    };
+    chat.busy = [conversation] { return conversation->isLoading(); };
+    return makeDashboardCopilotTab(*container_, std::move(chat), [this](const std::string& to) { router_->push(to); },
+                                   parent);
+  };
   ai.importer = [this](QWidget* parent) { return videoImporter(parent); };
   registerAiPages(pages, std::move(ai));
   registerRunnerPages(pages);

@@ -19,6 +19,17 @@ struct DashboardNavigation {
   std::function<void(QWidget* host, const ScreenContext& context, std::function<void(bool)> answered)> showDisclaimer;
 };
 
+// The conversation the copilot tab shows and the way to send it a prompt; the window builds both.
+struct DashboardCopilotChat {
+  std::function<Screen*(QWidget* parent, std::function<void(const std::string& strategyId)> openStrategy)> screen;
+  std::function<void(const std::string& prompt)> send;
+  std::function<bool()> busy;
+};
+
+// The copilot tab that the strategy hub shows, with one conversation of its own.
+Screen* makeDashboardCopilotTab(ProviderContainer& container, DashboardCopilotChat chat,
+                                std::function<void(const std::string&)> go, QWidget* parent);
+
 void registerDashboardPages(PageRegistry& pages, ProviderContainer& container, DashboardNavigation navigation);
 
 }  // namespace zedevid
