@@ -310,6 +310,7 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
         [this, alive = alive_] {
           deps_.safety->liquidateAll([this, alive](SafetyReport report) {
             if (!*alive) return;
+            if (report.error) return showMessage(dt::kLiquidationUnstarted.str(language_) + *report.error, true);
             std::string text = dt::kLiquidationDone.str(language_) + report.summary(dt::kStopped.str(language_));
             for (const auto& line : report.lines) text += "\n" + line;
             showMessage(text, !report.ok());

@@ -97,6 +97,8 @@ inline constexpr Tr kPaused{"paused", "en pause", "приостановлено"
 inline constexpr Tr kStopped{"stopped", "arrêtés", "остановлено"};
 inline constexpr Tr kHaltFailed{"Halt incomplete: ", "Arrêt incomplet : ", "Остановка не завершена: "};
 inline constexpr Tr kHaltDone{"Strategies halted: ", "Stratégies arrêtées : ", "Стратегии остановлены: "};
+inline constexpr Tr kLiquidationUnstarted{"Liquidation not started: ", "Liquidation non lancée : ",
+                                          "Ликвидация не начата: "};
 inline constexpr Tr kLiquidationDone{"Emergency stop: ", "Arrêt d'urgence : ", "Экстренная остановка: "};
 inline constexpr Tr kThoughtStream{"AI Agent Thought Stream", "Flux de pensée de l'agent IA", "Поток мыслей ИИ-агента"};
 inline constexpr Tr kThoughtStreamText{"Your AI agents' reasoning and the copilot live in the strategy hub.",

@@ -7,6 +7,7 @@ struct Reads {
   std::optional<std::vector<LinkedBrokerAccount>> accounts;
   std::optional<std::vector<AccountDeal>> deals;
   std::vector<RunnerSession> sessions;
+  bool sessionsRead = false;
   int pending = 3;
 };
 
@@ -45,7 +46,10 @@ void AccountSnapshotService::start() {
       // The user changed while the rows were read: read the new user's instead.
       return start();
     }
-    finish(buildAccountSnapshot(reads->accounts, reads->deals, reads->sessions, repository_.gateway().eventLoop().now()));
+    AccountSnapshot snapshot =
+        buildAccountSnapshot(reads->accounts, reads->deals, reads->sessions, repository_.gateway().eventLoop().now());
+    snapshot.sessionsRead = reads->sessionsRead;
+    finish(std::move(snapshot));
   };
   repository_.fetchAccounts([reads, step](Outcome<std::vector<LinkedBrokerAccount>> rows) {
     if (rows) reads->accounts = std::move(rows.value());
@@ -54,6 +58,7 @@ void AccountSnapshotService::start() {
   // Without its sessions a deal reads "—" for its broker: no figure is made up from it.
   repository_.fetchSessions([reads, step](Outcome<std::vector<RunnerSession>> rows) {
     if (rows) reads->sessions = std::move(rows.value());
+    reads->sessionsRead = static_cast<bool>(rows);
     step();
   });
   repository_.fetchDeals(std::nullopt, [reads, step](Outcome<std::vector<AccountDeal>> rows) {
