@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/core/theme/responsive.h"
 #include "app/core/widgets/qt_text.h"
 
 namespace zedevid {
@@ -132,12 +134,23 @@ std::string copilotReportText(const CopilotWriteReport& r, Language l) {
 DashboardCopilotTab::DashboardCopilotTab(DashboardCopilotDeps deps, QWidget* parent)
     : Screen(parent), deps_(std::move(deps)), resources_(deps_.resources) {
   setObjectName(QStringLiteral("dashboardCopilotTab"));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(32, 20, 32, 24);
+  // One outer scroll: on narrow widths the three panels stand in one column that scrolls.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* page = new QScrollArea(this);
+  page->setObjectName(QStringLiteral("copilotPage"));
+  page->setWidgetResizable(true);
+  page->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(page);
+  auto* content = new QWidget(page);
+  page->setWidget(content);
+  auto* row = new QBoxLayout(QBoxLayout::LeftToRight, content);
   row->setSpacing(24);
+  row_ = row;
 
-  auto column = [this, row](const char* name) {
-    auto* scroll = new QScrollArea(this);
+  auto column = [content, row, this](const char* name) {
+    auto* scroll = new QScrollArea(content);
+    columns_.push_back(scroll);
     scroll->setObjectName(QString::fromLatin1(name));
     scroll->setWidgetResizable(true);
     scroll->setFixedWidth(300);
@@ -171,8 +184,11 @@ DashboardCopilotTab::DashboardCopilotTab(DashboardCopilotDeps deps, QWidget* par
   historyColumn->addStretch();
 
   // The conversation in the middle, with the question for a broker above it when one is needed.
-  auto* middle = new QVBoxLayout;
-  brokerChoice_ = card(this, "copilotBrokerChoice");
+  middle_ = new QWidget(content);
+  middle_->setObjectName(QStringLiteral("copilotChatColumn"));
+  auto* middle = new QVBoxLayout(middle_);
+  middle->setContentsMargins(0, 0, 0, 0);
+  brokerChoice_ = card(middle_, "copilotBrokerChoice");
   auto* choiceLayout = new QVBoxLayout(brokerChoice_);
   brokerQuestion_ = new QLabel(brokerChoice_);
   brokerQuestion_->setWordWrap(true);
@@ -181,16 +197,16 @@ DashboardCopilotTab::DashboardCopilotTab(DashboardCopilotDeps deps, QWidget* par
   choiceLayout->addLayout(brokerButtons_);
   brokerChoice_->hide();
   middle->addWidget(brokerChoice_);
-  message_ = new QLabel(this);
+  message_ = new QLabel(middle_);
   message_->setObjectName(QStringLiteral("copilotMessage"));
   message_->setWordWrap(true);
   message_->hide();
   middle->addWidget(message_);
   if (deps_.chat) {
-    chat_ = deps_.chat(this, [this](const std::string& id) { openStrategy(id); });
+    chat_ = deps_.chat(middle_, [this](const std::string& id) { openStrategy(id); });
     if (chat_) middle->addWidget(chat_, 1);
   }
-  row->addLayout(middle, 1);
+  row->addWidget(middle_, 1);
 
   // Resources.
   auto [resourcesHost, resourcesColumn] = column("copilotResourcesColumn");
@@ -243,6 +259,7 @@ DashboardCopilotTab::DashboardCopilotTab(DashboardCopilotDeps deps, QWidget* par
   });
   resources_.setOnChange([this] { renderResources(); });
 
+  applyLayout(ScreenType::desktop);
   buildTexts();
   resources_.reload();
   if (deps_.strategies) {
@@ -262,6 +279,49 @@ DashboardCopilotTab::DashboardCopilotTab(DashboardCopilotDeps deps, QWidget* par
 DashboardCopilotTab::~DashboardCopilotTab() {
   *alive_ = false;
   resources_.setOnChange(nullptr);
+}
+
+void DashboardCopilotTab::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  applyLayout(screenTypeForWidth(width()));
+}
+
+void DashboardCopilotTab::applyLayout(ScreenType type) {
+  if (layoutType_ == type) return;
+  layoutType_ = type;
+  QWidget* history = columns_[0];
+  QWidget* resources = columns_[1];
+  for (QWidget* w : {history, middle_, resources}) row_->removeWidget(w);
+  if (type == ScreenType::desktop) {
+    row_->setDirection(QBoxLayout::LeftToRight);
+    row_->setContentsMargins(32, 20, 32, 24);
+    row_->addWidget(history);
+    row_->addWidget(middle_, 1);
+    row_->addWidget(resources);
+    for (QScrollArea* c : columns_) {
+      c->setFixedWidth(300);
+      c->setMinimumHeight(0);
+    }
+    middle_->setMinimumHeight(0);
+    middle_->setMaximumHeight(QWIDGETSIZE_MAX);
+    return;
+  }
+  // Tablet and mobile: the chat, then the resources, then the history, one under another.
+  const int side = type == ScreenType::tablet ? 24 : 16;
+  row_->setDirection(QBoxLayout::TopToBottom);
+  row_->setContentsMargins(side, 16, side, 32);
+  row_->addWidget(middle_);
+  row_->addWidget(resources);
+  row_->addWidget(history);
+  middle_->setFixedHeight(550);
+  for (QScrollArea* c : columns_) {
+    c->setMinimumWidth(0);
+    c->setMaximumWidth(QWIDGETSIZE_MAX);
+    c->setMinimumHeight(c->widget()->sizeHint().height());
+  }
+  // The page's scroll area sizes the content by its new minimum only once the layout has run.
+  row_->activate();
+  if (QWidget* content = row_->parentWidget()) content->updateGeometry();
 }
 
 void DashboardCopilotTab::applyContext(const ScreenContext& context) {

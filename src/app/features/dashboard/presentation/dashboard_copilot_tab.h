@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/core/theme/responsive.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/dashboard/application/copilot_resources.h"
 #include "app/features/strategies/application/strategy_service.h"
 
+class QBoxLayout;
 class QCheckBox;
+class QScrollArea;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -59,7 +62,11 @@ class DashboardCopilotTab : public Screen {
   void openStrategy(const std::string& strategyId);
   CopilotResourcesController& resources() { return resources_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void applyLayout(ScreenType type);
   void buildTexts();
   void renderHistory();
   void renderResources();
@@ -76,6 +83,11 @@ class DashboardCopilotTab : public Screen {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::optional<std::vector<StrategyModel>> history_;
   Screen* chat_ = nullptr;
+  QBoxLayout* row_ = nullptr;
+  // The history's and the resources' columns, in that order.
+  std::vector<QScrollArea*> columns_;
+  QWidget* middle_ = nullptr;
+  std::optional<ScreenType> layoutType_;
   QLabel* historyTitle_ = nullptr;
   QVBoxLayout* historyRows_ = nullptr;
   QLabel* templatesTitle_ = nullptr;

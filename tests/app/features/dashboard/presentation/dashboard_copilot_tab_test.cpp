@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -169,6 +170,36 @@ TEST(DashboardCopilotTab, LiveMonitoringListsFiveRunningStrategiesWithTheModelOf
   ASSERT_EQ(items.size(), 5);
   EXPECT_TRUE(items[0]->text().contains(QStringLiteral("[GPT-4O]"))) << toStd(items[0]->text());
   EXPECT_FALSE(items[1]->text().contains(QStringLiteral("["))) << toStd(items[1]->text());
+}
+
+TEST(DashboardCopilotTab, ThreeColumnsOnADesktopAndOneColumnChatFirstWhenNarrow) {
+  Fixture f;
+  DashboardCopilotTab& tab = f.open();
+  auto at = [&](const char* name) {
+    auto* w = tab.findChild<QWidget*>(QString::fromLatin1(name));
+    return w != nullptr ? QRect(w->mapTo(&tab, QPoint(0, 0)), w->size()) : QRect();
+  };
+  struct Case {
+    int width;
+    bool columns;
+  };
+  for (const Case c : {Case{1400, true}, Case{900, false}, Case{500, false}, Case{1280, true}}) {
+    SCOPED_TRACE(c.width);
+    tab.resize(c.width, 800);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QRect history = at("copilotHistoryColumn"), chat = at("copilotChatColumn"), resources = at("copilotResourcesColumn");
+    if (c.columns) {
+      EXPECT_EQ(history.width(), 300);
+      EXPECT_EQ(resources.width(), 300);
+      EXPECT_LT(history.right(), chat.left());
+      EXPECT_LT(chat.right(), resources.left());
+    } else {
+      EXPECT_EQ(chat.height(), 550);
+      EXPECT_LT(chat.bottom(), resources.top());
+      EXPECT_LT(resources.bottom(), history.top());
+      EXPECT_GT(history.width(), c.width / 2);
+    }
+  }
 }
 
 TEST(DashboardCopilotTab, AStrategyWithoutAKnownBrokerAsksForOneInsteadOfOpeningADefault) {
