@@ -101,6 +101,7 @@
 #include "app/features/backtester/application/backtester_providers.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/application/broker_providers.h"
+#include "app/features/brokers/presentation/broker_connection_form.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/community/presentation/community_pages.h"
@@ -108,6 +109,7 @@
 #include "app/features/strategies/application/strategy_library_providers.h"
 #include "app/features/strategies/presentation/strategies_pages.h"
 #include "app/features/dashboard/presentation/dashboard_pages.h"
+#include "app/features/ai/application/ai_engine_choice.h"
 #include "app/features/data_management/presentation/data_management_pages.h"
 #include "app/features/notifications/presentation/notifications_pages.h"
 #include "app/features/portfolio/presentation/portfolio_pages.h"
@@ -758,6 +760,12 @@ void WindowApplication::addPages() {
                                if (!opened && failed) failed(errorText(opened.error()));
                              });
   };
+  DashboardNavigation dashboard;
+  dashboard.go = [this](const std::string& location) { router_->go(location); };
+  dashboard.brokerAccounts = [this, brokers] { return buildBrokerAccountsSection(*container_, brokers); };
+  dashboard.showDisclaimer = [this](QWidget* host, const ScreenContext& context, std::function<void(bool)> answered) {
+    showLiveTradingDisclaimer(host, container_->read(liveDisclaimerPortsProvider), context, std::move(answered));
+  };
   registerBrokersPages(pages, *container_, std::move(brokers));
   registerWorkspacePages(pages, subWindow_);
   if (chartWindow_) {
@@ -792,13 +800,34 @@ void WindowApplication::addPages() {
         std::move(createWithAi), runnerActions());
   };
   ai.copilot = [this] { return copilotDeps(); };
+  ai.copilotPage = [this](QWidget* parent) -> Screen* {
+    // One conversation for the tab: its chat, its templates and the pace prompt all go there.
+    AiCopilotDeps base = copilotDeps();
+    std::shared_ptr<AiChatController> conversation = base.chat;
+    std::shared_ptr<SelectedAiEngine> engine = base.engine;
+    DashboardCopilotChat chat;
+    chat.screen = [base](QWidget* host, std::function<void(const std::string&)> open) -> Screen* {
+      AiCopilotDeps deps = base;
+      deps.openStrategy = std::move(open);
+      return new AiCopilotScreen(std::move(deps), host);
+    };
+    chat.send = [this, conversation, engine](const std::string& prompt) {
+      AiKeysView keys;
+      keys.keys = aiKeys().allKeys();
+      keys.activeProvider = aiKeys().activeProvider();
+      conversation->sendMessage(prompt, engine ? engine->resolve(keys) : std::string("gpt-4o"));
+    };
+    chat.busy = [conversation] { return conversation->isLoading(); };
+    return makeDashboardCopilotTab(*container_, std::move(chat), [this](const std::string& to) { router_->push(to); },
+                                   parent);
+  };
   ai.importer = [this](QWidget* parent) { return videoImporter(parent); };
   auto community = std::make_shared<CommunityActions>(*container_, *router_);
   ai.community = [community](const RouteMatch& match) { return makeStrategiesTab(community, match); };
   registerAiPages(pages, std::move(ai));
   registerRunnerPages(pages, *container_, runnerOpeners());
   registerRunnerHealthPage(pages, *container_, runnerHooks());
-  registerDashboardPages(pages);
+  registerDashboardPages(pages, *container_, std::move(dashboard));
   registerPortfolioPages(pages, *container_);
   registerCommunityPages(pages, community);
 }

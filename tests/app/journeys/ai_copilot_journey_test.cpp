@@ -150,14 +150,18 @@ TEST(AiCopilotJourney, KeyPromptStoppedStrategyBuilderPineAndRateLimit) {
   EXPECT_EQ(fake.requests()[0].body.find(kKey), std::string::npos);
   copilotPicture(&run.window().window(), "ai_copilot_en_1280x720.png");
 
-  // Its button opens the builder.
+  // Its button opens the strategy in its broker's workspace with the builder and the report.
   auto* list = copilot->findChild<QListView*>(QStringLiteral("aiConversation"));
   const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
   list->scrollTo(last);
   QCoreApplication::processEvents();
   const QRect button = ChatMessageDelegate::buttonRect(list->visualRect(last), reply, false, list->font());
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
-  EXPECT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + id)) << run.window().router().location();
+  EXPECT_TRUE(testing::reaches(run, "/broker-workspace/igGroup?demo=true&epic=EURUSD&resolution=HOUR&strategyId=" + id +
+                                        "&showBuilder=true&showReport=true"))
+      << run.window().router().location();
+  run.window().router().push("/strategy-builder?strategyId=" + id);
+  ASSERT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + id)) << run.window().router().location();
 
   // The editor's AI Instructions tab writes the strategy's AI manager settings key by key: the
   // manager turned on grants no direct execution; the halt permission and the goal are stored.

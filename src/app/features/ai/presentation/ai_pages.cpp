@@ -24,6 +24,7 @@ void registerAiPages(PageRegistry& pages, AiPagesDeps deps) {
       if (*hub) (*hub)->showCopilot();
     });
     auto* tab = new StrategyHubTab(list, [deps](QWidget* parent) -> Screen* {
+      if (deps.copilotPage) return deps.copilotPage(parent);
       return new AiCopilotScreen(deps.copilot(), parent);
     }, copilot, nullptr, deps.importer);
     tab->setListCreatesWithAi();

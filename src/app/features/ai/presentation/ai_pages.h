@@ -17,6 +17,9 @@ struct AiPagesDeps {
   std::function<Screen*(std::function<void()> createWithAi)> listTab;
   // A copilot for a new conversation (its `chat` set).
   std::function<AiCopilotDeps()> copilot;
+  // The copilot page the hub shows instead of the bare conversation (the dashboard's copilot tab);
+  // none shows the conversation alone.
+  std::function<Screen*(QWidget* parent)> copilotPage;
   // The video importer (the window's one controller); none: no importer tab.
   std::function<Screen*(QWidget* parent)> importer;
   // The community library ("?mode=community" or "library", any case); none: the list instead.

@@ -19,24 +19,31 @@ BrokerIntegrationParams brokerIntegrationParams(const RouteMatch& match) {
   return params;
 }
 
+namespace {
+
+QWidget* brokerScreen(ProviderContainer& container, const BrokersNavigation& navigation, BrokerIntegrationParams params) {
+  BrokerFormDeps deps;
+  deps.controller = container.read(brokerConnectionControllerProvider).get();
+  deps.disclaimer = container.read(liveDisclaimerPortsProvider);
+  deps.openUrl = container.read(urlOpenerProvider);
+  if (AccountServices* accounts = container.read(accountServicesProvider)) deps.secretStore = accounts->secrets().kind();
+  const auto locale = container.read(systemLocaleProvider);
+  deps.systemLanguageCode = locale ? localeLanguageCode(*locale) : std::string("en");
+  return new BrokerIntegrationScreen(container.read(brokerIntegrationControllerProvider), std::move(deps), navigation,
+                                     params);
+}
+
+}  // namespace
+
+QWidget* buildBrokerAccountsSection(ProviderContainer& container, BrokersNavigation navigation) {
+  BrokerIntegrationParams params;
+  params.accountsSection = true;
+  return brokerScreen(container, navigation, params);
+}
+
 void registerBrokersPages(PageRegistry& pages, ProviderContainer& container, BrokersNavigation navigation) {
-  const auto screen = [&container, navigation](BrokerIntegrationParams params) -> QWidget* {
-    BrokerFormDeps deps;
-    deps.controller = container.read(brokerConnectionControllerProvider).get();
-    deps.disclaimer = container.read(liveDisclaimerPortsProvider);
-    deps.openUrl = container.read(urlOpenerProvider);
-    if (AccountServices* accounts = container.read(accountServicesProvider)) deps.secretStore = accounts->secrets().kind();
-    const auto locale = container.read(systemLocaleProvider);
-    deps.systemLanguageCode = locale ? localeLanguageCode(*locale) : std::string("en");
-    return new BrokerIntegrationScreen(container.read(brokerIntegrationControllerProvider), std::move(deps), navigation,
-                                       params);
-  };
-  pages.addPage("brokerIntegration", [screen](const RouteMatch& match) { return screen(brokerIntegrationParams(match)); });
-  // The dashboard shows the linked accounts until its own screen is built around them.
-  pages.addPage("dashboard", [screen](const RouteMatch&) {
-    BrokerIntegrationParams params;
-    params.accountsSection = true;
-    return screen(params);
+  pages.addPage("brokerIntegration", [&container, navigation](const RouteMatch& match) {
+    return brokerScreen(container, navigation, brokerIntegrationParams(match));
   });
 }
 

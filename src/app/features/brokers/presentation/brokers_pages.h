@@ -13,5 +13,7 @@ struct RouteMatch;
 
 BrokerIntegrationParams brokerIntegrationParams(const RouteMatch& match);
 void registerBrokersPages(PageRegistry& pages, ProviderContainer& container, BrokersNavigation navigation);
+// The list of linked accounts with its link actions, as the dashboard shows it.
+QWidget* buildBrokerAccountsSection(ProviderContainer& container, BrokersNavigation navigation);
 
 }  // namespace zedevid

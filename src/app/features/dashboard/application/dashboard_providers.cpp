@@ -1,5 +1,6 @@
 #include "app/features/dashboard/application/dashboard_providers.h"
 
+#include "app/features/authentication/application/account_services.h"
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/authentication/application/authentication_providers.h"
 #include "app/features/runner/application/account_providers.h"
@@ -15,6 +16,23 @@ const Provider<std::shared_ptr<DashboardSafetyController>> dashboardSafetyContro
           *ref.watch(accountSnapshotServiceProvider), *ref.watch(runnerCommandWriterProvider),
           *ref.watch(runnerCommandsRepositoryProvider),
           [auth]() -> std::optional<std::string> { return auth ? auth->currentUserId() : std::nullopt; });
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<TradingModeController>> tradingModeControllerProvider(
+    "tradingModeControllerProvider",
+    [](Ref& ref) {
+      AuthRepository* auth = ref.watch(authRepositoryProvider);
+      AccountServices* accounts = ref.watch(accountServicesProvider);
+      return std::make_shared<TradingModeController>(
+          [auth, accounts](std::function<void(std::optional<bool>)> answer) {
+            const auto user = auth ? auth->currentUserId() : std::nullopt;
+            if (!user || !accounts) return answer(std::nullopt);
+            accounts->users().readUser(*user, [answer](Outcome<std::optional<AppUserModel>> profile) {
+              if (!profile || !profile.value()) return answer(std::nullopt);
+              answer(profile.value()->disclaimerAccepted);
+            });
+          });
     },
     Lifetime::keepAlive);
 

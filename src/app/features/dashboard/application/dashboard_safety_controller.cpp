@@ -45,6 +45,11 @@ void DashboardSafetyController::everyRunner(bool runningOnly, RunnerControlActio
   // The sessions as they are now, not as the dashboard last showed them.
   accounts_.refresh([this, alive, runningOnly, action, done = std::move(done)](const AccountSnapshot& snapshot) {
     if (!*alive) return;
+    if (!snapshot.sessionsRead) {
+      SafetyReport unread;
+      unread.error = "the runner sessions could not be read";
+      return done(unread);
+    }
     std::vector<RunnerSession> targets;
     for (const auto& s : snapshot.sessions) {
       const bool running = s.status == RunnerStatus::online;

@@ -27,6 +27,9 @@ class AccountSnapshotService {
   // The last snapshot; none before the first read finished.
   const std::optional<AccountSnapshot>& snapshot() const { return snapshot_; }
   bool refreshing() const { return running_; }
+  // From now on every change of the user's account rows refreshes the snapshot (the runner's
+  // syncs reach the screens without a click); again after a change of user. Idempotent.
+  void follow();
   Broadcast<AccountSnapshot>& onSnapshot() { return changes_; }
 
  private:
@@ -40,6 +43,8 @@ class AccountSnapshotService {
   std::vector<std::function<void(const AccountSnapshot&)>> waiting_;
   std::vector<std::function<void(const AccountSnapshot&)>> next_;
   Broadcast<AccountSnapshot> changes_;
+  StreamSubscription following_;
+  std::optional<std::string> followedUser_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

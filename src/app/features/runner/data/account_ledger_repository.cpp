@@ -68,4 +68,12 @@ void AccountLedgerRepository::fetchSessions(Completion<std::vector<RunnerSession
                                  SupabaseQuery().withFilter({"user_id", FilterType::equals, *user}), std::move(done));
 }
 
+StreamSubscription AccountLedgerRepository::watchAccounts(std::function<void()> changed) {
+  const auto user = currentUserId();
+  if (!user) return {};
+  return gateway_.stream<Json>([](const Json& row) { return row; }, "broker_accounts", {"id"},
+                               SupabaseQuery().withFilter({"user_id", FilterType::equals, *user}),
+                               [changed = std::move(changed)](std::vector<Json>) { changed(); });
+}
+
 }  // namespace zedevid

@@ -32,6 +32,9 @@ class AccountLedgerRepository {
   // opened first; with `since`, those opened or closed at it or later. Every page is read.
   void fetchDeals(std::optional<DateTime> since, Completion<std::vector<AccountDeal>> done, int pageSize = kPageSize);
   void fetchSessions(Completion<std::vector<RunnerSession>> done);
+  // Each change of the user's account rows (the runner's syncs among them), from the first read on.
+  // Nothing while nobody is signed in.
+  [[nodiscard]] StreamSubscription watchAccounts(std::function<void()> changed);
 
  private:
   SupabaseService& gateway_;

@@ -22,6 +22,8 @@ struct AccountSnapshot {
   // False when that read failed (a failed read is never shown as an empty account or period).
   bool accountsRead = false;
   bool dealsRead = false;
+  // False when the sessions could not be read: no action may take "none" for "no runner".
+  bool sessionsRead = false;
   DateTime readAt;
 
   // The figures of the linked account of that broker and mode, if it is linked.
