@@ -57,7 +57,7 @@ struct WorkspacePanelFactories {
   // again when the language changes. None: no strip.
   std::function<QWidget*(SupportedBroker broker, Language language, QWidget* parent)> brokerBanner;
   // The toolbar's exposure pill of the live strategies; none: an empty slot.
-  std::function<QWidget*(QWidget* parent)> riskBanner;
+  std::function<QWidget*(QWidget* parent, std::function<Language()> language)> riskBanner;
 };
 
 class BrokerWorkspaceScreen : public Screen {
