@@ -5,7 +5,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPieSeries>
+#include <QResizeEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +83,79 @@ void clearDeskLayout(QLayout* layout) {
 }
 
 }  // namespace
+
+// ---- Wrapping card grid and allocation donut ----
+
+DeskWrapGrid::DeskWrapGrid(int minCellWidth, int maxColumns, QWidget* parent)
+    : QWidget(parent), grid_(new QGridLayout(this)), minCellWidth_(minCellWidth), maxColumns_(maxColumns) {
+  grid_->setContentsMargins(0, 0, 0, 0);
+}
+
+int DeskWrapGrid::columnsFor(int width, int minCellWidth, int maxColumns) {
+  if (minCellWidth <= 0) return std::max(1, maxColumns);
+  return std::clamp(width / minCellWidth, 1, std::max(1, maxColumns));
+}
+
+void DeskWrapGrid::setCells(std::vector<QWidget*> cells) {
+  for (QWidget* old : cells_) {
+    if (std::find(cells.begin(), cells.end(), old) != cells.end()) continue;
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
+  cells_ = std::move(cells);
+  for (QWidget* c : cells_) c->setParent(this);
+  place();
+  for (QWidget* c : cells_) c->show();
+}
+
+void DeskWrapGrid::layoutFor(int width) {
+  const int columns = columnsFor(width, minCellWidth_, maxColumns_);
+  if (columns == columns_) return;
+  columns_ = columns;
+  place();
+}
+
+void DeskWrapGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutFor(event->size().width());
+}
+
+void DeskWrapGrid::place() {
+  while (QLayoutItem* item = grid_->takeAt(0)) delete item;  // the item only: its widget stays
+  const int used = std::min<int>(columns_, std::max<int>(1, static_cast<int>(cells_.size())));
+  for (int c = 0; c < maxColumns_; ++c) grid_->setColumnStretch(c, c < used ? 1 : 0);
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    grid_->addWidget(cells_[i], static_cast<int>(i) / columns_, static_cast<int>(i) % columns_);
+  }
+}
+
+void showAllocation(QChartView* view, const WeightList& weights, Language language) {
+  auto* chart = new QChart();
+  chart->legend()->hide();
+  chart->setTheme(QChart::ChartThemeDark);
+  chart->setBackgroundVisible(false);
+  auto* donut = new QPieSeries(chart);
+  donut->setHoleSize(0.62);
+  double total = 0;
+  for (const auto& [name, weight] : weights) total += weight > 0 ? weight : 0;
+  if (total <= 0) {
+    QPieSlice* ring = donut->append(QString(), 1);
+    ring->setColor(QColor(0x33, 0x41, 0x55));
+    ring->setBorderColor(QColor(0x33, 0x41, 0x55));
+    ring->setLabelVisible(false);
+  } else {
+    for (const auto& [name, weight] : weights) {
+      if (weight <= 0) continue;
+      QPieSlice* slice = donut->append(qs(assetClassText(name, language) + " " + toStringAsFixed(100 * weight / total, 0) + "%"), weight);
+      slice->setLabelVisible(true);
+    }
+  }
+  chart->addSeries(donut);
+  QChart* old = view->chart();
+  view->setChart(chart);
+  delete old;
+}
 
 // ---- Blotter model ----
 
@@ -383,23 +459,24 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   accountRow_ = row("accountPills");
   timeframeRow_ = row("timeframePills");
 
-  kpis_ = new QWidget(page);
+  // Four key figures a row on a wide window, two or one on a narrow one.
+  kpis_ = new DeskWrapGrid(230, 4, page);
   kpis_->setObjectName(QStringLiteral("kpiRibbon"));
-  auto* kpiGrid = new QHBoxLayout(kpis_);
-  kpiGrid->setContentsMargins(0, 0, 0, 0);
+  std::vector<QWidget*> kpiCells;
   for (int i = 0; i < 8; ++i) {
     auto* card = deskLabel("", kpis_);
     card->setObjectName(QStringLiteral("kpi_%1").arg(i));
     card->setFrameShape(QFrame::StyledPanel);
+    card->setMargin(6);
     kpiValues_.push_back(card);
-    kpiGrid->addWidget(card);
+    kpiCells.push_back(card);
   }
+  kpis_->setCells(std::move(kpiCells));
   column->addWidget(kpis_);
 
-  auto* deskBox = new QWidget(page);
-  deskBox->setObjectName(QStringLiteral("brokerDesks"));
-  desks_ = new QVBoxLayout(deskBox);
-  column->addWidget(deskBox);
+  desks_ = new DeskWrapGrid(320, 3, page);
+  desks_->setObjectName(QStringLiteral("brokerDesks"));
+  column->addWidget(desks_);
 
   auto* analytics = new QHBoxLayout();
   auto* curveColumn = new QVBoxLayout();
@@ -410,9 +487,18 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   chart_->setMinimumHeight(220);
   curveColumn->addWidget(chart_);
   analytics->addLayout(curveColumn, 3);
+  auto* allocationColumn = new QVBoxLayout();
+  allocationChart_ = new QChartView(page);
+  allocationChart_->setObjectName(QStringLiteral("allocationDonut"));
+  allocationChart_->setMinimumHeight(180);
+  allocationChart_->setRenderHint(QPainter::Antialiasing);
+  allocationColumn->addWidget(allocationChart_, 1);
+  // No positions source delivers weights yet: the donut shows its empty ring.
+  showAllocation(allocationChart_, {}, Language::en);
   allocation_ = deskLabel("allocationEmpty", page);
   translated_.emplace_back(allocation_, T::kAllocationEmpty);
-  analytics->addWidget(allocation_, 2);
+  allocationColumn->addWidget(allocation_);
+  analytics->addLayout(allocationColumn, 2);
   column->addLayout(analytics);
 
   auto* tabs = new QHBoxLayout();
@@ -585,21 +671,23 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
   };
   for (int i = 0; i < 8; ++i) kpiValues_[static_cast<std::size_t>(i)]->setText(qs(kpi[i]));
 
-  clearDeskLayout(desks_);
+  std::vector<QWidget*> deskCards;
   if (g == nullptr || g->accounts.empty()) {
-    auto* none = deskLabel("noBrokerDesk", desks_->parentWidget(), text(T::kNoBroker));
-    desks_->addWidget(none);
+    deskCards.push_back(deskLabel("noBrokerDesk", desks_, text(T::kNoBroker)));
   } else {
     for (const AccountFigures& a : g->accounts) {
-      auto* card = deskLabel("", desks_->parentWidget(),
+      auto* card = deskLabel("", desks_,
                              qs(std::string(displayName(a.account.broker)) + (a.account.isDemo ? " Demo" : " Live") + "  \xC2\xB7  equity " +
                                 a.equityText() + "  \xC2\xB7  balance " + a.balanceText() +
                                 (a.statusText().empty() ? std::string() : "  \xC2\xB7  " + a.statusText()) +
                                 "  \xC2\xB7  margin usage " + kDash));
       card->setObjectName(qs("deskCard_" + deskAccountKey(a.account.broker, a.account.isDemo)));
-      desks_->addWidget(card);
+      card->setFrameShape(QFrame::StyledPanel);
+      card->setMargin(6);
+      deskCards.push_back(card);
     }
   }
+  desks_->setCells(std::move(deskCards));
 
   auto* chart = new QChart();
   chart->legend()->hide();

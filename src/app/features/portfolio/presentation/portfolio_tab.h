@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "domain/core/subscription.h"
 
 class QBoxLayout;
+class QGridLayout;
 class QChartView;
 class QLabel;
 class QLineEdit;
@@ -27,6 +29,35 @@ class QVBoxLayout;
 class QWidget;
 
 namespace zedevid {
+
+// Cards in rows that wrap: as many columns as cells of the least width fit, up to a most.
+class DeskWrapGrid final : public QWidget {
+ public:
+  DeskWrapGrid(int minCellWidth, int maxColumns, QWidget* parent = nullptr);
+  static int columnsFor(int width, int minCellWidth, int maxColumns);
+  // Takes the cells; the previous ones leave the screen at once.
+  void setCells(std::vector<QWidget*> cells);
+  const std::vector<QWidget*>& cells() const { return cells_; }
+  // Lays the cells out for a width (the widget's own on every resize).
+  void layoutFor(int width);
+  int columns() const { return columns_; }
+  QGridLayout* grid() const { return grid_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void place();
+
+  QGridLayout* grid_;
+  std::vector<QWidget*> cells_;
+  int minCellWidth_;
+  int maxColumns_;
+  int columns_ = 1;
+};
+
+// The allocation donut: a slice per asset class, or one neutral ring while no position is known.
+void showAllocation(QChartView* view, const WeightList& weights, Language language);
 
 // The blotter's rows, formatted only as the view asks for them.
 class DeskTradesModel final : public QAbstractTableModel {
@@ -145,9 +176,10 @@ class PortfolioTab final : public Screen {
   QBoxLayout* currencyRow_ = nullptr;
   QBoxLayout* accountRow_ = nullptr;
   QBoxLayout* timeframeRow_ = nullptr;
-  QWidget* kpis_ = nullptr;
+  DeskWrapGrid* kpis_ = nullptr;
   std::vector<QLabel*> kpiValues_;
-  QVBoxLayout* desks_ = nullptr;
+  DeskWrapGrid* desks_ = nullptr;
+  QChartView* allocationChart_ = nullptr;
   QChartView* chart_ = nullptr;
   QLabel* curveState_ = nullptr;
   QLabel* allocation_ = nullptr;

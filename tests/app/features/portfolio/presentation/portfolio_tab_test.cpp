@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QChartView>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QPieSeries>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -355,6 +359,66 @@ TEST(PortfolioDialogs, SpeakTheTradersLanguage) {
     }
   }
   risk->unregisterController(chart);
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+TEST(DeskWrapGrid, WrapsItsCardsToTheWidth) {
+  struct Case {
+    int width, minCell, most, columns;
+  };
+  for (const Case& c : {Case{1280, 230, 4, 4}, Case{919, 230, 4, 3}, Case{920, 230, 4, 4}, Case{500, 230, 4, 2}, Case{100, 230, 4, 1},
+                        Case{0, 230, 4, 1}, Case{2000, 320, 3, 3}}) {
+    EXPECT_EQ(DeskWrapGrid::columnsFor(c.width, c.minCell, c.most), c.columns) << c.width << " " << c.minCell;
+  }
+  DeskWrapGrid grid(230, 4);
+  std::vector<QWidget*> cells;
+  for (int i = 0; i < 8; ++i) cells.push_back(new QLabel(QString::number(i)));
+  grid.setCells(cells);
+  const auto at = [&](int i) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid.grid()->getItemPosition(grid.grid()->indexOf(grid.cells()[static_cast<std::size_t>(i)]), &row, &column, &rows, &columns);
+    return std::pair{row, column};
+  };
+  grid.layoutFor(1000);
+  EXPECT_EQ(at(3), (std::pair{0, 3}));
+  EXPECT_EQ(at(4), (std::pair{1, 0}));
+  EXPECT_EQ(at(7), (std::pair{1, 3}));
+  grid.layoutFor(470);
+  EXPECT_EQ(at(3), (std::pair{1, 1}));
+  EXPECT_EQ(at(7), (std::pair{3, 1}));
+  EXPECT_EQ(grid.grid()->count(), 8) << "each card once after a reflow";
+  // New cards replace the old at once: the old ones leave the grid.
+  QPointer<QWidget> old = grid.cells()[0];
+  grid.setCells({new QLabel(QStringLiteral("one"))});
+  EXPECT_EQ(grid.grid()->count(), 1);
+  ASSERT_FALSE(old.isNull());
+  EXPECT_EQ(old->parent(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(old.isNull()) << "the old cards are deleted once the event loop has them";
+}
+
+TEST(AllocationDonut, RingWhileEmptyAndASliceEachClass) {
+  QChartView view;
+  const auto slices = [&] {
+    const auto series = view.chart()->series();
+    EXPECT_EQ(series.size(), 1);
+    auto* pie = qobject_cast<QPieSeries*>(series.value(0));
+    EXPECT_NE(pie, nullptr);
+    QStringList out;
+    for (QPieSlice* s : pie ? pie->slices() : QList<QPieSlice*>{}) out << (s->isLabelVisible() ? s->label() : QStringLiteral("(ring)"));
+    return out;
+  };
+  showAllocation(&view, {}, Language::en);
+  EXPECT_EQ(slices(), QStringList{QStringLiteral("(ring)")});
+  showAllocation(&view, {{"Crypto", 0}}, Language::en);
+  EXPECT_EQ(slices(), QStringList{QStringLiteral("(ring)")}) << "no weight: still empty";
+  showAllocation(&view, {{"Crypto", 30}, {"Equities", 10}, {"Bonds", 10}}, Language::ru);
+  EXPECT_EQ(slices(), (QStringList{QStringLiteral("Крипто 60%"), QStringLiteral("Акции 20%"), QStringLiteral("Bonds 20%")}));
 }
 
 }  // namespace
