@@ -52,6 +52,12 @@ inline constexpr Tr kNoBroker{"No Broker Connected: link an account; its figures
                               "Aucun courtier connecté : liez un compte ; ses chiffres apparaissent dès que le runner les a écrits.",
                               "Брокер не подключён: привяжите счёт; его данные появятся, когда раннер их запишет."};
 inline constexpr Tr kRefused{"Refused entry: ", "Entrée refusée : ", "Вход отклонён: "};
+inline constexpr Tr kLeverage{"x Lev", "x levier", "x плечо"};
+inline constexpr Tr kScore{"Score ", "Score ", "Оценка "};
+inline constexpr Tr kSortino{"Sortino ", "Sortino ", "Сортино "};
+inline constexpr Tr kEquity{"equity ", "capitaux ", "капитал "};
+inline constexpr Tr kBalance{"balance ", "solde ", "баланс "};
+inline constexpr Tr kMarginUsage{"margin usage ", "marge utilisée ", "использование маржи "};
 
 // Dialogs.
 inline constexpr Tr kLedgerOf{"Ledger of the deals and key figures of ", "Registre des transactions et chiffres clés de ",

@@ -659,14 +659,14 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
   const std::string kpi[8] = {
       T::kKpiNav.str(lang) + "\n" + (f.netLiquidationValue ? cur + toStringAsFixed(*f.netLiquidationValue, 0) : T::kNotSynchronised.str(lang)) +
           "\n" + (f.navChangePercent >= 0 ? "+" : "") + toStringAsFixed(f.navChangePercent, 2) + "%",
-      T::kKpiExposure.str(lang) + "\n" + cur + toStringAsFixed(f.grossExposure, 0) + "\n" + toStringAsFixed(f.grossLeverage, 2) + "x Lev",
+      T::kKpiExposure.str(lang) + "\n" + cur + toStringAsFixed(f.grossExposure, 0) + "\n" + toStringAsFixed(f.grossLeverage, 2) + T::kLeverage.str(lang),
       T::kKpiFloating.str(lang) + "\n" + signedMoney(cur.empty() ? "" : g->currency, f.floatingPnL, 0) + "\n" + (f.floatingPnL >= 0 ? "+" : "") +
           toStringAsFixed(f.floatingPnLPercent, 1) + "%",
       T::kKpiRealized.str(lang) + " (" + state.selections.timeframe + ")\n" + signedMoney(cur.empty() ? "" : g->currency, f.realizedPnL, 0) + "\n" +
           toStringAsFixed(f.winRatePercent, 0) + T::kWin.str(lang),
       T::kKpiVar.str(lang) + "\n" + optionalFixed(f.oneDayValueAtRisk, 0) + "\n" + T::kNotAvailable.str(lang),
-      T::kKpiMargin.str(lang) + "\n" + optionalFixed(f.marginUtilizationPercent, 1, "%") + "\nScore " + toStringAsFixed(f.healthScore, 0),
-      T::kKpiSharpe.str(lang) + "\n" + toStringAsFixed(f.sharpeRatio, 2) + "\nSortino " + toStringAsFixed(f.sortinoRatio, 2),
+      T::kKpiMargin.str(lang) + "\n" + optionalFixed(f.marginUtilizationPercent, 1, "%") + "\n" + T::kScore.str(lang) + toStringAsFixed(f.healthScore, 0),
+      T::kKpiSharpe.str(lang) + "\n" + toStringAsFixed(f.sharpeRatio, 2) + "\n" + T::kSortino.str(lang) + toStringAsFixed(f.sortinoRatio, 2),
       T::kKpiDrawdown.str(lang) + "\n" + toStringAsFixed(f.drawdownPercent, 1) + "%\n" + T::kLowestFloating.str(lang) + cur + toStringAsFixed(f.lowestFloatingPnL, 2),
   };
   for (int i = 0; i < 8; ++i) kpiValues_[static_cast<std::size_t>(i)]->setText(qs(kpi[i]));
@@ -677,10 +677,10 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
   } else {
     for (const AccountFigures& a : g->accounts) {
       auto* card = deskLabel("", desks_,
-                             qs(std::string(displayName(a.account.broker)) + (a.account.isDemo ? " Demo" : " Live") + "  \xC2\xB7  equity " +
-                                a.equityText() + "  \xC2\xB7  balance " + a.balanceText() +
+                             qs(std::string(displayName(a.account.broker)) + (a.account.isDemo ? " Demo" : " Live") + "  \xC2\xB7  " + T::kEquity.str(lang) +
+                                a.equityText() + "  \xC2\xB7  " + T::kBalance.str(lang) + a.balanceText() +
                                 (a.statusText().empty() ? std::string() : "  \xC2\xB7  " + a.statusText()) +
-                                "  \xC2\xB7  margin usage " + kDash));
+                                "  \xC2\xB7  " + T::kMarginUsage.str(lang) + kDash));
       card->setObjectName(qs("deskCard_" + deskAccountKey(a.account.broker, a.account.isDemo)));
       card->setFrameShape(QFrame::StyledPanel);
       card->setMargin(6);

@@ -63,6 +63,8 @@ AccountSnapshot twoCurrencies() {
   return buildAccountSnapshot(rows, deals, {ig, bybit}, kNow);
 }
 
+QStringList latinWords(const QString& text);
+
 template <typename T>
 T* child(QWidget& root, const char* name) {
   T* w = root.findChild<T*>(QString::fromLatin1(name));
@@ -156,6 +158,12 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
   ru.language = Language::ru;
   tab.applyContext(ru);
   EXPECT_EQ(child<QPushButton>(tab, "account_ALL")->text(), QStringLiteral("Консолидированная СЧА"));
+  for (int i = 0; i < 8; ++i) {
+    const QString card = child<QLabel>(tab, ("kpi_" + std::to_string(i)).c_str())->text();
+    QStringList english = latinWords(card);
+    english.removeAll(QStringLiteral("VaR"));
+    EXPECT_TRUE(english.isEmpty()) << card.toStdString();
+  }
   EXPECT_EQ(brokersShown().size(), 2u);
   risk->unregisterController(chart);
 }
