@@ -58,6 +58,11 @@ inline constexpr Tr kSortino{"Sortino ", "Sortino ", "Сортино "};
 inline constexpr Tr kEquity{"equity ", "capitaux ", "капитал "};
 inline constexpr Tr kBalance{"balance ", "solde ", "баланс "};
 inline constexpr Tr kMarginUsage{"margin usage ", "marge utilisée ", "использование маржи "};
+inline constexpr Tr kClosedVolume{"Closed Volume ", "Volume clôturé ", "Закрытый объём "};
+inline constexpr Tr kNetRealized{"Net Realized P&L ", "P&L net réalisé ", "Чистый реализованный P&L "};
+inline constexpr Tr kWinRate{"Win Rate ", "Taux de réussite ", "Доля прибыльных "};
+inline constexpr Tr kProfitFactor{"Profit Factor ", "Facteur de profit ", "Профит-фактор "};
+inline constexpr Tr kAverageTrade{"Avg Trade P&L ", "P&L moyen par transaction ", "Средний P&L сделки "};
 
 // Dialogs.
 inline constexpr Tr kLedgerOf{"Ledger of the deals and key figures of ", "Registre des transactions et chiffres clés de ",

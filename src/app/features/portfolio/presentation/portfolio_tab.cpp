@@ -566,6 +566,8 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   blotter_->verticalHeader()->setDefaultSectionSize(24);
   blotter_->setSelectionBehavior(QAbstractItemView::SelectRows);
   blotter_->setMinimumHeight(320);
+  // The columns share the width: the market, broker and time columns are the ones that clip first.
+  blotter_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   QObject::connect(blotter_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     const char* key = section == 3 ? "size" : section == 6 ? "pnl" : section == 7 ? "time" : nullptr;
     if (key == nullptr) return;
@@ -609,7 +611,8 @@ QString PortfolioTab::text(const Tr& t) const { return qs(t.in(context_.language
 void PortfolioTab::retranslate() {
   for (const auto& [widget, t] : translated_) {
     if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text(t));
-    if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(text(t));
+    // A button reads "&" as its shortcut mark: "P&L" is written "P&&L" to show as itself.
+    if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(text(t).replace(QLatin1Char('&'), QStringLiteral("&&")));
   }
   search_->setPlaceholderText(text(searchHint_));
   model_->setLanguage(context_.language);
@@ -698,6 +701,9 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
     for (std::size_t i = 0; i < g->curve.points.size(); ++i) series->append(static_cast<double>(i), g->curve.points[i]);
     chart->addSeries(series);
     chart->createDefaultAxes();
+    for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
+      if (auto* values = qobject_cast<QValueAxis*>(axis)) values->setLabelFormat(QStringLiteral("%.2f"));
+    }
     curveState_->setText(qs(T::kGrowth.str(context_.language) + " (" + g->currency + ", " + state.selections.timeframe + "): " +
                             (g->curve.changePercent >= 0 ? "+" : "") + toStringAsFixed(g->curve.changePercent, 1) + "%"));
   } else {
@@ -736,10 +742,11 @@ void PortfolioTab::renderBlotter() {
   const FilteredTrades filtered = filterTrades(rows, controller_->filter());
   const TradesMetrics& m = filtered.metrics;
   const std::string c = g && g->currency != kDash ? g->currency : std::string();
-  metrics_->setText(qs("Closed Volume " + (c.empty() ? "" : c + " ") + toStringAsFixed(m.closedVolume, 0) + "  \xC2\xB7  Net Realized P&L " +
-                       signedMoney(c, m.netRealizedPnl, 2) + "  \xC2\xB7  Win Rate " + toStringAsFixed(m.winRatePercent, 1) +
-                       "%  \xC2\xB7  Profit Factor " + toStringAsFixed(m.profitFactor, 2) + "  \xC2\xB7  Avg Trade P&L " +
-                       signedMoney(c, m.averageTradePnl, 2)));
+  const Language l = context_.language;
+  metrics_->setText(qs(T::kClosedVolume.str(l) + (c.empty() ? "" : c + " ") + toStringAsFixed(m.closedVolume, 0) + "  \xC2\xB7  " +
+                       T::kNetRealized.str(l) + signedMoney(c, m.netRealizedPnl, 2) + "  \xC2\xB7  " + T::kWinRate.str(l) +
+                       toStringAsFixed(m.winRatePercent, 1) + "%  \xC2\xB7  " + T::kProfitFactor.str(l) + toStringAsFixed(m.profitFactor, 2) +
+                       "  \xC2\xB7  " + T::kAverageTrade.str(l) + signedMoney(c, m.averageTradePnl, 2)));
   model_->reset(std::move(rows), filtered.order);
 }
 

@@ -154,6 +154,7 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
   tab.applyContext(fr);
   EXPECT_EQ(child<QPushButton>(tab, "exportAudit")->text(), QStringLiteral("Exporter l'audit"));
   EXPECT_EQ(child<QPushButton>(tab, "tab_trades")->text(), QStringLiteral("Dernières transactions (2)"));
+  EXPECT_EQ(child<QPushButton>(tab, "outcome_ALL")->text(), QStringLiteral("Tous P&&L")) << "an & shown, not a shortcut mark";
   ScreenContext ru;
   ru.language = Language::ru;
   tab.applyContext(ru);
@@ -164,6 +165,9 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
     english.removeAll(QStringLiteral("VaR"));
     EXPECT_TRUE(english.isEmpty()) << card.toStdString();
   }
+  const QString metrics = child<QLabel>(tab, "blotterMetrics")->text();
+  EXPECT_TRUE(latinWords(metrics).isEmpty()) << metrics.toStdString();
+  EXPECT_EQ(tab.blotterModel()->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Время исполнения"));
   EXPECT_EQ(brokersShown().size(), 2u);
   risk->unregisterController(chart);
 }
