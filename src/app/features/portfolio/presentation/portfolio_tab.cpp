@@ -21,6 +21,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/core/widgets/qt_text.h"
@@ -701,8 +702,14 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
     for (std::size_t i = 0; i < g->curve.points.size(); ++i) series->append(static_cast<double>(i), g->curve.points[i]);
     chart->addSeries(series);
     chart->createDefaultAxes();
+    // A nearly flat curve keeps a readable band around it instead of labels that repeat one figure.
+    const auto [lo, hi] = std::minmax_element(g->curve.points.begin(), g->curve.points.end());
+    const double pad = std::max((*hi - *lo) * 0.1, std::max(1.0, std::abs(*hi) * 0.002));
     for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
-      if (auto* values = qobject_cast<QValueAxis*>(axis)) values->setLabelFormat(QStringLiteral("%.2f"));
+      if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+        values->setRange(*lo - pad, *hi + pad);
+        values->setLabelFormat(*hi - *lo + 2 * pad >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+      }
     }
     curveState_->setText(qs(T::kGrowth.str(context_.language) + " (" + g->currency + ", " + state.selections.timeframe + "): " +
                             (g->curve.changePercent >= 0 ? "+" : "") + toStringAsFixed(g->curve.changePercent, 1) + "%"));
