@@ -921,9 +921,9 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
     return new RunnerStatusChip(std::move(deps), strategyId, strategyName,
                                 broker ? std::optional<std::string>(std::string(enumName(*broker))) : std::nullopt, parent);
   };
-  panels.riskBanner = [this](QWidget* parent) -> QWidget* {
+  panels.riskBanner = [this](QWidget* parent, std::function<Language()> language) -> QWidget* {
     std::shared_ptr<PortfolioRiskManager> manager = container_->read(portfolioRiskManagerProvider);
-    return manager ? new PortfolioRiskWarningWidget(std::move(manager), parent) : nullptr;
+    return manager ? new PortfolioRiskWarningWidget(std::move(manager), std::move(language), parent) : nullptr;
   };
   panels.createNewStrategy = [this](std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
                                     std::function<ScreenContext()> context,

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/core/l10n/app_locale.h"
 #include "app/features/portfolio/application/portfolio_providers.h"
 #include "app/features/portfolio/presentation/portfolio_tab.h"
 #include "domain/core/json.h"
@@ -140,7 +141,21 @@ TEST(PortfolioDeskJourney, CurrencyGroupsBlottersExposureAlertAndLedger) {
         return false;
       },
       20000));
-  deskPicture(&run.window().window(), "portfolio-desk.png");
+  if (std::getenv("ZEDEVID_SCREENSHOT_DIR") != nullptr) {
+    // The desk as the trader sees it in each language and two window sizes (pictures only).
+    auto& locale = run.window().container().notifier(appLocaleProvider);
+    QWidget* top = &run.window().window();
+    for (const char* code : {"en", "fr", "ru"}) {
+      locale.setLocale(code);
+      for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+        top->resize(size);
+        QCoreApplication::processEvents();
+        deskPicture(top, (std::string("portfolio-desk-") + code + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png").c_str());
+      }
+    }
+    locale.setLocale("en");
+    QCoreApplication::processEvents();
+  }
 
   // The ledger of the EUR group, in each format, holds its two deals.
   testing::clickNamed(*tab, "exportAudit");

@@ -3,6 +3,9 @@
 // The portfolio desk's texts in English, French and Russian. The audit ledger's content stays
 // English in every language.
 
+#include <string_view>
+#include <utility>
+
 #include "app/core/l10n/language.h"
 
 namespace zedevid::portfolio_texts {
@@ -18,8 +21,8 @@ inline constexpr Tr kNotSynchronised{"Not synchronised", "Non synchronisé", "Н
 inline constexpr Tr kAsOf{"Runner figures as of ", "Chiffres du runner au ", "Данные раннера на "};
 inline constexpr Tr kKpiNav{"Net Liquidity Value", "Valeur liquidative nette", "Чистая ликвидационная стоимость"};
 inline constexpr Tr kKpiExposure{"Gross Exposure", "Exposition brute", "Валовая экспозиция"};
-inline constexpr Tr kKpiFloating{"Floating Unrealized PnL", "P&L latent flottant", "Плавающий нереализованный PnL"};
-inline constexpr Tr kKpiRealized{"Realized PnL", "P&L réalisé", "Реализованный PnL"};
+inline constexpr Tr kKpiFloating{"Floating Unrealized PnL", "P&L latent flottant", "Плавающий нереализованный P&L"};
+inline constexpr Tr kKpiRealized{"Realized PnL", "P&L réalisé", "Реализованный P&L"};
 inline constexpr Tr kKpiVar{"1-Day VaR (99%)", "VaR 1 jour (99%)", "VaR за 1 день (99%)"};
 inline constexpr Tr kKpiMargin{"Margin Utilization", "Utilisation de la marge", "Использование маржи"};
 inline constexpr Tr kKpiSharpe{"Sharpe / Sortino", "Sharpe / Sortino", "Шарп / Сортино"};
@@ -49,5 +52,91 @@ inline constexpr Tr kNoBroker{"No Broker Connected: link an account; its figures
                               "Aucun courtier connecté : liez un compte ; ses chiffres apparaissent dès que le runner les a écrits.",
                               "Брокер не подключён: привяжите счёт; его данные появятся, когда раннер их запишет."};
 inline constexpr Tr kRefused{"Refused entry: ", "Entrée refusée : ", "Вход отклонён: "};
+inline constexpr Tr kLeverage{"x Lev", "x levier", "x плечо"};
+inline constexpr Tr kScore{"Score ", "Score ", "Оценка "};
+inline constexpr Tr kSortino{"Sortino ", "Sortino ", "Сортино "};
+inline constexpr Tr kEquity{"equity ", "capitaux ", "капитал "};
+inline constexpr Tr kBalance{"balance ", "solde ", "баланс "};
+inline constexpr Tr kMarginUsage{"margin usage ", "marge utilisée ", "использование маржи "};
+inline constexpr Tr kClosedVolume{"Closed Volume ", "Volume clôturé ", "Закрытый объём "};
+inline constexpr Tr kNetRealized{"Net Realized P&L ", "P&L net réalisé ", "Чистый реализованный P&L "};
+inline constexpr Tr kWinRate{"Win Rate ", "Taux de réussite ", "Доля прибыльных "};
+inline constexpr Tr kProfitFactor{"Profit Factor ", "Facteur de profit ", "Профит-фактор "};
+inline constexpr Tr kAverageTrade{"Avg Trade P&L ", "P&L moyen par transaction ", "Средний P&L сделки "};
+
+// Dialogs.
+inline constexpr Tr kLedgerOf{"Ledger of the deals and key figures of ", "Registre des transactions et chiffres clés de ",
+                              "Журнал сделок и ключевых показателей: "};
+inline constexpr Tr kScopeFull{"Full Compliance Pack", "Dossier de conformité complet", "Полный пакет соответствия"};
+inline constexpr Tr kScopePositions{"Positions Ledger (", "Registre des positions (", "Журнал позиций ("};
+inline constexpr Tr kScopeTrades{"Trade Blotter (", "Journal des transactions (", "Журнал сделок ("};
+inline constexpr Tr kScopeSummary{"NAV & Risk Summary", "Synthèse VL et risque", "Сводка СЧА и риска"};
+inline constexpr Tr kChecksum{"SHA-256 consistency checksum: ", "Somme de contrôle SHA-256 : ", "Контрольная сумма SHA-256: "};
+inline constexpr Tr kBytes{" bytes)", " octets)", " байт)"};
+inline constexpr Tr kCopy{"Copy to Clipboard", "Copier dans le presse-papiers", "Копировать в буфер обмена"};
+inline constexpr Tr kCopied{"Copied", "Copié", "Скопировано"};
+inline constexpr Tr kClose{"Close", "Fermer", "Закрыть"};
+inline constexpr Tr kNav{"NAV ", "VL ", "СЧА "};
+inline constexpr Tr kTargetSum{"Target Sum ", "Somme des cibles ", "Сумма целей "};
+inline constexpr Tr kTurnover{"Turnover ", "Rotation ", "Оборот "};
+inline constexpr Tr kFees{"Est. fees ", "Frais estimés ", "Оценка комиссий "};
+inline constexpr Tr kBuyOrder{"BUY ", "ACHAT ", "КУПИТЬ "};
+inline constexpr Tr kSellOrder{"SELL / REDUCE ", "VENTE / RÉDUCTION ", "ПРОДАТЬ / СОКРАТИТЬ "};
+inline constexpr Tr kFee{" (fee ~", " (frais ~", " (комиссия ~"};
+inline constexpr Tr kBalanced{"Portfolio is balanced within tolerance. No rebalance trades required.",
+                              "Le portefeuille est équilibré dans la tolérance. Aucun ordre de rééquilibrage requis.",
+                              "Портфель сбалансирован в пределах допуска. Ордера ребалансировки не нужны."};
+inline constexpr Tr kStage{"Stage orders (not sent)", "Préparer les ordres (non envoyés)", "Подготовить ордера (не отправляются)"};
+inline constexpr Tr kStaged{"Orders staged (not sent)", "Ordres préparés (non envoyés)", "Ордера подготовлены (не отправлены)"};
+inline constexpr Tr kProjectedNav{"Projected NAV ", "VL projetée ", "Прогнозная СЧА "};
+inline constexpr Tr kStressNote{
+    "Linear positions move with the equity and crypto shocks; the volatility shock moves no linear position.",
+    "Les positions linéaires suivent les chocs actions et crypto ; le choc de volatilité ne déplace aucune position linéaire.",
+    "Линейные позиции следуют шокам акций и криптовалют; шок волатильности линейные позиции не меняет."};
+inline constexpr Tr kLevels[] = {
+    {"Optimal: No exchange circuit breakers tripped.", "Optimal : aucun coupe-circuit de marché déclenché.",
+     "Оптимально: биржевые автоматы остановки не сработали."},
+    {"Level 1 (-7%) Triggered", "Niveau 1 (-7%) déclenché", "Уровень 1 (-7%) сработал"},
+    {"Level 2 (-13%) Triggered", "Niveau 2 (-13%) déclenché", "Уровень 2 (-13%) сработал"},
+    {"Level 3 (-20%) MARKET HALT", "Niveau 3 (-20%) ARRÊT DU MARCHÉ", "Уровень 3 (-20%) ОСТАНОВКА ТОРГОВ"}};
+inline constexpr Tr kTradeAudit{"Trade Audit // ", "Audit de transaction // ", "Аудит сделки // "};
+inline constexpr Tr kAuditLabels[] = {{"Deal ID", "ID de transaction", "ID сделки"},
+                                      {"Broker", "Courtier", "Брокер"},
+                                      {"Direction", "Sens", "Направление"},
+                                      {"Position Size", "Taille de position", "Размер позиции"},
+                                      {"Entry Fill Price", "Prix d'entrée exécuté", "Цена входа"},
+                                      {"Current Mark / Exit", "Cours actuel / sortie", "Текущая цена / выход"},
+                                      {"Net Realized P&L", "P&L net réalisé", "Чистый реализованный P&L"},
+                                      {"Close Reason", "Motif de clôture", "Причина закрытия"},
+                                      {"Execution Time", "Heure d'exécution", "Время исполнения"}};
+inline constexpr Tr kLong{"BUY (LONG)", "ACHAT (LONG)", "ПОКУПКА (ЛОНГ)"};
+inline constexpr Tr kShort{"SELL (SHORT)", "VENTE (COURT)", "ПРОДАЖА (ШОРТ)"};
+inline constexpr Tr kManualClose{"Manual / Strategy Trigger", "Manuel / déclencheur de stratégie", "Вручную / сигнал стратегии"};
+inline constexpr Tr kBlotterHeaders[] = {{"Asset", "Actif", "Актив"},
+                                         {"Broker", "Courtier", "Брокер"},
+                                         {"Side", "Sens", "Сторона"},
+                                         {"Size", "Taille", "Размер"},
+                                         {"Entry", "Entrée", "Вход"},
+                                         {"Exit", "Sortie", "Выход"},
+                                         {"Realized PnL", "P&L réalisé", "Реализованный P&L"},
+                                         {"Execution Time", "Heure d'exécution", "Время исполнения"},
+                                         {"Status / Reason", "État / motif", "Статус / причина"}};
+inline constexpr Tr kOpen{"Open", "Ouverte", "Открыта"};
+inline constexpr Tr kClosed{"Closed", "Clôturée", "Закрыта"};
+inline constexpr std::pair<std::string_view, Tr> kAssetClasses[] = {
+    {"Crypto", {"Crypto", "Crypto", "Крипто"}},
+    {"Equities", {"Equities", "Actions", "Акции"}},
+    {"Index Futures", {"Index Futures", "Contrats à terme sur indices", "Индексные фьючерсы"}},
+    {"FX & Other", {"FX & Other", "FX et autres", "FX и прочее"}},
+    {"Cash & Reserves", {"Cash & Reserves", "Liquidités et réserves", "Денежные средства и резервы"}}};
+
+// The exposure pill of the workspace toolbar.
+inline constexpr Tr kPillExposure{"Exp: ", "Expo : ", "Эксп.: "};
+inline constexpr Tr kPillPnl{" | PnL: ", " | P&L : ", " | P&L: "};
+inline constexpr Tr kRiskMetrics{"Portfolio Risk Metrics", "Indicateurs de risque du portefeuille", "Показатели риска портфеля"};
+inline constexpr Tr kTipExposure{"): exposure ", ") : exposition ", "): экспозиция "};
+inline constexpr Tr kTipLowest{", lowest floating P/L ", ", P/L flottant le plus bas ", ", минимальный плавающий P/L "};
+inline constexpr Tr kTipProfit{", current profit ", ", résultat actuel ", ", текущая прибыль "};
+inline constexpr Tr kLastRefused{"Last refused entry: ", "Dernière entrée refusée : ", "Последний отклонённый вход: "};
 
 }  // namespace zedevid::portfolio_texts

@@ -5,7 +5,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPieSeries>
+#include <QResizeEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/core/widgets/qt_text.h"
@@ -59,6 +63,14 @@ QLabel* deskLabel(const char* name, QWidget* parent, const QString& text = {}) {
   return l;
 }
 
+// The desk's own asset classes in the trader's language; any other name as it came.
+std::string assetClassText(const std::string& name, Language language) {
+  for (const auto& [key, text] : T::kAssetClasses) {
+    if (key == name) return text.str(language);
+  }
+  return name;
+}
+
 void clearDeskLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -72,6 +84,79 @@ void clearDeskLayout(QLayout* layout) {
 }
 
 }  // namespace
+
+// ---- Wrapping card grid and allocation donut ----
+
+DeskWrapGrid::DeskWrapGrid(int minCellWidth, int maxColumns, QWidget* parent)
+    : QWidget(parent), grid_(new QGridLayout(this)), minCellWidth_(minCellWidth), maxColumns_(maxColumns) {
+  grid_->setContentsMargins(0, 0, 0, 0);
+}
+
+int DeskWrapGrid::columnsFor(int width, int minCellWidth, int maxColumns) {
+  if (minCellWidth <= 0) return std::max(1, maxColumns);
+  return std::clamp(width / minCellWidth, 1, std::max(1, maxColumns));
+}
+
+void DeskWrapGrid::setCells(std::vector<QWidget*> cells) {
+  for (QWidget* old : cells_) {
+    if (std::find(cells.begin(), cells.end(), old) != cells.end()) continue;
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
+  cells_ = std::move(cells);
+  for (QWidget* c : cells_) c->setParent(this);
+  place();
+  for (QWidget* c : cells_) c->show();
+}
+
+void DeskWrapGrid::layoutFor(int width) {
+  const int columns = columnsFor(width, minCellWidth_, maxColumns_);
+  if (columns == columns_) return;
+  columns_ = columns;
+  place();
+}
+
+void DeskWrapGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutFor(event->size().width());
+}
+
+void DeskWrapGrid::place() {
+  while (QLayoutItem* item = grid_->takeAt(0)) delete item;  // the item only: its widget stays
+  const int used = std::min<int>(columns_, std::max<int>(1, static_cast<int>(cells_.size())));
+  for (int c = 0; c < maxColumns_; ++c) grid_->setColumnStretch(c, c < used ? 1 : 0);
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    grid_->addWidget(cells_[i], static_cast<int>(i) / columns_, static_cast<int>(i) % columns_);
+  }
+}
+
+void showAllocation(QChartView* view, const WeightList& weights, Language language) {
+  auto* chart = new QChart();
+  chart->legend()->hide();
+  chart->setTheme(QChart::ChartThemeDark);
+  chart->setBackgroundVisible(false);
+  auto* donut = new QPieSeries(chart);
+  donut->setHoleSize(0.62);
+  double total = 0;
+  for (const auto& [name, weight] : weights) total += weight > 0 ? weight : 0;
+  if (total <= 0) {
+    QPieSlice* ring = donut->append(QString(), 1);
+    ring->setColor(QColor(0x33, 0x41, 0x55));
+    ring->setBorderColor(QColor(0x33, 0x41, 0x55));
+    ring->setLabelVisible(false);
+  } else {
+    for (const auto& [name, weight] : weights) {
+      if (weight <= 0) continue;
+      QPieSlice* slice = donut->append(qs(assetClassText(name, language) + " " + toStringAsFixed(100 * weight / total, 0) + "%"), weight);
+      slice->setLabelVisible(true);
+    }
+  }
+  chart->addSeries(donut);
+  QChart* old = view->chart();
+  view->setChart(chart);
+  delete old;
+}
 
 // ---- Blotter model ----
 
@@ -106,46 +191,75 @@ QVariant DeskTradesModel::data(const QModelIndex& index, int role) const {
     case 6: return qs(signedMoney(t->currency, t->realizedPnL, 2) + " (" + (t->realizedPnL >= 0 ? "+" : "") +
                       toStringAsFixed(t->realizedPnLPercent, 2) + "%)");
     case 7: return qs(deskTime(t->time(), false));
-    case 8: return qs(t->closeReason ? *t->closeReason : (t->closedAt ? std::string("Closed") : std::string("Open")));
+    case 8: return qs(t->closeReason ? *t->closeReason : (t->closedAt ? T::kClosed : T::kOpen).str(language_));
   }
   return {};
 }
 
 QVariant DeskTradesModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* kHeaders[] = {"Asset", "Broker", "Side", "Size", "Entry", "Exit", "Realized PnL", "Execution Time",
-                                   "Status / Reason"};
-  return section >= 0 && section < 9 ? QString::fromUtf8(kHeaders[section]) : QVariant();
+  return section >= 0 && section < 9 ? qs(T::kBlotterHeaders[section].str(language_)) : QVariant();
 }
 
-std::vector<std::pair<std::string, std::string>> tradeAuditRows(const DeskTrade& t) {
+void DeskTradesModel::setLanguage(Language language) {
+  if (language == language_) return;
+  language_ = language;
+  Q_EMIT headerDataChanged(Qt::Horizontal, 0, 8);
+  if (!order_.empty()) Q_EMIT dataChanged(index(0, 8), index(static_cast<int>(order_.size()) - 1, 8));
+}
+
+std::vector<std::pair<std::string, std::string>> tradeAuditRows(const DeskTrade& t, Language l) {
   const bool buy = t.direction == DealDirection::BUY;
-  return {{"Deal ID", t.dealId},
-          {"Broker", t.brokerText},
-          {"Direction", buy ? "BUY (LONG)" : "SELL (SHORT)"},
-          {"Position Size", toStringAsFixed(t.size, 4)},
-          {"Entry Fill Price", toStringAsFixed(t.entryPrice, 4)},
-          {"Current Mark / Exit", toStringAsFixed(t.closePrice, 4)},
-          {"Net Realized P&L", signedMoney(t.currency, t.realizedPnL, 2) + " (" + toStringAsFixed(t.realizedPnLPercent, 2) + "%)"},
-          {"Close Reason", t.closeReason.value_or("Manual / Strategy Trigger")},
-          {"Execution Time", deskTime(t.time(), true)}};
+  const std::string values[9] = {
+      t.dealId,
+      t.brokerText,
+      (buy ? T::kLong : T::kShort).str(l),
+      toStringAsFixed(t.size, 4),
+      toStringAsFixed(t.entryPrice, 4),
+      toStringAsFixed(t.closePrice, 4),
+      signedMoney(t.currency, t.realizedPnL, 2) + " (" + toStringAsFixed(t.realizedPnLPercent, 2) + "%)",
+      t.closeReason.value_or(T::kManualClose.str(l)),
+      deskTime(t.time(), true)};
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int i = 0; i < 9; ++i) rows.emplace_back(T::kAuditLabels[i].str(l), values[i]);
+  return rows;
+}
+
+QDialog* tradeAuditDialog(const DeskTrade& t, Language language, QWidget* parent) {
+  auto* dialog = new QDialog(parent);
+  dialog->setObjectName(QStringLiteral("tradeAuditDialog"));
+  dialog->setWindowTitle(qs(T::kTradeAudit.str(language) + t.symbol));
+  auto* rows = new QVBoxLayout(dialog);
+  int n = 0;
+  for (const auto& [label, value] : tradeAuditRows(t, language)) {
+    auto* l = deskLabel("", dialog, qs(label + (language == Language::fr ? " : " : ": ") + value));
+    l->setObjectName(QStringLiteral("audit_%1").arg(n++));
+    rows->addWidget(l);
+  }
+  auto* close = new QPushButton(qs(T::kClose.str(language)), dialog);
+  close->setObjectName(QStringLiteral("auditClose"));
+  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+  rows->addWidget(close);
+  return dialog;
 }
 
 // ---- Audit export ----
 
-PortfolioAuditExportDialog::PortfolioAuditExportDialog(AuditLedgerInput input, std::function<DateTime()> now, QWidget* parent)
-    : QDialog(parent), input_(std::move(input)), now_(std::move(now)) {
+PortfolioAuditExportDialog::PortfolioAuditExportDialog(AuditLedgerInput input, std::function<DateTime()> now, Language language,
+                                                       QWidget* parent)
+    : QDialog(parent), input_(std::move(input)), now_(std::move(now)), language_(language) {
+  const Language l = language;
   setObjectName(QStringLiteral("auditExportDialog"));
-  setWindowTitle(QStringLiteral("ZEDEVID // Export Audit"));
+  setWindowTitle(qs("ZEDEVID // " + T::kExportAudit.str(l)));
   auto* column = new QVBoxLayout(this);
-  column->addWidget(deskLabel("auditSubtitle", this, QStringLiteral("Ledger of the deals and key figures of ") + qs(input_.currency)));
+  column->addWidget(deskLabel("auditSubtitle", this, qs(T::kLedgerOf.str(l) + input_.currency)));
   auto* choices = new QHBoxLayout();
   auto* scope = new QComboBox(this);
   scope->setObjectName(QStringLiteral("auditScope"));
-  scope->addItem(QStringLiteral("Full Compliance Pack"));
-  scope->addItem(QStringLiteral("Positions Ledger (0)"));
-  scope->addItem(QStringLiteral("Trade Blotter (%1)").arg(input_.trades.size()));
-  scope->addItem(QStringLiteral("NAV & Risk Summary"));
+  scope->addItem(qs(T::kScopeFull.str(l)));
+  scope->addItem(qs(T::kScopePositions.str(l) + "0)"));
+  scope->addItem(qs(T::kScopeTrades.str(l) + std::to_string(input_.trades.size()) + ")"));
+  scope->addItem(qs(T::kScopeSummary.str(l)));
   choices->addWidget(scope);
   QObject::connect(scope, &QComboBox::currentIndexChanged, this, [this](int i) { select(static_cast<AuditScope>(i), format_); });
   const std::pair<const char*, AuditFormat> formats[] = {
@@ -168,13 +282,13 @@ PortfolioAuditExportDialog::PortfolioAuditExportDialog(AuditLedgerInput input, s
   auto* footer = new QHBoxLayout();
   fileName_ = deskLabel("auditFileName", this);
   footer->addWidget(fileName_, 1);
-  auto* copy = new QPushButton(QStringLiteral("Copy to Clipboard"), this);
+  auto* copy = new QPushButton(qs(T::kCopy.str(l)), this);
   copy->setObjectName(QStringLiteral("auditCopy"));
   QObject::connect(copy, &QPushButton::clicked, this, [this, copy] {
     QApplication::clipboard()->setText(qs(bundle_.content));
-    copy->setText(QStringLiteral("Copied"));
+    copy->setText(qs(T::kCopied.str(language_)));
   });
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  auto* close = new QPushButton(qs(T::kClose.str(l)), this);
   close->setObjectName(QStringLiteral("auditClose"));
   QObject::connect(close, &QPushButton::clicked, this, &QDialog::accept);
   footer->addWidget(copy);
@@ -194,21 +308,21 @@ void PortfolioAuditExportDialog::select(AuditScope scope, AuditFormat format) {
 void PortfolioAuditExportDialog::generate() {
   bundle_ = generateAuditLedger(format_, scope_, input_, now_ ? now_() : DateTime::now());
   preview_->setPlainText(qs(bundle_.content));
-  digest_->setText(QStringLiteral("SHA-256 consistency checksum: ") + qs(bundle_.sha256) +
-                   QStringLiteral(" (%1 bytes)").arg(bundle_.content.size()));
+  digest_->setText(qs(T::kChecksum.str(language_) + bundle_.sha256 + " (" + std::to_string(bundle_.content.size()) +
+                      T::kBytes.str(language_)));
   fileName_->setText(qs(bundle_.fileName));
 }
 
 // ---- Rebalance planner and stress test ----
 
-PortfolioRebalanceDialog::PortfolioRebalanceDialog(WeightList current, double nav, QWidget* parent)
-    : QDialog(parent), current_(std::move(current)), targets_(current_), nav_(nav) {
+PortfolioRebalanceDialog::PortfolioRebalanceDialog(WeightList current, double nav, Language language, QWidget* parent)
+    : QDialog(parent), current_(std::move(current)), targets_(current_), nav_(nav), language_(language) {
   setObjectName(QStringLiteral("rebalanceDialog"));
-  setWindowTitle(QStringLiteral("ZEDEVID // Rebalance"));
+  setWindowTitle(qs("ZEDEVID // " + T::kRebalance.str(language)));
   auto* column = new QVBoxLayout(this);
   for (const auto& [name, weight] : current_) {
     auto* row = new QHBoxLayout();
-    row->addWidget(deskLabel("", this, qs(name)));
+    row->addWidget(deskLabel("rebalanceAsset", this, qs(assetClassText(name, language))));
     auto* target = new QLineEdit(qs(toStringAsFixed(weight, 0)), this);
     target->setObjectName(qs("target_" + name));
     QObject::connect(target, &QLineEdit::editingFinished, this, [this, target, name = name] {
@@ -221,7 +335,7 @@ PortfolioRebalanceDialog::PortfolioRebalanceDialog(WeightList current, double na
   orders_ = deskLabel("rebalanceOrders", this);
   column->addWidget(summary_);
   column->addWidget(orders_);
-  stage_ = new QPushButton(QStringLiteral("Stage orders (not sent)"), this);
+  stage_ = new QPushButton(this);
   stage_->setObjectName(QStringLiteral("stageOrders"));
   QObject::connect(stage_, &QPushButton::clicked, this, [this] { stage(); });
   column->addWidget(stage_);
@@ -249,29 +363,28 @@ void PortfolioRebalanceDialog::stage() {
 
 void PortfolioRebalanceDialog::render() {
   plan_ = planRebalance(current_, targets_, nav_);
-  summary_->setText(qs("NAV " + toStringAsFixed(nav_, 0) + "  \xC2\xB7  Target Sum " + toStringAsFixed(plan_.totalTargetWeight, 1) +
-                       "%  \xC2\xB7  Turnover " + toStringAsFixed(plan_.turnover, 0) + "  \xC2\xB7  Est. fees " +
-                       toStringAsFixed(plan_.estimatedFees, 2)));
+  const Language l = language_;
+  summary_->setText(qs(T::kNav.str(l) + toStringAsFixed(nav_, 0) + "  \xC2\xB7  " + T::kTargetSum.str(l) +
+                       toStringAsFixed(plan_.totalTargetWeight, 1) + "%  \xC2\xB7  " + T::kTurnover.str(l) + toStringAsFixed(plan_.turnover, 0) +
+                       "  \xC2\xB7  " + T::kFees.str(l) + toStringAsFixed(plan_.estimatedFees, 2)));
   std::string orders;
   for (const RebalanceOrder& o : plan_.orders) {
-    orders += std::string(o.action == RebalanceAction::buy ? "BUY " : "SELL / REDUCE ") + o.assetClass + " " +
-              toStringAsFixed(o.notional, 0) + " (fee ~" + toStringAsFixed(o.estimatedFee, 2) + ")\n";
+    orders += (o.action == RebalanceAction::buy ? T::kBuyOrder : T::kSellOrder).str(l) + assetClassText(o.assetClass, l) + " " + toStringAsFixed(o.notional, 0) +
+              T::kFee.str(l) + toStringAsFixed(o.estimatedFee, 2) + ")\n";
   }
-  orders_->setText(orders.empty() ? QStringLiteral("Portfolio is balanced within tolerance. No rebalance trades required.") : qs(orders));
+  orders_->setText(qs(orders.empty() ? T::kBalanced.str(l) : orders));
   stage_->setEnabled(plan_.valid && !plan_.orders.empty() && !staged_);
-  stage_->setText(staged_ ? QStringLiteral("Orders staged (not sent)") : QStringLiteral("Stage orders (not sent)"));
+  stage_->setText(qs((staged_ ? T::kStaged : T::kStage).str(l)));
 }
 
-PortfolioStressDialog::PortfolioStressDialog(std::vector<StressPosition> positions, double nav, QWidget* parent)
-    : QDialog(parent), positions_(std::move(positions)), nav_(nav) {
+PortfolioStressDialog::PortfolioStressDialog(std::vector<StressPosition> positions, double nav, Language language, QWidget* parent)
+    : QDialog(parent), positions_(std::move(positions)), nav_(nav), language_(language) {
   setObjectName(QStringLiteral("stressDialog"));
-  setWindowTitle(QStringLiteral("ZEDEVID // Stress Test"));
+  setWindowTitle(qs("ZEDEVID // " + T::kStress.str(language)));
   auto* column = new QVBoxLayout(this);
   text_ = deskLabel("stressResult", this);
   column->addWidget(text_);
-  column->addWidget(deskLabel("stressNote", this,
-                              QStringLiteral("Linear positions move with the equity and crypto shocks; the volatility shock moves "
-                                             "no linear position.")));
+  column->addWidget(deskLabel("stressNote", this, qs(T::kStressNote.str(language))));
   render();
 }
 
@@ -282,12 +395,10 @@ void PortfolioStressDialog::setShocks(StressShocks shocks) {
 
 void PortfolioStressDialog::render() {
   result_ = simulateStress(positions_, nav_, shocks_);
-  std::string text = "Projected NAV " + toStringAsFixed(result_.stressedNav, 0) + " (" + signedMoney("", result_.pnlImpact, 0) + ", " +
+  std::string text = T::kProjectedNav.str(language_) + toStringAsFixed(result_.stressedNav, 0) + " (" + signedMoney("", result_.pnlImpact, 0) + ", " +
                      toStringAsFixed(result_.navChangePercent, 2) + "%)\n";
-  for (const auto& [name, impact] : result_.classImpacts) text += name + ": " + signedMoney("", impact, 0) + "\n";
-  static const char* kLevels[] = {"Optimal: No exchange circuit breakers tripped.", "Level 1 (-7%) Triggered",
-                                  "Level 2 (-13%) Triggered", "Level 3 (-20%) MARKET HALT"};
-  text += kLevels[std::clamp(result_.circuitBreakerLevel, 0, 3)];
+  for (const auto& [name, impact] : result_.classImpacts) text += assetClassText(name, language_) + ": " + signedMoney("", impact, 0) + "\n";
+  text += T::kLevels[std::clamp(result_.circuitBreakerLevel, 0, 3)].str(language_);
   text_->setText(qs(text));
 }
 
@@ -326,18 +437,8 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   translated_.emplace_back(stress_, T::kStress);
   stress_->setObjectName(QStringLiteral("stressButton"));
   // Shown only once a positions source delivers positions; the allocation is then theirs.
-  QObject::connect(rebalance_, &QPushButton::clicked, this, [this] {
-    const DeskCurrencyGroup* g = controller_->state().selected();
-    auto* d = new PortfolioRebalanceDialog({{"Cash & Reserves", 100}}, g ? g->figures.netLiquidationValue.value_or(0) : 0, this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->open();
-  });
-  QObject::connect(stress_, &QPushButton::clicked, this, [this] {
-    const DeskCurrencyGroup* g = controller_->state().selected();
-    auto* d = new PortfolioStressDialog({}, g ? g->figures.netLiquidationValue.value_or(0) : 0, this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->open();
-  });
+  QObject::connect(rebalance_, &QPushButton::clicked, this, [this] { openRebalance()->open(); });
+  QObject::connect(stress_, &QPushButton::clicked, this, [this] { openStress()->open(); });
   auto* exportAudit = new QPushButton(page);
   translated_.emplace_back(exportAudit, T::kExportAudit);
   exportAudit->setObjectName(QStringLiteral("exportAudit"));
@@ -359,23 +460,24 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   accountRow_ = row("accountPills");
   timeframeRow_ = row("timeframePills");
 
-  kpis_ = new QWidget(page);
+  // Four key figures a row on a wide window, two or one on a narrow one.
+  kpis_ = new DeskWrapGrid(230, 4, page);
   kpis_->setObjectName(QStringLiteral("kpiRibbon"));
-  auto* kpiGrid = new QHBoxLayout(kpis_);
-  kpiGrid->setContentsMargins(0, 0, 0, 0);
+  std::vector<QWidget*> kpiCells;
   for (int i = 0; i < 8; ++i) {
     auto* card = deskLabel("", kpis_);
     card->setObjectName(QStringLiteral("kpi_%1").arg(i));
     card->setFrameShape(QFrame::StyledPanel);
+    card->setMargin(6);
     kpiValues_.push_back(card);
-    kpiGrid->addWidget(card);
+    kpiCells.push_back(card);
   }
+  kpis_->setCells(std::move(kpiCells));
   column->addWidget(kpis_);
 
-  auto* deskBox = new QWidget(page);
-  deskBox->setObjectName(QStringLiteral("brokerDesks"));
-  desks_ = new QVBoxLayout(deskBox);
-  column->addWidget(deskBox);
+  desks_ = new DeskWrapGrid(320, 3, page);
+  desks_->setObjectName(QStringLiteral("brokerDesks"));
+  column->addWidget(desks_);
 
   auto* analytics = new QHBoxLayout();
   auto* curveColumn = new QVBoxLayout();
@@ -386,9 +488,18 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   chart_->setMinimumHeight(220);
   curveColumn->addWidget(chart_);
   analytics->addLayout(curveColumn, 3);
+  auto* allocationColumn = new QVBoxLayout();
+  allocationChart_ = new QChartView(page);
+  allocationChart_->setObjectName(QStringLiteral("allocationDonut"));
+  allocationChart_->setMinimumHeight(180);
+  allocationChart_->setRenderHint(QPainter::Antialiasing);
+  allocationColumn->addWidget(allocationChart_, 1);
+  // No positions source delivers weights yet: the donut shows its empty ring.
+  showAllocation(allocationChart_, {}, Language::en);
   allocation_ = deskLabel("allocationEmpty", page);
   translated_.emplace_back(allocation_, T::kAllocationEmpty);
-  analytics->addWidget(allocation_, 2);
+  allocationColumn->addWidget(allocation_);
+  analytics->addLayout(allocationColumn, 2);
   column->addLayout(analytics);
 
   auto* tabs = new QHBoxLayout();
@@ -456,6 +567,8 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   blotter_->verticalHeader()->setDefaultSectionSize(24);
   blotter_->setSelectionBehavior(QAbstractItemView::SelectRows);
   blotter_->setMinimumHeight(320);
+  // The columns share the width: the market, broker and time columns are the ones that clip first.
+  blotter_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   QObject::connect(blotter_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     const char* key = section == 3 ? "size" : section == 6 ? "pnl" : section == 7 ? "time" : nullptr;
     if (key == nullptr) return;
@@ -467,20 +580,8 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   QObject::connect(blotter_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     const DeskTrade* t = model_->tradeAt(index.row());
     if (t == nullptr) return;
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("tradeAuditDialog"));
+    QDialog* dialog = tradeAuditDialog(*t, context_.language, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Trade Audit // ") + qs(t->symbol));
-    auto* rows = new QVBoxLayout(dialog);
-    int n = 0;
-    for (const auto& [label, value] : tradeAuditRows(*t)) {
-      auto* l = deskLabel("", dialog, qs(label + ": " + value));
-      l->setObjectName(QStringLiteral("audit_%1").arg(n++));
-      rows->addWidget(l);
-    }
-    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    rows->addWidget(close);
     dialog->open();
   });
   tradesColumn->addWidget(blotter_);
@@ -511,9 +612,11 @@ QString PortfolioTab::text(const Tr& t) const { return qs(t.in(context_.language
 void PortfolioTab::retranslate() {
   for (const auto& [widget, t] : translated_) {
     if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text(t));
-    if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(text(t));
+    // A button reads "&" as its shortcut mark: "P&L" is written "P&&L" to show as itself.
+    if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(text(t).replace(QLatin1Char('&'), QStringLiteral("&&")));
   }
   search_->setPlaceholderText(text(searchHint_));
+  model_->setLanguage(context_.language);
 }
 
 void PortfolioTab::pills(QBoxLayout* row, const std::vector<std::pair<std::string, std::string>>& items,
@@ -560,33 +663,35 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
   const std::string kpi[8] = {
       T::kKpiNav.str(lang) + "\n" + (f.netLiquidationValue ? cur + toStringAsFixed(*f.netLiquidationValue, 0) : T::kNotSynchronised.str(lang)) +
           "\n" + (f.navChangePercent >= 0 ? "+" : "") + toStringAsFixed(f.navChangePercent, 2) + "%",
-      T::kKpiExposure.str(lang) + "\n" + cur + toStringAsFixed(f.grossExposure, 0) + "\n" + toStringAsFixed(f.grossLeverage, 2) + "x Lev",
+      T::kKpiExposure.str(lang) + "\n" + cur + toStringAsFixed(f.grossExposure, 0) + "\n" + toStringAsFixed(f.grossLeverage, 2) + T::kLeverage.str(lang),
       T::kKpiFloating.str(lang) + "\n" + signedMoney(cur.empty() ? "" : g->currency, f.floatingPnL, 0) + "\n" + (f.floatingPnL >= 0 ? "+" : "") +
           toStringAsFixed(f.floatingPnLPercent, 1) + "%",
       T::kKpiRealized.str(lang) + " (" + state.selections.timeframe + ")\n" + signedMoney(cur.empty() ? "" : g->currency, f.realizedPnL, 0) + "\n" +
           toStringAsFixed(f.winRatePercent, 0) + T::kWin.str(lang),
       T::kKpiVar.str(lang) + "\n" + optionalFixed(f.oneDayValueAtRisk, 0) + "\n" + T::kNotAvailable.str(lang),
-      T::kKpiMargin.str(lang) + "\n" + optionalFixed(f.marginUtilizationPercent, 1, "%") + "\nScore " + toStringAsFixed(f.healthScore, 0),
-      T::kKpiSharpe.str(lang) + "\n" + toStringAsFixed(f.sharpeRatio, 2) + "\nSortino " + toStringAsFixed(f.sortinoRatio, 2),
+      T::kKpiMargin.str(lang) + "\n" + optionalFixed(f.marginUtilizationPercent, 1, "%") + "\n" + T::kScore.str(lang) + toStringAsFixed(f.healthScore, 0),
+      T::kKpiSharpe.str(lang) + "\n" + toStringAsFixed(f.sharpeRatio, 2) + "\n" + T::kSortino.str(lang) + toStringAsFixed(f.sortinoRatio, 2),
       T::kKpiDrawdown.str(lang) + "\n" + toStringAsFixed(f.drawdownPercent, 1) + "%\n" + T::kLowestFloating.str(lang) + cur + toStringAsFixed(f.lowestFloatingPnL, 2),
   };
   for (int i = 0; i < 8; ++i) kpiValues_[static_cast<std::size_t>(i)]->setText(qs(kpi[i]));
 
-  clearDeskLayout(desks_);
+  std::vector<QWidget*> deskCards;
   if (g == nullptr || g->accounts.empty()) {
-    auto* none = deskLabel("noBrokerDesk", desks_->parentWidget(), text(T::kNoBroker));
-    desks_->addWidget(none);
+    deskCards.push_back(deskLabel("noBrokerDesk", desks_, text(T::kNoBroker)));
   } else {
     for (const AccountFigures& a : g->accounts) {
-      auto* card = deskLabel("", desks_->parentWidget(),
-                             qs(std::string(displayName(a.account.broker)) + (a.account.isDemo ? " Demo" : " Live") + "  \xC2\xB7  equity " +
-                                a.equityText() + "  \xC2\xB7  balance " + a.balanceText() +
+      auto* card = deskLabel("", desks_,
+                             qs(std::string(displayName(a.account.broker)) + (a.account.isDemo ? " Demo" : " Live") + "  \xC2\xB7  " + T::kEquity.str(lang) +
+                                a.equityText() + "  \xC2\xB7  " + T::kBalance.str(lang) + a.balanceText() +
                                 (a.statusText().empty() ? std::string() : "  \xC2\xB7  " + a.statusText()) +
-                                "  \xC2\xB7  margin usage " + kDash));
+                                "  \xC2\xB7  " + T::kMarginUsage.str(lang) + kDash));
       card->setObjectName(qs("deskCard_" + deskAccountKey(a.account.broker, a.account.isDemo)));
-      desks_->addWidget(card);
+      card->setFrameShape(QFrame::StyledPanel);
+      card->setMargin(6);
+      deskCards.push_back(card);
     }
   }
+  desks_->setCells(std::move(deskCards));
 
   auto* chart = new QChart();
   chart->legend()->hide();
@@ -597,6 +702,15 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
     for (std::size_t i = 0; i < g->curve.points.size(); ++i) series->append(static_cast<double>(i), g->curve.points[i]);
     chart->addSeries(series);
     chart->createDefaultAxes();
+    // A nearly flat curve keeps a readable band around it instead of labels that repeat one figure.
+    const auto [lo, hi] = std::minmax_element(g->curve.points.begin(), g->curve.points.end());
+    const double pad = std::max((*hi - *lo) * 0.1, std::max(1.0, std::abs(*hi) * 0.002));
+    for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
+      if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+        values->setRange(*lo - pad, *hi + pad);
+        values->setLabelFormat(*hi - *lo + 2 * pad >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+      }
+    }
     curveState_->setText(qs(T::kGrowth.str(context_.language) + " (" + g->currency + ", " + state.selections.timeframe + "): " +
                             (g->curve.changePercent >= 0 ? "+" : "") + toStringAsFixed(g->curve.changePercent, 1) + "%"));
   } else {
@@ -635,10 +749,11 @@ void PortfolioTab::renderBlotter() {
   const FilteredTrades filtered = filterTrades(rows, controller_->filter());
   const TradesMetrics& m = filtered.metrics;
   const std::string c = g && g->currency != kDash ? g->currency : std::string();
-  metrics_->setText(qs("Closed Volume " + (c.empty() ? "" : c + " ") + toStringAsFixed(m.closedVolume, 0) + "  \xC2\xB7  Net Realized P&L " +
-                       signedMoney(c, m.netRealizedPnl, 2) + "  \xC2\xB7  Win Rate " + toStringAsFixed(m.winRatePercent, 1) +
-                       "%  \xC2\xB7  Profit Factor " + toStringAsFixed(m.profitFactor, 2) + "  \xC2\xB7  Avg Trade P&L " +
-                       signedMoney(c, m.averageTradePnl, 2)));
+  const Language l = context_.language;
+  metrics_->setText(qs(T::kClosedVolume.str(l) + (c.empty() ? "" : c + " ") + toStringAsFixed(m.closedVolume, 0) + "  \xC2\xB7  " +
+                       T::kNetRealized.str(l) + signedMoney(c, m.netRealizedPnl, 2) + "  \xC2\xB7  " + T::kWinRate.str(l) +
+                       toStringAsFixed(m.winRatePercent, 1) + "%  \xC2\xB7  " + T::kProfitFactor.str(l) + toStringAsFixed(m.profitFactor, 2) +
+                       "  \xC2\xB7  " + T::kAverageTrade.str(l) + signedMoney(c, m.averageTradePnl, 2)));
   model_->reset(std::move(rows), filtered.order);
 }
 
@@ -653,9 +768,23 @@ PortfolioAuditExportDialog* PortfolioTab::openAuditExport() {
     input.figures = g->figures;
     input.trades = g->blotter;
   }
-  auto* dialog = new PortfolioAuditExportDialog(std::move(input), hooks_.now, this);
+  auto* dialog = new PortfolioAuditExportDialog(std::move(input), hooks_.now, context_.language, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   return dialog;
+}
+
+PortfolioRebalanceDialog* PortfolioTab::openRebalance() {
+  const DeskCurrencyGroup* g = controller_->state().selected();
+  auto* d = new PortfolioRebalanceDialog({{"Cash & Reserves", 100}}, g ? g->figures.netLiquidationValue.value_or(0) : 0, context_.language, this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  return d;
+}
+
+PortfolioStressDialog* PortfolioTab::openStress() {
+  const DeskCurrencyGroup* g = controller_->state().selected();
+  auto* d = new PortfolioStressDialog({}, g ? g->figures.netLiquidationValue.value_or(0) : 0, context_.language, this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  return d;
 }
 
 }  // namespace zedevid

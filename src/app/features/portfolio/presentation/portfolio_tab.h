@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "domain/core/subscription.h"
 
 class QBoxLayout;
+class QGridLayout;
 class QChartView;
 class QLabel;
 class QLineEdit;
@@ -28,6 +30,35 @@ class QWidget;
 
 namespace zedevid {
 
+// Cards in rows that wrap: as many columns as cells of the least width fit, up to a most.
+class DeskWrapGrid final : public QWidget {
+ public:
+  DeskWrapGrid(int minCellWidth, int maxColumns, QWidget* parent = nullptr);
+  static int columnsFor(int width, int minCellWidth, int maxColumns);
+  // Takes the cells; the previous ones leave the screen at once.
+  void setCells(std::vector<QWidget*> cells);
+  const std::vector<QWidget*>& cells() const { return cells_; }
+  // Lays the cells out for a width (the widget's own on every resize).
+  void layoutFor(int width);
+  int columns() const { return columns_; }
+  QGridLayout* grid() const { return grid_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void place();
+
+  QGridLayout* grid_;
+  std::vector<QWidget*> cells_;
+  int minCellWidth_;
+  int maxColumns_;
+  int columns_ = 1;
+};
+
+// The allocation donut: a slice per asset class, or one neutral ring while no position is known.
+void showAllocation(QChartView* view, const WeightList& weights, Language language);
+
 // The blotter's rows, formatted only as the view asks for them.
 class DeskTradesModel final : public QAbstractTableModel {
  public:
@@ -38,18 +69,24 @@ class DeskTradesModel final : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  void setLanguage(Language language);
 
  private:
+  Language language_ = Language::en;
   std::vector<DeskTrade> rows_;
   std::vector<std::size_t> order_;
 };
 
 // The eight lines of a deal's audit record: label and value.
-std::vector<std::pair<std::string, std::string>> tradeAuditRows(const DeskTrade& trade);
+std::vector<std::pair<std::string, std::string>> tradeAuditRows(const DeskTrade& trade, Language language = Language::en);
+
+// The audit record of one blotter row (a double click on it).
+QDialog* tradeAuditDialog(const DeskTrade& trade, Language language, QWidget* parent);
 
 class PortfolioAuditExportDialog final : public QDialog {
  public:
-  PortfolioAuditExportDialog(AuditLedgerInput input, std::function<DateTime()> now, QWidget* parent = nullptr);
+  PortfolioAuditExportDialog(AuditLedgerInput input, std::function<DateTime()> now, Language language = Language::en,
+                             QWidget* parent = nullptr);
   const AuditBundle& bundle() const { return bundle_; }
   void select(AuditScope scope, AuditFormat format);
 
@@ -58,6 +95,7 @@ class PortfolioAuditExportDialog final : public QDialog {
 
   AuditLedgerInput input_;
   std::function<DateTime()> now_;
+  Language language_;
   AuditScope scope_ = AuditScope::fullCompliancePack;
   AuditFormat format_ = AuditFormat::csv;
   AuditBundle bundle_;
@@ -70,7 +108,7 @@ class PortfolioAuditExportDialog final : public QDialog {
 // only ("Stage orders (not sent)"): nothing reaches a broker.
 class PortfolioRebalanceDialog final : public QDialog {
  public:
-  PortfolioRebalanceDialog(WeightList current, double nav, QWidget* parent = nullptr);
+  PortfolioRebalanceDialog(WeightList current, double nav, Language language = Language::en, QWidget* parent = nullptr);
   const RebalancePlan& plan() const { return plan_; }
   bool staged() const { return staged_; }
   void setTarget(const std::string& assetClass, double weight);
@@ -82,6 +120,7 @@ class PortfolioRebalanceDialog final : public QDialog {
   WeightList current_;
   WeightList targets_;
   double nav_;
+  Language language_;
   RebalancePlan plan_;
   bool staged_ = false;
   QLabel* summary_ = nullptr;
@@ -92,7 +131,7 @@ class PortfolioRebalanceDialog final : public QDialog {
 // The stress test: linear shocks per asset class over the open positions.
 class PortfolioStressDialog final : public QDialog {
  public:
-  PortfolioStressDialog(std::vector<StressPosition> positions, double nav, QWidget* parent = nullptr);
+  PortfolioStressDialog(std::vector<StressPosition> positions, double nav, Language language = Language::en, QWidget* parent = nullptr);
   const StressResult& result() const { return result_; }
   void setShocks(StressShocks shocks);
 
@@ -101,6 +140,7 @@ class PortfolioStressDialog final : public QDialog {
 
   std::vector<StressPosition> positions_;
   double nav_;
+  Language language_;
   StressShocks shocks_;
   StressResult result_;
   QLabel* text_ = nullptr;
@@ -117,6 +157,9 @@ class PortfolioTab final : public Screen {
   DeskTradesModel* blotterModel() const { return model_; }
   // Opens the audit export of the group on screen (the "Export Audit" button).
   PortfolioAuditExportDialog* openAuditExport();
+  // The planners, built only while positions exist (their buttons are hidden otherwise).
+  PortfolioRebalanceDialog* openRebalance();
+  PortfolioStressDialog* openStress();
 
  private:
   void render(const PortfolioDeskState& state);
@@ -133,9 +176,10 @@ class PortfolioTab final : public Screen {
   QBoxLayout* currencyRow_ = nullptr;
   QBoxLayout* accountRow_ = nullptr;
   QBoxLayout* timeframeRow_ = nullptr;
-  QWidget* kpis_ = nullptr;
+  DeskWrapGrid* kpis_ = nullptr;
   std::vector<QLabel*> kpiValues_;
-  QVBoxLayout* desks_ = nullptr;
+  DeskWrapGrid* desks_ = nullptr;
+  QChartView* allocationChart_ = nullptr;
   QChartView* chart_ = nullptr;
   QLabel* curveState_ = nullptr;
   QLabel* allocation_ = nullptr;

@@ -95,7 +95,7 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   toolbar_ = new BrokerWorkspaceToolbar(std::move(actions), this);
   column->addWidget(toolbar_);
   if (panels.riskBanner) {
-    if (QWidget* pill = panels.riskBanner(toolbar_->riskBanner())) toolbar_->riskBanner()->layout()->addWidget(pill);
+    if (QWidget* pill = panels.riskBanner(toolbar_->riskBanner(), [this] { return context_.language; })) toolbar_->riskBanner()->layout()->addWidget(pill);
   }
   domToggle_ = new QPushButton(this);
   domToggle_->setObjectName(QStringLiteral("toggleDom"));

@@ -62,7 +62,7 @@ struct WorkspacePanelFactories {
                          Language language, QWidget* parent)>
       runnerChip;
   // The toolbar's exposure pill of the live strategies; none: an empty slot.
-  std::function<QWidget*(QWidget* parent)> riskBanner;
+  std::function<QWidget*(QWidget* parent, std::function<Language()> language)> riskBanner;
 };
 
 class BrokerWorkspaceScreen : public Screen {

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QChartView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QPieSeries>
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -57,6 +63,8 @@ AccountSnapshot twoCurrencies() {
   return buildAccountSnapshot(rows, deals, {ig, bybit}, kNow);
 }
 
+QStringList latinWords(const QString& text);
+
 template <typename T>
 T* child(QWidget& root, const char* name) {
   T* w = root.findChild<T*>(QString::fromLatin1(name));
@@ -85,7 +93,7 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
   auto desk = std::make_shared<PortfolioDeskController>(std::move(inputs));
   desk->setTableTab("trades");
   PortfolioTab tab(desk, PortfolioTab::Hooks{{}, [] { return kNow; }});
-  PortfolioRiskWarningWidget pill(risk);
+  PortfolioRiskWarningWidget pill(risk, [] { return Language::en; });
   EXPECT_TRUE(pill.isHidden()) << "nothing open";
 
   const AccountSnapshot snapshot = twoCurrencies();
@@ -146,10 +154,20 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
   tab.applyContext(fr);
   EXPECT_EQ(child<QPushButton>(tab, "exportAudit")->text(), QStringLiteral("Exporter l'audit"));
   EXPECT_EQ(child<QPushButton>(tab, "tab_trades")->text(), QStringLiteral("Dernières transactions (2)"));
+  EXPECT_EQ(child<QPushButton>(tab, "outcome_ALL")->text(), QStringLiteral("Tous P&&L")) << "an & shown, not a shortcut mark";
   ScreenContext ru;
   ru.language = Language::ru;
   tab.applyContext(ru);
   EXPECT_EQ(child<QPushButton>(tab, "account_ALL")->text(), QStringLiteral("Консолидированная СЧА"));
+  for (int i = 0; i < 8; ++i) {
+    const QString card = child<QLabel>(tab, ("kpi_" + std::to_string(i)).c_str())->text();
+    QStringList english = latinWords(card);
+    english.removeAll(QStringLiteral("VaR"));
+    EXPECT_TRUE(english.isEmpty()) << card.toStdString();
+  }
+  const QString metrics = child<QLabel>(tab, "blotterMetrics")->text();
+  EXPECT_TRUE(latinWords(metrics).isEmpty()) << metrics.toStdString();
+  EXPECT_EQ(tab.blotterModel()->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Время исполнения"));
   EXPECT_EQ(brokersShown().size(), 2u);
   risk->unregisterController(chart);
 }
@@ -230,6 +248,189 @@ TEST(TradeAuditRows, ShowTheDealAsItWasRecorded) {
   EXPECT_EQ(rows2[6].second, "EUR +0.00 (0.00%)");
   EXPECT_EQ(rows2[7].second, "TakeProfitReached");
   EXPECT_EQ(rows2[8].second, "2026-12-29 09:30:00 UTC");
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// Every text a window shows, in widget order: title, tooltip, labels, buttons, list items. Texts that
+// carry only the trader's data (file name, asset classes, format names, the ledger itself) are left out.
+std::vector<QString> shownTexts(QWidget& root) {
+  std::vector<QString> out = {root.windowTitle(), root.toolTip()};
+  const auto add = [&](QWidget* w) {
+    const QString name = w->objectName();
+    if (name == QLatin1String("auditFileName") || name == QLatin1String("rebalanceAsset") || name.startsWith(QLatin1String("auditFormat_"))) return;
+    if (auto* l = qobject_cast<QLabel*>(w)) out.push_back(l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) out.push_back(b->text());
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i));
+    }
+  };
+  add(&root);
+  for (QWidget* w : root.findChildren<QWidget*>()) {
+    if (!w->isWindow()) add(w);  // a tooltip's own window is not the pill's text
+  }
+  return out;
+}
+
+// Latin words with a lower-case letter (tickers, currencies and figures are upper case or digits).
+QStringList latinWords(const QString& text) {
+  QStringList words;
+  static const QRegularExpression token(QStringLiteral("[A-Za-z0-9]+"));
+  for (auto it = token.globalMatch(text); it.hasNext();) {
+    const QString w = it.next().captured();
+    if (w.size() >= 3 && !w.contains(QRegularExpression(QStringLiteral("[0-9]"))) && w != w.toUpper()) words << w;
+  }
+  return words;
+}
+
+TEST(PortfolioDialogs, SpeakTheTradersLanguage) {
+  TradeController chart;
+  chart.setEpic("CS.D.EURUSD.CFD.IP");
+  chart.setQuoteCurrency("USD");
+  chart.setBroker(SupportedBroker::igGroup);
+  chart.setTradingActive(true);
+  const std::vector<Candle> bar = {Candle(kNow, kNow.add(minutes(1)), 1.1, 1.1, 1.1, 1.1, 1)};
+  chart.feed().addAll(bar);
+  PortfolioRiskManager::Sources sources;
+  sources.account = [](std::optional<SupportedBroker>) { return RiskAccount{"IG", "EUR"}; };
+  auto risk = std::make_shared<PortfolioRiskManager>(nullptr, sources);
+  risk->registerController(chart);
+  TradeList trades;
+  trades.push_back(TradeOwner(new Trade("v1", "v1", "CS.D.EURUSD.CFD.IP", "-", 1.1, DealDirection::BUY, 45000, kNow, "L", TradeType::projection)));
+  chart.replaceActiveTrades(std::move(trades));
+
+  DeskTrade deal;
+  deal.dealId = "d-9";
+  deal.symbol = "EURUSD";
+  deal.brokerText = "IG";
+  deal.currency = "EUR";
+  deal.direction = DealDirection::SELL;
+  deal.size = 2;
+  deal.realizedPnL = -12.5;
+  deal.executedAt = kNow;
+  AuditLedgerInput ledger;
+  ledger.currency = "EUR";
+  ledger.trades = {deal};
+
+  Language language = Language::en;
+  const auto windows = [&] {
+    std::vector<std::pair<std::string, std::unique_ptr<QWidget>>> w;
+    w.emplace_back("audit export", std::make_unique<PortfolioAuditExportDialog>(ledger, [] { return kNow; }, language));
+    auto rebalance = std::make_unique<PortfolioRebalanceDialog>(WeightList{{"Crypto", 60}, {"Equities", 40}}, 100000, language);
+    rebalance->setTarget("Crypto", 50);
+    rebalance->setTarget("Equities", 50);
+    w.emplace_back("rebalance with orders", std::move(rebalance));
+    auto staged = std::make_unique<PortfolioRebalanceDialog>(WeightList{{"Crypto", 60}, {"Equities", 40}}, 100000, language);
+    staged->setTarget("Crypto", 50);
+    staged->setTarget("Equities", 50);
+    staged->stage();
+    w.emplace_back("rebalance staged", std::move(staged));
+    w.emplace_back("rebalance balanced", std::make_unique<PortfolioRebalanceDialog>(WeightList{{"Crypto", 100}}, 100000, language));
+    for (const double shock : {-3.0, -7.0, -13.0, -20.0}) {
+      auto stress = std::make_unique<PortfolioStressDialog>(std::vector<StressPosition>{{"Equities", 100000}}, 100000, language);
+      stress->setShocks(StressShocks{shock, 0, 200});
+      w.emplace_back("stress " + std::to_string(shock), std::move(stress));
+    }
+    w.emplace_back("trade audit", std::unique_ptr<QWidget>(tradeAuditDialog(deal, language, nullptr)));
+    // Drawn in English first: the language asked for when the tooltip is asked for is the one shown.
+    auto pillLanguage = std::make_shared<Language>(Language::en);
+    auto pill = std::make_unique<PortfolioRiskWarningWidget>(risk, [pillLanguage] { return *pillLanguage; });
+    *pillLanguage = language;
+    QEvent tip(QEvent::ToolTip);
+    QCoreApplication::sendEvent(pill.get(), &tip);
+    w.emplace_back("exposure pill", std::move(pill));
+    return w;
+  };
+
+  const auto english = windows();
+  for (const auto& [name, window] : english) {
+    QStringList words;
+    for (const QString& t : shownTexts(*window)) words << latinWords(t);
+    EXPECT_FALSE(words.isEmpty()) << name << ": English words are what the check looks for";
+  }
+  for (const Language other : {Language::fr, Language::ru}) {
+    language = other;
+    const auto translated = windows();
+    ASSERT_EQ(translated.size(), english.size());
+    for (std::size_t i = 0; i < english.size(); ++i) {
+      const std::string& name = english[i].first;
+      const std::vector<QString> en = shownTexts(*english[i].second);
+      const std::vector<QString> shown = shownTexts(*translated[i].second);
+      ASSERT_EQ(shown.size(), en.size()) << name;
+      for (std::size_t k = 0; k < en.size(); ++k) {
+        if (latinWords(en[k]).isEmpty()) continue;
+        EXPECT_NE(shown[k], en[k]) << name << " keeps its English text in " << static_cast<int>(other) << ": " << en[k].toStdString();
+        if (other == Language::ru) {
+          EXPECT_TRUE(latinWords(shown[k]).isEmpty()) << name << ": " << shown[k].toStdString();
+        }
+      }
+    }
+  }
+  risk->unregisterController(chart);
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+TEST(DeskWrapGrid, WrapsItsCardsToTheWidth) {
+  struct Case {
+    int width, minCell, most, columns;
+  };
+  for (const Case& c : {Case{1280, 230, 4, 4}, Case{919, 230, 4, 3}, Case{920, 230, 4, 4}, Case{500, 230, 4, 2}, Case{100, 230, 4, 1},
+                        Case{0, 230, 4, 1}, Case{2000, 320, 3, 3}}) {
+    EXPECT_EQ(DeskWrapGrid::columnsFor(c.width, c.minCell, c.most), c.columns) << c.width << " " << c.minCell;
+  }
+  DeskWrapGrid grid(230, 4);
+  std::vector<QWidget*> cells;
+  for (int i = 0; i < 8; ++i) cells.push_back(new QLabel(QString::number(i)));
+  grid.setCells(cells);
+  const auto at = [&](int i) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid.grid()->getItemPosition(grid.grid()->indexOf(grid.cells()[static_cast<std::size_t>(i)]), &row, &column, &rows, &columns);
+    return std::pair{row, column};
+  };
+  grid.layoutFor(1000);
+  EXPECT_EQ(at(3), (std::pair{0, 3}));
+  EXPECT_EQ(at(4), (std::pair{1, 0}));
+  EXPECT_EQ(at(7), (std::pair{1, 3}));
+  grid.layoutFor(470);
+  EXPECT_EQ(at(3), (std::pair{1, 1}));
+  EXPECT_EQ(at(7), (std::pair{3, 1}));
+  EXPECT_EQ(grid.grid()->count(), 8) << "each card once after a reflow";
+  // New cards replace the old at once: the old ones leave the grid.
+  QPointer<QWidget> old = grid.cells()[0];
+  grid.setCells({new QLabel(QStringLiteral("one"))});
+  EXPECT_EQ(grid.grid()->count(), 1);
+  ASSERT_FALSE(old.isNull());
+  EXPECT_EQ(old->parent(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(old.isNull()) << "the old cards are deleted once the event loop has them";
+}
+
+TEST(AllocationDonut, RingWhileEmptyAndASliceEachClass) {
+  QChartView view;
+  const auto slices = [&] {
+    const auto series = view.chart()->series();
+    EXPECT_EQ(series.size(), 1);
+    auto* pie = qobject_cast<QPieSeries*>(series.value(0));
+    EXPECT_NE(pie, nullptr);
+    QStringList out;
+    for (QPieSlice* s : pie ? pie->slices() : QList<QPieSlice*>{}) out << (s->isLabelVisible() ? s->label() : QStringLiteral("(ring)"));
+    return out;
+  };
+  showAllocation(&view, {}, Language::en);
+  EXPECT_EQ(slices(), QStringList{QStringLiteral("(ring)")});
+  showAllocation(&view, {{"Crypto", 0}}, Language::en);
+  EXPECT_EQ(slices(), QStringList{QStringLiteral("(ring)")}) << "no weight: still empty";
+  showAllocation(&view, {{"Crypto", 30}, {"Equities", 10}, {"Bonds", 10}}, Language::ru);
+  EXPECT_EQ(slices(), (QStringList{QStringLiteral("Крипто 60%"), QStringLiteral("Акции 20%"), QStringLiteral("Bonds 20%")}));
 }
 
 }  // namespace
