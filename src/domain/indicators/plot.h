@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,8 +147,12 @@ class PlotData {
 // Keys in insertion order, as the readers list them.
 class PlotDataMap {
  public:
+  using Entries = std::pmr::vector<std::pair<SharedText, PlotData>>;
+
   PlotDataMap() = default;
   PlotDataMap(std::initializer_list<std::pair<SharedText, PlotData>> entries) : entries_(entries) {}
+  // Entries kept in `room` (a copy of the map keeps its entries on the heap).
+  explicit PlotDataMap(std::pmr::memory_resource* room) : entries_(room) {}
 
   PlotDataMap& set(SharedText key, PlotData value);
   // Just these entries, in their order, in the room the map already has.
@@ -155,10 +160,10 @@ class PlotDataMap {
   void reserve(std::size_t entries) { entries_.reserve(entries); }
   const PlotData* find(std::string_view key) const;
   std::size_t size() const { return entries_.size(); }
-  const std::vector<std::pair<SharedText, PlotData>>& entries() const { return entries_; }
+  const Entries& entries() const { return entries_; }
 
  private:
-  std::vector<std::pair<SharedText, PlotData>> entries_;
+  Entries entries_;
 };
 
 // Fields that every plot kind carries first.

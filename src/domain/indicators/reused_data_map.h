@@ -9,7 +9,8 @@
 // Entries the same as those of the map given last (`PlotData::isSameAs`) give that map again, so a run
 // of candles with one description holds one map. A released map takes other keys as well, in the
 // room it has: a kind whose keys change from candle to candle refills it too.
-// One thread, like its kind; a copy starts with maps of its own.
+// Fresh maps come from blocks (data_map_blocks.h), so a pass that makes one per candle allocates once
+// a block. One thread, like its kind; a copy starts with maps of its own.
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <utility>
 
+#include "domain/indicators/data_map_blocks.h"
 #include "domain/indicators/plot.h"
 
 namespace zedevid {
@@ -73,9 +75,8 @@ class ReusedDataMap {
   bool isFree(std::size_t i) const { return maps_[i] && maps_[i].use_count() == 1; }
 
   // A map with room for the widest entries seen, so that refilling it never grows it.
-  std::shared_ptr<PlotDataMap> fresh(std::initializer_list<Entry> entries) const {
-    auto map = std::make_shared<PlotDataMap>();
-    map->reserve(widest_);
+  std::shared_ptr<PlotDataMap> fresh(std::initializer_list<Entry> entries) {
+    auto map = blocks_.make(widest_);
     map->assign(entries);
     return map;
   }
@@ -93,8 +94,7 @@ class ReusedDataMap {
     for (std::size_t k = 1; k < kMaps && needed > 0; ++k) {
       const std::size_t i = (last_ + k) % kMaps;
       if (isFree(i)) continue;
-      maps_[i] = std::make_shared<PlotDataMap>();
-      maps_[i]->reserve(widest_);
+      maps_[i] = blocks_.make(widest_);
       --needed;
     }
   }
@@ -123,6 +123,8 @@ class ReusedDataMap {
   std::array<std::shared_ptr<PlotDataMap>, kMaps> maps_;
   std::size_t last_ = 0;
   std::size_t widest_ = 0;  // the most entries a map was given
+  // Where fresh maps come from: a history pass makes one per candle.
+  DataMapBlocks blocks_;
 };
 
 }  // namespace zedevid

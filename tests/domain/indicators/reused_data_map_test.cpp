@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "domain/indicators/reused_data_map.h"
@@ -55,6 +56,33 @@ TEST(ReusedDataMap, NeverChangesAHeldMapAndRefillsAReleasedOne) {
   ReusedDataMap copy = maps;
   const PlotData fromCopy = copy.make({{SharedText("c"), PlotData(8.0)}});
   EXPECT_FALSE(fromCopy.isSameAs(other));
+}
+
+// A history pass: one map per candle, all kept, over many blocks; they outlive their maker, read as
+// made, and are let go of on another thread (the sanitizers see a block freed early or twice).
+TEST(ReusedDataMap, MapsOfAPassOutliveTheirMakerAndAreReleasedAnywhere) {
+  constexpr int kCandles = 5000;
+  std::vector<PlotData> kept;
+  {
+    ReusedDataMap maps;
+    for (int i = 0; i < kCandles; ++i) {
+      kept.push_back(maps.make({{SharedText("a"), PlotData(static_cast<double>(i))}, {SharedText("b"), PlotData(i)}},
+                               /*isNewCandle=*/true));
+    }
+    // A tick with more entries than the free map has room for: that map grows.
+    kept.push_back(maps.make({{SharedText("a"), PlotData(-1.0)}, {SharedText("b"), PlotData(-1)},
+                              {SharedText("c"), PlotData(-2.0)}, {SharedText("d"), PlotData(-3.0)}}));
+  }
+  for (int i = 0; i < kCandles; ++i) {
+    ASSERT_EQ(kept[static_cast<std::size_t>(i)].asMap()->size(), 2u) << i;
+    EXPECT_EQ(numberAt(kept[static_cast<std::size_t>(i)], "a"), static_cast<double>(i)) << i;
+    EXPECT_EQ(kept[static_cast<std::size_t>(i)].asMap()->find("b")->asInt(), i) << i;
+  }
+  EXPECT_EQ(numberAt(kept.back(), "d"), -3.0);
+  // A copy of a map keeps its own entries.
+  const PlotDataMap copy = *kept.front().asMap();
+  std::thread([moved = std::move(kept)]() mutable { moved.clear(); }).join();
+  EXPECT_EQ(numberAt(PlotData(std::make_shared<const PlotDataMap>(copy)), "a"), 0.0);
 }
 
 // Live ticks on a kind whose line carries a map per candle: what a reader kept from an earlier tick,
