@@ -8,6 +8,7 @@
 
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QPieSeries>
 #include <QLabel>
