@@ -121,6 +121,10 @@ void StrategyHubController::importJson() {
 }
 
 void StrategyHubController::importFile(const PickedStrategyFile& file) {
+  importPreview(StrategyBackupService::parseAndValidateJson(file.bytes, file.name));
+}
+
+void StrategyHubController::importPreview(StrategyImportPreview preview) {
   // A fresh dialog state for every file.
   importSubscription_ = Subscription();
   importSubscription_ = container_.listen(
@@ -130,7 +134,7 @@ void StrategyHubController::importFile(const PickedStrategyFile& file) {
         changed();
       },
       true);
-  state_.importStep = ImportStep{StrategyBackupService::parseAndValidateJson(file.bytes, file.name), false, std::nullopt};
+  state_.importStep = ImportStep{std::move(preview), false, std::nullopt};
   state_.importState = container_.notifier(importStrategyControllerProvider).state();
   changed();
 }

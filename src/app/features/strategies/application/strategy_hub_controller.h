@@ -99,6 +99,7 @@ class StrategyHubController {
   // Opens the import step for the picked file; nothing when the user picks none.
   void importJson();
   void importFile(const PickedStrategyFile& file);
+  void importPreview(StrategyImportPreview preview);
   void setConflictMode(StrategyImportConflictMode mode);
   void confirmTampered(bool confirmed);
   void runImport();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/strategy_hub_controller.h"
 #include "app/features/strategies/application/strategy_library_providers.h"
+#include "app/features/strategies/presentation/import_strategy_dialog.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/features/strategies/domain/strategy_list_layout.h"
 #include "domain/core/exceptions/app_exception.h"
@@ -230,7 +232,9 @@ TEST(StrategyHubScreen, TheImportStepShowsIntegrityModeAndResult) {
   HubFixture f;
   f.controller->importFile(f.exportedFile(false));
   f.settle();
-  ASSERT_TRUE(f.child("importStep")->isVisible());
+  ASSERT_TRUE(f.child("importStrategyDialog")->isVisible());
+  EXPECT_TRUE(f.child<QDialog>("importStrategyDialog")->isModal());
+  EXPECT_EQ(f.child<QLabel>("importChip")->text(), QStringLiteral("1 strategy"));
   auto* integrity = f.child<QLabel>("importIntegrity");
   EXPECT_EQ(integrity->property("integrity").toString(), QStringLiteral("StrategyIntegrityStatus.verified"));
   EXPECT_FALSE(f.child("confirmTampered")->isVisible());
@@ -250,21 +254,103 @@ TEST(StrategyHubScreen, TheImportStepShowsIntegrityModeAndResult) {
   EXPECT_FALSE(f.child("runImport")->isVisible());
   QTest::mouseClick(f.child<QPushButton>("closeImport"), Qt::LeftButton);
   f.settle();
-  EXPECT_FALSE(f.child("importStep")->isVisible());
+  EXPECT_FALSE(f.controller->state().importStep.has_value()) << "closing the dialog ends the step";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(f.screen->findChild<QWidget*>(QStringLiteral("importStrategyDialog")), nullptr);
 
   f.controller->importFile(f.exportedFile(true));
   f.settle();
   EXPECT_EQ(f.child<QLabel>("importIntegrity")->property("integrity").toString(), QStringLiteral("StrategyIntegrityStatus.tampered"));
-  EXPECT_TRUE(f.child("confirmTampered")->isVisible());
+  ASSERT_TRUE(f.child("confirmTampered")->isVisible());
   EXPECT_FALSE(f.child<QPushButton>("runImport")->isEnabled()) << "a changed file needs the user's word";
+  {
+    // The question names the checksum the file states and the one its content gives.
+    const auto& preview = f.controller->state().importStep->preview;
+    ASSERT_TRUE(preview.statedChecksum && preview.actualChecksum);
+    EXPECT_NE(*preview.statedChecksum, *preview.actualChecksum);
+    const QString question = f.child<QCheckBox>("confirmTampered")->text();
+    EXPECT_TRUE(question.contains(qs(preview.statedChecksum->substr(0, 12)))) << toStd(question);
+    EXPECT_TRUE(question.contains(qs(preview.actualChecksum->substr(0, 12)))) << toStd(question);
+  }
   EXPECT_EQ(f.controller->state().importState.conflictMode, StrategyImportConflictMode::createAsNew) << "a new dialog starts afresh";
   shoot(f, "import_tampered");
   f.screen->applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
   EXPECT_EQ(f.child<QLabel>("importIntegrity")->text(),
-            QStringLiteral("Échec du contrôle d'intégrité : le fichier a été modifié après son export."));
+            QStringLiteral("Avertissement d'intégrité : non-concordance de la somme de contrôle SHA-256"));
+  EXPECT_TRUE(f.child<QCheckBox>("confirmTampered")->text().startsWith(QStringLiteral("Le fichier annonce la somme SHA-256 ")));
   f.child<QCheckBox>("confirmTampered")->click();
   f.settle();
   EXPECT_TRUE(f.child<QPushButton>("runImport")->isEnabled());
+  QTest::mouseClick(f.child<QPushButton>("runImport"), Qt::LeftButton);
+  f.settle();
+  ASSERT_EQ(f.store->written.size(), 2u) << "a confirmed changed file is imported";
+}
+
+StrategyByMarket importRow(const std::string& name, std::vector<std::string> markets, Resolution resolution, int indicators) {
+  StrategyByMarketChanges changes;
+  changes.name = name;
+  changes.recommendedMarkets = std::move(markets);
+  changes.resolutions = std::vector<Resolution>{resolution};
+  changes.indicatorSettings = std::vector<IndicatorSettings>(static_cast<std::size_t>(indicators));
+  return StrategyByMarket::createDefault("s-" + name, "u1").copyWith(changes);
+}
+
+TEST(ImportStrategyDialog, ChipAndRowTextsByLanguage) {
+  struct Row {
+    std::vector<std::string> markets;
+    Resolution resolution;
+    int indicators;
+    Language language;
+    const char* detail;
+  };
+  const Row rows[] = {
+      {{}, Resolution::HOUR_2, 0, Language::en, "Any Market • 2HOUR • 0 indicators"},
+      {{}, Resolution::MINUTE, 0, Language::fr, "N'importe quel marché • 1MINUTE • 0 indicateurs"},
+      {{"EURUSD", "GBPUSD"}, Resolution::MINUTE_15, 1, Language::en, "EURUSD • 15MINUTE • 1 indicator"},
+      {{"EURUSD"}, Resolution::DAY, 1, Language::fr, "EURUSD • DAY • 1 indicateur"},
+      {{"EURUSD"}, Resolution::WEEK, 1, Language::ru, "EURUSD • WEEK • 1 индикаторов"},
+      {{"US500"}, Resolution::SECOND, 3, Language::ru, "US500 • SECOND • 3 индикаторов"},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(toStd(importRowDetail(importRow("A", r.markets, r.resolution, r.indicators), r.language)), r.detail);
+  }
+
+  StrategyImportPreview preview;
+  preview.isValid = true;
+  preview.strategies = {importRow("A", {}, Resolution::DAY, 0)};
+  EXPECT_EQ(toStd(importChipText(preview, Language::fr)), "1 strategy") << "the count stays English";
+  preview.strategies.push_back(importRow("B", {}, Resolution::DAY, 0));
+  preview.strategies.push_back(importRow("C", {}, Resolution::DAY, 0));
+  EXPECT_EQ(toStd(importChipText(preview, Language::ru)), "3 strategies");
+  preview.isValid = false;
+  EXPECT_EQ(toStd(importChipText(preview, Language::ru)), "Неверный формат");
+}
+
+TEST(ImportStrategyDialog, AFileWithStrategiesAndAnErrorListsBothAndCannotBeImported) {
+  HubFixture f;
+  // A backup whose second entry is not a strategy: the first is listed, the error too.
+  std::string text = strategy_files::fileText(strategy_files::buildSinglePayload(f.strategies[0].toFullMap(), f.loop.now()));
+  const auto preview = strategy_files::parseAndValidateJson(text, "one.json");
+  ASSERT_TRUE(preview.isValid);
+  StrategyImportPreview mixed = preview;
+  mixed.strategies.push_back(importRow("", {}, Resolution::DAY, 0));
+  mixed.errors = {"Strategy at index 2 is missing its reasons."};
+  mixed.isValid = false;
+  mixed.clientVersion = "1.0.0";
+  f.controller->importPreview(mixed);
+  f.settle();
+  ASSERT_TRUE(f.child("importStrategyDialog")->isVisible());
+  EXPECT_TRUE(f.child("importErrors")->isVisible());
+  EXPECT_TRUE(f.child<QLabel>("importErrors")->text().contains(QStringLiteral("missing its reasons")));
+  EXPECT_TRUE(f.child("importList")->isVisible());
+  const auto names = f.screen->findChildren<QLabel*>(QStringLiteral("importRowName"));
+  ASSERT_EQ(names.size(), 2);
+  EXPECT_EQ(names[1]->text(), QStringLiteral("Unnamed Strategy"));
+  EXPECT_EQ(f.screen->findChildren<QLabel*>(QStringLiteral("importRowPosition"))[1]->text(), QStringLiteral("2"));
+  EXPECT_EQ(f.child<QLabel>("importChip")->text(), QStringLiteral("Invalid format"));
+  EXPECT_EQ(f.child<QLabel>("importVersion")->text(), QStringLiteral("v1.0.0"));
+  EXPECT_FALSE(f.child<QPushButton>("runImport")->isEnabled());
+  EXPECT_TRUE(f.child<QPushButton>("closeImport")->isEnabled());
 }
 
 }  // namespace strategy_hub_screen_test
