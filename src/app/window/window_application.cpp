@@ -109,6 +109,8 @@
 #include "app/features/notifications/presentation/notifications_pages.h"
 #include "app/features/portfolio/presentation/portfolio_pages.h"
 #include "app/features/runner/presentation/runner_pages.h"
+#include "app/features/runner/presentation/runner_status_chip.h"
+#include "app/features/runner/presentation/runner_strategy_actions.h"
 #include "app/features/settings/presentation/settings_pages.h"
 #include "app/features/strategy_editor/presentation/strategy_editor_pages.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
@@ -710,14 +712,14 @@ void WindowApplication::addPages() {
     return new StrategyHubScreen(
         container_->read(strategyHubControllerProvider), nullptr,
         [this](const std::string& id) { router_->push("/strategy-builder?strategyId=" + percentEncode(id)); },
-        std::move(createWithAi));
+        std::move(createWithAi), runnerActions());
   };
   ai.copilot = [this] { return copilotDeps(); };
   ai.importer = [this](QWidget* parent) { return videoImporter(parent); };
   auto community = std::make_shared<CommunityActions>(*container_, *router_);
   ai.community = [community](const RouteMatch& match) { return makeStrategiesTab(community, match); };
   registerAiPages(pages, std::move(ai));
-  registerRunnerPages(pages);
+  registerRunnerPages(pages, *container_, runnerOpeners());
   registerDashboardPages(pages);
   registerPortfolioPages(pages);
   registerCommunityPages(pages, community);
@@ -803,6 +805,15 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
     QObject::connect(banner, &QObject::destroyed, [status] {});
     return banner;
   };
+  panels.runnerChip = [this](const std::string& strategyId, const std::string& strategyName, std::optional<SupportedBroker> broker,
+                             Language language, QWidget* parent) -> QWidget* {
+    RunnerScreenDeps deps;
+    deps.container = container_.get();
+    deps.openers = runnerOpeners();
+    deps.language = language;
+    return new RunnerStatusChip(std::move(deps), strategyId, strategyName,
+                                broker ? std::optional<std::string>(std::string(enumName(*broker))) : std::nullopt, parent);
+  };
   panels.createNewStrategy = [this](std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
                                     std::function<ScreenContext()> context,
                                     std::function<void(const std::string&, bool)> notify) {
@@ -810,6 +821,22 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
     createNewStrategyAction(screen, [workspace](std::function<void(bool)> made) { workspace->createNewStrategy(std::move(made)); });
   };
   return panels;
+}
+
+RunnerOpeners WindowApplication::runnerOpeners() {
+  RunnerOpeners openers;
+  openers.healthDashboard = [this](const std::string& strategyId) {
+    router_->push("/runner-health?strategyId=" + percentEncode(strategyId));
+  };
+  return openers;
+}
+
+std::shared_ptr<StrategyRunnerActions> WindowApplication::runnerActions() {
+  if (!runnerActions_) {
+    runnerActions_ = std::make_shared<WindowRunnerActions>(
+        *container_, runnerOpeners(), [this]() -> QWidget* { return window_.get(); }, [this] { return context_.language; });
+  }
+  return runnerActions_;
 }
 
 UserAiKeys& WindowApplication::aiKeys() {

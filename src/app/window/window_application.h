@@ -19,6 +19,8 @@
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/runner/application/emergency_failover_service.h"
 #include "app/features/runner/data/cloud_vps_service.h"
+#include "app/features/runner/presentation/runner_screen_deps.h"
+#include "app/features/strategies/application/strategy_runner_actions.h"
 #include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/features/navigation/domain/root_gates.h"
 #include "app/window/startup.h"
@@ -184,6 +186,10 @@ class WindowApplication {
   VideoTranscriptSource& videoTranscriptSource();
   // The video importer's screen over the window's one importer (made on first use).
   Screen* videoImporter(QWidget* parent);
+  // The screens the runner's pages open that other parts build, and the runner actions handed to
+  // the strategy screens.
+  RunnerOpeners runnerOpeners();
+  std::shared_ptr<StrategyRunnerActions> runnerActions();
   std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts,
                                                    std::function<std::optional<std::filesystem::path>()> pick);
   std::shared_ptr<BacktesterPlatform> backtesterPlatform();
@@ -217,6 +223,7 @@ class WindowApplication {
   std::unique_ptr<SessionKeeper> sessionKeeper_;
   std::unique_ptr<RunnerRepository> runners_;
   std::unique_ptr<UserAiKeys> aiKeys_;
+  std::shared_ptr<StrategyRunnerActions> runnerActions_;
   VideoSourceHosts videoSources_;
   std::unique_ptr<VideoTranscriptSource> videoSource_;
   // Lives as long as the window, so leaving the hub loses neither a running import nor its result.

@@ -33,6 +33,12 @@ std::string reasonOf(const RunnerCommand& command) {
 
 }  // namespace
 
+bool hasLiveRunner(const RunnerSession& session, DateTime now) {
+  if (session.runnerToken.empty() || !session.lastHeartbeatAt) return false;
+  // A stopped runner still beats (with status offline) and takes its start; what counts is the beat.
+  return now.difference(*session.lastHeartbeatAt).count() / 1'000'000 < 90;
+}
+
 RunnerCommandWriter::RunnerCommandWriter(RunnerCommandsRepository& commands, RunnerRepository& sessions, BackendClock& clock)
     : commands_(commands), sessions_(sessions), clock_(clock) {}
 
@@ -55,7 +61,7 @@ void RunnerCommandWriter::control(const RunnerSession& session, RunnerControlAct
       done(Outcome<RunnerCommand>::failure(failure(outcome.runnerFailure.value_or("The runner did not stop"))));
     });
   }
-  if (session.runnerToken.empty() || !session.isActuallyOnline(clock_.now())) {
+  if (!hasLiveRunner(session, clock_.now())) {
     AppLog::w("No live runner for session " + session.id, kWriterTag);
     return done(Outcome<RunnerCommand>::failure(failure("No live runner runs this strategy")));
   }

@@ -44,6 +44,10 @@ struct NodeControlOutcome {
   std::string summary() const { return std::to_string(succeeded) + " of " + std::to_string(total); }
 };
 
+// A runner that can take a command: the record has a token and a heartbeat younger than 90 s,
+// whatever status the runner reported with it.
+bool hasLiveRunner(const RunnerSession& session, DateTime now);
+
 class RunnerCommandWriter {
  public:
   static constexpr Duration kCommandLimit = seconds(10);

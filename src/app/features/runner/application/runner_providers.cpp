@@ -3,6 +3,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
 
 namespace zedevid {
 
@@ -104,5 +105,33 @@ const Provider<std::shared_ptr<RunnerMigration>> runnerMigrationProvider(
                                                cloud.get(), *ref.watch(backendClockProvider));
     },
     Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<RunnerOperationsController>> runnerOperationsControllerProvider(
+    "runnerOperationsControllerProvider",
+    [](Ref& ref) {
+      AuthRepository* auth = ref.watch(authRepositoryProvider);
+      return std::make_shared<RunnerOperationsController>(
+          *ref.watch(runnerCommandWriterProvider), *ref.watch(runnerRepositoryProvider), *ref.watch(runnerCommandsRepositoryProvider),
+          *ref.watch(backendClockProvider), *ref.watch(runnerMigrationProvider), ref.watch(emergencyFailoverServiceProvider).get(),
+          [auth]() -> std::optional<std::string> { return auth ? auth->currentUserId() : std::nullopt; });
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<RunnerPing>> runnerPingProvider(
+    "runnerPingProvider", [](Ref& ref) { return std::make_shared<RunnerPing>(*ref.watch(runnerOperationsControllerProvider)); },
+    Lifetime::keepAlive);
+
+const AsyncProvider<std::vector<RunnerSession>> userRunnerSessionsStreamProvider(
+    "userRunnerSessionsStreamProvider", [](Ref& ref, AsyncSink<std::vector<RunnerSession>> sink) {
+      const auto user = ref.watch(strategyUserIdProvider);
+      const auto repository = ref.watch(runnerRepositoryProvider);
+      auto subscription = std::make_shared<StreamSubscription>(repository->watchAllUserRunnerSessions(
+          user, [sink](std::vector<RunnerSession> list) { sink.data(std::move(list)); },
+          [sink](std::exception_ptr error) { sink.error(error); }));
+      ref.onDispose([subscription, repository] { subscription->cancel(); });
+    });
+
+const Provider<std::shared_ptr<VpsViewState>> vpsViewStateProvider(
+    "vpsViewStateProvider", [](Ref&) { return std::make_shared<VpsViewState>(); }, Lifetime::keepAlive);
 
 }  // namespace zedevid

@@ -11,6 +11,8 @@
 #include "app/features/runner/data/ssh_tunnel.h"
 #include "app/features/runner/application/runner_command_writer.h"
 #include "app/features/runner/application/runner_migration.h"
+#include "app/features/runner/application/runner_operations_controller.h"
+#include "app/features/runner/application/runner_ping.h"
 #include "app/features/runner/application/system_status_controller.h"
 #include "app/core/state/provider_container.h"
 
@@ -51,5 +53,21 @@ extern const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleD
 extern const Provider<std::shared_ptr<RunnerMigration>> runnerMigrationProvider;
 // The program's one live link, through an SSH tunnel; absent without a network thread.
 extern const Provider<std::shared_ptr<VpsLiveTelemetryController>> vpsLiveTelemetryControllerProvider;
+
+// The one entry through which the runner screens act; kept for the window's lifetime.
+extern const Provider<std::shared_ptr<RunnerOperationsController>> runnerOperationsControllerProvider;
+// The latency probe with its last figure, kept for the window's lifetime.
+extern const Provider<std::shared_ptr<RunnerPing>> runnerPingProvider;
+// The signed-in user's runner sessions, live; an empty list when signed out.
+extern const AsyncProvider<std::vector<RunnerSession>> userRunnerSessionsStreamProvider;
+
+// What the VPS tab keeps while it is away: the picked server and the grid's search, filter and sort.
+struct VpsViewState {
+  std::optional<std::string> selectedNodeKey;
+  VpsDashboardState dashboard;
+  // Whatever of the above changed.
+  Broadcast<int> changes;
+};
+extern const Provider<std::shared_ptr<VpsViewState>> vpsViewStateProvider;
 
 }  // namespace zedevid

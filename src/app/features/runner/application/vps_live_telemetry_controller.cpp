@@ -50,6 +50,7 @@ void VpsLiveTelemetryController::setState(const std::function<void(VpsLiveTeleme
   change(state_);
   state_.connectedPort = 8080;
   if (listener_) listener_(state_);
+  changes_.emit(state_);
 }
 
 void VpsLiveTelemetryController::cancelTimer(std::optional<TimerId>& timer) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/features/runner/domain/vps_live_telemetry.h"
+#include "domain/core/broadcast.h"
 #include "domain/core/event_loop.h"
 #include "domain/services/outcome.h"
 #include "domain/services/websocket_connection.h"
@@ -48,6 +49,8 @@ class VpsLiveTelemetryController {
 
   const VpsLiveTelemetryState& state() const { return state_; }
   void setListener(std::function<void(const VpsLiveTelemetryState&)> listener) { listener_ = std::move(listener); }
+  // Every new state, for each screen that shows the link (the listener above is one of them).
+  Broadcast<VpsLiveTelemetryState>& onChanged() { return changes_; }
 
   // The reconnect delay of an attempt (1 to 5) for a jitter share between 0 and 1.
   static Duration reconnectDelay(int attempt, double jitterShare);
@@ -69,6 +72,7 @@ class VpsLiveTelemetryController {
   std::mt19937_64 random_;
   VpsLiveTelemetryState state_;
   std::function<void(const VpsLiveTelemetryState&)> listener_;
+  Broadcast<VpsLiveTelemetryState> changes_;
   std::unique_ptr<WebSocketConnection> channel_;
   std::shared_ptr<void> routeHold_;
   bool channelOpen_ = false;

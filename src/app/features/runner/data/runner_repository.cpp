@@ -153,6 +153,22 @@ void RunnerRepository::updateServerDetails(const std::string& sessionId, const s
                         });
 }
 
+void RunnerRepository::updateHostDetails(const std::string& sessionId, const RunnerHostDetails& host,
+                                         std::function<void(std::exception_ptr)> done) {
+  AppLog::i("Placing runner session " + sessionId + " on host " + host.hostId.value_or("<none>"), kRunnerRepositoryTag);
+  const auto value = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
+  Json values{{"host_id", value(host.hostId)},
+              {"host_name", value(host.hostName)},
+              {"server_ip", value(host.serverIp)},
+              {"datacenter_region", value(host.datacenterRegion)},
+              {"updated_at", localStamp(gateway_.eventLoop().now())}};
+  if (host.cloudProvider) values["cloud_provider"] = *host.cloudProvider;
+  gateway_.update<Json>([](const Json& r) { return r; }, "runner_sessions/" + sessionId, values, std::nullopt,
+                        [done = std::move(done)](Outcome<std::vector<Json>> written) {
+                          done(written ? nullptr : written.error());
+                        });
+}
+
 void RunnerRepository::rekeyRunnerSession(const std::string& sessionId, const std::string& cloudProvider,
                                           std::function<void(Outcome<RunnerSession>)> done) {
   AppLog::w("Re-keying runner session " + sessionId + " for another server", kRunnerRepositoryTag);

@@ -14,6 +14,16 @@
 
 namespace zedevid {
 
+// Where a runner record's server is, as the VPS tab groups servers.
+struct RunnerHostDetails {
+  std::optional<std::string> hostId;
+  std::optional<std::string> hostName;
+  std::optional<std::string> serverIp;
+  std::optional<std::string> cloudProvider;
+  std::optional<std::string> datacenterRegion;
+  bool operator==(const RunnerHostDetails&) const = default;
+};
+
 class RunnerRepository {
  public:
   explicit RunnerRepository(SupabaseService& gateway) : gateway_(gateway) {}
@@ -53,6 +63,9 @@ class RunnerRepository {
   // the server, address and heartbeat cleared; `cloudProvider` empty keeps the provider.
   void rekeyRunnerSession(const std::string& sessionId, const std::string& cloudProvider,
                           std::function<void(Outcome<RunnerSession>)> done);
+  // Puts the record on a server the user already has (a VPS tab node): its host key, name, address,
+  // host and region. Absent values are written as absent.
+  void updateHostDetails(const std::string& sessionId, const RunnerHostDetails& host, std::function<void(std::exception_ptr)> done);
   // Forgets the record's cloud server (after it was destroyed).
   void clearServerDetails(const std::string& sessionId, std::function<void(std::exception_ptr)> done);
 

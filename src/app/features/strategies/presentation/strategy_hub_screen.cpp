@@ -56,11 +56,12 @@ QFrame* panel(const char* name, QWidget* parent) {
 
 StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> controller, QWidget* parent,
                                      std::function<void(const std::string&)> openStrategy,
-                                     std::function<void()> createWithAi)
+                                     std::function<void()> createWithAi, std::shared_ptr<StrategyRunnerActions> runner)
     : Screen(parent),
       controller_(std::move(controller)),
       openStrategy_(std::move(openStrategy)),
-      createWithAi_(std::move(createWithAi)) {
+      createWithAi_(std::move(createWithAi)),
+      runner_(std::move(runner)) {
   setObjectName(QStringLiteral("strategyHub"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -460,6 +461,14 @@ QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
       controller_->runStrategy(id);
     }
   });
+  if (runner_) {
+    // Puts the strategy on one of the user's runner servers.
+    static constexpr Tr kDeployToVps{"Deploy to VPS", "Déployer sur le VPS", "Развернуть на VPS"};
+    auto* deploy = namedButton("deployToVps", card);
+    deploy->setText(qs(kDeployToVps.in(l)));
+    actions->addWidget(deploy, 2, 0, 1, 2);
+    connect(deploy, &QPushButton::clicked, this, [this, strategy] { runner_->deployToVps(strategy); });
+  }
   return card;
 }
 

@@ -14,6 +14,7 @@
 #include "app/core/l10n/language.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/strategies/application/strategy_hub_controller.h"
+#include "app/features/strategies/application/strategy_runner_actions.h"
 #include "app/features/strategies/domain/strategy_list_layout.h"
 #include "domain/core/subscription.h"
 
@@ -32,10 +33,11 @@ class ImportStrategyDialog;
 class StrategyHubScreen : public Screen {
  public:
   // `openStrategy` opens the editor on a strategy id (a created one, or a row's); `createWithAi`
-  // switches the hub to the copilot (without it the two "Create with AI" buttons are not shown).
+  // switches the hub to the copilot (without it the two "Create with AI" buttons are not shown);
+  // `runner` gives each card its "Deploy to VPS" action (none without it).
   explicit StrategyHubScreen(std::shared_ptr<StrategyHubController> controller, QWidget* parent = nullptr,
                              std::function<void(const std::string&)> openStrategy = {},
-                             std::function<void()> createWithAi = {});
+                             std::function<void()> createWithAi = {}, std::shared_ptr<StrategyRunnerActions> runner = {});
   void applyContext(const ScreenContext& context) override;
 
  protected:
@@ -55,6 +57,7 @@ class StrategyHubScreen : public Screen {
   std::shared_ptr<StrategyHubController> controller_;
   std::function<void(const std::string&)> openStrategy_;
   std::function<void()> createWithAi_;
+  std::shared_ptr<StrategyRunnerActions> runner_;
   Language language_ = Language::en;
   Subscription subscription_;
   QWidget* header_;

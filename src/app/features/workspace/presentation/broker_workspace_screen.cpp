@@ -72,6 +72,7 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   column->setSpacing(0);
   column_ = column;
   bannerFactory_ = panels.brokerBanner;
+  chipFactory_ = panels.runnerChip;
   host_ = new WorkspaceDealTicketHost(container_, controller_, this);
 
   WorkspaceToolbarActions actions;
@@ -673,6 +674,24 @@ void BrokerWorkspaceScreen::followToolbar(const BrokerWorkspaceState& state) {
     id = toolbarStrategyValue_->id();
   }
   toolbar_->render(state, name, id);
+  if (chipFactory_) {
+    std::optional<std::pair<std::string, Language>> wanted;
+    if (id && !id->empty() && *id != "none") wanted.emplace(*id, context_.language);
+    if (wanted != chipFor_) {
+      chipFor_ = wanted;
+      QWidget* slot = toolbar_->runnerChipSlot();
+      for (QWidget* old : slot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+      }
+      if (wanted) {
+        if (QWidget* chip = chipFactory_(*id, name.value_or(""), toolbarStrategyValue_ ? toolbarStrategyValue_->broker() : std::nullopt,
+                                         context_.language, slot)) {
+          slot->layout()->addWidget(chip);
+        }
+      }
+    }
+  }
 }
 
 void BrokerWorkspaceScreen::detachStrategy() {

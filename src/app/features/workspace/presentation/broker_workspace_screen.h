@@ -56,6 +56,11 @@ struct WorkspacePanelFactories {
   // The strip above the chart while the workspace's broker is degraded, in the language given; made
   // again when the language changes. None: no strip.
   std::function<QWidget*(SupportedBroker broker, Language language, QWidget* parent)> brokerBanner;
+  // The runner chip of the strategy the workspace runs, in the toolbar's "runnerChip" slot; made
+  // again when the strategy or the language changes. None: an empty slot.
+  std::function<QWidget*(const std::string& strategyId, const std::string& strategyName, std::optional<SupportedBroker> broker,
+                         Language language, QWidget* parent)>
+      runnerChip;
 };
 
 class BrokerWorkspaceScreen : public Screen {
@@ -170,6 +175,9 @@ class BrokerWorkspaceScreen : public Screen {
   std::function<QWidget*(SupportedBroker, Language, QWidget*)> bannerFactory_;
   QWidget* banner_ = nullptr;
   std::optional<Language> bannerLanguage_;
+  decltype(WorkspacePanelFactories::runnerChip) chipFactory_;
+  // What the chip in the slot was made for: strategy id and language.
+  std::optional<std::pair<std::string, Language>> chipFor_;
   QVBoxLayout* column_ = nullptr;
   ResizableLeftPanel* left_ = nullptr;
   WorkspaceDraggableSheet* ticketSheet_ = nullptr;

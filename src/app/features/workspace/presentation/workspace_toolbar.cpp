@@ -89,6 +89,12 @@ BrokerWorkspaceToolbar::BrokerWorkspaceToolbar(WorkspaceToolbarActions actions, 
   menu_->setObjectName(QStringLiteral("strategyMenu"));
   strategyButton_->setMenu(menu_);
   row->addWidget(strategyButton_);
+  runnerChip_ = new QWidget(strip);
+  runnerChip_->setObjectName(QStringLiteral("runnerChip"));
+  auto* chipRow = new QHBoxLayout(runnerChip_);
+  chipRow->setContentsMargins(0, 0, 0, 0);
+  chipRow->setSpacing(4);
+  row->addWidget(runnerChip_);
   trailing_ = new QHBoxLayout();
   trailing_->setSpacing(8);
   row->addLayout(trailing_);

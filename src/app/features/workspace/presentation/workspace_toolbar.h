@@ -41,6 +41,8 @@ class BrokerWorkspaceToolbar : public QWidget {
   explicit BrokerWorkspaceToolbar(WorkspaceToolbarActions actions, QWidget* parent = nullptr);
   // Where the screen puts its own controls, right of the strategy menu.
   QHBoxLayout* trailing() const { return trailing_; }
+  // Where the strategy's runner chip goes ("runnerChip"), right of the strategy menu.
+  QWidget* runnerChipSlot() const { return runnerChip_; }
   void render(const BrokerWorkspaceState& state, const std::optional<std::string>& strategyName,
               const std::optional<std::string>& strategyId);
   void applyContext(const ScreenContext& context);
@@ -62,6 +64,7 @@ class BrokerWorkspaceToolbar : public QWidget {
   QPushButton* strategyButton_ = nullptr;
   QMenu* menu_ = nullptr;
   QHBoxLayout* trailing_ = nullptr;
+  QWidget* runnerChip_ = nullptr;
 };
 
 }  // namespace zedevid

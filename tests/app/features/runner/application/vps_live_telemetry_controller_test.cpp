@@ -50,6 +50,9 @@ class LiveLink : public ::testing::Test {
 };
 
 TEST_F(LiveLink, PongsGiveTheRoundTripAndTelemetryIsRead) {
+  // Every screen that shows the link hears each state as it is set.
+  std::vector<VpsLiveTelemetryState> heard;
+  auto listening = controller->onChanged().listen([&](const VpsLiveTelemetryState& s) { heard.push_back(s); });
   controller->connect("   ");
   EXPECT_EQ(state().errorMessage, "Invalid or empty VPS IP address.");
   EXPECT_TRUE(routeCalls.empty());
@@ -91,6 +94,9 @@ TEST_F(LiveLink, PongsGiveTheRoundTripAndTelemetryIsRead) {
   EXPECT_EQ(state().connectedIp, "203.0.113.24");
   EXPECT_EQ(state().lastPingMs, 40);
   EXPECT_EQ(manual.timerCount(), 0u);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), state());
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const VpsLiveTelemetryState& s) { return s.isConnecting; }));
 }
 
 TEST(LiveTelemetry, MessagesReadAsTheRunnerMeantThem) {

@@ -375,6 +375,33 @@ TEST(StrategyHubScreen, EachRowOpensItsStrategyInTheEditor) {
   EXPECT_EQ(opened, std::vector<std::string>{"s2"});
 }
 
+// Records what the cards ask of the runner.
+struct RecordingRunnerActions final : StrategyRunnerActions {
+  std::vector<std::string> deployed;
+  void deployToVps(const StrategyByMarket& strategy) override { deployed.push_back(strategy.id()); }
+  void openRunnerHealth(const std::string&) override {}
+};
+
+TEST(StrategyHubScreen, CardsOfferDeployToVpsOnlyWithTheRunnersActions) {
+  HubFixture f;
+  {
+    StrategyHubScreen plain(f.controller);
+    f.settle();
+    EXPECT_EQ(plain.findChild<QPushButton*>(QStringLiteral("deployToVps")), nullptr);
+  }
+  auto runner = std::make_shared<RecordingRunnerActions>();
+  StrategyHubScreen screen(f.controller, nullptr, {}, {}, runner);
+  screen.applyContext(ScreenContext{Language::ru, &obsidianHybridStyle()});
+  f.settle();
+  for (auto* row : screen.findChildren<QWidget*>(QStringLiteral("strategyRow"))) {
+    auto* deploy = row->findChild<QPushButton*>(QStringLiteral("deployToVps"));
+    if (deploy == nullptr || row->property("deleted").toBool()) continue;
+    EXPECT_EQ(deploy->text(), QStringLiteral("Развернуть на VPS"));
+    if (row->property("strategyId").toString() == QStringLiteral("s2")) deploy->click();
+  }
+  EXPECT_EQ(runner->deployed, std::vector<std::string>{"s2"});
+}
+
 }  // namespace strategy_hub_screen_test
 }  // namespace zedevid
 
