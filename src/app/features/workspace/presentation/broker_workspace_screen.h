@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "app/core/state/provider_container.h"
 #include "app/core/theme/app_theme_style.h"
@@ -61,6 +62,12 @@ struct WorkspacePanelFactories {
   std::function<QWidget*(const std::string& strategyId, const std::string& strategyName, std::optional<SupportedBroker> broker,
                          Language language, QWidget* parent)>
       runnerChip;
+  // The start/stop control of the strategy the workspace runs, in the toolbar's "strategyControls"
+  // slot; `onStatusChanged` reloads that strategy. Made again when its id, status or the language
+  // changes. None: an empty slot.
+  std::function<QWidget*(const StrategyByMarket& strategy, Language language, std::function<void()> onStatusChanged,
+                         QWidget* parent)>
+      strategyControls;
 };
 
 class BrokerWorkspaceScreen : public Screen {
@@ -178,6 +185,9 @@ class BrokerWorkspaceScreen : public Screen {
   decltype(WorkspacePanelFactories::runnerChip) chipFactory_;
   // What the chip in the slot was made for: strategy id and language.
   std::optional<std::pair<std::string, Language>> chipFor_;
+  decltype(WorkspacePanelFactories::strategyControls) controlsFactory_;
+  // What the control in the slot was made for: strategy id, status and language.
+  std::optional<std::tuple<std::string, StrategyStatus, Language>> controlsFor_;
   QVBoxLayout* column_ = nullptr;
   ResizableLeftPanel* left_ = nullptr;
   WorkspaceDraggableSheet* ticketSheet_ = nullptr;

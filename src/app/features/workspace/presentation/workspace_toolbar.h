@@ -43,6 +43,8 @@ class BrokerWorkspaceToolbar : public QWidget {
   QHBoxLayout* trailing() const { return trailing_; }
   // Where the strategy's runner chip goes ("runnerChip"), right of the strategy menu.
   QWidget* runnerChipSlot() const { return runnerChip_; }
+  // Where the strategy's start/stop control goes ("strategyControls"), left of the runner chip.
+  QWidget* strategyControlsSlot() const { return strategyControls_; }
   void render(const BrokerWorkspaceState& state, const std::optional<std::string>& strategyName,
               const std::optional<std::string>& strategyId);
   void applyContext(const ScreenContext& context);
@@ -65,6 +67,7 @@ class BrokerWorkspaceToolbar : public QWidget {
   QMenu* menu_ = nullptr;
   QHBoxLayout* trailing_ = nullptr;
   QWidget* runnerChip_ = nullptr;
+  QWidget* strategyControls_ = nullptr;
 };
 
 }  // namespace zedevid

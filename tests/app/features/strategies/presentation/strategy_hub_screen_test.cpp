@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/core/errors/exception_text.h"
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
@@ -25,6 +26,7 @@
 #include "app/features/strategies/application/strategy_hub_controller.h"
 #include "app/features/strategies/application/strategy_library_providers.h"
 #include "app/features/strategies/presentation/import_strategy_dialog.h"
+#include "app/features/strategies/presentation/strategy_control_buttons.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/features/strategies/domain/strategy_list_layout.h"
 #include "domain/core/exceptions/app_exception.h"
@@ -351,6 +353,121 @@ TEST(ImportStrategyDialog, AFileWithStrategiesAndAnErrorListsBothAndCannotBeImpo
   EXPECT_EQ(f.child<QLabel>("importVersion")->text(), QStringLiteral("v1.0.0"));
   EXPECT_FALSE(f.child<QPushButton>("runImport")->isEnabled());
   EXPECT_TRUE(f.child<QPushButton>("closeImport")->isEnabled());
+}
+
+
+// The toolbar's control over the hub fixture's held runner: nothing is confirmed until the test answers.
+struct ControlFixture {
+  HubFixture hub;
+  int statusChanged = 0;
+  std::unique_ptr<StrategyControlButtons> control;
+  explicit ControlFixture(StrategyStatus status, Language language = Language::en) {
+    control = std::make_unique<StrategyControlButtons>(*hub.container, listed("s9", "Breakout", status), language,
+                                                       [this] { ++statusChanged; });
+    control->show();
+  }
+  QPushButton* button() const {
+    auto* b = control->findChild<QPushButton*>(QStringLiteral("launchStrategyControl"));
+    return b ? b : control->findChild<QPushButton*>(QStringLiteral("stopStrategyControl"));
+  }
+  std::string message() const {
+    auto* m = control->findChild<QLabel*>(QStringLiteral("strategyControlMessage"));
+    return m->isVisible() ? toStd(m->text()) : std::string();
+  }
+  void answer(std::size_t index, bool ok) {
+    auto done = std::move(hub.runner->sent.at(index).done);
+    done(ok ? nullptr : std::make_exception_ptr(GeneralException("runner timed out")));
+    hub.settle();
+  }
+};
+
+TEST(StrategyControlButtons, LaunchMarksRunningThenResumesAndWaitsForBothAnswers) {
+  struct Case {
+    bool launchOk;
+    bool resumeOk;
+    std::vector<std::string> sent;
+    const char* finalMessage;
+  };
+  const Case cases[] = {
+      {true, true, {"launch", "resume"}, "Strategy Launched Successfully!"},
+      {true, false, {"launch", "resume"}, "Error starting strategy: "},
+      {false, true, {"launch"}, "Error launching strategy: "},
+  };
+  for (const auto& c : cases) {
+    ControlFixture f(StrategyStatus::paused);
+    ASSERT_EQ(f.button()->objectName(), QStringLiteral("launchStrategyControl")) << "a paused strategy can be launched";
+    EXPECT_EQ(f.button()->toolTip(), QStringLiteral("Launch Strategy"));
+    QTest::mouseClick(f.button(), Qt::LeftButton);
+    f.hub.settle();
+    ASSERT_EQ(f.hub.runner->sent.size(), 1u);
+    EXPECT_TRUE(f.button()->property("requested").toBool());
+    EXPECT_FALSE(f.button()->isEnabled()) << "no second press while the runner has not answered";
+    f.answer(0, c.launchOk);
+    if (c.launchOk) {
+      EXPECT_EQ(f.message(), "Strategy Launched Successfully!");
+      EXPECT_TRUE(f.button()->property("requested").toBool()) << "still waiting for the resume";
+      EXPECT_EQ(f.statusChanged, 0);
+      ASSERT_EQ(f.hub.runner->sent.size(), 2u);
+      f.answer(1, c.resumeOk);
+    }
+    std::vector<std::string> sent;
+    for (const auto& s : f.hub.runner->sent) sent.push_back(s.what);
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(f.message().rfind(c.finalMessage, 0), 0u) << f.message();
+    EXPECT_EQ(f.statusChanged, 1) << "every finished attempt reloads the strategy once";
+    EXPECT_FALSE(f.button()->property("requested").toBool());
+    EXPECT_TRUE(f.button()->isEnabled());
+    f.hub.loop.advance(seconds(4));
+    f.hub.settle();
+    EXPECT_EQ(f.message(), "") << "the message goes after its display time";
+  }
+}
+
+TEST(StrategyControlButtons, StopAsksFirstAndOnlyAConfirmationSendsIt) {
+  ControlFixture f(StrategyStatus::running, Language::fr);
+  ASSERT_EQ(f.button()->objectName(), QStringLiteral("stopStrategyControl"));
+  EXPECT_EQ(f.button()->toolTip(), QStringLiteral("Arrêter la stratégie"));
+  auto dialog = [&] { return f.control->findChild<QDialog*>(QStringLiteral("strategyStopConfirm")); };
+  QTest::mouseClick(f.button(), Qt::LeftButton);
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->findChild<QLabel*>(QStringLiteral("strategyStopBody"))->text(),
+            QStringLiteral("Voulez-vous vraiment arrêter \"Breakout\" ? Les signaux actifs et les exécutions automatiques de "
+                           "cette stratégie seront interrompus."));
+  dialog()->findChild<QPushButton*>(QStringLiteral("cancelStopStrategy"))->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  f.hub.settle();
+  EXPECT_TRUE(f.hub.runner->sent.empty()) << "a cancelled stop sends nothing";
+  EXPECT_EQ(f.statusChanged, 0);
+
+  QTest::mouseClick(f.button(), Qt::LeftButton);
+  ASSERT_NE(dialog(), nullptr);
+  dialog()->findChild<QPushButton*>(QStringLiteral("confirmStopStrategy"))->click();
+  f.hub.settle();
+  ASSERT_EQ(f.hub.runner->sent.size(), 1u);
+  EXPECT_EQ(f.hub.runner->sent[0].what, "stop");
+  EXPECT_EQ(toStd(f.button()->text()), "Demandé…") << "the stop is requested until the runner confirms";
+  f.answer(0, false);
+  EXPECT_EQ(f.message().rfind("Erreur lors de l'arrêt de la stratégie : ", 0), 0u) << f.message();
+  EXPECT_EQ(f.statusChanged, 1);
+}
+
+TEST(StrategyControlButtons, WithoutASignedInUserOnlyTheErrorShows) {
+  ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
+  auto runner = std::make_shared<HeldRunner>();
+  ProviderContainer container(std::vector<Override>{
+      eventLoopProvider.overrideWithValue(&loop),
+      strategyUserIdProvider.overrideWithValue(std::optional<std::string>()),
+      marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr(runner)),
+  });
+  int changed = 0;
+  StrategyControlButtons control(container, listed("s9", "Breakout", StrategyStatus::stopped), Language::en, [&] { ++changed; });
+  control.findChild<QPushButton*>(QStringLiteral("launchStrategyControl"))->click();
+  loop.runPending();
+  EXPECT_TRUE(runner->sent.empty());
+  EXPECT_EQ(changed, 0);
+  auto* message = control.findChild<QLabel*>(QStringLiteral("strategyControlMessage"));
+  EXPECT_TRUE(message->property("isError").toBool());
+  EXPECT_EQ(message->text(), qs(getExceptionString(UnauthenticatedException(), Language::en)));
 }
 
 }  // namespace strategy_hub_screen_test
