@@ -413,6 +413,17 @@ QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
   const bool fork = strategy.parentId() && !strategy.parentId()->empty();
   auto* lineage = roleLabel(fork ? TextStyle::badgeInfo : TextStyle::badgePrimary, QStringLiteral("strategyLineage"), card);
   lineage->setText(qs((fork ? texts::kForkBadge : texts::kOriginalBadge).in(l)));
+  const bool locked = s.lockedIds.count(strategy.id()) > 0;
+  if (locked) name->setText(name->text() + QStringLiteral(" 🔒"));
+  auto* lockedBadge = roleLabel(TextStyle::badgeInfo, QStringLiteral("strategyLocked"), card);
+  lockedBadge->setText(qs(texts::kLockedBadge.in(l)));
+  lockedBadge->setToolTip(qs(texts::kLockedTip.in(l)));
+  lockedBadge->setVisible(locked);
+  const bool aiOn = strategy.aiManager() != nullptr && strategy.aiManager()->isEnabled();
+  auto* aiBadge = roleLabel(TextStyle::badgePrimary, QStringLiteral("strategyAi"), card);
+  aiBadge->setText(qs(texts::kAiBadge.in(l)));
+  aiBadge->setToolTip(qs(texts::kAiTip.in(l)));
+  aiBadge->setVisible(aiOn);
   // Run and stop go to the strategy's runner and wait for its acknowledgement.
   const bool requested = s.controlRequested.count(strategy.id()) > 0;
   const bool active = strategy.status() != StrategyStatus::stopped;
@@ -431,10 +442,15 @@ QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
   duplicate->setText(qs(texts::kDuplicate.in(l)));
   auto* remove = namedButton("deleteStrategy", card);
   remove->setText(qs(texts::kDelete.in(l)));
+  // A strategy traders use stays as it is: the server refuses its deletion anyway.
+  remove->setEnabled(!locked);
+  if (locked) remove->setToolTip(qs(texts::kCannotDeleteLocked.in(l)));
   column->addWidget(name);
   auto* badges = new QHBoxLayout;
   badges->addWidget(status);
   badges->addWidget(lineage);
+  badges->addWidget(lockedBadge);
+  badges->addWidget(aiBadge);
   badges->addStretch(1);
   badges->addWidget(control);
   column->addLayout(badges);

@@ -96,6 +96,15 @@ inline constexpr Tr kDeleteBlocked{"Stop and unload it from its runner first: ",
                                    "Сначала остановите и выгрузите её с раннера: "};
 inline constexpr Tr kForkBadge{"Fork", "Fork", "Форк"};
 inline constexpr Tr kOriginalBadge{"Original", "Original", "Оригинал"};
+inline constexpr Tr kLockedBadge{"Immutable & Protected", "Immuable & Protégée", "Неизменяемая и защищенная"};
+inline constexpr Tr kLockedTip{"Adopted by active traders: the author can no longer alter or delete this strategy.",
+                               "Stratégie adoptée par des traders tiers : l'auteur ne peut plus la modifier ni la supprimer.",
+                               "Стратегия используется сообществом: автор не может изменить или удалить её."};
+inline constexpr Tr kCannotDeleteLocked{"Cannot delete locked strategy", "Impossible de supprimer une stratégie verrouillée",
+                                        "Невозможно удалить заблокированную стратегию"};
+inline constexpr Tr kAiBadge{"Autonomous AI", "IA autonome", "Автономный ИИ"};
+inline constexpr Tr kAiTip{"The autonomous AI manages this strategy.", "L'IA autonome gère cette stratégie.",
+                           "Этой стратегией управляет автономный ИИ."};
 inline constexpr Tr kDuplicated{"Strategy duplicated: ", "Stratégie dupliquée : ", "Стратегия продублирована: "};
 inline constexpr Tr kDeleted{"Strategy deleted: ", "Stratégie supprimée : ", "Стратегия удалена: "};
 inline constexpr Tr kPublished{"Published to the community: ", "Publiée dans la communauté : ", "Опубликована в сообществе: "};

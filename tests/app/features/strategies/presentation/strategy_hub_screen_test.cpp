@@ -14,6 +14,7 @@
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "app/core/errors/exception_text.h"
 #include "app/core/state/core_providers.h"
@@ -96,6 +97,9 @@ struct HubFixture {
   std::shared_ptr<HubMemoryStore> store = std::make_shared<HubMemoryStore>();
   std::shared_ptr<HeldRunner> runner = std::make_shared<HeldRunner>();
   std::vector<StrategyByMarket> strategies;
+  // What the server says of each strategy's lock; read again when a check is invalidated.
+  std::set<std::string> locked;
+  bool lockCheckFails = false;
   std::unique_ptr<ProviderContainer> container;
   std::shared_ptr<StrategyHubController> controller;
   std::unique_ptr<StrategyHubScreen> screen;
@@ -115,6 +119,12 @@ struct HubFixture {
         strategyBackupStoreProvider.overrideWithValue(store),
         strategyFileDialogsProvider.overrideWithValue(dialogs),
         marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr(runner)),
+        isStrategyLockedProvider.overrideWith([this](const std::string& id) {
+          return AsyncProvider<bool>("locked", [this, id](Ref&, AsyncSink<bool> sink) {
+            if (lockCheckFails) return sink.error(std::make_exception_ptr(GeneralException("offline")));
+            sink.data(locked.count(id) > 0);
+          });
+        }),
     });
     controller = container->read(strategyHubControllerProvider);
     screen = std::make_unique<StrategyHubScreen>(controller, nullptr, std::function<void(const std::string&)>(),
@@ -468,6 +478,52 @@ TEST(StrategyControlButtons, WithoutASignedInUserOnlyTheErrorShows) {
   auto* message = control.findChild<QLabel*>(QStringLiteral("strategyControlMessage"));
   EXPECT_TRUE(message->property("isError").toBool());
   EXPECT_EQ(message->text(), qs(getExceptionString(UnauthenticatedException(), Language::en)));
+}
+
+
+TEST(StrategyHubScreen, LockedAndAiBadgesFollowTheServerAndTheStrategy) {
+  StrategyByMarket::Fields managed;
+  managed.id = "s2";
+  managed.userId = "u1";
+  managed.name = "RSI Reversal";
+  AiManagerProfile::Fields on;
+  on.isEnabled = true;
+  managed.aiManager = AiManagerProfile(on);
+  HubFixture f({listed("s1", "Trend Follow (EU)", StrategyStatus::stopped), StrategyByMarket(managed)});
+  f.settle();
+  auto shown = [&](const char* id, const char* badge) {
+    return f.row(id)->findChild<QLabel*>(QString::fromLatin1(badge))->isVisibleTo(f.row(id));
+  };
+  auto name = [&](const char* id) { return toStd(f.row(id)->findChild<QLabel*>(QStringLiteral("strategyName"))->text()); };
+  EXPECT_FALSE(shown("s1", "strategyLocked"));
+  EXPECT_FALSE(shown("s1", "strategyAi"));
+  EXPECT_TRUE(shown("s2", "strategyAi")) << "its AI manager is on";
+
+  struct Step {
+    std::set<std::string> locked;
+    bool fails;
+    bool s1Locked;
+  };
+  // A failed check keeps what was known before it.
+  const Step steps[] = {{{"s1"}, false, true}, {{}, true, true}, {{}, false, false}};
+  for (const auto& step : steps) {
+    f.locked = step.locked;
+    f.lockCheckFails = step.fails;
+    f.container->invalidate(isStrategyLockedProvider("s1"));
+    f.settle();
+    EXPECT_EQ(shown("s1", "strategyLocked"), step.s1Locked);
+    EXPECT_EQ(name("s1") == "Trend Follow (EU) 🔒", step.s1Locked) << name("s1");
+    auto* remove = f.row("s1")->findChild<QPushButton*>(QStringLiteral("deleteStrategy"));
+    EXPECT_EQ(remove->isEnabled(), !step.s1Locked) << "a locked strategy cannot be deleted";
+    EXPECT_EQ(remove->toolTip() == QStringLiteral("Cannot delete locked strategy"), step.s1Locked);
+  }
+  f.locked = {"s1"};
+  f.lockCheckFails = false;
+  f.container->invalidate(isStrategyLockedProvider("s1"));
+  f.screen->applyContext(ScreenContext{Language::ru, &obsidianHybridStyle()});
+  f.settle();
+  EXPECT_EQ(f.row("s1")->findChild<QLabel*>(QStringLiteral("strategyLocked"))->text(), QStringLiteral("Неизменяемая и защищенная"));
+  EXPECT_EQ(f.row("s2")->findChild<QLabel*>(QStringLiteral("strategyAi"))->text(), QStringLiteral("Автономный ИИ"));
 }
 
 }  // namespace strategy_hub_screen_test
