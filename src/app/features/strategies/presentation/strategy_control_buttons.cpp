@@ -17,24 +17,24 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kLaunch{"Launch Strategy", "Lancer la stratégie", "Запустить стратегию"};
-constexpr Tr kStop{"Stop Strategy", "Arrêter la stratégie", "Остановить стратегию"};
-constexpr Tr kRequested{"Requested…", "Demandé…", "Запрошено…"};
-constexpr Tr kLaunched{"Strategy Launched Successfully!", "Stratégie lancée avec succès !", "Стратегия успешно запущена!"};
-constexpr Tr kLaunchFailed{"Error launching strategy: ", "Erreur lors du lancement de la stratégie : ", "Ошибка запуска стратегии: "};
-constexpr Tr kStartFailed{"Error starting strategy: ", "Erreur lors du démarrage de la stratégie : ", "Ошибка старта стратегии: "};
-constexpr Tr kStopped{"Strategy Stopped Successfully!", "Stratégie arrêtée avec succès !", "Стратегия успешно остановлена!"};
-constexpr Tr kStopFailed{"Error stopping strategy: ", "Erreur lors de l'arrêt de la stratégie : ", "Ошибка остановки стратегии: "};
-constexpr Tr kAskBefore{"Are you sure you want to stop ", "Voulez-vous vraiment arrêter ", "Вы уверены, что хотите остановить "};
-constexpr Tr kAskAfter{"? Active signals and automatic executions for this strategy will be halted.",
+constexpr Tr kControlLaunch{"Launch Strategy", "Lancer la stratégie", "Запустить стратегию"};
+constexpr Tr kControlStop{"Stop Strategy", "Arrêter la stratégie", "Остановить стратегию"};
+constexpr Tr kControlRequested{"Requested…", "Demandé…", "Запрошено…"};
+constexpr Tr kControlLaunched{"Strategy Launched Successfully!", "Stratégie lancée avec succès !", "Стратегия успешно запущена!"};
+constexpr Tr kControlLaunchFailed{"Error launching strategy: ", "Erreur lors du lancement de la stratégie : ", "Ошибка запуска стратегии: "};
+constexpr Tr kControlStartFailed{"Error starting strategy: ", "Erreur lors du démarrage de la stratégie : ", "Ошибка старта стратегии: "};
+constexpr Tr kControlStopped{"Strategy Stopped Successfully!", "Stratégie arrêtée avec succès !", "Стратегия успешно остановлена!"};
+constexpr Tr kControlStopFailed{"Error stopping strategy: ", "Erreur lors de l'arrêt de la stratégie : ", "Ошибка остановки стратегии: "};
+constexpr Tr kControlAskBefore{"Are you sure you want to stop ", "Voulez-vous vraiment arrêter ", "Вы уверены, что хотите остановить "};
+constexpr Tr kControlAskAfter{"? Active signals and automatic executions for this strategy will be halted.",
                        " ? Les signaux actifs et les exécutions automatiques de cette stratégie seront interrompus.",
                        "? Активные сигналы и автоматическое исполнение для этой стратегии будут прекращены."};
-constexpr Tr kCancel{"Cancel", "Annuler", "Отмена"};
+constexpr Tr kControlCancel{"Cancel", "Annuler", "Отмена"};
 
 // How long a message stays, on the loop's clock.
-constexpr Duration kMessageTime = seconds(4);
+constexpr Duration kControlMessageTime = seconds(4);
 
-QString errorText(const AppExceptionPtr& error, Language language) {
+QString controlErrorText(const AppExceptionPtr& error, Language language) {
   return error ? qs(getExceptionString(*error, language)) : QString();
 }
 
@@ -44,21 +44,21 @@ StrategyStopConfirmDialog::StrategyStopConfirmDialog(const std::string& strategy
     : QDialog(parent) {
   setObjectName(QStringLiteral("strategyStopConfirm"));
   setModal(true);
-  setWindowTitle(qs(kStop.in(l)));
+  setWindowTitle(qs(kControlStop.in(l)));
   auto* column = new QVBoxLayout(this);
   auto* title = roleLabel(TextStyle::titleMedium, "strategyStopTitle", this);
-  title->setText(qs(kStop.in(l)));
+  title->setText(qs(kControlStop.in(l)));
   auto* body = roleLabel(TextStyle::bodyMedium, "strategyStopBody", this);
   body->setWordWrap(true);
-  body->setText(qs(kAskBefore.in(l)) + QStringLiteral("\"") + qs(strategyName) + QStringLiteral("\"") + qs(kAskAfter.in(l)));
+  body->setText(qs(kControlAskBefore.in(l)) + QStringLiteral("\"") + qs(strategyName) + QStringLiteral("\"") + qs(kControlAskAfter.in(l)));
   column->addWidget(title);
   column->addWidget(body);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(qs(kCancel.in(l)), this);
+  auto* cancel = new QPushButton(qs(kControlCancel.in(l)), this);
   cancel->setObjectName(QStringLiteral("cancelStopStrategy"));
   cancel->setFlat(true);
-  auto* confirm = new QPushButton(qs(kStop.in(l)), this);
+  auto* confirm = new QPushButton(qs(kControlStop.in(l)), this);
   confirm->setObjectName(QStringLiteral("confirmStopStrategy"));
   confirm->setStyleSheet(QStringLiteral("QPushButton { background: #ef4444; color: white; border-radius: 6px; padding: 6px 14px; }"));
   buttons->addWidget(cancel);
@@ -84,7 +84,7 @@ StrategyControlButtons::StrategyControlButtons(ProviderContainer& container, Str
   button_ = new QPushButton(this);
   button_->setObjectName(running ? QStringLiteral("stopStrategyControl") : QStringLiteral("launchStrategyControl"));
   button_->setProperty("action", running ? QStringLiteral("stop") : QStringLiteral("launch"));
-  button_->setToolTip(qs((running ? kStop : kLaunch).in(language_)));
+  button_->setToolTip(qs((running ? kControlStop : kControlLaunch).in(language_)));
   button_->setCursor(Qt::PointingHandCursor);
   // The stop control in the error colour, the launch control in emerald, each on a 10 % tint.
   button_->setStyleSheet(running ? QStringLiteral("QPushButton { color: #ef4444; background: rgba(239, 68, 68, 0.10);"
@@ -108,7 +108,7 @@ void StrategyControlButtons::setRequested(bool requested) {
   const bool running = strategy_.status() == StrategyStatus::running;
   button_->setProperty("requested", requested);
   button_->setEnabled(!requested);
-  button_->setText(requested ? qs(kRequested.in(language_)) : running ? QStringLiteral("■") : QStringLiteral("▶"));
+  button_->setText(requested ? qs(kControlRequested.in(language_)) : running ? QStringLiteral("■") : QStringLiteral("▶"));
 }
 
 void StrategyControlButtons::say(const QString& text, bool isError) {
@@ -119,7 +119,7 @@ void StrategyControlButtons::say(const QString& text, bool isError) {
   if (loop_ == nullptr) return;
   if (hideScheduled_) loop_->cancel(hideMessage_);
   hideScheduled_ = true;
-  hideMessage_ = loop_->schedule(kMessageTime, [this, alive = std::weak_ptr<int>(alive_)] {
+  hideMessage_ = loop_->schedule(kControlMessageTime, [this, alive = std::weak_ptr<int>(alive_)] {
     if (alive.expired()) return;
     hideScheduled_ = false;
     message_->hide();
@@ -139,16 +139,16 @@ void StrategyControlButtons::launch() {
     if (alive.expired()) return;
     if (!launched) {
       setRequested(false);
-      say(qs(kLaunchFailed.in(language_)) + errorText(launched.error(), language_), true);
+      say(qs(kControlLaunchFailed.in(language_)) + controlErrorText(launched.error(), language_), true);
       if (onStatusChanged_) onStatusChanged_();
       return;
     }
-    say(qs(kLaunched.in(language_)), false);
+    say(qs(kControlLaunched.in(language_)), false);
     // Marked running; the runner is told to resume, and the button waits for its answer.
     service->controlStrategy(StrategyControlAction::resume, id, [this, alive](Result<Unit> resumed) {
       if (alive.expired()) return;
       setRequested(false);
-      if (!resumed) say(qs(kStartFailed.in(language_)) + errorText(resumed.error(), language_), true);
+      if (!resumed) say(qs(kControlStartFailed.in(language_)) + controlErrorText(resumed.error(), language_), true);
       if (onStatusChanged_) onStatusChanged_();
     });
   });
@@ -167,7 +167,7 @@ void StrategyControlButtons::stop() {
       ->controlStrategy(StrategyControlAction::stop, strategy_.id(), [this, alive = std::weak_ptr<int>(alive_)](Result<Unit> done) {
         if (alive.expired()) return;
         setRequested(false);
-        say(done ? qs(kStopped.in(language_)) : qs(kStopFailed.in(language_)) + errorText(done.error(), language_), !done);
+        say(done ? qs(kControlStopped.in(language_)) : qs(kControlStopFailed.in(language_)) + controlErrorText(done.error(), language_), !done);
         if (onStatusChanged_) onStatusChanged_();
       });
 }
