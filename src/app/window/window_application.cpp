@@ -58,6 +58,7 @@
 #include "app/features/ai/application/video_import_controller.h"
 #include "app/features/ai/presentation/video_importer_screen.h"
 #include "app/features/strategies/application/strategy_hub_controller.h"
+#include "app/features/strategies/presentation/strategy_control_buttons.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/session/session_keeper.h"
@@ -924,6 +925,10 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
   panels.riskBanner = [this](QWidget* parent, std::function<Language()> language) -> QWidget* {
     std::shared_ptr<PortfolioRiskManager> manager = container_->read(portfolioRiskManagerProvider);
     return manager ? new PortfolioRiskWarningWidget(std::move(manager), std::move(language), parent) : nullptr;
+  };
+  panels.strategyControls = [this](const StrategyByMarket& strategy, Language language, std::function<void()> onStatusChanged,
+                                   QWidget* parent) -> QWidget* {
+    return new StrategyControlButtons(*container_, strategy, language, std::move(onStatusChanged), parent);
   };
   panels.createNewStrategy = [this](std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
                                     std::function<ScreenContext()> context,

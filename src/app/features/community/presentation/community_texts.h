@@ -79,16 +79,6 @@ inline constexpr Tr kTopGrowth{"Top Growth Today", "Plus forte croissance aujour
 inline constexpr Tr kTopGrowthSubtitle{"Across high-volatility markets", "Sur les marchés à forte volatilité",
                                        "На рынках с высокой волатильностью"};
 
-// Manifesto.
-inline constexpr Tr kManifestoTitle{"Community Manifesto", "Manifeste de la communauté", "Манифест сообщества"};
-inline constexpr Tr kManifestoText{
-    "Every strategy here is published by its author and open to inspection: logic, lineage and results. A fork "
-    "that diverges by more than 25 % from its parent counts as an original blueprint.",
-    "Chaque stratégie est publiée par son auteur et ouverte à l'inspection : logique, lignée et résultats. Un fork "
-    "qui diverge de plus de 25 % de son parent compte comme un modèle original.",
-    "Каждая стратегия опубликована автором и открыта для проверки: логика, происхождение и результаты. Форк, "
-    "отличающийся от родителя более чем на 25 %, считается оригинальным шаблоном."};
-
 // Spotlight.
 inline constexpr Tr kSpotlight{"Market Spotlight", "Pleins feux sur le marché", "В центре внимания"};
 inline constexpr Tr kEmerging{"Emerging strategy", "Stratégie émergente", "Восходящая стратегия"};

@@ -20,6 +20,7 @@
 #include "app/features/community/application/community_providers.h"
 #include "app/features/community/application/search_debounce.h"
 #include "app/features/community/domain/leaderboard_table.h"
+#include "app/features/community/presentation/community_manifesto_banner.h"
 #include "app/features/community/presentation/community_texts.h"
 #include "app/features/community/presentation/community_widgets.h"
 #include "app/features/community/presentation/leaderboard_table.h"
@@ -73,21 +74,8 @@ class DiscoveryView : public QWidget {
       if (insight_) actions_->backtest(insight_->strategy.id());
     });
 
-    manifesto_ = card("manifestoBanner", this);
-    auto* man = new QVBoxLayout(manifesto_);
-    auto* manHead = new QHBoxLayout();
-    manifestoTitle_ = roleLabel(TextStyle::titleMedium, "manifestoTitle", manifesto_);
-    manifestoToggle_ = new QPushButton(manifesto_);
-    manifestoToggle_->setObjectName(QStringLiteral("manifestoToggle"));
-    manHead->addWidget(manifestoTitle_, 1);
-    manHead->addWidget(manifestoToggle_);
-    man->addLayout(manHead);
-    manifestoText_ = roleLabel(TextStyle::bodyMedium, "manifestoText", manifesto_);
-    manifestoText_->setWordWrap(true);
-    man->addWidget(manifestoText_);
+    manifesto_ = new CommunityManifestoBanner(c, this);
     layout->addWidget(manifesto_);
-    QObject::connect(manifestoToggle_, &QPushButton::clicked, this,
-                     [this] { actions_->container().notifier(communityManifestoControllerProvider).toggle(); });
 
     stats_ = new QWidget(this);
     stats_->setObjectName(QStringLiteral("communityStats"));
@@ -179,8 +167,6 @@ class DiscoveryView : public QWidget {
         },
         true));
     subscriptions_.push_back(c.listen(
-        communityManifestoControllerProvider, [this](const bool*, const bool&) { renderManifesto(); }, false));
-    subscriptions_.push_back(c.listen(
         strategiesStatsProvider,
         [this](const AsyncValue<StrategyStats>*, const AsyncValue<StrategyStats>& next) {
           stats_value_ = next;
@@ -209,13 +195,11 @@ class DiscoveryView : public QWidget {
     for (int i = 1; i < 6; ++i) timeframe_->addItem(QString::fromLatin1(kTimeframes[i]));
     filterTitle_->setText(tr3(texts::kFilterTitle, language));
     rankedBy_->setText(tr3(texts::kRankedBy, language));
-    manifestoTitle_->setText(tr3(texts::kManifestoTitle, language));
-    manifestoText_->setText(tr3(texts::kManifestoText, language));
+    manifesto_->applyLanguage(language);
     spotTitle_->setText(tr3(texts::kSpotlight, language));
     spotInspect_->setText(tr3(texts::kInspect, language));
     spotBacktest_->setText(tr3(texts::kBacktest, language));
     renderSpotlight();
-    renderManifesto();
     renderStats();
     renderFilterBar();
     renderList();
@@ -233,12 +217,6 @@ class DiscoveryView : public QWidget {
                 QStringLiteral(" ") + qs(insight_->formattedPipsSpread());
     }
     spotDetail_->setText(detail);
-  }
-  void renderManifesto() {
-    const bool expanded = actions_->container().read(communityManifestoControllerProvider);
-    manifestoText_->setVisible(expanded);
-    manifestoToggle_->setText(expanded ? QStringLiteral("▴") : QStringLiteral("▾"));
-    manifestoToggle_->setProperty("expanded", expanded);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     // Side by side from 768 of width, else one above the other.
@@ -313,10 +291,7 @@ class DiscoveryView : public QWidget {
   QPushButton* spotInspect_;
   QPushButton* spotBacktest_;
   std::optional<EmergingStrategyInsight> insight_;
-  QFrame* manifesto_;
-  QLabel* manifestoTitle_;
-  QLabel* manifestoText_;
-  QPushButton* manifestoToggle_;
+  CommunityManifestoBanner* manifesto_;
   struct StatCard {
     QLabel* title;
     QLabel* value;

@@ -30,10 +30,37 @@ StrategyHubController::StrategyHubController(ProviderContainer& container) : con
         state_.listError = next.hasError() ? next.errorOrNull() : nullptr;
         if (const auto* list = next.valueOrNull()) state_.strategies = list->items;
         if (state_.pendingDelete && find(*state_.pendingDelete) == nullptr) state_.pendingDelete.reset();
+        followLocks();
         changed();
         refreshPublished();
       },
       true);
+}
+
+void StrategyHubController::followLocks() {
+  std::map<std::string, Subscription> kept;
+  for (const auto& strategy : state_.strategies) {
+    const std::string id = strategy.id();
+    if (auto it = lockSubscriptions_.find(id); it != lockSubscriptions_.end()) {
+      kept.emplace(id, std::move(it->second));
+      continue;
+    }
+    kept.emplace(id, container_.listen(
+                         isStrategyLockedProvider(id),
+                         [this, id](const AsyncValue<bool>*, const AsyncValue<bool>& next) {
+                           const bool* locked = next.valueOrNull();
+                           if (locked == nullptr || *locked == (state_.lockedIds.count(id) > 0)) return;
+                           if (*locked) {
+                             state_.lockedIds.insert(id);
+                           } else {
+                             state_.lockedIds.erase(id);
+                           }
+                           changed();
+                         },
+                         true));
+  }
+  lockSubscriptions_ = std::move(kept);
+  std::erase_if(state_.lockedIds, [this](const std::string& id) { return lockSubscriptions_.count(id) == 0; });
 }
 
 StrategyHubController::~StrategyHubController() = default;
@@ -121,6 +148,10 @@ void StrategyHubController::importJson() {
 }
 
 void StrategyHubController::importFile(const PickedStrategyFile& file) {
+  importPreview(StrategyBackupService::parseAndValidateJson(file.bytes, file.name));
+}
+
+void StrategyHubController::importPreview(StrategyImportPreview preview) {
   // A fresh dialog state for every file.
   importSubscription_ = Subscription();
   importSubscription_ = container_.listen(
@@ -130,7 +161,7 @@ void StrategyHubController::importFile(const PickedStrategyFile& file) {
         changed();
       },
       true);
-  state_.importStep = ImportStep{StrategyBackupService::parseAndValidateJson(file.bytes, file.name), false, std::nullopt};
+  state_.importStep = ImportStep{std::move(preview), false, std::nullopt};
   state_.importState = container_.notifier(importStrategyControllerProvider).state();
   changed();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ struct StrategyHubState {
   std::optional<std::string> pendingDelete;
   // Run or stop sent and not yet confirmed by the runner: the card says "requested".
   std::set<std::string> controlRequested;
+  // Strategies the server reports locked because traders use them; a failed or pending check keeps
+  // the last known answer.
+  std::set<std::string> lockedIds;
 };
 
 class StrategyHubController {
@@ -99,6 +103,7 @@ class StrategyHubController {
   // Opens the import step for the picked file; nothing when the user picks none.
   void importJson();
   void importFile(const PickedStrategyFile& file);
+  void importPreview(StrategyImportPreview preview);
   void setConflictMode(StrategyImportConflictMode mode);
   void confirmTampered(bool confirmed);
   void runImport();
@@ -119,6 +124,7 @@ class StrategyHubController {
   void show(HubMessage message);
   void fail(std::exception_ptr error, std::string name = {});
   void refreshPublished();
+  void followLocks();
   void changed() { changes_.emit(state_); }
 
   ProviderContainer& container_;
@@ -126,6 +132,7 @@ class StrategyHubController {
   Broadcast<StrategyHubState> changes_;
   Subscription listSubscription_;
   Subscription importSubscription_;
+  std::map<std::string, Subscription> lockSubscriptions_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

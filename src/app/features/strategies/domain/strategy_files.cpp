@@ -268,6 +268,17 @@ std::optional<std::string> expectedHash(const Json& root) {
   return hash->get<std::string>().substr(7);
 }
 
+// A mismatch keeps both checksums so that the user can be told which one the file states.
+void markIntegrity(StrategyImportPreview& preview, const std::string& stated, const std::string& actual) {
+  if (stated == actual) {
+    preview.integrityStatus = StrategyIntegrityStatus::verified;
+    return;
+  }
+  preview.integrityStatus = StrategyIntegrityStatus::tampered;
+  preview.statedChecksum = stated;
+  preview.actualChecksum = actual;
+}
+
 // The whole file read as one value: every layout the reader accepts.
 StrategyImportPreview readWhole(StrategyImportPreview preview, Json root) {
   std::vector<Json*> payloads;
@@ -293,8 +304,7 @@ StrategyImportPreview readWhole(StrategyImportPreview preview, Json root) {
       // Hashed as it is written, never held whole.
       Sha256 digest;
       encodeJsonInPieces(*hashed, [&digest](std::string_view piece) { digest.update(piece); });
-      preview.integrityStatus =
-          digest.finishHex() == *expected ? StrategyIntegrityStatus::verified : StrategyIntegrityStatus::tampered;
+      markIntegrity(preview, *expected, digest.finishHex());
     }
   }
 
@@ -444,8 +454,7 @@ StrategyImportPreview parseAndValidateJson(std::string_view bytes, const std::st
   digest.update("]");
   readClientVersion(preview, root);
   if (const auto expected = expectedHash(root)) {
-    preview.integrityStatus =
-        digest.finishHex() == *expected ? StrategyIntegrityStatus::verified : StrategyIntegrityStatus::tampered;
+    markIntegrity(preview, *expected, digest.finishHex());
   }
   if (elements == 0) preview.errors.insert(preview.errors.begin(), "Backup file contains no strategies.");
   return conclude(std::move(preview), position > 0);

@@ -39,6 +39,9 @@ struct StrategyImportPreview {
   std::string fileName;
   StrategyIntegrityStatus integrityStatus = StrategyIntegrityStatus::legacyUnsigned;
   std::optional<std::string> clientVersion;
+  // For a tampered file: the checksum the file states and the one its content gives.
+  std::optional<std::string> statedChecksum;
+  std::optional<std::string> actualChecksum;
 };
 
 struct StrategyImportResult {

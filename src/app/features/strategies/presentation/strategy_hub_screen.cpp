@@ -18,6 +18,7 @@
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
+#include "app/features/strategies/presentation/import_strategy_dialog.h"
 #include "app/features/strategies/presentation/strategy_hub_texts.h"
 
 namespace zedevid {
@@ -119,34 +120,6 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   del->addWidget(cancelDelete_);
   layout->addWidget(deleteBox_);
 
-  importBox_ = panel("importStep", this);
-  auto* imp = new QVBoxLayout(importBox_);
-  importTitle_ = roleLabel(TextStyle::titleMedium, QStringLiteral("importTitle"), importBox_);
-  importFile_ = roleLabel(TextStyle::bodySmall, QStringLiteral("importFile"), importBox_);
-  importIntegrity_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("importIntegrity"), importBox_);
-  importFound_ = roleLabel(TextStyle::bodySmall, QStringLiteral("importFound"), importBox_);
-  importErrors_ = roleLabel(TextStyle::errorText, QStringLiteral("importErrors"), importBox_);
-  confirmTampered_ = new QCheckBox(importBox_);
-  confirmTampered_->setObjectName(QStringLiteral("confirmTampered"));
-  conflictLabel_ = roleLabel(TextStyle::bodySmall, QStringLiteral("conflictLabel"), importBox_);
-  createAsNew_ = new QRadioButton(importBox_);
-  createAsNew_->setObjectName(QStringLiteral("conflictCreateAsNew"));
-  overwrite_ = new QRadioButton(importBox_);
-  overwrite_->setObjectName(QStringLiteral("conflictOverwrite"));
-  auto* importActions = new QHBoxLayout();
-  runImport_ = namedButton("runImport", importBox_);
-  closeImport_ = namedButton("closeImport", importBox_);
-  importActions->addWidget(runImport_);
-  importActions->addWidget(closeImport_);
-  importActions->addStretch(1);
-  importResult_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("importResult"), importBox_);
-  for (QWidget* w : std::initializer_list<QWidget*>{importTitle_, importFile_, importIntegrity_, importFound_, importErrors_,
-                                                    confirmTampered_, conflictLabel_, createAsNew_, overwrite_}) {
-    imp->addWidget(w);
-  }
-  imp->addLayout(importActions);
-  imp->addWidget(importResult_);
-  layout->addWidget(importBox_);
 
   status_ = roleLabel(TextStyle::labelMuted, QStringLiteral("hubStatus"), content);
   layout->addWidget(status_);
@@ -217,15 +190,6 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   connect(backup_, &QPushButton::clicked, this, [this] { controller_->backupAll(); });
   connect(confirmDelete_, &QPushButton::clicked, this, [this] { controller_->confirmDelete(); });
   connect(cancelDelete_, &QPushButton::clicked, this, [this] { controller_->cancelDelete(); });
-  connect(confirmTampered_, &QCheckBox::toggled, this, [this](bool on) { controller_->confirmTampered(on); });
-  connect(createAsNew_, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) controller_->setConflictMode(StrategyImportConflictMode::createAsNew);
-  });
-  connect(overwrite_, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) controller_->setConflictMode(StrategyImportConflictMode::overwrite);
-  });
-  connect(runImport_, &QPushButton::clicked, this, [this] { controller_->runImport(); });
-  connect(closeImport_, &QPushButton::clicked, this, [this] { controller_->closeImport(); });
   subscription_ = controller_->onChanged().listen([this](const StrategyHubState&) { render(); });
   arrangeHeader();
   render();
@@ -401,55 +365,20 @@ void StrategyHubScreen::render() {
 }
 
 void StrategyHubScreen::renderImport() {
-  const auto l = language_;
-  const StrategyHubState& s = controller_->state();
-  importBox_->setVisible(s.importStep.has_value());
-  if (!s.importStep) return;
-  const ImportStep& step = *s.importStep;
-  importTitle_->setText(qs(texts::kImportTitle.in(l)));
-  importFile_->setText(qs(texts::kFile.in(l)) + qs(step.preview.fileName));
-  const auto integrity = step.preview.integrityStatus;
-  importIntegrity_->setText(qs(integrity == StrategyIntegrityStatus::verified   ? texts::kVerified.in(l)
-                               : integrity == StrategyIntegrityStatus::tampered ? texts::kTampered.in(l)
-                                                                                 : texts::kUnsigned.in(l)));
-  importIntegrity_->setProperty("integrity", qs(toString(integrity)));
-  importIntegrity_->setStyleSheet(integrity == StrategyIntegrityStatus::verified ? QStringLiteral("color: #2e7d32;")
-                                  : integrity == StrategyIntegrityStatus::tampered ? QStringLiteral("color: #c62828; font-weight: bold;")
-                                                                                   : QStringLiteral("color: #ef6c00;"));
-  importFound_->setText(qs(texts::kStrategiesFound.in(l)) + QString::number(step.preview.strategies.size()));
-  QStringList errors;
-  for (const auto& e : step.preview.errors) errors << qs(e);
-  if (s.importState.executionError) errors << qs(texts::kImportFailed.in(l)) + qs(*s.importState.executionError);
-  importErrors_->setText(errors.join(QStringLiteral("\n")));
-  importErrors_->setVisible(!errors.isEmpty());
-  confirmTampered_->setText(qs(texts::kConfirmTampered.in(l)));
-  confirmTampered_->setVisible(integrity == StrategyIntegrityStatus::tampered && !step.result);
-  {
-    const QSignalBlocker block(confirmTampered_);
-    confirmTampered_->setChecked(step.tamperedConfirmed);
+  // The dialog lives as long as the controller's import step.
+  if (!controller_->state().importStep) {
+    if (importDialog_ != nullptr) {
+      ImportStrategyDialog* done = importDialog_;
+      importDialog_ = nullptr;
+      done->hide();
+      done->deleteLater();
+    }
+    return;
   }
-  conflictLabel_->setText(qs(texts::kConflict.in(l)));
-  createAsNew_->setText(qs(texts::kCreateAsNew.in(l)));
-  overwrite_->setText(qs(texts::kOverwrite.in(l)));
-  {
-    const QSignalBlocker a(createAsNew_), b(overwrite_);
-    createAsNew_->setChecked(s.importState.conflictMode == StrategyImportConflictMode::createAsNew);
-    overwrite_->setChecked(s.importState.conflictMode == StrategyImportConflictMode::overwrite);
-  }
-  const bool idle = !s.importState.isImporting && !step.result;
-  createAsNew_->setEnabled(idle);
-  overwrite_->setEnabled(idle);
-  runImport_->setText(qs(s.importState.isImporting ? texts::kImporting.in(l) : texts::kRunImport.in(l)));
-  runImport_->setEnabled(step.canImport() && !s.importState.isImporting);
-  runImport_->setVisible(!step.result);
-  closeImport_->setText(qs(texts::kClose.in(l)));
-  importResult_->setVisible(step.result.has_value());
-  if (step.result) {
-    QString text = qs(texts::kImportedCount.in(l)) + QString::number(step.result->importedCount) + QStringLiteral("   ") +
-                   qs(texts::kFailedCount.in(l)) + QString::number(step.result->failedCount);
-    for (const auto& m : step.result->messages) text += QStringLiteral("\n") + qs(m);
-    importResult_->setText(text);
-  }
+  const bool opening = importDialog_ == nullptr;
+  if (opening) importDialog_ = new ImportStrategyDialog(controller_, this);
+  importDialog_->render(language_);
+  if (opening) importDialog_->open();
 }
 
 void StrategyHubScreen::renderRows() {
@@ -484,6 +413,17 @@ QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
   const bool fork = strategy.parentId() && !strategy.parentId()->empty();
   auto* lineage = roleLabel(fork ? TextStyle::badgeInfo : TextStyle::badgePrimary, QStringLiteral("strategyLineage"), card);
   lineage->setText(qs((fork ? texts::kForkBadge : texts::kOriginalBadge).in(l)));
+  const bool locked = s.lockedIds.count(strategy.id()) > 0;
+  if (locked) name->setText(name->text() + QStringLiteral(" 🔒"));
+  auto* lockedBadge = roleLabel(TextStyle::badgeInfo, QStringLiteral("strategyLocked"), card);
+  lockedBadge->setText(qs(texts::kLockedBadge.in(l)));
+  lockedBadge->setToolTip(qs(texts::kLockedTip.in(l)));
+  lockedBadge->setVisible(locked);
+  const bool aiOn = strategy.aiManager() != nullptr && strategy.aiManager()->isEnabled();
+  auto* aiBadge = roleLabel(TextStyle::badgePrimary, QStringLiteral("strategyAi"), card);
+  aiBadge->setText(qs(texts::kAiBadge.in(l)));
+  aiBadge->setToolTip(qs(texts::kAiTip.in(l)));
+  aiBadge->setVisible(aiOn);
   // Run and stop go to the strategy's runner and wait for its acknowledgement.
   const bool requested = s.controlRequested.count(strategy.id()) > 0;
   const bool active = strategy.status() != StrategyStatus::stopped;
@@ -502,10 +442,15 @@ QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
   duplicate->setText(qs(texts::kDuplicate.in(l)));
   auto* remove = namedButton("deleteStrategy", card);
   remove->setText(qs(texts::kDelete.in(l)));
+  // A strategy traders use stays as it is: the server refuses its deletion anyway.
+  remove->setEnabled(!locked);
+  if (locked) remove->setToolTip(qs(texts::kCannotDeleteLocked.in(l)));
   column->addWidget(name);
   auto* badges = new QHBoxLayout;
   badges->addWidget(status);
   badges->addWidget(lineage);
+  badges->addWidget(lockedBadge);
+  badges->addWidget(aiBadge);
   badges->addStretch(1);
   badges->addWidget(control);
   column->addLayout(badges);

@@ -28,6 +28,7 @@ class QRadioButton;
 namespace zedevid {
 
 class BusyRing;
+class ImportStrategyDialog;
 
 class StrategyHubScreen : public Screen {
  public:
@@ -75,19 +76,7 @@ class StrategyHubScreen : public Screen {
   QLabel* deleteQuestion_;
   QPushButton* confirmDelete_;
   QPushButton* cancelDelete_;
-  QFrame* importBox_;
-  QLabel* importTitle_;
-  QLabel* importFile_;
-  QLabel* importIntegrity_;
-  QLabel* importFound_;
-  QLabel* importErrors_;
-  QCheckBox* confirmTampered_;
-  QLabel* conflictLabel_;
-  QRadioButton* createAsNew_;
-  QRadioButton* overwrite_;
-  QPushButton* runImport_;
-  QLabel* importResult_;
-  QPushButton* closeImport_;
+  ImportStrategyDialog* importDialog_ = nullptr;
   QLabel* status_;
   BusyRing* listLoading_;
   QFrame* emptyPanel_;

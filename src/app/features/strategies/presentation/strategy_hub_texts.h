@@ -40,26 +40,35 @@ inline constexpr Tr kDeleteQuestion{"Delete this strategy? This cannot be undone
 inline constexpr Tr kConfirmDelete{"Delete", "Supprimer", "Удалить"};
 inline constexpr Tr kCancel{"Cancel", "Annuler", "Отмена"};
 
-inline constexpr Tr kImportTitle{"Import strategies", "Importer des stratégies", "Импорт стратегий"};
-inline constexpr Tr kFile{"File: ", "Fichier : ", "Файл: "};
-inline constexpr Tr kStrategiesFound{"Strategies in the file: ", "Stratégies dans le fichier : ", "Стратегий в файле: "};
-inline constexpr Tr kVerified{"Integrity verified: the file is unchanged since its export.",
-                              "Intégrité vérifiée : le fichier n'a pas changé depuis son export.",
-                              "Целостность подтверждена: файл не изменялся после экспорта."};
-inline constexpr Tr kTampered{"Integrity check failed: the file was changed after its export.",
-                              "Échec du contrôle d'intégrité : le fichier a été modifié après son export.",
-                              "Проверка целостности не пройдена: файл изменён после экспорта."};
-inline constexpr Tr kUnsigned{"No integrity checksum: the file cannot be verified.",
-                              "Aucune somme de contrôle : le fichier ne peut pas être vérifié.",
-                              "Нет контрольной суммы: файл нельзя проверить."};
-inline constexpr Tr kConfirmTampered{"Import the changed file anyway", "Importer quand même le fichier modifié",
-                                     "Всё равно импортировать изменённый файл"};
-inline constexpr Tr kConflict{"When a strategy is already yours:", "Quand une stratégie vous appartient déjà :",
-                              "Если стратегия уже ваша:"};
-inline constexpr Tr kCreateAsNew{"Import as new strategies", "Importer comme nouvelles stratégies", "Импортировать как новые"};
-inline constexpr Tr kOverwrite{"Overwrite my strategy with the same id", "Remplacer ma stratégie de même identifiant",
-                               "Заменить мою стратегию с тем же id"};
-inline constexpr Tr kRunImport{"Import", "Importer", "Импортировать"};
+inline constexpr Tr kImportTitle{"Import Strategy Backup", "Importer une sauvegarde de stratégies",
+                                 "Импорт резервной копии стратегий"};
+inline constexpr Tr kImportSubtitle{"Review and validate strategies before adding them to your workspace.",
+                                    "Vérifiez et validez les stratégies avant de les intégrer à votre espace.",
+                                    "Проверьте и подтвердите стратегии перед добавлением в рабочее пространство."};
+inline constexpr Tr kInvalidFormat{"Invalid format", "Format invalide", "Неверный формат"};
+inline constexpr Tr kVerified{"Cryptographic SHA-256 Checksum Verified", "Somme de contrôle cryptographique SHA-256 vérifiée",
+                              "Криптографическая контрольная сумма SHA-256 подтверждена"};
+inline constexpr Tr kTampered{"Integrity Warning: SHA-256 Checksum Mismatch",
+                              "Avertissement d'intégrité : non-concordance de la somme de contrôle SHA-256",
+                              "Предупреждение о целостности: несовпадение контрольной суммы SHA-256"};
+inline constexpr Tr kUnsigned{"Legacy Unsigned Backup", "Sauvegarde héritée non signée",
+                              "Устаревшая неподписанная резервная копия"};
+// "The file states the SHA-256 checksum " stated "… but its content gives " actual "…. Import it anyway".
+inline constexpr Tr kMismatchStated{"The file states the SHA-256 checksum ", "Le fichier annonce la somme SHA-256 ",
+                                    "Файл указывает контрольную сумму SHA-256 "};
+inline constexpr Tr kMismatchActual{", but its content gives ", ", mais son contenu donne ", ", но его содержимое даёт "};
+inline constexpr Tr kMismatchConfirm{". Import it anyway", ". L'importer quand même", ". Всё равно импортировать"};
+inline constexpr Tr kStrategiesToImport{"Strategies to Import", "Stratégies à importer", "Стратегии для импорта"};
+inline constexpr Tr kUnnamed{"Unnamed Strategy", "Stratégie sans nom", "Стратегия без названия"};
+inline constexpr Tr kAnyMarket{"Any Market", "N'importe quel marché", "Любой рынок"};
+inline constexpr Tr kOneIndicator{"1 indicator", "1 indicateur", "1 индикаторов"};
+inline constexpr Tr kIndicators{" indicators", " indicateurs", " индикаторов"};
+inline constexpr Tr kConflict{"Import Strategy Action", "Action d'import de stratégie", "Действие при импорте стратегии"};
+inline constexpr Tr kCreateAsNew{"Create as new strategies (Recommended)", "Créer comme nouvelles stratégies (Recommandé)",
+                                 "Создать как новые стратегии (Рекомендуется)"};
+inline constexpr Tr kOverwrite{"Overwrite existing strategies with same ID", "Écraser les stratégies existantes de même ID",
+                               "Перезаписать существующие стратегии с тем же ID"};
+inline constexpr Tr kRunImport{"Import to Workspace", "Importer dans mon espace", "Импортировать в пространство"};
 inline constexpr Tr kImporting{"Importing…", "Importation…", "Импорт…"};
 inline constexpr Tr kClose{"Close", "Fermer", "Закрыть"};
 inline constexpr Tr kImportedCount{"Imported: ", "Importées : ", "Импортировано: "};
@@ -87,6 +96,15 @@ inline constexpr Tr kDeleteBlocked{"Stop and unload it from its runner first: ",
                                    "Сначала остановите и выгрузите её с раннера: "};
 inline constexpr Tr kForkBadge{"Fork", "Fork", "Форк"};
 inline constexpr Tr kOriginalBadge{"Original", "Originale", "Оригинал"};
+inline constexpr Tr kLockedBadge{"Immutable & Protected", "Immuable & Protégée", "Неизменяемая и защищенная"};
+inline constexpr Tr kLockedTip{"Adopted by active traders: the author can no longer alter or delete this strategy.",
+                               "Stratégie adoptée par des traders tiers : l'auteur ne peut plus la modifier ni la supprimer.",
+                               "Стратегия используется сообществом: автор не может изменить или удалить её."};
+inline constexpr Tr kCannotDeleteLocked{"Cannot delete locked strategy", "Impossible de supprimer une stratégie verrouillée",
+                                        "Невозможно удалить заблокированную стратегию"};
+inline constexpr Tr kAiBadge{"Autonomous AI", "IA autonome", "Автономный ИИ"};
+inline constexpr Tr kAiTip{"The autonomous AI manages this strategy.", "L'IA autonome gère cette stratégie.",
+                           "Этой стратегией управляет автономный ИИ."};
 inline constexpr Tr kDuplicated{"Strategy duplicated: ", "Stratégie dupliquée : ", "Стратегия продублирована: "};
 inline constexpr Tr kDeleted{"Strategy deleted: ", "Stratégie supprimée : ", "Стратегия удалена: "};
 inline constexpr Tr kPublished{"Published to the community: ", "Publiée dans la communauté : ", "Опубликована в сообществе: "};

@@ -73,6 +73,7 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   column_ = column;
   bannerFactory_ = panels.brokerBanner;
   chipFactory_ = panels.runnerChip;
+  controlsFactory_ = panels.strategyControls;
   host_ = new WorkspaceDealTicketHost(container_, controller_, this);
 
   WorkspaceToolbarActions actions;
@@ -691,6 +692,25 @@ void BrokerWorkspaceScreen::followToolbar(const BrokerWorkspaceState& state) {
         if (QWidget* chip = chipFactory_(*id, name.value_or(""), toolbarStrategyValue_ ? toolbarStrategyValue_->broker() : std::nullopt,
                                          context_.language, slot)) {
           slot->layout()->addWidget(chip);
+        }
+      }
+    }
+  }
+  if (controlsFactory_) {
+    std::optional<std::tuple<std::string, StrategyStatus, Language>> wanted;
+    if (id && !id->empty() && *id != "none") wanted.emplace(*id, toolbarStrategyValue_->status(), context_.language);
+    if (wanted != controlsFor_) {
+      controlsFor_ = wanted;
+      QWidget* slot = toolbar_->strategyControlsSlot();
+      for (QWidget* old : slot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+      }
+      if (wanted && toolbarEpic_) {
+        // After each attempt the market's strategy is read again, so the control follows its status.
+        auto reload = [this, epic = *toolbarEpic_] { container_.invalidate(activeStrategyByMarketProvider(epic)); };
+        if (QWidget* control = controlsFactory_(*toolbarStrategyValue_, context_.language, std::move(reload), slot)) {
+          slot->layout()->addWidget(control);
         }
       }
     }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "app/core/state/provider_container.h"
 #include "app/core/theme/app_theme_style.h"
@@ -63,6 +64,12 @@ struct WorkspacePanelFactories {
       runnerChip;
   // The toolbar's exposure pill of the live strategies; none: an empty slot.
   std::function<QWidget*(QWidget* parent, std::function<Language()> language)> riskBanner;
+  // The start/stop control of the strategy the workspace runs, in the toolbar's "strategyControls"
+  // slot; `onStatusChanged` reloads that strategy. Made again when its id, status or the language
+  // changes. None: an empty slot.
+  std::function<QWidget*(const StrategyByMarket& strategy, Language language, std::function<void()> onStatusChanged,
+                         QWidget* parent)>
+      strategyControls;
 };
 
 class BrokerWorkspaceScreen : public Screen {
@@ -180,6 +187,9 @@ class BrokerWorkspaceScreen : public Screen {
   decltype(WorkspacePanelFactories::runnerChip) chipFactory_;
   // What the chip in the slot was made for: strategy id and language.
   std::optional<std::pair<std::string, Language>> chipFor_;
+  decltype(WorkspacePanelFactories::strategyControls) controlsFactory_;
+  // What the control in the slot was made for: strategy id, status and language.
+  std::optional<std::tuple<std::string, StrategyStatus, Language>> controlsFor_;
   QVBoxLayout* column_ = nullptr;
   ResizableLeftPanel* left_ = nullptr;
   WorkspaceDraggableSheet* ticketSheet_ = nullptr;

@@ -94,6 +94,12 @@ BrokerWorkspaceToolbar::BrokerWorkspaceToolbar(WorkspaceToolbarActions actions, 
   menu_->setObjectName(QStringLiteral("strategyMenu"));
   strategyButton_->setMenu(menu_);
   row->addWidget(strategyButton_);
+  strategyControls_ = new QWidget(strip);
+  strategyControls_->setObjectName(QStringLiteral("strategyControls"));
+  auto* controlsRow = new QHBoxLayout(strategyControls_);
+  controlsRow->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(strategyControls_);
+  row->addSpacing(8);
   runnerChip_ = new QWidget(strip);
   runnerChip_->setObjectName(QStringLiteral("runnerChip"));
   auto* chipRow = new QHBoxLayout(runnerChip_);

@@ -45,6 +45,8 @@ class BrokerWorkspaceToolbar : public QWidget {
   QWidget* runnerChipSlot() const { return runnerChip_; }
   // The slot of the portfolio's exposure pill ("riskBanner"), left of the strategy menu.
   QWidget* riskBanner() const { return riskBanner_; }
+  // Where the strategy's start/stop control goes ("strategyControls"), left of the runner chip.
+  QWidget* strategyControlsSlot() const { return strategyControls_; }
   void render(const BrokerWorkspaceState& state, const std::optional<std::string>& strategyName,
               const std::optional<std::string>& strategyId);
   void applyContext(const ScreenContext& context);
@@ -68,6 +70,7 @@ class BrokerWorkspaceToolbar : public QWidget {
   QHBoxLayout* trailing_ = nullptr;
   QWidget* runnerChip_ = nullptr;
   QWidget* riskBanner_ = nullptr;
+  QWidget* strategyControls_ = nullptr;
 };
 
 }  // namespace zedevid

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/community/application/community_providers.h"
+#include "app/features/community/presentation/community_manifesto_banner.h"
 #include "app/features/community/presentation/originality_meter.h"
 #include "app/features/community/presentation/strategies_filter_modal.h"
 #include "app/features/community/presentation/strategies_tab.h"
@@ -421,6 +423,47 @@ TEST(CommunityViews, TheLineageTreeOpensANodeAndAsksForAMissingMarket) {
   QTest::mouseClick(open, Qt::LeftButton);
   ASSERT_EQ(f.navigator.visited.size(), 2u);
   EXPECT_EQ(f.navigator.visited[1], "/broker-workspace/binance?isDemo=true&epic=GBPUSD&strategyId=f2&showBuilder=true");
+}
+
+
+TEST(CommunityViews, ManifestoPillarsTakeFourTwoOrOneColumnsByWidth) {
+  const std::pair<int, int> widths[] = {{1400, 4}, {901, 4}, {900, 2}, {551, 2}, {550, 1}, {320, 1}};
+  for (const auto& [width, columns] : widths) EXPECT_EQ(manifestoPillarColumns(width), columns) << width;
+}
+
+TEST(CommunityViews, TheManifestoFollowsItsStoredFormAndAHeaderPressFlipsIt) {
+  struct Case {
+    std::optional<bool> stored;
+    bool expandedAfterRead;
+  };
+  const Case cases[] = {{std::nullopt, true}, {false, false}, {true, true}};
+  for (const auto& c : cases) {
+    Fixture f;
+    if (c.stored) f.preferences->store().setBool(kManifestoBannerKey, *c.stored);
+    CommunityManifestoBanner banner(*f.container, nullptr);
+    banner.applyLanguage(Language::fr);
+    banner.resize(1200, 400);
+    banner.show();
+    auto* pillars = banner.findChild<QWidget*>(QStringLiteral("manifestoPillars"));
+    auto* toggle = banner.findChild<QPushButton*>(QStringLiteral("manifestoToggle"));
+    EXPECT_TRUE(pillars->isVisible()) << "drawn expanded before the preference is read";
+    f.loop.runPending();
+    EXPECT_EQ(pillars->isVisible(), c.expandedAfterRead);
+    EXPECT_EQ(toggle->toolTip(), c.expandedAfterRead ? QStringLiteral("Réduire le manifeste") : QStringLiteral("Déplier le manifeste"));
+    auto* header = banner.findChild<QWidget*>(QStringLiteral("manifestoHeader"));
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(10, 10));
+    f.loop.runPending();
+    EXPECT_EQ(pillars->isVisible(), !c.expandedAfterRead) << "the header flips it at once";
+    EXPECT_EQ(f.preferences->store().getBool(kManifestoBannerKey), std::optional<bool>(!c.expandedAfterRead));
+  }
+  Fixture f;
+  CommunityManifestoBanner banner(*f.container, nullptr);
+  banner.applyLanguage(Language::ru);
+  EXPECT_EQ(banner.findChild<QLabel*>(QStringLiteral("manifestoTitle"))->text(), QStringLiteral("Манифест Сообщества Zedevid"));
+  const auto titles = banner.findChildren<QLabel*>(QStringLiteral("manifestoPillarTitle"));
+  ASSERT_EQ(titles.size(), 4);
+  EXPECT_EQ(titles[3]->text(), QStringLiteral("4. Открытый код и порог <75%"));
+  EXPECT_EQ(banner.findChildren<QFrame*>(QStringLiteral("manifestoPillar"))[3]->property("accent").toString(), QStringLiteral("#f97316"));
 }
 
 }  // namespace community_views_test

@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
+#include "app/core/errors/exception_text.h"
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
@@ -23,6 +26,8 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/strategy_hub_controller.h"
 #include "app/features/strategies/application/strategy_library_providers.h"
+#include "app/features/strategies/presentation/import_strategy_dialog.h"
+#include "app/features/strategies/presentation/strategy_control_buttons.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/features/strategies/domain/strategy_list_layout.h"
 #include "domain/core/exceptions/app_exception.h"
@@ -92,6 +97,9 @@ struct HubFixture {
   std::shared_ptr<HubMemoryStore> store = std::make_shared<HubMemoryStore>();
   std::shared_ptr<HeldRunner> runner = std::make_shared<HeldRunner>();
   std::vector<StrategyByMarket> strategies;
+  // What the server says of each strategy's lock; read again when a check is invalidated.
+  std::set<std::string> locked;
+  bool lockCheckFails = false;
   std::unique_ptr<ProviderContainer> container;
   std::shared_ptr<StrategyHubController> controller;
   std::unique_ptr<StrategyHubScreen> screen;
@@ -111,6 +119,12 @@ struct HubFixture {
         strategyBackupStoreProvider.overrideWithValue(store),
         strategyFileDialogsProvider.overrideWithValue(dialogs),
         marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr(runner)),
+        isStrategyLockedProvider.overrideWith([this](const std::string& id) {
+          return AsyncProvider<bool>("locked", [this, id](Ref&, AsyncSink<bool> sink) {
+            if (lockCheckFails) return sink.error(std::make_exception_ptr(GeneralException("offline")));
+            sink.data(locked.count(id) > 0);
+          });
+        }),
     });
     controller = container->read(strategyHubControllerProvider);
     screen = std::make_unique<StrategyHubScreen>(controller, nullptr, std::function<void(const std::string&)>(),
@@ -230,7 +244,9 @@ TEST(StrategyHubScreen, TheImportStepShowsIntegrityModeAndResult) {
   HubFixture f;
   f.controller->importFile(f.exportedFile(false));
   f.settle();
-  ASSERT_TRUE(f.child("importStep")->isVisible());
+  ASSERT_TRUE(f.child("importStrategyDialog")->isVisible());
+  EXPECT_TRUE(f.child<QDialog>("importStrategyDialog")->isModal());
+  EXPECT_EQ(f.child<QLabel>("importChip")->text(), QStringLiteral("1 strategy"));
   auto* integrity = f.child<QLabel>("importIntegrity");
   EXPECT_EQ(integrity->property("integrity").toString(), QStringLiteral("StrategyIntegrityStatus.verified"));
   EXPECT_FALSE(f.child("confirmTampered")->isVisible());
@@ -250,21 +266,264 @@ TEST(StrategyHubScreen, TheImportStepShowsIntegrityModeAndResult) {
   EXPECT_FALSE(f.child("runImport")->isVisible());
   QTest::mouseClick(f.child<QPushButton>("closeImport"), Qt::LeftButton);
   f.settle();
-  EXPECT_FALSE(f.child("importStep")->isVisible());
+  EXPECT_FALSE(f.controller->state().importStep.has_value()) << "closing the dialog ends the step";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(f.screen->findChild<QWidget*>(QStringLiteral("importStrategyDialog")), nullptr);
 
   f.controller->importFile(f.exportedFile(true));
   f.settle();
   EXPECT_EQ(f.child<QLabel>("importIntegrity")->property("integrity").toString(), QStringLiteral("StrategyIntegrityStatus.tampered"));
-  EXPECT_TRUE(f.child("confirmTampered")->isVisible());
+  ASSERT_TRUE(f.child("confirmTampered")->isVisible());
   EXPECT_FALSE(f.child<QPushButton>("runImport")->isEnabled()) << "a changed file needs the user's word";
+  {
+    // The question names the checksum the file states and the one its content gives.
+    const auto& preview = f.controller->state().importStep->preview;
+    ASSERT_TRUE(preview.statedChecksum && preview.actualChecksum);
+    EXPECT_NE(*preview.statedChecksum, *preview.actualChecksum);
+    const QString question = f.child<QCheckBox>("confirmTampered")->text();
+    EXPECT_TRUE(question.contains(qs(preview.statedChecksum->substr(0, 12)))) << toStd(question);
+    EXPECT_TRUE(question.contains(qs(preview.actualChecksum->substr(0, 12)))) << toStd(question);
+  }
   EXPECT_EQ(f.controller->state().importState.conflictMode, StrategyImportConflictMode::createAsNew) << "a new dialog starts afresh";
   shoot(f, "import_tampered");
   f.screen->applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
   EXPECT_EQ(f.child<QLabel>("importIntegrity")->text(),
-            QStringLiteral("Échec du contrôle d'intégrité : le fichier a été modifié après son export."));
+            QStringLiteral("Avertissement d'intégrité : non-concordance de la somme de contrôle SHA-256"));
+  EXPECT_TRUE(f.child<QCheckBox>("confirmTampered")->text().startsWith(QStringLiteral("Le fichier annonce la somme SHA-256 ")));
   f.child<QCheckBox>("confirmTampered")->click();
   f.settle();
   EXPECT_TRUE(f.child<QPushButton>("runImport")->isEnabled());
+  QTest::mouseClick(f.child<QPushButton>("runImport"), Qt::LeftButton);
+  f.settle();
+  ASSERT_EQ(f.store->written.size(), 2u) << "a confirmed changed file is imported";
+}
+
+StrategyByMarket importRow(const std::string& name, std::vector<std::string> markets, Resolution resolution, int indicators) {
+  StrategyByMarketChanges changes;
+  changes.name = name;
+  changes.recommendedMarkets = std::move(markets);
+  changes.resolutions = std::vector<Resolution>{resolution};
+  changes.indicatorSettings = std::vector<IndicatorSettings>(static_cast<std::size_t>(indicators));
+  return StrategyByMarket::createDefault("s-" + name, "u1").copyWith(changes);
+}
+
+TEST(ImportStrategyDialog, ChipAndRowTextsByLanguage) {
+  struct Row {
+    std::vector<std::string> markets;
+    Resolution resolution;
+    int indicators;
+    Language language;
+    const char* detail;
+  };
+  const Row rows[] = {
+      {{}, Resolution::HOUR_2, 0, Language::en, "Any Market • 2HOUR • 0 indicators"},
+      {{}, Resolution::MINUTE, 0, Language::fr, "N'importe quel marché • 1MINUTE • 0 indicateurs"},
+      {{"EURUSD", "GBPUSD"}, Resolution::MINUTE_15, 1, Language::en, "EURUSD • 15MINUTE • 1 indicator"},
+      {{"EURUSD"}, Resolution::DAY, 1, Language::fr, "EURUSD • DAY • 1 indicateur"},
+      {{"EURUSD"}, Resolution::WEEK, 1, Language::ru, "EURUSD • WEEK • 1 индикаторов"},
+      {{"US500"}, Resolution::SECOND, 3, Language::ru, "US500 • SECOND • 3 индикаторов"},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(toStd(importRowDetail(importRow("A", r.markets, r.resolution, r.indicators), r.language)), r.detail);
+  }
+
+  StrategyImportPreview preview;
+  preview.isValid = true;
+  preview.strategies = {importRow("A", {}, Resolution::DAY, 0)};
+  EXPECT_EQ(toStd(importChipText(preview, Language::fr)), "1 strategy") << "the count stays English";
+  preview.strategies.push_back(importRow("B", {}, Resolution::DAY, 0));
+  preview.strategies.push_back(importRow("C", {}, Resolution::DAY, 0));
+  EXPECT_EQ(toStd(importChipText(preview, Language::ru)), "3 strategies");
+  preview.isValid = false;
+  EXPECT_EQ(toStd(importChipText(preview, Language::ru)), "Неверный формат");
+}
+
+TEST(ImportStrategyDialog, AFileWithStrategiesAndAnErrorListsBothAndCannotBeImported) {
+  HubFixture f;
+  // A backup whose second entry is not a strategy: the first is listed, the error too.
+  std::string text = strategy_files::fileText(strategy_files::buildSinglePayload(f.strategies[0].toFullMap(), f.loop.now()));
+  const auto preview = strategy_files::parseAndValidateJson(text, "one.json");
+  ASSERT_TRUE(preview.isValid);
+  StrategyImportPreview mixed = preview;
+  mixed.strategies.push_back(importRow("", {}, Resolution::DAY, 0));
+  mixed.errors = {"Strategy at index 2 is missing its reasons."};
+  mixed.isValid = false;
+  mixed.clientVersion = "1.0.0";
+  f.controller->importPreview(mixed);
+  f.settle();
+  ASSERT_TRUE(f.child("importStrategyDialog")->isVisible());
+  EXPECT_TRUE(f.child("importErrors")->isVisible());
+  EXPECT_TRUE(f.child<QLabel>("importErrors")->text().contains(QStringLiteral("missing its reasons")));
+  EXPECT_TRUE(f.child("importList")->isVisible());
+  const auto names = f.screen->findChildren<QLabel*>(QStringLiteral("importRowName"));
+  ASSERT_EQ(names.size(), 2);
+  EXPECT_EQ(names[1]->text(), QStringLiteral("Unnamed Strategy"));
+  EXPECT_EQ(f.screen->findChildren<QLabel*>(QStringLiteral("importRowPosition"))[1]->text(), QStringLiteral("2"));
+  EXPECT_EQ(f.child<QLabel>("importChip")->text(), QStringLiteral("Invalid format"));
+  EXPECT_EQ(f.child<QLabel>("importVersion")->text(), QStringLiteral("v1.0.0"));
+  EXPECT_FALSE(f.child<QPushButton>("runImport")->isEnabled());
+  EXPECT_TRUE(f.child<QPushButton>("closeImport")->isEnabled());
+}
+
+
+// The toolbar's control over the hub fixture's held runner: nothing is confirmed until the test answers.
+struct ControlFixture {
+  HubFixture hub;
+  int statusChanged = 0;
+  std::unique_ptr<StrategyControlButtons> control;
+  explicit ControlFixture(StrategyStatus status, Language language = Language::en) {
+    control = std::make_unique<StrategyControlButtons>(*hub.container, listed("s9", "Breakout", status), language,
+                                                       [this] { ++statusChanged; });
+    control->show();
+  }
+  QPushButton* button() const {
+    auto* b = control->findChild<QPushButton*>(QStringLiteral("launchStrategyControl"));
+    return b ? b : control->findChild<QPushButton*>(QStringLiteral("stopStrategyControl"));
+  }
+  std::string message() const {
+    auto* m = control->findChild<QLabel*>(QStringLiteral("strategyControlMessage"));
+    return m->isVisible() ? toStd(m->text()) : std::string();
+  }
+  void answer(std::size_t index, bool ok) {
+    auto done = std::move(hub.runner->sent.at(index).done);
+    done(ok ? nullptr : std::make_exception_ptr(GeneralException("runner timed out")));
+    hub.settle();
+  }
+};
+
+TEST(StrategyControlButtons, LaunchMarksRunningThenResumesAndWaitsForBothAnswers) {
+  struct Case {
+    bool launchOk;
+    bool resumeOk;
+    std::vector<std::string> sent;
+    const char* finalMessage;
+  };
+  const Case cases[] = {
+      {true, true, {"launch", "resume"}, "Strategy Launched Successfully!"},
+      {true, false, {"launch", "resume"}, "Error starting strategy: "},
+      {false, true, {"launch"}, "Error launching strategy: "},
+  };
+  for (const auto& c : cases) {
+    ControlFixture f(StrategyStatus::paused);
+    ASSERT_EQ(f.button()->objectName(), QStringLiteral("launchStrategyControl")) << "a paused strategy can be launched";
+    EXPECT_EQ(f.button()->toolTip(), QStringLiteral("Launch Strategy"));
+    QTest::mouseClick(f.button(), Qt::LeftButton);
+    f.hub.settle();
+    ASSERT_EQ(f.hub.runner->sent.size(), 1u);
+    EXPECT_TRUE(f.button()->property("requested").toBool());
+    EXPECT_FALSE(f.button()->isEnabled()) << "no second press while the runner has not answered";
+    f.answer(0, c.launchOk);
+    if (c.launchOk) {
+      EXPECT_EQ(f.message(), "Strategy Launched Successfully!");
+      EXPECT_TRUE(f.button()->property("requested").toBool()) << "still waiting for the resume";
+      EXPECT_EQ(f.statusChanged, 0);
+      ASSERT_EQ(f.hub.runner->sent.size(), 2u);
+      f.answer(1, c.resumeOk);
+    }
+    std::vector<std::string> sent;
+    for (const auto& s : f.hub.runner->sent) sent.push_back(s.what);
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(f.message().rfind(c.finalMessage, 0), 0u) << f.message();
+    EXPECT_EQ(f.statusChanged, 1) << "every finished attempt reloads the strategy once";
+    EXPECT_FALSE(f.button()->property("requested").toBool());
+    EXPECT_TRUE(f.button()->isEnabled());
+    f.hub.loop.advance(seconds(4));
+    f.hub.settle();
+    EXPECT_EQ(f.message(), "") << "the message goes after its display time";
+  }
+}
+
+TEST(StrategyControlButtons, StopAsksFirstAndOnlyAConfirmationSendsIt) {
+  ControlFixture f(StrategyStatus::running, Language::fr);
+  ASSERT_EQ(f.button()->objectName(), QStringLiteral("stopStrategyControl"));
+  EXPECT_EQ(f.button()->toolTip(), QStringLiteral("Arrêter la stratégie"));
+  auto dialog = [&] { return f.control->findChild<QDialog*>(QStringLiteral("strategyStopConfirm")); };
+  QTest::mouseClick(f.button(), Qt::LeftButton);
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->findChild<QLabel*>(QStringLiteral("strategyStopBody"))->text(),
+            QStringLiteral("Voulez-vous vraiment arrêter \"Breakout\" ? Les signaux actifs et les exécutions automatiques de "
+                           "cette stratégie seront interrompus."));
+  dialog()->findChild<QPushButton*>(QStringLiteral("cancelStopStrategy"))->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  f.hub.settle();
+  EXPECT_TRUE(f.hub.runner->sent.empty()) << "a cancelled stop sends nothing";
+  EXPECT_EQ(f.statusChanged, 0);
+
+  QTest::mouseClick(f.button(), Qt::LeftButton);
+  ASSERT_NE(dialog(), nullptr);
+  dialog()->findChild<QPushButton*>(QStringLiteral("confirmStopStrategy"))->click();
+  f.hub.settle();
+  ASSERT_EQ(f.hub.runner->sent.size(), 1u);
+  EXPECT_EQ(f.hub.runner->sent[0].what, "stop");
+  EXPECT_EQ(toStd(f.button()->text()), "Demandé…") << "the stop is requested until the runner confirms";
+  f.answer(0, false);
+  EXPECT_EQ(f.message().rfind("Erreur lors de l'arrêt de la stratégie : ", 0), 0u) << f.message();
+  EXPECT_EQ(f.statusChanged, 1);
+}
+
+TEST(StrategyControlButtons, WithoutASignedInUserOnlyTheErrorShows) {
+  ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
+  auto runner = std::make_shared<HeldRunner>();
+  ProviderContainer container(std::vector<Override>{
+      eventLoopProvider.overrideWithValue(&loop),
+      strategyUserIdProvider.overrideWithValue(std::optional<std::string>()),
+      marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr(runner)),
+  });
+  int changed = 0;
+  StrategyControlButtons control(container, listed("s9", "Breakout", StrategyStatus::stopped), Language::en, [&] { ++changed; });
+  control.findChild<QPushButton*>(QStringLiteral("launchStrategyControl"))->click();
+  loop.runPending();
+  EXPECT_TRUE(runner->sent.empty());
+  EXPECT_EQ(changed, 0);
+  auto* message = control.findChild<QLabel*>(QStringLiteral("strategyControlMessage"));
+  EXPECT_TRUE(message->property("isError").toBool());
+  EXPECT_EQ(message->text(), qs(getExceptionString(UnauthenticatedException(), Language::en)));
+}
+
+
+TEST(StrategyHubScreen, LockedAndAiBadgesFollowTheServerAndTheStrategy) {
+  StrategyByMarket::Fields managed;
+  managed.id = "s2";
+  managed.userId = "u1";
+  managed.name = "RSI Reversal";
+  AiManagerProfile::Fields on;
+  on.isEnabled = true;
+  managed.aiManager = AiManagerProfile(on);
+  HubFixture f({listed("s1", "Trend Follow (EU)", StrategyStatus::stopped), StrategyByMarket(managed)});
+  f.settle();
+  auto shown = [&](const char* id, const char* badge) {
+    return f.row(id)->findChild<QLabel*>(QString::fromLatin1(badge))->isVisibleTo(f.row(id));
+  };
+  auto name = [&](const char* id) { return toStd(f.row(id)->findChild<QLabel*>(QStringLiteral("strategyName"))->text()); };
+  EXPECT_FALSE(shown("s1", "strategyLocked"));
+  EXPECT_FALSE(shown("s1", "strategyAi"));
+  EXPECT_TRUE(shown("s2", "strategyAi")) << "its AI manager is on";
+
+  struct Step {
+    std::set<std::string> locked;
+    bool fails;
+    bool s1Locked;
+  };
+  // A failed check keeps what was known before it.
+  const Step steps[] = {{{"s1"}, false, true}, {{}, true, true}, {{}, false, false}};
+  for (const auto& step : steps) {
+    f.locked = step.locked;
+    f.lockCheckFails = step.fails;
+    f.container->invalidate(isStrategyLockedProvider("s1"));
+    f.settle();
+    EXPECT_EQ(shown("s1", "strategyLocked"), step.s1Locked);
+    EXPECT_EQ(name("s1") == "Trend Follow (EU) 🔒", step.s1Locked) << name("s1");
+    auto* remove = f.row("s1")->findChild<QPushButton*>(QStringLiteral("deleteStrategy"));
+    EXPECT_EQ(remove->isEnabled(), !step.s1Locked) << "a locked strategy cannot be deleted";
+    EXPECT_EQ(remove->toolTip() == QStringLiteral("Cannot delete locked strategy"), step.s1Locked);
+  }
+  f.locked = {"s1"};
+  f.lockCheckFails = false;
+  f.container->invalidate(isStrategyLockedProvider("s1"));
+  f.screen->applyContext(ScreenContext{Language::ru, &obsidianHybridStyle()});
+  f.settle();
+  EXPECT_EQ(f.row("s1")->findChild<QLabel*>(QStringLiteral("strategyLocked"))->text(), QStringLiteral("Неизменяемая и защищенная"));
+  EXPECT_EQ(f.row("s2")->findChild<QLabel*>(QStringLiteral("strategyAi"))->text(), QStringLiteral("Автономный ИИ"));
 }
 
 }  // namespace strategy_hub_screen_test
