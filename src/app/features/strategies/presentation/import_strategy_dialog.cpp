@@ -27,8 +27,8 @@ QString shortChecksum(const std::optional<std::string>& hex) {
 }
 
 QString indicatorCount(std::size_t count, Language language) {
-  if (count == 1) return qs(texts::kOneIndicator.in(language));
-  return QString::number(count) + qs(texts::kIndicators.in(language));
+  const auto n = static_cast<std::int64_t>(count);
+  return qs(texts::kIndicatorCount.format(language, n, std::to_string(n)));
 }
 
 QPushButton* named(const char* name, QWidget* parent) {
@@ -48,8 +48,8 @@ QString importRowDetail(const StrategyByMarket& strategy, Language language) {
 
 QString importChipText(const StrategyImportPreview& preview, Language language) {
   if (!preview.isValid) return qs(texts::kInvalidFormat.in(language));
-  const auto n = preview.strategies.size();
-  return QString::number(n) + (n == 1 ? QStringLiteral(" strategy") : QStringLiteral(" strategies"));
+  const auto n = static_cast<std::int64_t>(preview.strategies.size());
+  return qs(texts::kStrategyCount.format(language, n, std::to_string(n)));
 }
 
 ImportStrategyDialog::ImportStrategyDialog(std::shared_ptr<StrategyHubController> controller, QWidget* parent)

@@ -61,8 +61,10 @@ inline constexpr Tr kMismatchConfirm{". Import it anyway", ". L'importer quand m
 inline constexpr Tr kStrategiesToImport{"Strategies to Import", "Stratégies à importer", "Стратегии для импорта"};
 inline constexpr Tr kUnnamed{"Unnamed Strategy", "Stratégie sans nom", "Стратегия без названия"};
 inline constexpr Tr kAnyMarket{"Any Market", "N'importe quel marché", "Любой рынок"};
-inline constexpr Tr kOneIndicator{"1 indicator", "1 indicateur", "1 индикаторов"};
-inline constexpr Tr kIndicators{" indicators", " indicateurs", " индикаторов"};
+inline constexpr CountingTr kIndicatorCount{"1 indicator", " indicators", "1 indicateur", " indicateurs",
+                                            " индикатор", " индикатора", " индикаторов"};
+inline constexpr CountingTr kStrategyCount{"1 strategy", " strategies", "1 stratégie", " stratégies",
+                                           " стратегия", " стратегии", " стратегий"};
 inline constexpr Tr kConflict{"Import Strategy Action", "Action d'import de stratégie", "Действие при импорте стратегии"};
 inline constexpr Tr kCreateAsNew{"Create as new strategies (Recommended)", "Créer comme nouvelles stratégies (Recommandé)",
                                  "Создать как новые стратегии (Рекомендуется)"};

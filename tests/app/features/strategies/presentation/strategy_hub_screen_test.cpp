@@ -320,8 +320,10 @@ TEST(ImportStrategyDialog, ChipAndRowTextsByLanguage) {
       {{}, Resolution::MINUTE, 0, Language::fr, "N'importe quel marché • 1MINUTE • 0 indicateurs"},
       {{"EURUSD", "GBPUSD"}, Resolution::MINUTE_15, 1, Language::en, "EURUSD • 15MINUTE • 1 indicator"},
       {{"EURUSD"}, Resolution::DAY, 1, Language::fr, "EURUSD • DAY • 1 indicateur"},
-      {{"EURUSD"}, Resolution::WEEK, 1, Language::ru, "EURUSD • WEEK • 1 индикаторов"},
-      {{"US500"}, Resolution::SECOND, 3, Language::ru, "US500 • SECOND • 3 индикаторов"},
+      {{"EURUSD"}, Resolution::WEEK, 1, Language::ru, "EURUSD • WEEK • 1 индикатор"},
+      {{"US500"}, Resolution::SECOND, 3, Language::ru, "US500 • SECOND • 3 индикатора"},
+      {{"US500"}, Resolution::DAY, 11, Language::ru, "US500 • DAY • 11 индикаторов"},
+      {{"US500"}, Resolution::DAY, 21, Language::ru, "US500 • DAY • 21 индикатор"},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(toStd(importRowDetail(importRow("A", r.markets, r.resolution, r.indicators), r.language)), r.detail);
@@ -330,10 +332,12 @@ TEST(ImportStrategyDialog, ChipAndRowTextsByLanguage) {
   StrategyImportPreview preview;
   preview.isValid = true;
   preview.strategies = {importRow("A", {}, Resolution::DAY, 0)};
-  EXPECT_EQ(toStd(importChipText(preview, Language::fr)), "1 strategy") << "the count stays English";
+  EXPECT_EQ(toStd(importChipText(preview, Language::fr)), "1 stratégie");
+  EXPECT_EQ(toStd(importChipText(preview, Language::ru)), "1 стратегия");
   preview.strategies.push_back(importRow("B", {}, Resolution::DAY, 0));
   preview.strategies.push_back(importRow("C", {}, Resolution::DAY, 0));
-  EXPECT_EQ(toStd(importChipText(preview, Language::ru)), "3 strategies");
+  EXPECT_EQ(toStd(importChipText(preview, Language::ru)), "3 стратегии");
+  EXPECT_EQ(toStd(importChipText(preview, Language::en)), "3 strategies");
   preview.isValid = false;
   EXPECT_EQ(toStd(importChipText(preview, Language::ru)), "Неверный формат");
 }
@@ -788,7 +792,9 @@ TEST(StrategyHubScreen, EveryShownTextIsAWordOfTheScreensLanguage) {
   text_walk::Rules rules;
   rules.owned = [](const QString& key) {
     return key.startsWith(QStringLiteral("strategyName@")) || key.startsWith(QStringLiteral("importFileName@")) ||
-           key.startsWith(QStringLiteral("strategyMarket@"));
+           key.startsWith(QStringLiteral("strategyMarket@")) ||
+           key.startsWith(QStringLiteral("importFile@")) || key.startsWith(QStringLiteral("importRowName@")) ||
+           key == QStringLiteral("confirmTampered@QCheckBox.tip");
   };
   rules.shared = QRegularExpression(QStringLiteral("^(Import|Export|Copilot|JSON|Backup JSON)$"));
   struct Step {
