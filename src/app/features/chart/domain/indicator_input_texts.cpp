@@ -413,8 +413,99 @@ std::string_view indicatorFullName(IndicatorName name, Language language) {
 }
 
 std::string indicatorInputTitle(std::string_view title, Language language) {
-  const Tr* text = language == Language::en ? nullptr : indicatorTextRow(kInputTitles, title);
-  return text != nullptr ? std::string(text->in(language)) : formatIndicatorTitle(title);
+  if (language == Language::en) return formatIndicatorTitle(title);
+  const Tr* text = indicatorTextRow(kInputTitles, title);
+  return text != nullptr ? std::string(text->in(language)) : indicatorCurveTitle(title, language);
+}
+
+namespace {
+
+// clang-format off
+// Words of curve names and style titles, sorted by the English word.
+constexpr std::pair<std::string_view, Tr> kCurveWords[] = {
+    {"Average", {"", "Moyenne", "Средняя"}},
+    {"Background", {"", "Fond", "Фон"}},
+    {"Band", {"", "Bande", "Полоса"}},
+    {"Bands", {"", "Bandes", "Полосы"}},
+    {"Bar", {"", "Barre", "Бар"}},
+    {"Basis", {"", "Base", "Базовая"}},
+    {"Bear", {"", "Baissier", "Медвежий"}},
+    {"Bearish", {"", "Baissier", "Медвежий"}},
+    {"Bull", {"", "Haussier", "Бычий"}},
+    {"Bullish", {"", "Haussier", "Бычий"}},
+    {"Buy", {"", "Achat", "Покупка"}},
+    {"Candle", {"", "Bougie", "Свеча"}},
+    {"Cloud", {"", "Nuage", "Облако"}},
+    {"Down", {"", "Bas", "Вниз"}},
+    {"Fast", {"", "Rapide", "Быстрая"}},
+    {"Fill", {"", "Remplissage", "Заливка"}},
+    {"High", {"", "Haut", "Максимум"}},
+    {"Histogram", {"", "Histogramme", "Гистограмма"}},
+    {"Level", {"", "Niveau", "Уровень"}},
+    {"Line", {"", "Ligne", "Линия"}},
+    {"Long", {"", "Long", "Лонг"}},
+    {"Low", {"", "Bas", "Минимум"}},
+    {"Lower", {"", "Inférieure", "Нижняя"}},
+    {"Middle", {"", "Milieu", "Средняя"}},
+    {"Overbought", {"", "Surachat", "Перекупленность"}},
+    {"Oversold", {"", "Survente", "Перепроданность"}},
+    {"Plot", {"", "Tracé", "График"}},
+    {"Resistance", {"", "Résistance", "Сопротивление"}},
+    {"Sell", {"", "Vente", "Продажа"}},
+    {"Short", {"", "Short", "Шорт"}},
+    {"Signal", {"", "Signal", "Сигнал"}},
+    {"Slow", {"", "Lente", "Медленная"}},
+    {"Support", {"", "Support", "Поддержка"}},
+    {"Trend", {"", "Tendance", "Тренд"}},
+    {"Up", {"", "Haut", "Вверх"}},
+    {"Upper", {"", "Supérieure", "Верхняя"}},
+    {"Zero", {"", "Zéro", "Ноль"}},
+};
+// clang-format on
+
+struct CurveProperty {
+  std::string_view suffix;  // as the formatted title ends
+  Tr name;
+};
+// The longer suffix first: "Line Width" before "Width".
+constexpr CurveProperty kCurveProperties[] = {
+    {"Stroke Width", {"", "Épaisseur", "Толщина"}}, {"Line Width", {"", "Épaisseur", "Толщина"}},
+    {"Is Visible", {"", "Visible", "Видимость"}},   {"Visible", {"", "Visible", "Видимость"}},
+    {"Color", {"", "Couleur", "Цвет"}},             {"Colour", {"", "Couleur", "Цвет"}},
+    {"Opacity", {"", "Opacité", "Непрозрачность"}}, {"Width", {"", "Épaisseur", "Толщина"}},
+    {"Style", {"", "Style", "Стиль"}},
+};
+
+std::string translatedWords(std::string_view words, Language language) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < words.size()) {
+    std::size_t end = words.find(' ', start);
+    if (end == std::string_view::npos) end = words.size();
+    const std::string_view word = words.substr(start, end - start);
+    const Tr* text = indicatorTextRow(kCurveWords, word);
+    if (!out.empty()) out += ' ';
+    out += text != nullptr ? std::string(text->in(language)) : std::string(word);
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string indicatorCurveTitle(std::string_view title, Language language) {
+  const std::string formatted = formatIndicatorTitle(title);
+  if (language == Language::en) return formatted;
+  const std::string_view text(formatted);
+  for (const CurveProperty& property : kCurveProperties) {
+    if (text.size() < property.suffix.size() || text.substr(text.size() - property.suffix.size()) != property.suffix) continue;
+    const std::size_t cut = text.size() - property.suffix.size();
+    if (cut > 0 && text[cut - 1] != ' ') continue;
+    const std::string_view rest = cut == 0 ? std::string_view() : text.substr(0, cut - 1);
+    const std::string name(property.name.in(language));
+    return rest.empty() ? name : name + " · " + translatedWords(rest, language);
+  }
+  return translatedWords(text, language);
 }
 
 std::string indicatorOptionLabel(const InputValue& value, Language language) {
@@ -472,6 +563,91 @@ std::string indicatorOptionLabel(const InputValue& value, Language language) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
   const auto dot = text.rfind('.');
   return dot == std::string::npos ? text : text.substr(dot + 1);
+}
+
+namespace {
+
+struct DescriptionTexts {
+  Tr whatItIs, howItWorks, whyItsGreat;
+};
+
+const DescriptionTexts* writtenDescription(IndicatorName name) {
+  using N = IndicatorName;
+  static const DescriptionTexts bollinger{
+      {"", "Les bandes de Bollinger forment un canal de volatilité : une moyenne mobile simple au centre et deux bandes d'écart type de part et d'autre.",
+       "Полосы Боллинджера — канал волатильности: простая скользящая средняя в центре и две полосы стандартного отклонения по краям."},
+      {"", "Les bandes s'écartent d'elles-mêmes quand la volatilité est forte et se resserrent (squeeze) quand elle est faible, encadrant le prix.",
+       "Полосы сами расширяются при высокой волатильности и сужаются (сжатие) при низкой, обрамляя движение цены."},
+      {"", "Idéales pour repérer les prix trop étendus (retour à la moyenne) et anticiper les cassures de volatilité explosives.",
+       "Отлично выявляют перерастянутые цены (возврат к среднему) и помогают предвидеть резкие пробои волатильности."}};
+  static const DescriptionTexts rsi{
+      {"", "L'indice de force relative (RSI) est un oscillateur de momentum très utilisé qui mesure la vitesse et l'ampleur des mouvements de prix.",
+       "Индекс относительной силы (RSI) — популярный осциллятор импульса, измеряющий скорость и величину изменения цены."},
+      {"", "Il oscille entre 0 et 100. Par défaut, au-dessus de 70 le marché est suracheté, au-dessous de 30 il est survendu.",
+       "Он колеблется от 0 до 100. По умолчанию значения выше 70 означают перекупленность, ниже 30 — перепроданность."},
+      {"", "Excellent pour repérer l'essoufflement d'une tendance, les retournements et les divergences haussières ou baissières.",
+       "Прекрасно выявляет истощение тренда, развороты рынка и бычьи или медвежьи дивергенции."}};
+  static const DescriptionTexts macd{
+      {"", "La MACD (convergence-divergence des moyennes mobiles) est un indicateur de momentum de suivi de tendance qui montre l'écart entre deux moyennes mobiles.",
+       "MACD (схождение-расхождение скользящих средних) — трендовый индикатор импульса, показывающий соотношение двух скользящих средних."},
+      {"", "Elle se compose de la ligne MACD (EMA 12 - EMA 26), de la ligne de signal (EMA 9 de la MACD) et d'un histogramme de leur différence.",
+       "Он состоит из линии MACD (EMA 12 - EMA 26), сигнальной линии (EMA 9 от MACD) и гистограммы их разницы."},
+      {"", "Elle indique bien le sens, la durée et les changements de momentum d'une tendance, avec des signaux d'entrée et de sortie nets aux croisements.",
+       "Он хорошо показывает направление, длительность и смену импульса тренда, давая чёткие сигналы входа и выхода на пересечениях."}};
+  static const DescriptionTexts chop{
+      {"", "L'indice de choppiness (CHOP) est un indicateur de volatilité qui dit si le marché est hésitant (latéral) ou en tendance, dans un sens ou dans l'autre.",
+       "Индекс хаотичности (CHOP) — индикатор волатильности, показывающий, движется ли рынок боковиком или в тренде в любую сторону."},
+      {"", "Il varie entre 0 et 100. Les valeurs hautes (au-dessus de 61,8) signalent une consolidation latérale, les basses (au-dessous de 38,2) une tendance forte et directionnelle.",
+       "Он меняется от 0 до 100. Высокие значения (выше 61,8) указывают на боковую консолидацию, низкие (ниже 38,2) — на сильный направленный тренд."},
+      {"", "Il évite d'engager des stratégies de suivi de tendance dans les marchés hachés et fait patienter jusqu'à une cassure nette.",
+       "Он помогает не запускать трендовые стратегии в хаотичном диапазоне и дождаться явного пробоя."}};
+  static const DescriptionTexts vortex{
+      {"", "L'indicateur Vortex (VI) est un oscillateur de suivi de tendance formé de deux lignes\u2014une ligne de tendance positive (VI+) et une négative (VI-)\u2014qui repère les retournements et confirme les tendances.",
+       "Индикатор Vortex (VI) — трендовый осциллятор из двух линий\u2014положительной (VI+) и отрицательной (VI-)\u2014для поиска разворотов и подтверждения трендов."},
+      {"", "Il mesure la distance entre les plus hauts actuels et les plus bas précédents (mouvement vortex haussier), et entre les plus bas actuels et les plus hauts précédents (baissier).",
+       "Он измеряет расстояние между текущими максимумами и прошлыми минимумами (бычье движение) и между текущими минимумами и прошлыми максимумами (медвежье)."},
+      {"", "Il repère tôt le début d'une tendance. Les croisements de VI+ et VI- donnent des signaux d'achat et de vente nets, sans repainting.",
+       "Он рано замечает начало тренда. Пересечения VI+ и VI- дают чёткие сигналы покупки и продажи без перерисовки."}};
+  static const DescriptionTexts mcginley{
+      {"", "Le McGinley Dynamic est un indicateur technique qui améliore les moyennes mobiles classiques en adaptant sa vitesse au marché.",
+       "McGinley Dynamic — технический индикатор, улучшающий обычные скользящие средние за счёт подстройки скорости под рынок."},
+      {"", "Contrairement aux SMA et EMA, sa formule s'ajuste d'elle-même à l'accélération du marché : il suit le prix de près lors des cassures et ralentit dans les marchés hachés.",
+       "В отличие от SMA и EMA, его формула сама учитывает ускорение рынка: на пробоях он идёт близко к цене, а в хаотичном диапазоне замедляется."},
+      {"", "Il réduit fortement le retard et les faux signaux, ce qui en fait un excellent support/résistance dynamique ou filtre de tendance.",
+       "Он сильно уменьшает запаздывание и ложные сигналы, становясь отличной динамической поддержкой/сопротивлением или фильтром тренда."}};
+  switch (name) {
+    case N::bollingerBands: return &bollinger;
+    case N::relativeStrengthIndex: return &rsi;
+    case N::macd: return &macd;
+    case N::choppinessIndex: return &chop;
+    case N::vortexIndicator: return &vortex;
+    case N::mcginleyDynamic: return &mcginley;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+IndicatorDescription indicatorDescriptionIn(IndicatorName name, Language language) {
+  IndicatorDescription d = description(name);
+  if (language == Language::en) return d;
+  if (const DescriptionTexts* texts = writtenDescription(name)) {
+    d.whatItIs = texts->whatItIs.str(language);
+    d.howItWorks = texts->howItWorks.str(language);
+    d.whyItsGreat = texts->whyItsGreat.str(language);
+    return d;
+  }
+  const std::string shown(indicatorFullName(name, language));
+  d.whatItIs = language == Language::fr
+                   ? "L'indicateur " + shown + " est un outil d'analyse technique qui aide à évaluer la tendance, le momentum ou la volatilité du marché."
+                   : "Индикатор «" + shown + "» — инструмент технического анализа, помогающий оценивать тренды, импульс или волатильность рынка.";
+  d.howItWorks = Tr{"", "Il calcule ses valeurs à partir de l'historique des prix et les trace sur le graphique en courbes ou en signaux.",
+                    "Он рассчитывает значения по истории цен и рисует их на графике в виде кривых или сигналов."}
+                     .str(language);
+  d.whyItsGreat = Tr{"", "Il aide à affiner le moment des entrées et sorties, à filtrer le bruit du marché et à rendre l'exécution de la stratégie plus régulière.",
+                     "Он помогает точнее выбирать момент входа и выхода, отсеивать рыночный шум и делать исполнение стратегии стабильнее."}
+                      .str(language);
+  return d;
 }
 
 }  // namespace zedevid

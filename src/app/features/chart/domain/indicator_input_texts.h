@@ -22,8 +22,17 @@ bool translatedNameMatches(IndicatorName name, std::string_view query);
 // moyenne" in French).
 std::string indicatorInputTitle(std::string_view title, Language language);
 
+// A curve's name or a style input's title read word by word ("upperColor" -> "Couleur · Supérieure"
+// in French): the property first, then the curve; words it does not know (short names such as
+// "VI+") stay as they are.
+std::string indicatorCurveTitle(std::string_view title, Language language);
+
 // An option of a drop-down: sources and smoothing kinds by their names ("Close", "EMA"), words
 // translated, other texts as they are.
 std::string indicatorOptionLabel(const InputValue& value, Language language);
+
+// The detail panel's three texts in the language; the tutorial address as it is. The English texts
+// are the catalogue's own.
+IndicatorDescription indicatorDescriptionIn(IndicatorName name, Language language);
 
 }  // namespace zedevid

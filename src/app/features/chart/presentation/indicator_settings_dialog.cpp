@@ -592,7 +592,7 @@ void IndicatorSettingsDialog::buildStyleTab(QWidget* tab) {
     } else {
       h->addSpacing(22);
     }
-    h->addWidget(new QLabel(qs(formatIndicatorTitle(row.name)), line), 1);
+    h->addWidget(new QLabel(qs(indicatorCurveTitle(row.name, language_)), line), 1);
     if (!row.colorInputs.empty()) {
       for (std::size_t i = 0; i < row.colorInputs.size(); ++i) {
         QWidget* button = colorButton(*row.colorInputs[i], &row, line);

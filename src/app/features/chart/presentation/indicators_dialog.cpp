@@ -133,7 +133,9 @@ QWidget* createIndicatorDetailPanel(IndicatorName name, Language language, std::
   layout->addLayout(top);
   auto* body = new QWidget;
   auto* bodyLayout = new QVBoxLayout(body);
-  const IndicatorDescription d = description(name);
+  // Room for the vertical scroll bar, which the texts and the card would otherwise run under.
+  bodyLayout->setContentsMargins(0, 0, 14, 0);
+  const IndicatorDescription d = indicatorDescriptionIn(name, language);
   auto section = [&](const Tr& head, const std::string& text) {
     auto* h = new QLabel(qs(head.in(language)), body);
     h->setStyleSheet(QStringLiteral("background:rgba(96,165,250,0.15);color:#60A5FA;border-radius:4px;padding:2px 6px;font-size:11px;"));
@@ -153,11 +155,15 @@ QWidget* createIndicatorDetailPanel(IndicatorName name, Language language, std::
   QObject::connect(card, &QPushButton::clicked, panel, [openTutorial, url] {
     if (openTutorial) openTutorial(url);
   });
+  // The card follows the panel's width; its two lines would otherwise widen the panel past its frame.
+  card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  card->setMinimumHeight(card->sizeHint().height());
   bodyLayout->addWidget(card);
   bodyLayout->addStretch(1);
   auto* scroll = new QScrollArea(panel);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(body);
   layout->addWidget(scroll, 1);
   return panel;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "app/features/chart/application/indicators_dialog_controller.h"
 #include "app/features/chart/domain/indicator_input_texts.h"
@@ -24,6 +25,56 @@ TEST(IndicatorInputTexts, EveryKindHasItsNameInEachLanguage) {
   // Two kinds named alike would be told apart by nothing in the list.
   EXPECT_EQ(fr.size(), indicatorCatalogue().size());
   EXPECT_EQ(ru.size(), indicatorCatalogue().size());
+}
+
+// The detail panel never falls back to English in French or Russian: each text differs from the
+// English one, the Russian is Cyrillic, a generic text names the kind by its translated name, and
+// the tutorial address stays the catalogue's.
+TEST(IndicatorInputTexts, EveryDescriptionReadsInTheLanguage) {
+  for (IndicatorName n : indicatorCatalogue()) {
+    const IndicatorDescription en = indicatorDescriptionIn(n, Language::en);
+    const IndicatorDescription base = description(n);
+    EXPECT_EQ(en.whatItIs, base.whatItIs);
+    for (Language l : {Language::fr, Language::ru}) {
+      const IndicatorDescription d = indicatorDescriptionIn(n, l);
+      for (const auto& [shown, english] : {std::pair{d.whatItIs, en.whatItIs}, std::pair{d.howItWorks, en.howItWorks},
+                                           std::pair{d.whyItsGreat, en.whyItsGreat}}) {
+        EXPECT_FALSE(shown.empty()) << displayName(n);
+        EXPECT_NE(shown, english) << displayName(n);
+        if (l == Language::ru) EXPECT_NE(shown.find("\xD0"), std::string::npos) << displayName(n) << ": " << shown;
+      }
+      EXPECT_EQ(d.tutorialUrl, base.tutorialUrl);
+    }
+  }
+  const IndicatorDescription generic = indicatorDescriptionIn(IndicatorName::exponentialMovingAverage, Language::fr);
+  EXPECT_NE(generic.whatItIs.find(std::string(indicatorFullName(IndicatorName::exponentialMovingAverage, Language::fr))), std::string::npos);
+  EXPECT_EQ(indicatorDescriptionIn(IndicatorName::relativeStrengthIndex, Language::fr).howItWorks.rfind("Il oscille entre 0 et 100.", 0), 0u);
+}
+
+// Style rows and style inputs name the property first and then the curve; a word the table does
+// not know (a short name) stays, English keeps the formatted title.
+TEST(IndicatorInputTexts, CurveAndStyleTitlesReadAsWords) {
+  struct Case {
+    const char* title;
+    Language language;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"upperColor", Language::en, "Upper Color"},
+      {"upperColor", Language::fr, "Couleur · Supérieure"},
+      {"upperStrokeWidth", Language::ru, "Толщина · Верхняя"},
+      {"lowerIsVisible", Language::fr, "Visible · Inférieure"},
+      {"Basis", Language::ru, "Базовая"},
+      {"Background", Language::fr, "Fond"},
+      {"VI+", Language::ru, "VI+"},
+      {"macdLineColor", Language::fr, "Couleur · Macd Ligne"},
+      {"Color", Language::ru, "Цвет"},
+      {"signalTrendline", Language::fr, "Signal Trendline"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(indicatorCurveTitle(c.title, c.language), c.shown) << c.title;
+  // A title of the input table keeps its written translation.
+  EXPECT_EQ(indicatorInputTitle("ATR Period", Language::fr), "Période ATR");
+  EXPECT_EQ(indicatorInputTitle("upperColor", Language::ru), "Цвет · Верхняя");
 }
 
 TEST(IndicatorInputTexts, ASearchFindsAKindByItsTranslatedName) {
