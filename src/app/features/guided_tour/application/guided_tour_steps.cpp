@@ -118,11 +118,12 @@ std::vector<GuidedTourStep> strategyCreationTourSteps() {
                        {"Need help? The AI Copilot can analyze your strategy, suggest volatility filters, or optimize your parameters in real time.",
                         "Besoin d'aide ? Le Copilot IA peut analyser votre stratégie, vous suggérer des filtres de volatilité supplémentaires ou optimiser vos paramètres en direct.",
                         "Нужна помощь? AI Copilot проанализирует стратегию, предложит дополнительные фильтры волатильности и оптимизирует параметры."}));
+  // The tour cannot know that the trader built its rules, so its last step does not say so.
   s.push_back(tourStep("forge_btn_backtest", std::nullopt, std::nullopt, 8, 8, 10, 0xE13C,
                        {"Validate with Backtester", "Valider avec le Backtester", "Запуск бэктеста"},
-                       {"Your RSI + Time Slot strategy is complete! Click 'Backtest' to simulate its performance on historical market data and review its win rate, profit, and drawdown.",
-                        "Votre stratégie RSI + Time Slot est complète ! Cliquez sur 'Lancer le backtest' pour simuler son comportement sur l'historique de marché réel et analyser sa profitabilité, son winrate et son drawdown.",
-                        "Ваша стратегия RSI + Тайм-слот готова! Нажмите 'Запустить бэктест', чтобы проверить результативность, винрейт и просадку на исторических данных."}));
+                       {"Once your RSI + Time Slot rules are in place, click 'Backtest' to simulate the strategy on historical market data and review its win rate, profit, and drawdown.",
+                        "Une fois vos règles RSI + Time Slot en place, cliquez sur 'Lancer le backtest' pour simuler son comportement sur l'historique de marché réel et analyser sa profitabilité, son winrate et son drawdown.",
+                        "Когда правила RSI + Тайм-слот заданы, нажмите 'Запустить бэктест', чтобы проверить результативность, винрейт и просадку на исторических данных."}));
   return s;
 }
 

@@ -234,3 +234,21 @@ TEST(GuidedTourOverlay, PicturesInEachLanguageAndSize) {
 
 }  // namespace guided_tour_overlay_test
 }  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// The tour ends on the backtest button whether or not the trader built the rules it described, so
+// its last card tells what to do next instead of calling the strategy finished.
+TEST(GuidedTourSteps, TheStrategyToursLastCardClaimsNoFinishedStrategy) {
+  const GuidedTourStep last = strategyCreationTourSteps().back();
+  EXPECT_EQ(last.targetId, "forge_btn_backtest");
+  for (const std::string_view claim : {"is complete", "est complète", "готова"}) {
+    for (Language l : {Language::en, Language::fr, Language::ru}) {
+      EXPECT_EQ(last.description.in(l).find(claim), std::string_view::npos) << languageCode(l) << ": " << last.description.in(l);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
