@@ -533,6 +533,8 @@ TEST_F(StrategyServiceLoopback, TheHubWritesThroughTheServiceAndRecordsWhatItDid
     return out;
   };
 
+  // The cards ask for each strategy's lock as the list arrives; the scripted answer is the delete's.
+  settled([&] { return server.count("POST", kLocked) >= 2; });
   server.enqueue("POST", kLocked, scripted(200, "true"));
   hub->requestDelete("s-1");
   hub->confirmDelete();
