@@ -329,7 +329,22 @@ void AdvancedVpsCard::copyScript() {
   // The host daemon enrols for its host; the single-strategy forms for the record.
   const std::string host = session_.hostId ? sanitizeIdentifier(*session_.hostId, "") : std::string();
   if (tab == 0 && !host.empty() && services_.createHostEnrolment) return services_.createHostEnrolment(host, std::move(copied));
-  services_.createEnrolment(session_.id, std::move(copied));
+  const BrokerCredential key = fields().trimmed();
+  if (tab == 0 || key.empty()) return services_.createEnrolment(session_.id, std::move(copied));
+  // The single-strategy runner reads its broker key from the backend: it goes there before any code.
+  auto refused = [guard, language](const std::string& why) {
+    if (!guard) return;
+    guard->copy_->setEnabled(true);
+    guard->showMessage(dt::kKeyNotSaved.str(language) + why);
+  };
+  if (!services_.writeBrokerKey) return refused(getExceptionString(UnavailableException(), language));
+  const AdvancedVpsCardState& state = controller_->state();
+  services_.writeBrokerKey(state.selectedBroker, state.brokerEnv, key,
+                           [guard, language, refused, copied = std::move(copied)](AppExceptionPtr error) mutable {
+                             if (!guard) return;
+                             if (error) return refused(getExceptionString(*error, language));
+                             guard->services_.createEnrolment(guard->session_.id, std::move(copied));
+                           });
 }
 
 void AdvancedVpsCard::openPartner() {

@@ -66,6 +66,9 @@ struct Fixture {
   std::function<void(Outcome<RunnerSession>)> creating;
   std::vector<std::string> codes;
   std::vector<std::string> hostCodes;
+  // "broker/mode/identifier" of each key written to the backend; the answer is `keyRefusal`.
+  std::vector<std::string> keysWritten;
+  AppExceptionPtr keyRefusal;
   MemoryCredentialStore secrets;
   RunnerCredentialsStorage credentials{&secrets, [] { return std::optional<std::string>("u1"); }};
   AdvancedVpsCardControllers cards{credentials};
@@ -102,6 +105,11 @@ struct Fixture {
     s.createHostEnrolment = [this](const std::string& hostId, std::function<void(Outcome<std::string>)> done) {
       hostCodes.push_back("HOST-" + hostId);
       done(Outcome<std::string>::success(hostCodes.back()));
+    };
+    s.writeBrokerKey = [this](const std::string& broker, const std::string& brokerEnv, const BrokerCredential& key,
+                              std::function<void(AppExceptionPtr)> done) {
+      keysWritten.push_back(broker + "/" + brokerEnv + "/" + key.identifier);
+      done(keyRefusal);
     };
     s.credentials = &credentials;
     s.installCards = &cards;
@@ -300,8 +308,9 @@ TEST(RunnerDeploymentDialog, RemovedClaimsAreNotShown) {
 
 struct CardFixture : Fixture {
   AdvancedVpsCard* card = nullptr;
+  Language language = Language::en;
   void open(const RunnerSession& session) {
-    card = new AdvancedVpsCard(services(), session, &host);
+    card = new AdvancedVpsCard(services(language), session, &host);
     card->show();
   }
 };
@@ -349,6 +358,42 @@ TEST(AdvancedVpsCard, TheHostDaemonEnrolsForItsHostAndTheSingleFormsForTheRecord
   f.click("copyScript");
   EXPECT_EQ(f.codes, (std::vector<std::string>{"CODE-1-d"}));
   EXPECT_EQ(f.hostCodes.size(), 1u);
+}
+
+// The single-strategy runner reads its key from the backend: the key goes there before the code is
+// drawn, and a refused write copies nothing.
+TEST(AdvancedVpsCard, TheSingleFormsWriteTheKeyFirstAndARefusalCopiesNothing) {
+  struct Case {
+    Language language;
+    const char* refusedText;
+  };
+  for (const Case& c : {Case{Language::en, "Your broker keys could not be saved for the runner, nothing was copied: "},
+                        Case{Language::fr, "Vos clés de courtier n'ont pas pu être enregistrées pour le runner, rien n'a été copié : "},
+                        Case{Language::ru, "Не удалось сохранить ключи брокера для раннера, ничего не скопировано: "}}) {
+    CardFixture f;
+    f.language = c.language;
+    RunnerSession s = record("w", false, std::nullopt, RunnerStatus::offline);
+    s.broker = "bybit";
+    f.open(s);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    f.click("copyScript");
+    EXPECT_TRUE(f.keysWritten.empty()) << "the host daemon carries no broker";
+    f.click("snippetTab1");
+    f.click("copyScript");
+    EXPECT_TRUE(f.keysWritten.empty()) << "no typed key: the backend keeps what it has";
+    f.find<QLineEdit>("brokerIdentifier")->setText(QStringLiteral(" by-key "));
+    f.click("copyScript");
+    EXPECT_EQ(f.keysWritten, (std::vector<std::string>{"bybit/demo/by-key"}));
+    EXPECT_EQ(f.codes.size(), 3u);
+    f.keyRefusal = std::make_shared<const InvalidArgumentException>();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    f.click("copyScript");
+    EXPECT_EQ(f.keysWritten.size(), 2u);
+    EXPECT_EQ(f.codes.size(), 3u) << "no code after a refused key";
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(f.text("cardMessage").rfind(c.refusedText, 0), 0u) << f.text("cardMessage");
+    EXPECT_TRUE(f.find<QPushButton>("copyScript")->isEnabled());
+  }
 }
 
 TEST(AdvancedVpsCard, EachBrokerGetsItsOwnStoredFieldsBack) {
