@@ -216,7 +216,8 @@ TEST(RunnerDeploymentJourney, DeployWatchTheVitalsAndStopInAnEmergency) {
               20000)) {
         return nullptr;
       }
-      // Scrolled to, for the picture.
+      // Scrolled to once laid out, for the picture.
+      QTest::qWait(100);
       if (auto* body = layer->findChild<QScrollArea*>(QStringLiteral("deploymentBody"))) body->ensureWidgetVisible(came);
       return layer;
     };

@@ -37,9 +37,9 @@ inline constexpr Tr kStoreMemory{"this session's memory only", "la mémoire de c
 inline constexpr Tr kRememberIn{"Remember my credentials in ", "Mémoriser mes identifiants dans ", "Запомнить мои данные в "};
 inline constexpr Tr kBrokerConfig{"Broker Configuration", "Configuration du courtier", "Настройка брокера"};
 inline constexpr Tr kBrokerConfigSub{
-    "Kept in this device's secret store for the emergency safety net; your runner reads its keys from your account's encrypted key store, never from the script or start-up data.",
-    "Conservées dans le coffre de secrets de cet appareil pour le filet de sécurité ; votre runner lit ses clés dans le coffre chiffré de votre compte, jamais dans le script ni les données de démarrage.",
-    "Хранятся в защищенном хранилище этого устройства для аварийной защиты; раннер читает свои ключи из зашифрованного хранилища Вашего аккаунта, а не из скрипта или данных запуска."};
+    "Kept in this device's secret store for the emergency safety net, and saved encrypted to your account before the runner starts: it reads them there, never from the script or start-up data.",
+    "Conservées dans le coffre de secrets de cet appareil pour le filet de sécurité, et enregistrées chiffrées dans votre compte avant le démarrage du runner : il les lit là, jamais dans le script ni les données de démarrage.",
+    "Хранятся в защищенном хранилище этого устройства для аварийной защиты и сохраняются в зашифрованном виде в Вашем аккаунте до запуска раннера: он читает их оттуда, а не из скрипта или данных запуска."};
 inline constexpr Tr kBroker{"Broker", "Courtier", "Брокер"};
 inline constexpr Tr kEnvironment{"Environment", "Environnement", "Среда"};
 inline constexpr Tr kEnvDemo{"Demo (Paper)", "Démo (Papier)", "Демо (Бумажный)"};
