@@ -178,50 +178,54 @@ TEST_F(RunnerDeploymentBackend, AServerBootsItsRunnerFromTheUserDataAndOnlyItsHe
 }
 
 // The key typed on the card reaches the backend before the server is ordered, in the card's mode,
-// and the runner on the new server reads it with its own credential.
+// the record takes the card's broker and mode, and the runner on the new server reads that key
+// with its own credential.
 TEST_F(RunnerDeploymentBackend, TheBootedRunnerReadsTheBrokerKeyTheDeploymentWrote) {
   struct Case {
-    const char* recordEnv;
+    const char* cardBroker;
     const char* cardEnv;
     const char* mode;
   };
-  for (const Case& c : {Case{"demo", "TestNet", "demo"}, Case{"live", "real", "live"}}) {
+  for (const Case& c : {Case{"binance", "TestNet", "demo"}, Case{"bybit", "real", "live"}}) {
     SCOPED_TRACE(c.cardEnv);
-    const RunnerSession s = record(c.recordEnv);
+    const RunnerSession s = record("demo");
+    deployments->setBroker(s.id, c.cardBroker);
     deployments->setBrokerEnv(s.id, c.cardEnv);
     cloud.setBootReads(1);
     const std::size_t serversBefore = cloud.servers().size();
-    std::string modeWhenOrdered;
+    std::string keyWhenOrdered;
     std::unique_ptr<FakeRunner> booted;
     const auto boot = [&] {
       const auto servers = cloud.servers();
       if (servers.size() == serversBefore || booted) return;
-      modeWhenOrdered = pgValue(backend.db, "select string_agg(mode, ',') from public.app_user_keys where user_id = $1 and provider = 'binance'",
-                                {userId})
-                            .value_or("<none>");
+      keyWhenOrdered = pgValue(backend.db, "select string_agg(provider || ' ' || mode, ',') from public.app_user_keys where user_id = $1",
+                               {userId})
+                           .value_or("<none>");
       const auto env = runnerEnvOf(servers.back().userData);
       booted = std::make_unique<FakeRunner>(env.at("SUPABASE_URL"), env.at("SUPABASE_ANON_KEY"));
       ASSERT_TRUE(booted->enrol(env.at("RUNNER_ENROLMENT_CODE")));
       ASSERT_TRUE(booted->heartbeat("online"));
     };
-    const auto ended = deploy(s, "cloud-token", boot, BrokerCredential{" bin-key ", "bin-secret-" + std::string(c.mode), ""});
+    const std::string secret = std::string("secret-") + c.cardBroker + "-" + c.mode;
+    const auto ended = deploy(s, "cloud-token", boot, BrokerCredential{" the-key ", secret, ""});
     ASSERT_EQ(ended, true) << deployments->state(s.id).errorMessage.value_or("");
     ASSERT_TRUE(booted);
-    EXPECT_NE(modeWhenOrdered.find(c.mode), std::string::npos) << "the key was written before the server was ordered";
+    const std::string pair = std::string(c.cardBroker) + " " + c.mode;
+    EXPECT_NE(keyWhenOrdered.find(pair), std::string::npos) << keyWhenOrdered << ": the key was written before the server was ordered";
+    EXPECT_EQ(column(s, "broker") + " " + column(s, "broker_env"), pair);
     const Json config = booted->config();
-    EXPECT_EQ(config.value("broker", ""), "binance");
+    EXPECT_EQ(config.value("broker", "") + " " + config.value("broker_env", ""), pair);
     const Json key = config.value("broker_credential", Json::object());
-    EXPECT_EQ(key.value("identifier", "") + "|" + key.value("secret", "") + "|" + key.value("extra", "<none>"),
-              "bin-key|bin-secret-" + std::string(c.mode) + "|")
+    EXPECT_EQ(key.value("identifier", "") + "|" + key.value("secret", "") + "|" + key.value("extra", "<none>"), "the-key|" + secret + "|")
         << config.dump();
-    EXPECT_EQ(pgValue(backend.db, "select access_mode from public.broker_accounts where user_id = $1 and broker = 'binance' and is_demo = $2",
-                      {userId, std::string(c.mode) == "demo" ? "true" : "false"}),
+    EXPECT_EQ(pgValue(backend.db, "select access_mode from public.broker_accounts where user_id = $1 and broker = $2 and is_demo = $3",
+                      {userId, c.cardBroker, std::string(c.mode) == "demo" ? "true" : "false"}),
               "trade");
-    EXPECT_EQ(cloud.servers().back().userData.find("bin-secret"), std::string::npos);
+    EXPECT_EQ(cloud.servers().back().userData.find(secret), std::string::npos);
+    EXPECT_EQ(logs.allText().find(secret), std::string::npos);
   }
   // The device copy is the card's to keep: the deployment wrote none.
   EXPECT_EQ(secrets.read(userSecretKey(userId, BrokerService::secretName(SupportedBroker::binance, true))), std::nullopt);
-  EXPECT_EQ(logs.allText().find("bin-secret"), std::string::npos);
 }
 
 // A key the backend refuses ends the deployment before any enrolment code or server.

@@ -46,6 +46,9 @@ struct InvisibleDeploymentController::Run {
   bool remember = true;
   // Held only until the backend has it.
   BrokerCredential brokerKey;
+  // The record's broker and mode before this deployment.
+  std::string recordBroker;
+  std::string recordEnv;
   DateTime startedAt;          // on the backend's clock
   DateTime heartbeatWaitFrom;  // on the loop's clock
   bool attached = true;
@@ -157,6 +160,8 @@ void InvisibleDeploymentController::startDeployment(const RunnerSession& session
   run->brokerEnv = current.brokerEnv;
   run->remember = current.rememberCredentials;
   run->brokerKey = brokerKey.trimmed();
+  run->recordBroker = session.broker;
+  run->recordEnv = session.brokerEnv;
   run->startedAt = clock_.now();
   run->done = std::move(done);
   running_[sessionId] = run;
@@ -207,7 +212,7 @@ void InvisibleDeploymentController::startDeployment(const RunnerSession& session
 void InvisibleDeploymentController::writeBrokerKey(const std::shared_ptr<Run>& run) {
   if (run->brokerKey.empty()) {
     AppLog::i("No broker key typed for " + run->broker + ": the runner reads the one already linked", kDeployTag);
-    return afterValidation(run);
+    return recordBrokerSelection(run);
   }
   const BrokerCredential key = std::exchange(run->brokerKey, BrokerCredential{});
   const auto broker = tryParseSupportedBroker(run->broker);
@@ -219,6 +224,20 @@ void InvisibleDeploymentController::writeBrokerKey(const std::shared_ptr<Run>& r
   brokerKeys_(*broker, isTestEnvironment(run->brokerEnv), key, [this, alive, run, refused](AppExceptionPtr error) {
     if (alive.expired()) return;
     if (error) return refused(getExceptionString(*error, run->language));
+    recordBrokerSelection(run);
+  });
+}
+
+void InvisibleDeploymentController::recordBrokerSelection(const std::shared_ptr<Run>& run) {
+  // The runner reads the broker, mode and key of its record: the card's choice goes there first.
+  const std::string mode = isTestEnvironment(run->brokerEnv) ? "demo" : "live";
+  // A record made without a mode is a demo one.
+  const std::string recorded = isTestEnvironment(run->recordEnv.empty() ? "demo" : run->recordEnv) ? "demo" : "live";
+  if (run->broker == run->recordBroker && mode == recorded) return afterValidation(run);
+  std::weak_ptr<bool> alive = alive_;
+  sessions_.updateBrokerSelection(run->sessionId, run->broker, mode, [this, alive, run](std::exception_ptr written) {
+    if (alive.expired()) return;
+    if (written) return fail(run, getExceptionString(written, run->language));
     afterValidation(run);
   });
 }

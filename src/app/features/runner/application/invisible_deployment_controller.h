@@ -11,8 +11,9 @@
 // backend's clock: an old runner of the record does not pass for the new server. When the server
 // exists but a later step failed, the state offers its destruction. The cloud token is stored on
 // this device (under the user) only once the host accepted it, and only when the user asked to be
-// remembered. The broker key typed on the card goes to the backend (where the runner reads it)
-// before any server is ordered; a refused write ends the deployment there. Loop thread only.
+// remembered. The broker key typed on the card goes to the backend (where the runner reads it),
+// and the card's broker and mode to the record, before any server is ordered; a refused write ends
+// the deployment there. Loop thread only.
 
 #include <functional>
 #include <map>
@@ -116,6 +117,7 @@ class InvisibleDeploymentController {
   void setStep(const std::string& sessionId, std::size_t index, ProvisioningStepState state, std::string detail);
   void fail(const std::shared_ptr<Run>& run, const std::string& errorText);
   void writeBrokerKey(const std::shared_ptr<Run>& run);
+  void recordBrokerSelection(const std::shared_ptr<Run>& run);
   void afterValidation(const std::shared_ptr<Run>& run);
   void afterCreate(const std::shared_ptr<Run>& run, const CloudProvisionResult& server);
   void waitForHeartbeat(const std::shared_ptr<Run>& run);

@@ -45,6 +45,10 @@ RunnerScreenServices runnerScreenServices(ProviderContainer& container, const Ru
     if (!user) return done(Outcome<RunnerSession>::failure(std::make_exception_ptr(UnauthenticatedException())));
     sessions->createOrGetRunnerSession(*user, strategyId, broker, "demo", std::move(done));
   };
+  s.recordBroker = [sessions](const std::string& sessionId, const std::string& broker, const std::string& brokerEnv,
+                              std::function<void(std::exception_ptr)> done) {
+    sessions->updateBrokerSelection(sessionId, broker, brokerEnv, std::move(done));
+  };
   s.createEnrolment = [sessions](const std::string& sessionId, std::function<void(Outcome<std::string>)> done) {
     sessions->createRunnerEnrolment(sessionId, std::move(done));
   };

@@ -51,6 +51,10 @@ struct RunnerScreenServices {
   std::function<void(const std::string& broker, const std::string& brokerEnv, const BrokerCredential& key,
                      std::function<void(AppExceptionPtr)> done)>
       writeBrokerKey;
+  // Records the broker and mode ("demo" or "live") the record's runner trades.
+  std::function<void(const std::string& sessionId, const std::string& broker, const std::string& brokerEnv,
+                     std::function<void(std::exception_ptr)> done)>
+      recordBroker;
   RunnerCommandsRepository* commands = nullptr;
   RunnerCommandWriter* writer = nullptr;
   InvisibleDeploymentController* deployments = nullptr;

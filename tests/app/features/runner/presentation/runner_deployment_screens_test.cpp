@@ -69,6 +69,8 @@ struct Fixture {
   // "broker/mode/identifier" of each key written to the backend; the answer is `keyRefusal`.
   std::vector<std::string> keysWritten;
   AppExceptionPtr keyRefusal;
+  // "session:broker/mode" of each record the cards changed.
+  std::vector<std::string> recordsChanged;
   MemoryCredentialStore secrets;
   RunnerCredentialsStorage credentials{&secrets, [] { return std::optional<std::string>("u1"); }};
   AdvancedVpsCardControllers cards{credentials};
@@ -110,6 +112,11 @@ struct Fixture {
                               std::function<void(AppExceptionPtr)> done) {
       keysWritten.push_back(broker + "/" + brokerEnv + "/" + key.identifier);
       done(keyRefusal);
+    };
+    s.recordBroker = [this](const std::string& sessionId, const std::string& broker, const std::string& brokerEnv,
+                            std::function<void(std::exception_ptr)> done) {
+      recordsChanged.push_back(sessionId + ":" + broker + "/" + brokerEnv);
+      done(nullptr);
     };
     s.credentials = &credentials;
     s.installCards = &cards;
@@ -393,6 +400,16 @@ TEST(AdvancedVpsCard, TheSingleFormsWriteTheKeyFirstAndARefusalCopiesNothing) {
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(f.text("cardMessage").rfind(c.refusedText, 0), 0u) << f.text("cardMessage");
     EXPECT_TRUE(f.find<QPushButton>("copyScript")->isEnabled());
+    EXPECT_TRUE(f.recordsChanged.empty()) << "the record already trades Bybit demo";
+    // Another mode: the key for it, then the record, then the code.
+    f.keyRefusal = nullptr;
+    auto* environment = f.find<QComboBox>("environmentChoice");
+    environment->setCurrentIndex(environment->findData(QStringLiteral("real")));
+    environment->activated(environment->currentIndex());
+    f.click("copyScript");
+    EXPECT_EQ(f.keysWritten.back(), "bybit/real/by-key");
+    EXPECT_EQ(f.recordsChanged, (std::vector<std::string>{"w:bybit/live"}));
+    EXPECT_EQ(f.codes.size(), 4u);
   }
 }
 
