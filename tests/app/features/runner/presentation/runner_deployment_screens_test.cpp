@@ -488,6 +488,11 @@ TEST(CloudProvisioningStepper, MarksConnectorsAndRetryFollowTheSteps) {
       ASSERT_NE(row, nullptr);
       const char* names[] = {"pending", "inProgress", "completed", "failed"};
       EXPECT_EQ(toStd(row->property("state").toString()), names[static_cast<int>(c.states[i])]);
+      // One rule naming the circle: a bare declaration before it would void the whole sheet.
+      auto* circle = host.findChild<QWidget*>(QStringLiteral("stepCircle%1").arg(i + 1));
+      ASSERT_NE(circle, nullptr);
+      EXPECT_TRUE(circle->styleSheet().startsWith(QStringLiteral("#stepCircle%1{").arg(i + 1))) << toStd(circle->styleSheet());
+      EXPECT_EQ(circle->styleSheet().count(QLatin1Char('{')), 1) << toStd(circle->styleSheet());
     }
     for (std::size_t i = 0; i < c.greenConnectors.size(); ++i) {
       auto* connector = host.findChild<QWidget*>(QStringLiteral("stepConnector%1").arg(i + 1));
