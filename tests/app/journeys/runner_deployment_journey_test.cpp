@@ -5,7 +5,9 @@
 // Dashboard" shows the vitals following the runner's heartbeats; the runner's own incident appears
 // in the audit trail; and with the runner silent, the emergency stop cancels both markets' orders
 // on Binance directly and says positions stay open. The dialog is opened the way the VPS tab's
-// deploy button opens it; rows are checked at each step.
+// deploy button opens it; rows are checked at each step, among them the broker key the card
+// showed, which the deployment wrote to the account and the runner reads there. Each dialog and
+// screen is also seen in the three languages at two sizes.
 
 #include <gtest/gtest.h>
 

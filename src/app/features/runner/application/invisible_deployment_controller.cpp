@@ -219,7 +219,8 @@ void InvisibleDeploymentController::writeBrokerKey(const std::shared_ptr<Run>& r
   const auto refused = [this, run](const std::string& why) {
     fail(run, runner_texts::fill(runner_texts::kBrokerKeyNotSaved, run->language, {why}));
   };
-  if (!broker || !brokerKeys_) return refused(run->broker);
+  if (!broker) return refused(getExceptionString(InvalidArgumentException(), run->language));
+  if (!brokerKeys_) return refused(getExceptionString(UnavailableException(), run->language));
   std::weak_ptr<bool> alive = alive_;
   brokerKeys_(*broker, isTestEnvironment(run->brokerEnv), key, [this, alive, run, refused](AppExceptionPtr error) {
     if (alive.expired()) return;
