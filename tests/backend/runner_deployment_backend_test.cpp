@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/features/brokers/application/broker_service.h"
 #include "app/features/runner/application/invisible_deployment_controller.h"
 #include "app/support/counting_sender.h"
 #include "domain/services/http_transport.h"
@@ -54,21 +55,30 @@ class RunnerDeploymentBackend : public RunnerBackendFixture {
     settings.anonKey = backend.anonKey;
     settings.runnerImage = kImage;
     settings.sshAuthorizedKey = "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIB trader";
-    deployments = std::make_unique<InvisibleDeploymentController>(*vps, *sessions, *clock, &secrets, loop, settings);
+    // The broker link as the program builds it for deployments.
+    brokerRows = std::make_unique<BrokerRepository>(*gateway, [this]() -> std::optional<std::string> { return userId; });
+    brokers = std::make_unique<BrokerService>(*brokerRows, nullptr);
+    deployments = std::make_unique<InvisibleDeploymentController>(
+        *vps, *sessions, *clock, &secrets, loop, settings,
+        [this](SupportedBroker broker, bool isDemo, const BrokerCredential& key, std::function<void(AppExceptionPtr)> done) {
+          brokers->linkRunnerKey(broker, isDemo, key, [done](Result<Unit> linked) { done(linked ? nullptr : linked.error()); });
+        });
   }
   void TearDown() override {
     deployments.reset();
+    brokers.reset();
+    brokerRows.reset();
     vps.reset();
     transport.reset();
     RunnerBackendFixture::TearDown();
   }
 
   // A strategy with a runner record made by the program, no runner yet.
-  RunnerSession record() {
+  RunnerSession record(const std::string& brokerEnv = "demo") {
     const std::string strategy =
         *pgValue(backend.db, "insert into public.strategies (author_id, name, status) values ($1, 'S', 'stopped') returning id", {userId});
     std::optional<Outcome<RunnerSession>> made;
-    sessions->createOrGetRunnerSession(userId, strategy, "binance", "demo", [&](Outcome<RunnerSession> s) { made.emplace(std::move(s)); });
+    sessions->createOrGetRunnerSession(userId, strategy, "binance", brokerEnv, [&](Outcome<RunnerSession> s) { made.emplace(std::move(s)); });
     manual.runUntil([&] { return made.has_value(); });
     EXPECT_TRUE(made && *made) << (made && !*made ? textOf(made->error()) : "");
     return made->value();
@@ -79,9 +89,10 @@ class RunnerDeploymentBackend : public RunnerBackendFixture {
   }
 
   // Deploys `s`; `boot` is the server's turn between steps (the fake runner booting from it).
-  std::optional<bool> deploy(const RunnerSession& s, const std::string& token, const std::function<void()>& boot = {}) {
+  std::optional<bool> deploy(const RunnerSession& s, const std::string& token, const std::function<void()>& boot = {},
+                             const BrokerCredential& key = {}) {
     std::optional<bool> ended;
-    deployments->startDeployment(s, userId, token, Language::en, [&](bool ok) { ended = ok; });
+    deployments->startDeployment(s, userId, token, key, Language::en, [&](bool ok) { ended = ok; });
     drive([&] { return ended.has_value(); }, boot, [&] { return sender->inFlight == 0; });
     return ended;
   }
@@ -93,6 +104,8 @@ class RunnerDeploymentBackend : public RunnerBackendFixture {
   std::unique_ptr<testing::CountingSender> sender;
   std::unique_ptr<CloudVpsService> vps;
   MemoryCredentialStore secrets;
+  std::unique_ptr<BrokerRepository> brokerRows;
+  std::unique_ptr<BrokerService> brokers;
   std::unique_ptr<InvisibleDeploymentController> deployments;
 };
 
@@ -162,6 +175,80 @@ TEST_F(RunnerDeploymentBackend, AServerBootsItsRunnerFromTheUserDataAndOnlyItsHe
   EXPECT_FALSE(thief.enrol(env.at("RUNNER_ENROLMENT_CODE"))) << "the code was used";
   // The token was kept only once valid, under the user.
   EXPECT_EQ(secrets.read(userSecretKey(userId, "ov_cloud_token_digitalocean")), "cloud-token");
+}
+
+// The key typed on the card reaches the backend before the server is ordered, in the card's mode,
+// the record takes the card's broker and mode, and the runner on the new server reads that key
+// with its own credential.
+TEST_F(RunnerDeploymentBackend, TheBootedRunnerReadsTheBrokerKeyTheDeploymentWrote) {
+  struct Case {
+    const char* cardBroker;
+    const char* cardEnv;
+    const char* mode;
+  };
+  for (const Case& c : {Case{"binance", "TestNet", "demo"}, Case{"bybit", "real", "live"}}) {
+    SCOPED_TRACE(c.cardEnv);
+    const RunnerSession s = record("demo");
+    deployments->setBroker(s.id, c.cardBroker);
+    deployments->setBrokerEnv(s.id, c.cardEnv);
+    cloud.setBootReads(1);
+    const std::size_t serversBefore = cloud.servers().size();
+    std::string keyWhenOrdered;
+    std::unique_ptr<FakeRunner> booted;
+    const auto boot = [&] {
+      const auto servers = cloud.servers();
+      if (servers.size() == serversBefore || booted) return;
+      keyWhenOrdered = pgValue(backend.db, "select string_agg(provider || ' ' || mode, ',') from public.app_user_keys where user_id = $1",
+                               {userId})
+                           .value_or("<none>");
+      const auto env = runnerEnvOf(servers.back().userData);
+      booted = std::make_unique<FakeRunner>(env.at("SUPABASE_URL"), env.at("SUPABASE_ANON_KEY"));
+      ASSERT_TRUE(booted->enrol(env.at("RUNNER_ENROLMENT_CODE")));
+      ASSERT_TRUE(booted->heartbeat("online"));
+    };
+    const std::string secret = std::string("secret-") + c.cardBroker + "-" + c.mode;
+    const auto ended = deploy(s, "cloud-token", boot, BrokerCredential{" the-key ", secret, ""});
+    ASSERT_EQ(ended, true) << deployments->state(s.id).errorMessage.value_or("");
+    ASSERT_TRUE(booted);
+    const std::string pair = std::string(c.cardBroker) + " " + c.mode;
+    EXPECT_NE(keyWhenOrdered.find(pair), std::string::npos) << keyWhenOrdered << ": the key was written before the server was ordered";
+    EXPECT_EQ(column(s, "broker") + " " + column(s, "broker_env"), pair);
+    const Json config = booted->config();
+    EXPECT_EQ(config.value("broker", "") + " " + config.value("broker_env", ""), pair);
+    const Json key = config.value("broker_credential", Json::object());
+    EXPECT_EQ(key.value("identifier", "") + "|" + key.value("secret", "") + "|" + key.value("extra", "<none>"), "the-key|" + secret + "|")
+        << config.dump();
+    EXPECT_EQ(pgValue(backend.db, "select access_mode from public.broker_accounts where user_id = $1 and broker = $2 and is_demo = $3",
+                      {userId, c.cardBroker, std::string(c.mode) == "demo" ? "true" : "false"}),
+              "trade");
+    EXPECT_EQ(cloud.servers().back().userData.find(secret), std::string::npos);
+    EXPECT_EQ(logs.allText().find(secret), std::string::npos);
+  }
+  // The device copy is the card's to keep: the deployment wrote none.
+  EXPECT_EQ(secrets.read(userSecretKey(userId, BrokerService::secretName(SupportedBroker::binance, true))), std::nullopt);
+}
+
+// A key the backend refuses ends the deployment before any enrolment code or server.
+TEST_F(RunnerDeploymentBackend, ARefusedBrokerKeyOrdersNoServer) {
+  const RunnerSession s = record();
+  const std::string tooLong(5000, 'k');
+  const auto ended = deploy(s, "cloud-token", {}, BrokerCredential{"bin-key", tooLong, ""});
+  ASSERT_EQ(ended, false);
+  const InvisibleDeployState state = deployments->state(s.id);
+  const std::string error = state.errorMessage.value_or("");
+  EXPECT_EQ(error.rfind("Error during deployment: Your broker keys could not be saved for the server (", 0), 0u) << error;
+  EXPECT_NE(error.find("). No server was ordered."), std::string::npos) << error;
+  EXPECT_EQ(error.find(tooLong), std::string::npos);
+  ASSERT_EQ(state.steps.size(), 4u);
+  EXPECT_EQ(state.steps[0].state, ProvisioningStepState::completed);
+  EXPECT_EQ(state.steps[1].state, ProvisioningStepState::failed);
+  EXPECT_FALSE(state.offerDestroy);
+  EXPECT_TRUE(cloud.servers().empty());
+  EXPECT_EQ(cloud.server().requestsTo("POST", "/v2/droplets").size(), 0u);
+  EXPECT_EQ(pgValue(backend.db, "select count(*) from public.app_user_keys where user_id = $1", {userId}), "0");
+  EXPECT_EQ(pgValue(backend.db, "select count(*) from zedevid_private.runner_enrolments where session_id = $1", {s.id}), "0");
+  EXPECT_EQ(column(s, "cloud_instance_id"), "<null>");
+  EXPECT_EQ(logs.allText().find(tooLong), std::string::npos);
 }
 
 TEST_F(RunnerDeploymentBackend, ASilentServerStillEndsAsDeployedUnverified) {

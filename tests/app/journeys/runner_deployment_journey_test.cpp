@@ -5,20 +5,30 @@
 // Dashboard" shows the vitals following the runner's heartbeats; the runner's own incident appears
 // in the audit trail; and with the runner silent, the emergency stop cancels both markets' orders
 // on Binance directly and says positions stay open. The dialog is opened the way the VPS tab's
-// deploy button opens it; rows are checked at each step.
+// deploy button opens it; rows are checked at each step, among them the broker key the card
+// showed, which the deployment wrote to the account and the runner reads there. Each dialog and
+// screen is also seen in the three languages at two sizes.
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
+#include <cstdlib>
 #include <map>
 
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/brokers/application/broker_service.h"
 #include "app/features/runner/application/runner_providers.h"
+#include "app/features/runner/presentation/emergency_stop_dialog.h"
+#include "app/features/runner/presentation/runner_deployment_dialog.h"
+#include "app/features/runner/presentation/runner_health_dashboard_screen.h"
+#include "app/features/runner/presentation/runner_incidents_sheet.h"
 #include "app/features/runner/presentation/runner_pages.h"
+#include "app/features/runner/presentation/vps_tab.h"
+#include "app/support/screen_text_walk.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/data/strategy_repository.h"
 #include "program_run.h"
@@ -47,6 +57,76 @@ std::map<std::string, std::string> envOf(const std::string& userData) {
     pos = end + 1;
   }
   return env;
+}
+
+
+// Each screen of the journey in the three languages at 1280x720 and 1440x900: a picture of the
+// window when ZEDEVID_SCREENSHOT_DIR names a folder, and its texts walked for identifiers and for
+// English left on the French and Russian screens. `show` puts the screen up in a language and
+// answers the widget to walk (null: it did not come); `hide` takes it down again.
+struct LanguageTour {
+  QWidget& window;
+  text_walk::Rules rules;
+
+  void visit(const std::string& stage, const std::function<QWidget*(Language)>& show,
+             const std::function<void(QWidget*)>& hide = {}) {
+    const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+    const QSize before = window.size();
+    text_walk::ShownTexts english;
+    for (const Language language : {Language::en, Language::fr, Language::ru}) {
+      for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+        window.resize(size);
+        QTest::qWait(20);
+        QWidget* shown = show(language);
+        if (shown == nullptr) {
+          ADD_FAILURE() << stage << " did not show in " << languageCode(language);
+          continue;
+        }
+        // A wrapped text settles its height over a few layout rounds.
+        QTest::qWait(150);
+        if (folder != nullptr && *folder != '\0') {
+          window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/runner-%1-%2-%3x%4.png")
+                                                                  .arg(qs(stage), qs(languageCode(language)))
+                                                                  .arg(size.width())
+                                                                  .arg(size.height()));
+        }
+        if (size.width() == 1280) {
+          const text_walk::ShownTexts texts = text_walk::shownTexts(*shown);
+          EXPECT_FALSE(texts.empty()) << stage;
+          for (const std::string& fault : text_walk::faults(texts, english, language, rules)) ADD_FAILURE() << stage << ": " << fault;
+          if (language == Language::en) english = texts;
+        }
+        if (hide) hide(shown);
+        // A closed layer goes at once, so that later finds by name meet only the journey's own.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20);
+      }
+    }
+    window.resize(before);
+  }
+};
+
+// What stays the same in every language: names of hosts, brokers and the trader's strategy,
+// addresses, figures and times.
+text_walk::Rules runnerRules() {
+  text_walk::Rules rules;
+  rules.owned = [](const QString& key) {
+    // The broker's own field names, the broker and mode as stored, the region as recorded, what
+    // the runner wrote, the strategy's name; the steps of a deployment read in the language it
+    // was started in.
+    for (const char* name : {"tileTitle@", "regionChoice@", "cloudBrokerChoice@", "brokerChoice@", "scriptBox@",
+                             "metric_serverIp@", "metric_broker@", "metric_datacenter@", "deploymentSubtitle@", "emergencySubtitle@",
+                             "incidentsSubtitle@", "installProviderHetzner@", "installProviderDigitalOcean@", "brokerIdentifier@",
+                             "brokerSecret@", "brokerExtra@", "cloudBrokerIdentifier@", "cloudBrokerSecret@", "cloudBrokerExtra@",
+                             "stepTitle", "stepDetail", "incidentEvent", "incidentReason", "vpsCardName@", "vpsCardTelemetry@",
+                             "vpsNodeLine@"}) {
+      if (key.startsWith(QString::fromLatin1(name))) return true;
+    }
+    return false;
+  };
+  rules.shared = QRegularExpression(
+      QStringLiteral("^(VPS 24/7|Heartbeat|docker-compose.yml|Docker|DigitalOcean|Hetzner Cloud|Binance|BINANCE|Bybit|Kraken|IG|OKX)$"));
+  return rules;
 }
 
 TEST(RunnerDeploymentJourney, DeployWatchTheVitalsAndStopInAnEmergency) {
@@ -112,6 +192,38 @@ TEST(RunnerDeploymentJourney, DeployWatchTheVitalsAndStopInAnEmergency) {
     });
   };
   const RunnerScreenOpeners openers = runnerScreenOpeners(container, hooks);
+  const auto servicesIn = [&](Language language) {
+    RunnerScreenHooks in = hooks;
+    in.context = [language] { return ScreenContext{language, &obsidianHybridStyle()}; };
+    return runnerScreenServices(container, in);
+  };
+  LanguageTour tour{*window, runnerRules()};
+  const auto dismiss = [](QWidget* layer) { static_cast<ModalOverlay*>(layer)->dismiss(); };
+  // The strategy's deployment dialog in a language, the buttons of `press` pressed in turn, once
+  // `awaited` shows in it.
+  const auto deploymentIn = [&](bool force, const char* awaited, std::vector<const char*> press = {}) {
+    return [&, force, awaited, press](Language language) -> QWidget* {
+      ModalOverlay* layer = showRunnerDeploymentModal(window, servicesIn(language), {strategyId, "Deploy journey", std::string("binance"), force});
+      for (const char* name : press) {
+        const auto button = [&] { return layer->findChild<QAbstractButton*>(QString::fromLatin1(name)); };
+        if (!QTest::qWaitFor([&] { return button() != nullptr && button()->isVisibleTo(layer); }, 20000)) return nullptr;
+        button()->click();
+      }
+      QWidget* came = nullptr;
+      if (!QTest::qWaitFor(
+              [&] {
+                came = layer->findChild<QWidget*>(QString::fromLatin1(awaited));
+                return came != nullptr && came->isVisibleTo(layer);
+              },
+              20000)) {
+        return nullptr;
+      }
+      // Scrolled to once laid out, for the picture.
+      QTest::qWait(100);
+      if (auto* body = layer->findChild<QScrollArea*>(QStringLiteral("deploymentBody"))) body->ensureWidgetVisible(came);
+      return layer;
+    };
+  };
 
   // The VPS tab's deploy button: the deployers, forced.
   openers.openDeployment(window, {strategyId, "Deploy journey", std::string("binance"), true});
@@ -119,6 +231,10 @@ TEST(RunnerDeploymentJourney, DeployWatchTheVitalsAndStopInAnEmergency) {
   EXPECT_EQ(text("deploymentTitle"), "Deploy New VPS");
   const std::string sessionId = value("select id::text from public.runner_sessions where strategy_id = $1", {strategyId});
   ASSERT_NE(sessionId, "<none>") << "the dialog created the strategy's record";
+  tour.visit("deploy-cloud", deploymentIn(true, "cloudDeployCard"), dismiss);
+  tour.visit("deploy-existing", deploymentIn(true, "advancedVpsCard", {"segmentExisting"}), dismiss);
+  tour.visit("deploy-existing-broker", deploymentIn(true, "brokerSectionBody", {"segmentExisting", "snippetTab1", "brokerSectionToggle"}),
+             dismiss);
   click("tileDigitalOcean");
   auto* region = window->findChild<QComboBox*>(QStringLiteral("regionChoice"));
   ASSERT_NE(region, nullptr);
@@ -163,6 +279,17 @@ TEST(RunnerDeploymentJourney, DeployWatchTheVitalsAndStopInAnEmergency) {
             "digitalocean 203.0.113.24 true");
   // The cloud token was remembered once the host took it; the start-up data carried no broker key.
   EXPECT_EQ(cloud.servers().front().userData.find("bin-secret"), std::string::npos);
+  // The keys the card showed went to the backend as a trading link, and the runner reads them there.
+  EXPECT_EQ(testing::pgValue(loaded->vaultDb(),
+                             "select provider || ' ' || mode || ' ' || (pgp_sym_decrypt(secret, zedevid_vault.key_secret())::jsonb ->> 'secret') "
+                             "from public.app_user_keys where user_id = $1",
+                             {userId}),
+            "binance demo bin-secret");
+  EXPECT_EQ(value("select access_mode from public.broker_accounts where user_id = $1 and broker = 'binance' and is_demo", {userId}), "trade");
+  const Json readByRunner = runner->config()["broker_credential"];
+  EXPECT_EQ(readByRunner.value("identifier", "") + " " + readByRunner.value("secret", ""), "bin-key bin-secret") << readByRunner.dump();
+
+  tour.visit("deploy-management", deploymentIn(false, "activeVpsManagementCard"), dismiss);
 
   // The health dashboard follows the runner's heartbeats.
   click("openHealthDashboard");
@@ -182,10 +309,30 @@ TEST(RunnerDeploymentJourney, DeployWatchTheVitalsAndStopInAnEmergency) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return text("incidentEvent0") == "• WATCHDOG_RESTART"; }, 20000)) << text("incidentEvent0");
   EXPECT_EQ(text("incidentChannel0"), "Execution channel: VPS Runner");
   click("incidentsClose");
+  tour.visit("incidents", [&](Language language) -> QWidget* {
+    ModalOverlay* layer = showRunnerIncidentsSheet(window, servicesIn(language), strategyId, "Deploy journey");
+    return QTest::qWaitFor([&] { return layer->findChild<QWidget*>(QStringLiteral("incidentEvent0")) != nullptr; }, 20000) ? layer : nullptr;
+  }, dismiss);
+  tour.visit("health", [&](Language language) -> QWidget* {
+    auto* screen = testing::visibleChild<RunnerHealthDashboardScreen>(*window, "runnerHealthDashboard");
+    if (screen != nullptr) screen->applyContext(ScreenContext{language, &obsidianHybridStyle()});
+    return screen;
+  });
+  if (auto* screen = testing::visibleChild<RunnerHealthDashboardScreen>(*window, "runnerHealthDashboard")) {
+    screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  }
 
   // The runner goes silent; the management card's emergency stop.
   openers.openDeployment(window, {strategyId, "Deploy journey", std::string("binance"), false});
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown("activeVpsManagementCard"); }, 20000));
+  std::optional<RunnerSession> record;
+  container.read(runnerRepositoryProvider)->getRunnerSession(strategyId, [&](Outcome<std::optional<RunnerSession>> found) {
+    if (found && found.value()) record = *found.value();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return record.has_value(); }, 20000));
+  tour.visit("emergency", [&](Language language) -> QWidget* {
+    return showEmergencyStopDialog(window, servicesIn(language), *record, "Deploy journey");
+  }, dismiss);
   click("emergencyStop");
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown("emergencyStopDialog"); }, 5000));
   EXPECT_EQ(text("emergencyStatusBox"), "VPS Online (Realtime acknowledgment active)");
@@ -213,6 +360,16 @@ TEST(RunnerDeploymentJourney, DeployWatchTheVitalsAndStopInAnEmergency) {
   EXPECT_EQ(value("select string_agg(event_type || ':' || executed_via, ',' order by created_at) from public.runner_incidents where strategy_id = $1",
                   {strategyId}),
             "WATCHDOG_RESTART:vps_daemon,FAILOVER_EXECUTED:direct_broker_api");
+
+  // The VPS tab with the strategy's server, the dialogs closed.
+  for (auto* layer : window->findChildren<ModalOverlay*>(QStringLiteral("runnerDeploymentLayer"))) layer->dismiss();
+  run.window().router().push("/vps");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing::visibleChild<VpsTab>(*window, "vpsTab") != nullptr; }, 20000));
+  tour.visit("vps", [&](Language language) -> QWidget* {
+    auto* tab = testing::visibleChild<VpsTab>(*window, "vpsTab");
+    if (tab != nullptr) tab->applyContext(ScreenContext{language, &obsidianHybridStyle()});
+    return tab;
+  });
 }
 
 // A refused create fails its step and offers the retry, which starts again at the first step with
@@ -267,6 +424,18 @@ TEST(RunnerDeploymentJourney, AFailedStepRetriesWithTheSameFieldsAndEachStrategy
   const auto deployments = container.read(invisibleDeploymentControllerProvider);
   EXPECT_NE(deployments->state(firstSession).errorMessage.value_or("").find("Error during deployment: "), std::string::npos);
   EXPECT_EQ(cloud.servers().size(), 0u);
+  LanguageTour tour{*window, runnerRules()};
+  // The first strategy's dialog in a language once `awaited` shows in it.
+  const auto firstIn = [&](const char* awaited) {
+    return [&, awaited](Language language) -> QWidget* {
+      RunnerScreenHooks localized = hooks;
+      localized.context = [language] { return ScreenContext{language, &obsidianHybridStyle()}; };
+      ModalOverlay* shown = showRunnerDeploymentModal(window, runnerScreenServices(container, localized), {first, "First", std::string("binance"), true});
+      return QTest::qWaitFor([&] { return in(shown, awaited) != nullptr && in(shown, awaited)->isVisibleTo(shown); }, 20000) ? shown : nullptr;
+    };
+  };
+  const auto dismiss = [](QWidget* shown) { static_cast<ModalOverlay*>(shown)->dismiss(); };
+  tour.visit("deploy-failed", firstIn("retryDeployment"), dismiss);
 
   // The other strategy's dialog: its own deployment, not this one's failure.
   openers.openDeployment(window, {second, "Second", std::string("binance"), true});
@@ -286,7 +455,7 @@ TEST(RunnerDeploymentJourney, AFailedStepRetriesWithTheSameFieldsAndEachStrategy
   EXPECT_EQ(state(layer, 1), "inProgress");
   EXPECT_EQ(state(layer, 2), "pending");
   std::optional<bool> refused;
-  deployments->startDeployment(RunnerSession{.id = firstSession, .userId = userId, .strategyId = first}, userId, "cloud-token",
+  deployments->startDeployment(RunnerSession{.id = firstSession, .userId = userId, .strategyId = first}, userId, "cloud-token", {},
                                Language::en, [&](bool ok) { refused = !ok; });
   EXPECT_EQ(refused, true) << "a second start while one runs is refused";
   ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.servers().size() == 1; }, 30000));
@@ -298,6 +467,7 @@ TEST(RunnerDeploymentJourney, AFailedStepRetriesWithTheSameFieldsAndEachStrategy
   // No runner ever beats here: once the server has its address the card waits for it, so stop
   // waiting and leave the record as it is.
   ASSERT_TRUE(QTest::qWaitFor([&] { return state(layer, 4) == "inProgress"; }, 30000));
+  tour.visit("deploy-waiting", firstIn("deployProgress"), dismiss);
   // The address is written as the last step starts; the program moves on before the write is answered.
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return value("select server_ip from public.runner_sessions where id = $1", {firstSession}) == "203.0.113.24"; }, 20000));

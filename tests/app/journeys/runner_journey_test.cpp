@@ -99,7 +99,7 @@ TEST(RunnerJourney, OrderRunPauseEmergencyStopReturnAndDestroy) {
   // Order the server; the host boots it and the runner in it enrols with the code it was given.
   std::unique_ptr<testing::FakeRunner> runner;
   std::optional<bool> deployed;
-  deployments->startDeployment(record, userId, "cloud-token", Language::en, [&](bool ok) { deployed = ok; });
+  deployments->startDeployment(record, userId, "cloud-token", {}, Language::en, [&](bool ok) { deployed = ok; });
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const auto servers = cloud.servers();

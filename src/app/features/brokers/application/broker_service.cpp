@@ -86,6 +86,20 @@ void BrokerService::linkBroker(SupportedBroker broker, bool isDemo, const Broker
                    });
 }
 
+void BrokerService::linkRunnerKey(SupportedBroker broker, bool isDemo, const BrokerCredential& credential, Done finished) {
+  Done done = [this, broker, isDemo, finished](Result<Unit> result) {
+    record(true, broker, isDemo, result ? nullptr : result.error());
+    finished(std::move(result));
+  };
+  if (!repository_.currentUserId()) return done(Result<Unit>::failure(UnauthenticatedException()));
+  const BrokerCredential roles = credential.trimmed();
+  if (roles.empty()) return done(Result<Unit>::failure(InvalidArgumentException()));
+  repository_.link(broker, isDemo, BrokerAccessMode::trade, roles, [done](Outcome<LinkedBrokerAccount> row) {
+    if (!row) return done(Result<Unit>::failure(brokerErrorOf(row.error())));
+    done(Result<Unit>::success({}));
+  });
+}
+
 void BrokerService::syncBrokerAccounts(SupportedBroker broker, bool isDemo, Done done) {
   if (!repository_.currentUserId()) return done(Result<Unit>::failure(UnauthenticatedException()));
   repository_.fetchAccounts(broker, [isDemo, done](Outcome<std::vector<LinkedBrokerAccount>> rows) {

@@ -30,6 +30,9 @@ class BrokerService {
   // A link with the credential (every role trimmed; one filled role at least), or a chart-only
   // link without one.
   void linkBroker(SupportedBroker broker, bool isDemo, const BrokerCredential& credential, bool chartOnly, Done done);
+  // The trading link of a runner being deployed: the account row and the encrypted key it reads,
+  // nothing on this device (its copy follows the deploying form's remember choice).
+  void linkRunnerKey(SupportedBroker broker, bool isDemo, const BrokerCredential& credential, Done done);
   // Reads the linked row back: the link counts only once the backend answers it.
   void syncBrokerAccounts(SupportedBroker broker, bool isDemo, Done done);
   // Removes the mode's row, key and desktop copy; reports a failure of either side.

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "app/core/errors/exception_text.h"
+#include "app/features/runner/domain/emergency_failover.h"
+#include "app/features/runner/domain/runner_texts.h"
+#include "domain/models/broker/supported_broker.h"
 #include "domain/logging/app_log.h"
 
 namespace zedevid {
@@ -40,6 +44,11 @@ struct InvisibleDeploymentController::Run {
   std::string broker;
   std::string brokerEnv;
   bool remember = true;
+  // Held only until the backend has it.
+  BrokerCredential brokerKey;
+  // The record's broker and mode before this deployment.
+  std::string recordBroker;
+  std::string recordEnv;
   DateTime startedAt;          // on the backend's clock
   DateTime heartbeatWaitFrom;  // on the loop's clock
   bool attached = true;
@@ -48,8 +57,14 @@ struct InvisibleDeploymentController::Run {
 
 InvisibleDeploymentController::InvisibleDeploymentController(CloudVpsService& cloud, RunnerRepository& sessions, BackendClock& clock,
                                                              SecureCredentialStore* secrets, EventLoop& loop,
-                                                             DeploymentSettings settings)
-    : cloud_(cloud), sessions_(sessions), clock_(clock), secrets_(secrets), loop_(loop), settings_(std::move(settings)) {}
+                                                             DeploymentSettings settings, RunnerBrokerKeyWriter brokerKeys)
+    : cloud_(cloud),
+      sessions_(sessions),
+      clock_(clock),
+      secrets_(secrets),
+      loop_(loop),
+      settings_(std::move(settings)),
+      brokerKeys_(std::move(brokerKeys)) {}
 
 InvisibleDeploymentController::~InvisibleDeploymentController() { *alive_ = false; }
 
@@ -117,8 +132,8 @@ void InvisibleDeploymentController::detach(const std::string& sessionId) {
 }
 
 void InvisibleDeploymentController::startDeployment(const RunnerSession& session, const std::string& userId,
-                                                    const std::string& token, Language language,
-                                                    std::function<void(bool)> done) {
+                                                    const std::string& token, const BrokerCredential& brokerKey,
+                                                    Language language, std::function<void(bool)> done) {
   const std::string sessionId = session.id;
   if (running_.count(sessionId)) {
     AppLog::w("A deployment of session " + sessionId + " is already running", kDeployTag);
@@ -144,6 +159,9 @@ void InvisibleDeploymentController::startDeployment(const RunnerSession& session
   run->broker = current.selectedBroker;
   run->brokerEnv = current.brokerEnv;
   run->remember = current.rememberCredentials;
+  run->brokerKey = brokerKey.trimmed();
+  run->recordBroker = session.broker;
+  run->recordEnv = session.brokerEnv;
   run->startedAt = clock_.now();
   run->done = std::move(done);
   running_[sessionId] = run;
@@ -187,6 +205,40 @@ void InvisibleDeploymentController::startDeployment(const RunnerSession& session
               deployPick(run->language, "Ordering machine and configuring firewall...",
                          "Commande de la machine et configuration du pare-feu...", "Заказ сервера и настройка брандмауэра..."));
     }
+    writeBrokerKey(run);
+  });
+}
+
+void InvisibleDeploymentController::writeBrokerKey(const std::shared_ptr<Run>& run) {
+  if (run->brokerKey.empty()) {
+    AppLog::i("No broker key typed for " + run->broker + ": the runner reads the one already linked", kDeployTag);
+    return recordBrokerSelection(run);
+  }
+  const BrokerCredential key = std::exchange(run->brokerKey, BrokerCredential{});
+  const auto broker = tryParseSupportedBroker(run->broker);
+  const auto refused = [this, run](const std::string& why) {
+    fail(run, runner_texts::fill(runner_texts::kBrokerKeyNotSaved, run->language, {why}));
+  };
+  if (!broker) return refused(getExceptionString(InvalidArgumentException(), run->language));
+  if (!brokerKeys_) return refused(getExceptionString(UnavailableException(), run->language));
+  std::weak_ptr<bool> alive = alive_;
+  brokerKeys_(*broker, isTestEnvironment(run->brokerEnv), key, [this, alive, run, refused](AppExceptionPtr error) {
+    if (alive.expired()) return;
+    if (error) return refused(getExceptionString(*error, run->language));
+    recordBrokerSelection(run);
+  });
+}
+
+void InvisibleDeploymentController::recordBrokerSelection(const std::shared_ptr<Run>& run) {
+  // The runner reads the broker, mode and key of its record: the card's choice goes there first.
+  const std::string mode = isTestEnvironment(run->brokerEnv) ? "demo" : "live";
+  // A record made without a mode is a demo one.
+  const std::string recorded = isTestEnvironment(run->recordEnv.empty() ? "demo" : run->recordEnv) ? "demo" : "live";
+  if (run->broker == run->recordBroker && mode == recorded) return afterValidation(run);
+  std::weak_ptr<bool> alive = alive_;
+  sessions_.updateBrokerSelection(run->sessionId, run->broker, mode, [this, alive, run](std::exception_ptr written) {
+    if (alive.expired()) return;
+    if (written) return fail(run, getExceptionString(written, run->language));
     afterValidation(run);
   });
 }

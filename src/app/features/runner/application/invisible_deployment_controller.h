@@ -11,7 +11,9 @@
 // backend's clock: an old runner of the record does not pass for the new server. When the server
 // exists but a later step failed, the state offers its destruction. The cloud token is stored on
 // this device (under the user) only once the host accepted it, and only when the user asked to be
-// remembered. Loop thread only.
+// remembered. The broker key typed on the card goes to the backend (where the runner reads it),
+// and the card's broker and mode to the record, before any server is ordered; a refused write ends
+// the deployment there. Loop thread only.
 
 #include <functional>
 #include <map>
@@ -23,10 +25,12 @@
 #include "app/core/l10n/language.h"
 #include "domain/core/broadcast.h"
 #include "app/core/preferences/secure_credential_store.h"
+#include "app/features/brokers/domain/linked_broker_account.h"
 #include "app/features/runner/data/backend_clock.h"
 #include "app/features/runner/data/cloud_vps_service.h"
 #include "app/features/runner/data/runner_repository.h"
 #include "app/features/runner/domain/cloud_provider.h"
+#include "domain/core/exceptions/app_exception.h"
 
 namespace zedevid {
 
@@ -56,14 +60,20 @@ struct DeploymentSettings {
   std::optional<std::string> sshAuthorizedKey;
 };
 
+// Writes the runner's broker key of the signed-in user to the backend; a null error is success.
+using RunnerBrokerKeyWriter = std::function<void(SupportedBroker broker, bool isDemo, const BrokerCredential& credential,
+                                                 std::function<void(AppExceptionPtr error)> done)>;
+
 class InvisibleDeploymentController {
  public:
   static constexpr Duration kHeartbeatInterval = seconds(3);
   static constexpr Duration kHeartbeatLimit = seconds(45);
 
-  // `secrets` may be absent: nothing is remembered then.
+  // `secrets` may be absent: nothing is remembered then. Without `brokerKeys` a deployment that
+  // carries a broker key fails before ordering a server.
   InvisibleDeploymentController(CloudVpsService& cloud, RunnerRepository& sessions, BackendClock& clock,
-                                SecureCredentialStore* secrets, EventLoop& loop, DeploymentSettings settings);
+                                SecureCredentialStore* secrets, EventLoop& loop, DeploymentSettings settings,
+                                RunnerBrokerKeyWriter brokerKeys = {});
   ~InvisibleDeploymentController();
   InvisibleDeploymentController(const InvisibleDeploymentController&) = delete;
   InvisibleDeploymentController& operator=(const InvisibleDeploymentController&) = delete;
@@ -87,9 +97,10 @@ class InvisibleDeploymentController {
 
   // Runs the whole deployment; `done` gets true when it ended as a success (also when the
   // heartbeat did not come in time), false otherwise. A second start while the record's deployment
-  // runs is refused with false.
-  void startDeployment(const RunnerSession& session, const std::string& userId, const std::string& token, Language language,
-                       std::function<void(bool)> done);
+  // runs is refused with false. A non-empty `brokerKey` is written for the selected broker and
+  // mode once the cloud token is accepted; an empty one leaves whatever key the backend holds.
+  void startDeployment(const RunnerSession& session, const std::string& userId, const std::string& token,
+                       const BrokerCredential& brokerKey, Language language, std::function<void(bool)> done);
   // The screen went away: the running deployment makes no further change to the steps.
   void detach(const std::string& sessionId);
   // Destroys the record's server (a failed deployment's, or a running one whose runner stopped) and
@@ -105,6 +116,8 @@ class InvisibleDeploymentController {
   void update(const std::string& sessionId, const std::function<void(InvisibleDeployState&)>& change);
   void setStep(const std::string& sessionId, std::size_t index, ProvisioningStepState state, std::string detail);
   void fail(const std::shared_ptr<Run>& run, const std::string& errorText);
+  void writeBrokerKey(const std::shared_ptr<Run>& run);
+  void recordBrokerSelection(const std::shared_ptr<Run>& run);
   void afterValidation(const std::shared_ptr<Run>& run);
   void afterCreate(const std::shared_ptr<Run>& run, const CloudProvisionResult& server);
   void waitForHeartbeat(const std::shared_ptr<Run>& run);
@@ -116,6 +129,7 @@ class InvisibleDeploymentController {
   SecureCredentialStore* secrets_;
   EventLoop& loop_;
   DeploymentSettings settings_;
+  RunnerBrokerKeyWriter brokerKeys_;
   std::map<std::string, InvisibleDeployState> states_;
   std::map<std::string, std::shared_ptr<Run>> running_;
   Broadcast<std::pair<std::string, InvisibleDeployState>> changes_;

@@ -3,6 +3,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/brokers/application/broker_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 
 namespace zedevid {
@@ -68,6 +69,23 @@ const Provider<std::shared_ptr<CloudVpsService>> cloudVpsServiceProvider(
     },
     Lifetime::keepAlive);
 
+const Provider<std::shared_ptr<RunnerBrokerKeyWriter>> runnerBrokerKeyWriterProvider(
+    "runnerBrokerKeyWriterProvider",
+    [](Ref& ref) {
+      // The broker link the connection form uses; the linked lists are read again after it.
+      auto brokers = ref.watch(brokerServiceProvider);
+      ProviderContainer* container = &ref.container();
+      return std::make_shared<RunnerBrokerKeyWriter>([brokers, container](SupportedBroker broker, bool isDemo,
+                                                                          const BrokerCredential& credential,
+                                                                          std::function<void(AppExceptionPtr)> done) {
+        brokers->linkRunnerKey(broker, isDemo, credential, [container, broker, isDemo, done](Result<Unit> linked) {
+          if (linked) refreshBrokerLists(*container, BrokerEnvKey{broker, isDemo});
+          done(linked ? nullptr : linked.error());
+        });
+      });
+    },
+    Lifetime::keepAlive);
+
 const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleDeploymentControllerProvider(
     "invisibleDeploymentControllerProvider",
     [](Ref& ref) -> std::shared_ptr<InvisibleDeploymentController> {
@@ -75,7 +93,8 @@ const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleDeployme
       if (!cloud) return nullptr;
       const auto platform = ref.watch(runnerPlatformProvider);
       return std::make_shared<InvisibleDeploymentController>(*cloud, *ref.watch(runnerRepositoryProvider), *ref.watch(backendClockProvider),
-                                                             platform->secrets, *ref.watch(eventLoopProvider), platform->deployment);
+                                                             platform->secrets, *ref.watch(eventLoopProvider), platform->deployment,
+                                                             *ref.watch(runnerBrokerKeyWriterProvider));
     },
     Lifetime::keepAlive);
 

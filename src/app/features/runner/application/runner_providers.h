@@ -50,6 +50,8 @@ extern const Provider<std::shared_ptr<RunnerPlatform>> runnerPlatformProvider;
 extern const Provider<std::shared_ptr<EmergencyFailoverService>> emergencyFailoverServiceProvider;
 // Absent without a sender in the platform.
 extern const Provider<std::shared_ptr<CloudVpsService>> cloudVpsServiceProvider;
+// Writes a deployed runner's broker key to the backend, for the signed-in user.
+extern const Provider<std::shared_ptr<RunnerBrokerKeyWriter>> runnerBrokerKeyWriterProvider;
 // One for the window's lifetime, so a deployment's state outlives its card; absent without the cloud client.
 extern const Provider<std::shared_ptr<InvisibleDeploymentController>> invisibleDeploymentControllerProvider;
 // Moving a runner to another server; destroys old cloud servers when the cloud client exists.

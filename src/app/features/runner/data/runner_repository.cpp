@@ -146,6 +146,16 @@ void RunnerRepository::createHostEnrolment(const std::string& hostId, std::funct
   enrolmentCall(gateway_, "create_host_enrolment", Json{{"p_host", hostId}}, std::move(done));
 }
 
+void RunnerRepository::updateBrokerSelection(const std::string& sessionId, const std::string& broker, const std::string& brokerEnv,
+                                             std::function<void(std::exception_ptr)> done) {
+  AppLog::i("Runner session " + sessionId + " trades " + broker + " (" + brokerEnv + ")", kRunnerRepositoryTag);
+  const Json values{{"broker", broker}, {"broker_env", brokerEnv}, {"updated_at", localStamp(gateway_.eventLoop().now())}};
+  gateway_.update<Json>([](const Json& r) { return r; }, "runner_sessions/" + sessionId, values, std::nullopt,
+                        [done = std::move(done)](Outcome<std::vector<Json>> written) {
+                          done(written ? nullptr : written.error());
+                        });
+}
+
 void RunnerRepository::updateServerDetails(const std::string& sessionId, const std::string& cloudProvider,
                                            const std::string& cloudInstanceId, const std::optional<std::string>& serverIp,
                                            const std::string& datacenterRegion, std::function<void(std::exception_ptr)> done) {

@@ -56,6 +56,9 @@ class RunnerRepository {
   void createRunnerEnrolment(const std::string& sessionId, std::function<void(Outcome<std::string>)> done);
   // The same for the daemon of a host, which serves every record of the user on it.
   void createHostEnrolment(const std::string& hostId, std::function<void(Outcome<std::string>)> done);
+  // The broker and mode the record's runner trades (and reads the key of): "demo" or "live".
+  void updateBrokerSelection(const std::string& sessionId, const std::string& broker, const std::string& brokerEnv,
+                             std::function<void(std::exception_ptr)> done);
   // Records the cloud server of a record: written as soon as the host named the server, again
   // once it has an address.
   void updateServerDetails(const std::string& sessionId, const std::string& cloudProvider, const std::string& cloudInstanceId,

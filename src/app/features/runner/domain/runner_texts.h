@@ -27,6 +27,10 @@ inline constexpr Tr kNotInVps{"Not in VPS", "Pas sur le VPS", "Не на VPS"};
 inline constexpr Tr kRequested{"Requested…", "Demandé…", "Запрошено…"};
 inline constexpr Tr kUnnamedStrategy{"Unnamed Strategy", "Stratégie sans nom", "Стратегия без названия"};
 inline constexpr Tr kCancel{"Cancel", "Annuler", "Отмена"};
+// A deployment whose broker key the backend did not take; {} is the reason.
+inline constexpr Tr kBrokerKeyNotSaved{"Your broker keys could not be saved for the server ({}). No server was ordered.",
+                                       "Vos clés de courtier n'ont pas pu être enregistrées pour le serveur ({}). Aucun serveur n'a été commandé.",
+                                       "Не удалось сохранить ключи брокера для сервера ({}). Сервер не заказан."};
 
 // The tab's title row.
 inline constexpr std::string_view kTabTitle = "VPS 24/7";

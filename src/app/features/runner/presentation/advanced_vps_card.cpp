@@ -18,6 +18,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/brokers/domain/broker_field_config.h"
 #include "app/features/runner/application/invisible_deployment_controller.h"
+#include "app/features/runner/domain/emergency_failover.h"
 #include "app/features/runner/presentation/runner_deployment_texts.h"
 #include "app/features/runner/presentation/runner_formatting.h"
 #include "app/features/runner/presentation/runner_widgets_common.h"
@@ -329,7 +330,39 @@ void AdvancedVpsCard::copyScript() {
   // The host daemon enrols for its host; the single-strategy forms for the record.
   const std::string host = session_.hostId ? sanitizeIdentifier(*session_.hostId, "") : std::string();
   if (tab == 0 && !host.empty() && services_.createHostEnrolment) return services_.createHostEnrolment(host, std::move(copied));
-  services_.createEnrolment(session_.id, std::move(copied));
+  if (tab == 0) return services_.createEnrolment(session_.id, std::move(copied));
+  // The single-strategy runner reads its broker, mode and key from its record and the account: they
+  // go there before any code.
+  const AdvancedVpsCardState state = controller_->state();
+  auto enrol = [guard, language, state, copied]() {
+    if (!guard) return;
+    const RunnerSession& record = guard->session_;
+    const std::string mode = isTestEnvironment(state.brokerEnv) ? "demo" : "live";
+    const bool recorded = record.broker == state.selectedBroker &&
+                          isTestEnvironment(record.brokerEnv.empty() ? "demo" : record.brokerEnv) == (mode == "demo");
+    if (recorded || !guard->services_.recordBroker) return guard->services_.createEnrolment(record.id, copied);
+    guard->services_.recordBroker(record.id, state.selectedBroker, mode, [guard, language, copied](std::exception_ptr error) {
+      if (!guard) return;
+      if (error) {
+        guard->copy_->setEnabled(true);
+        return guard->showMessage(dt::kCodeFailed.str(language) + getExceptionString(error, language));
+      }
+      guard->services_.createEnrolment(guard->session_.id, copied);
+    });
+  };
+  const BrokerCredential key = fields().trimmed();
+  if (key.empty()) return enrol();
+  auto refused = [guard, language](const std::string& why) {
+    if (!guard) return;
+    guard->copy_->setEnabled(true);
+    guard->showMessage(dt::kKeyNotSaved.str(language) + why);
+  };
+  if (!services_.writeBrokerKey) return refused(getExceptionString(UnavailableException(), language));
+  services_.writeBrokerKey(state.selectedBroker, state.brokerEnv, key, [guard, language, refused, enrol](AppExceptionPtr error) {
+    if (!guard) return;
+    if (error) return refused(getExceptionString(*error, language));
+    enrol();
+  });
 }
 
 void AdvancedVpsCard::openPartner() {

@@ -56,6 +56,7 @@ void CloudProvisioningStepper::setSteps(const std::vector<ProvisioningStepItem>&
     rowLayout->setSpacing(14);
     rowLayout->setAlignment(Qt::AlignTop);
     QWidget* circle = nullptr;
+    QString markCss;
     Argb fill = style.surfaceContainerHighest;
     double fillOpacity = 1.0;
     Argb border = style.outline;
@@ -87,15 +88,16 @@ void CloudProvisioningStepper::setSteps(const std::vector<ProvisioningStepItem>&
       }
       auto* l = new QLabel(mark, row);
       l->setAlignment(Qt::AlignCenter);
-      l->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(markColour)));
+      markCss = QStringLiteral("color:%1;").arg(rgba(markColour));
       circle = l;
     }
     circle->setObjectName(QStringLiteral("stepCircle%1").arg(i + 1));
     circle->setFixedSize(38, 38);
     circle->setAttribute(Qt::WA_StyledBackground);
-    circle->setStyleSheet(circle->styleSheet() + QStringLiteral("#stepCircle%1{background:%2;border:1px solid %3;border-radius:19px;}")
-                                                     .arg(i + 1)
-                                                     .arg(rgba(fill, fillOpacity), rgba(border, borderOpacity)));
+    // One rule for the circle: a bare declaration before a selector would void the whole sheet.
+    circle->setStyleSheet(QStringLiteral("#stepCircle%1{%2background:%3;border:1px solid %4;border-radius:19px;}")
+                              .arg(i + 1)
+                              .arg(markCss, rgba(fill, fillOpacity), rgba(border, borderOpacity)));
     rowLayout->addWidget(circle, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);

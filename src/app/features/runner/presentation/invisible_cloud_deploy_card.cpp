@@ -70,10 +70,28 @@ InvisibleCloudDeployCard::InvisibleCloudDeployCard(const RunnerScreenServices& s
   const std::string descs[3] = {dt::kDigitalOceanOffers.str(language), dt::kHetznerOffers.str(language), dt::kCustomVpsDesc.str(language)};
   const char* names[3] = {"tileDigitalOcean", "tileHetzner", "tileCustom"};
   for (int i = 0; i < 3; ++i) {
-    tiles_[i] = new QPushButton(buttonText(qs(titles[i] + "\n" + descs[i])), this);
+    // The texts wrap inside the tile: a button's own text would set the row's width, which the
+    // Russian descriptions push past the dialog's.
+    tiles_[i] = new QPushButton(this);
     tiles_[i]->setObjectName(QString::fromLatin1(names[i]));
     tiles_[i]->setCheckable(i < 2);
     tiles_[i]->setMinimumHeight(64);
+    tiles_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* inside = new QVBoxLayout(tiles_[i]);
+    inside->setContentsMargins(8, 8, 8, 8);
+    inside->setSpacing(2);
+    for (const std::string& line : {titles[i], descs[i]}) {
+      auto* text = label(line, tiles_[i], line == titles[i] ? "tileTitle" : "tileText");
+      text->setAlignment(Qt::AlignCenter);
+      text->setAttribute(Qt::WA_TransparentForMouseEvents);
+      QFont font = text->font();
+      font.setBold(line == titles[i]);
+      text->setFont(font);
+      inside->addWidget(text);
+    }
+    inside->insertStretch(0, 1);
+    inside->addStretch(1);
+    tiles_[i]->setAccessibleName(qs(titles[i]));
     tiles->addWidget(tiles_[i], 1);
   }
   v->addLayout(tiles);
@@ -217,14 +235,15 @@ void InvisibleCloudDeployCard::launch() {
   if (!services_.deployments) return;
   const InvisibleDeployState state = services_.deployments->state(session_.id);
   if (state.isDeploying) return;
-  // The broker credential goes to this device's store (the safety net's), never to the server.
+  // The device copy (the safety net's) only when remembered; the backend copy, which the runner
+  // reads, is the deployment's first write. Neither ever reaches the server's start-up data.
   if (state.rememberCredentials && services_.credentials && !toStd(token_->text()).empty()) {
     services_.credentials->setShouldRemember(true);
     if (!fields().empty()) services_.credentials->saveBrokerCredentials(fields(), state.selectedBroker, state.brokerEnv);
   }
   QPointer<InvisibleCloudDeployCard> guard(this);
   services_.deployments->startDeployment(session_, services_.userId ? services_.userId().value_or("") : session_.userId,
-                                         toStd(token_->text()), services_.context.language, [guard](bool ok) {
+                                         toStd(token_->text()), fields(), services_.context.language, [guard](bool ok) {
                                            if (ok && guard && guard->deployed_) guard->deployed_();
                                          });
 }

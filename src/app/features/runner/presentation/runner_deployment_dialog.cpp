@@ -1,5 +1,7 @@
 #include "app/features/runner/presentation/runner_deployment_dialog.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -83,6 +85,8 @@ RunnerDeploymentDialog::RunnerDeploymentDialog(QWidget* host, const RunnerScreen
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setMinimumHeight(320);
+  if (host_ != nullptr) host_->installEventFilter(this);
+  fitBodyToHost();
   auto* holder = new QWidget(scroll_);
   body_ = new QVBoxLayout(holder);
   body_->setContentsMargins(0, 0, 0, 0);
@@ -120,7 +124,23 @@ RunnerDeploymentDialog::RunnerDeploymentDialog(QWidget* host, const RunnerScreen
   renderBody();
 }
 
-RunnerDeploymentDialog::~RunnerDeploymentDialog() { *alive_ = false; }
+RunnerDeploymentDialog::~RunnerDeploymentDialog() {
+  *alive_ = false;
+  if (host_ != nullptr) host_->removeEventFilter(this);
+}
+
+bool RunnerDeploymentDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == host_ && event->type() == QEvent::Resize) fitBodyToHost();
+  return QWidget::eventFilter(watched, event);
+}
+
+void RunnerDeploymentDialog::fitBodyToHost() {
+  if (host_ == nullptr || scroll_ == nullptr) return;
+  // What the header, segments and footer take, and the overlay's margin.
+  constexpr int kChrome = 190;
+  const int room = std::min(maximumHeight(), host_->height() - 48) - kChrome;
+  scroll_->setMinimumHeight(std::max(320, room));
+}
 
 void RunnerDeploymentDialog::startSessionFuture() {
   const int generation = ++futureGeneration_;

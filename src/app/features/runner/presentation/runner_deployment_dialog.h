@@ -44,7 +44,12 @@ class RunnerDeploymentDialog : public QWidget {
   bool forceShowDeployer() const { return force_; }
   int tabIndex() const { return tab_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The body takes the height the window leaves, within the dialog's limit.
+  void fitBodyToHost();
   enum class Future { running, failed, none, done };
   void startSessionFuture();
   void onStream(std::vector<RunnerSession> sessions);

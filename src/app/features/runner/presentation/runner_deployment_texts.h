@@ -19,9 +19,10 @@ inline constexpr Tr kGatewayAfter{") active on your server. For an autonomous 1-
                                   "). Для автономного развертывания в облаке в 1 клик без шлюза выберите Alpaca или Tradier."};
 inline constexpr Tr kSegmentCloud{"🌟 1-Click Cloud", "🌟 Cloud en 1 clic", "🌟 Облако в 1 клик"};
 inline constexpr Tr kSegmentExisting{"⚙️ Existing VPS (Docker)", "⚙️ VPS existant (Docker)", "⚙️ Существующий VPS (Docker)"};
-inline constexpr Tr kFooter{"100% Non-Custodial • Broker keys stay on this device; your runner reads its own from your account's encrypted key store",
-                            "100 % non-dépositaire • Les clés du courtier restent sur cet appareil ; votre runner lit les siennes dans le coffre chiffré de votre compte",
-                            "100% без хранения средств • Ключи брокера остаются на этом устройстве; раннер читает свои из зашифрованного хранилища ключей Вашего аккаунта"};
+// The runner's broker keys come from the account's encrypted key store, never from the server's start-up data.
+inline constexpr Tr kFooter{"100% Non-Custodial • Your runner reads your broker keys from your account's encrypted key store",
+                            "100 % non-dépositaire • Votre runner lit vos clés de courtier dans le coffre chiffré de votre compte",
+                            "100% без хранения средств • Раннер читает ключи брокера из зашифрованного хранилища Вашего аккаунта"};
 inline constexpr Tr kClose{"Close", "Fermer", "Закрыть"};
 inline constexpr Tr kRealtimeError{"Real-time error: ", "Erreur en temps réel : ", "Ошибка в реальном времени: "};
 inline constexpr Tr kErrorPrefix{"Error: ", "Erreur : ", "Ошибка: "};
@@ -36,9 +37,9 @@ inline constexpr Tr kStoreMemory{"this session's memory only", "la mémoire de c
 inline constexpr Tr kRememberIn{"Remember my credentials in ", "Mémoriser mes identifiants dans ", "Запомнить мои данные в "};
 inline constexpr Tr kBrokerConfig{"Broker Configuration", "Configuration du courtier", "Настройка брокера"};
 inline constexpr Tr kBrokerConfigSub{
-    "Kept in this device's secret store for the emergency safety net; your runner reads its keys from your account's encrypted key store, never from the script or start-up data.",
-    "Conservées dans le coffre de secrets de cet appareil pour le filet de sécurité ; votre runner lit ses clés dans le coffre chiffré de votre compte, jamais dans le script ni les données de démarrage.",
-    "Хранятся в защищенном хранилище этого устройства для аварийной защиты; раннер читает свои ключи из зашифрованного хранилища Вашего аккаунта, а не из скрипта или данных запуска."};
+    "Kept in this device's secret store for the emergency safety net, and saved encrypted to your account before the runner starts: it reads them there, never from the script or start-up data.",
+    "Conservées dans le coffre de secrets de cet appareil pour le filet de sécurité, et enregistrées chiffrées dans votre compte avant le démarrage du runner : il les lit là, jamais dans le script ni les données de démarrage.",
+    "Хранятся в защищенном хранилище этого устройства для аварийной защиты и сохраняются в зашифрованном виде в Вашем аккаунте до запуска раннера: он читает их оттуда, а не из скрипта или данных запуска."};
 inline constexpr Tr kBroker{"Broker", "Courtier", "Брокер"};
 inline constexpr Tr kEnvironment{"Environment", "Environnement", "Среда"};
 inline constexpr Tr kEnvDemo{"Demo (Paper)", "Démo (Papier)", "Демо (Бумажный)"};
@@ -84,6 +85,10 @@ inline constexpr Tr kCopiedCompose{"docker-compose.yml file copied to clipboard!
                                    "Файл docker-compose.yml скопирован в буфер обмена!"};
 inline constexpr Tr kCodeValidUntil{" Its enrolment code is valid until ", " Son code d'inscription est valable jusqu'à ",
                                     " Код регистрации действует до "};
+// The install text is copied only once the runner's broker key is on the backend.
+inline constexpr Tr kKeyNotSaved{"Your broker keys could not be saved for the runner, nothing was copied: ",
+                                 "Vos clés de courtier n'ont pas pu être enregistrées pour le runner, rien n'a été copié : ",
+                                 "Не удалось сохранить ключи брокера для раннера, ничего не скопировано: "};
 inline constexpr Tr kCodeFailed{"No enrolment code could be drawn: ", "Aucun code d'inscription n'a pu être obtenu : ",
                                 "Не удалось получить код регистрации: "};
 inline constexpr Tr kLinkCopiedA{"Partner link ", "Lien partenaire ", "Партнерская ссылка "};
@@ -120,7 +125,7 @@ inline constexpr Tr kGenerateToken{
     "Generate your token in the 'API' tab of your cloud provider (Read & Write permissions required).",
     "Générez votre jeton dans l'onglet 'API' de votre fournisseur cloud (autorisations Lecture & Écriture requises).",
     "Сгенерируйте токен на вкладке «API» Вашего облачного провайдера (требуются права на чтение и запись)."};
-inline constexpr Tr kTokenHint{"dop_v1_... / Hetzner API token", "dop_v1_... / Hetzner API token", "dop_v1_... / Hetzner API token"};
+inline constexpr Tr kTokenHint{"dop_v1_... / Hetzner API token", "dop_v1_... / jeton API Hetzner", "dop_v1_... / API-токен Hetzner"};
 inline constexpr Tr kLaunch{"Launch 1-Click Invisible Deployment (Automated)", "Lancer le déploiement invisible en 1 clic (automatisé)",
                             "Запустить фоновое развертывание в 1 клик (автоматически)"};
 inline constexpr Tr kRetry{"Retry deployment", "Réessayer le déploiement", "Повторить развертывание"};

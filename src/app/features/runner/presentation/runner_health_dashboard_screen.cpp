@@ -35,8 +35,9 @@ RunnerVitalsCards::RunnerVitalsCards(const ScreenContext& context, QWidget* pare
     card.box = new QFrame(this);
     card.box->setObjectName(QStringLiteral("vital_%1").arg(QString::fromLatin1(titles[i].first)));
     auto* v = new QVBoxLayout(card.box);
-    v->addWidget(label(titles[i].second, card.box, nullptr, false));
-    card.value = label("", card.box, nullptr, false);
+    // Wrapped: four cards share 800 px, and the Russian verdicts and captions are long.
+    v->addWidget(label(titles[i].second, card.box, nullptr));
+    card.value = label("", card.box, nullptr);
     card.value->setObjectName(QStringLiteral("vitalValue_%1").arg(QString::fromLatin1(titles[i].first)));
     v->addWidget(card.value);
     card.bar = new QProgressBar(card.box);
@@ -45,9 +46,10 @@ RunnerVitalsCards::RunnerVitalsCards(const ScreenContext& context, QWidget* pare
     card.bar->setTextVisible(false);
     card.bar->setFixedHeight(4);
     v->addWidget(card.bar);
-    card.subtitle = label("", card.box, nullptr, false);
+    card.subtitle = label("", card.box, nullptr);
     card.subtitle->setObjectName(QStringLiteral("vitalSubtitle_%1").arg(QString::fromLatin1(titles[i].first)));
     v->addWidget(card.subtitle);
+    v->addStretch(1);
   }
   place();
 }

@@ -4,11 +4,13 @@
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/authentication/application/authentication_providers.h"
 #include "app/features/runner/application/runner_providers.h"
+#include "app/features/runner/domain/emergency_failover.h"
 #include "app/features/runner/presentation/emergency_stop_dialog.h"
 #include "app/features/runner/presentation/runner_health_dashboard_screen.h"
 #include "app/features/runner/presentation/runner_incidents_sheet.h"
 #include "app/features/runner/presentation/vps_tab.h"
 #include "app/routing/route_table.h"
+#include "domain/models/broker/supported_broker.h"
 
 namespace zedevid {
 
@@ -43,11 +45,22 @@ RunnerScreenServices runnerScreenServices(ProviderContainer& container, const Ru
     if (!user) return done(Outcome<RunnerSession>::failure(std::make_exception_ptr(UnauthenticatedException())));
     sessions->createOrGetRunnerSession(*user, strategyId, broker, "demo", std::move(done));
   };
+  s.recordBroker = [sessions](const std::string& sessionId, const std::string& broker, const std::string& brokerEnv,
+                              std::function<void(std::exception_ptr)> done) {
+    sessions->updateBrokerSelection(sessionId, broker, brokerEnv, std::move(done));
+  };
   s.createEnrolment = [sessions](const std::string& sessionId, std::function<void(Outcome<std::string>)> done) {
     sessions->createRunnerEnrolment(sessionId, std::move(done));
   };
   s.createHostEnrolment = [sessions](const std::string& hostId, std::function<void(Outcome<std::string>)> done) {
     sessions->createHostEnrolment(hostId, std::move(done));
+  };
+  RunnerBrokerKeyWriter* keys = container.read(runnerBrokerKeyWriterProvider).get();
+  s.writeBrokerKey = [keys](const std::string& broker, const std::string& brokerEnv, const BrokerCredential& key,
+                            std::function<void(AppExceptionPtr)> done) {
+    const auto parsed = tryParseSupportedBroker(broker);
+    if (!parsed) return done(std::make_shared<const InvalidArgumentException>());
+    (*keys)(*parsed, isTestEnvironment(brokerEnv), key, std::move(done));
   };
   s.commands = container.read(runnerCommandsRepositoryProvider).get();
   s.writer = container.read(runnerCommandWriterProvider).get();

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/core/widgets/screen.h"
+#include "app/features/brokers/domain/linked_broker_account.h"
 #include "app/features/market_data/domain/runner_session.h"
 #include "app/features/runner/domain/emergency_failover.h"
 #include "domain/core/date_time.h"
+#include "domain/core/exceptions/app_exception.h"
 #include "domain/core/subscription.h"
 #include "domain/services/outcome.h"
 
@@ -44,6 +46,15 @@ struct RunnerScreenServices {
   std::function<void(const std::string& sessionId, std::function<void(Outcome<std::string>)> done)> createEnrolment;
   // A fresh one-time code of a host's daemon (the multi-runner install text).
   std::function<void(const std::string& hostId, std::function<void(Outcome<std::string>)> done)> createHostEnrolment;
+  // Writes the runner's broker key to the backend for a broker and mode ("demo"/"testnet" are the
+  // test mode); a null error is success.
+  std::function<void(const std::string& broker, const std::string& brokerEnv, const BrokerCredential& key,
+                     std::function<void(AppExceptionPtr)> done)>
+      writeBrokerKey;
+  // Records the broker and mode ("demo" or "live") the record's runner trades.
+  std::function<void(const std::string& sessionId, const std::string& broker, const std::string& brokerEnv,
+                     std::function<void(std::exception_ptr)> done)>
+      recordBroker;
   RunnerCommandsRepository* commands = nullptr;
   RunnerCommandWriter* writer = nullptr;
   InvisibleDeploymentController* deployments = nullptr;

@@ -66,6 +66,11 @@ struct Fixture {
   std::function<void(Outcome<RunnerSession>)> creating;
   std::vector<std::string> codes;
   std::vector<std::string> hostCodes;
+  // "broker/mode/identifier" of each key written to the backend; the answer is `keyRefusal`.
+  std::vector<std::string> keysWritten;
+  AppExceptionPtr keyRefusal;
+  // "session:broker/mode" of each record the cards changed.
+  std::vector<std::string> recordsChanged;
   MemoryCredentialStore secrets;
   RunnerCredentialsStorage credentials{&secrets, [] { return std::optional<std::string>("u1"); }};
   AdvancedVpsCardControllers cards{credentials};
@@ -102,6 +107,16 @@ struct Fixture {
     s.createHostEnrolment = [this](const std::string& hostId, std::function<void(Outcome<std::string>)> done) {
       hostCodes.push_back("HOST-" + hostId);
       done(Outcome<std::string>::success(hostCodes.back()));
+    };
+    s.writeBrokerKey = [this](const std::string& broker, const std::string& brokerEnv, const BrokerCredential& key,
+                              std::function<void(AppExceptionPtr)> done) {
+      keysWritten.push_back(broker + "/" + brokerEnv + "/" + key.identifier);
+      done(keyRefusal);
+    };
+    s.recordBroker = [this](const std::string& sessionId, const std::string& broker, const std::string& brokerEnv,
+                            std::function<void(std::exception_ptr)> done) {
+      recordsChanged.push_back(sessionId + ":" + broker + "/" + brokerEnv);
+      done(nullptr);
     };
     s.credentials = &credentials;
     s.installCards = &cards;
@@ -300,8 +315,9 @@ TEST(RunnerDeploymentDialog, RemovedClaimsAreNotShown) {
 
 struct CardFixture : Fixture {
   AdvancedVpsCard* card = nullptr;
+  Language language = Language::en;
   void open(const RunnerSession& session) {
-    card = new AdvancedVpsCard(services(), session, &host);
+    card = new AdvancedVpsCard(services(language), session, &host);
     card->show();
   }
 };
@@ -349,6 +365,52 @@ TEST(AdvancedVpsCard, TheHostDaemonEnrolsForItsHostAndTheSingleFormsForTheRecord
   f.click("copyScript");
   EXPECT_EQ(f.codes, (std::vector<std::string>{"CODE-1-d"}));
   EXPECT_EQ(f.hostCodes.size(), 1u);
+}
+
+// The single-strategy runner reads its key from the backend: the key goes there before the code is
+// drawn, and a refused write copies nothing.
+TEST(AdvancedVpsCard, TheSingleFormsWriteTheKeyFirstAndARefusalCopiesNothing) {
+  struct Case {
+    Language language;
+    const char* refusedText;
+  };
+  for (const Case& c : {Case{Language::en, "Your broker keys could not be saved for the runner, nothing was copied: "},
+                        Case{Language::fr, "Vos clés de courtier n'ont pas pu être enregistrées pour le runner, rien n'a été copié : "},
+                        Case{Language::ru, "Не удалось сохранить ключи брокера для раннера, ничего не скопировано: "}}) {
+    CardFixture f;
+    f.language = c.language;
+    RunnerSession s = record("w", false, std::nullopt, RunnerStatus::offline);
+    s.broker = "bybit";
+    f.open(s);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    f.click("copyScript");
+    EXPECT_TRUE(f.keysWritten.empty()) << "the host daemon carries no broker";
+    f.click("snippetTab1");
+    f.click("copyScript");
+    EXPECT_TRUE(f.keysWritten.empty()) << "no typed key: the backend keeps what it has";
+    f.find<QLineEdit>("brokerIdentifier")->setText(QStringLiteral(" by-key "));
+    f.click("copyScript");
+    EXPECT_EQ(f.keysWritten, (std::vector<std::string>{"bybit/demo/by-key"}));
+    EXPECT_EQ(f.codes.size(), 3u);
+    f.keyRefusal = std::make_shared<const InvalidArgumentException>();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    f.click("copyScript");
+    EXPECT_EQ(f.keysWritten.size(), 2u);
+    EXPECT_EQ(f.codes.size(), 3u) << "no code after a refused key";
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(f.text("cardMessage").rfind(c.refusedText, 0), 0u) << f.text("cardMessage");
+    EXPECT_TRUE(f.find<QPushButton>("copyScript")->isEnabled());
+    EXPECT_TRUE(f.recordsChanged.empty()) << "the record already trades Bybit demo";
+    // Another mode: the key for it, then the record, then the code.
+    f.keyRefusal = nullptr;
+    auto* environment = f.find<QComboBox>("environmentChoice");
+    environment->setCurrentIndex(environment->findData(QStringLiteral("real")));
+    environment->activated(environment->currentIndex());
+    f.click("copyScript");
+    EXPECT_EQ(f.keysWritten.back(), "bybit/real/by-key");
+    EXPECT_EQ(f.recordsChanged, (std::vector<std::string>{"w:bybit/live"}));
+    EXPECT_EQ(f.codes.size(), 4u);
+  }
 }
 
 TEST(AdvancedVpsCard, EachBrokerGetsItsOwnStoredFieldsBack) {
@@ -426,6 +488,11 @@ TEST(CloudProvisioningStepper, MarksConnectorsAndRetryFollowTheSteps) {
       ASSERT_NE(row, nullptr);
       const char* names[] = {"pending", "inProgress", "completed", "failed"};
       EXPECT_EQ(toStd(row->property("state").toString()), names[static_cast<int>(c.states[i])]);
+      // One rule naming the circle: a bare declaration before it would void the whole sheet.
+      auto* circle = host.findChild<QWidget*>(QStringLiteral("stepCircle%1").arg(i + 1));
+      ASSERT_NE(circle, nullptr);
+      EXPECT_TRUE(circle->styleSheet().startsWith(QStringLiteral("#stepCircle%1{").arg(i + 1))) << toStd(circle->styleSheet());
+      EXPECT_EQ(circle->styleSheet().count(QLatin1Char('{')), 1) << toStd(circle->styleSheet());
     }
     for (std::size_t i = 0; i < c.greenConnectors.size(); ++i) {
       auto* connector = host.findChild<QWidget*>(QStringLiteral("stepConnector%1").arg(i + 1));
