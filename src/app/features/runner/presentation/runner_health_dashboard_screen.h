@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/runner/presentation/runner_screen_services.h"
 
