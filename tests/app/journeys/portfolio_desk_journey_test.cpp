@@ -152,6 +152,10 @@ TEST(PortfolioDeskJourney, CurrencyGroupsBlottersExposureAlertAndLedger) {
         QCoreApplication::processEvents();
         deskPicture(top, (std::string("portfolio-desk-") + code + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png").c_str());
       }
+      PortfolioAuditExportDialog* ledger = tab->openAuditExport();
+      ledger->show();
+      deskPicture(ledger, (std::string("portfolio-ledger-") + code + ".png").c_str());
+      ledger->close();
     }
     locale.setLocale("en");
     QCoreApplication::processEvents();

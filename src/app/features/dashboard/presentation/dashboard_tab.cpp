@@ -39,25 +39,17 @@ std::string minuteText(const DateTime& t) {
   return buffer;
 }
 
-// The figures' "Not synchronised" and "as of" in the screen's language.
-std::string localised(const std::string& text, Language l) {
-  if (text == "Not synchronised") return dt::kNotSynchronised.str(l);
-  if (text.rfind("as of ", 0) == 0) return dt::kAsOf.str(l) + text.substr(6);
-  return text;
-}
-
-std::string localisedLine(std::string line, Language l) {
-  const std::string from = "Not synchronised";
-  if (line == from) return dt::kNotSynchronised.str(l);
-  return line;
-}
-
 QPushButton* chip(const QString& name, QWidget* parent) {
   auto* b = new QPushButton(parent);
   b->setObjectName(name);
   b->setCheckable(true);
   b->setCursor(Qt::PointingHandCursor);
   return b;
+}
+
+// "2 of 3 paused" in the screen's language.
+std::string summaryText(const SafetyReport& report, const Tr& verb, Language l) {
+  return std::to_string(report.succeeded) + dt::kOf.str(l) + std::to_string(report.total) + " " + verb.str(l);
 }
 
 std::optional<DateTime> windowStart(const std::string& window, DateTime now) {
@@ -147,7 +139,20 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
 
   // The four figures, each one total per currency.
   totals_ = roleLabel(TextStyle::titleMedium, "accountTotals", content);
+  totals_->setWordWrap(true);
   column->addWidget(totals_);
+  auto* noteRow = new QHBoxLayout();
+  totalsNote_ = roleLabel(TextStyle::labelMuted, "accountTotalsNote", content);
+  totalsNote_->setWordWrap(true);
+  noteRow->addWidget(totalsNote_, 1);
+  linkBroker_ = new QPushButton(content);
+  linkBroker_->setObjectName(QStringLiteral("linkBroker"));
+  linkBroker_->setCursor(Qt::PointingHandCursor);
+  connect(linkBroker_, &QPushButton::clicked, this, [this] {
+    if (deps_.go) deps_.go("/broker-integration");
+  });
+  noteRow->addWidget(linkBroker_, 0, Qt::AlignTop);
+  column->addLayout(noteRow);
   auto* cards = new QHBoxLayout();
   for (const char* name : {"totalBalance", "totalPl", "equityMargin", "availableFunds"}) {
     auto* card = new QFrame(content);
@@ -155,10 +160,17 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
     auto* l = new QVBoxLayout(card);
     auto* label = roleLabel(TextStyle::labelMuted, QString::fromLatin1(name) + QStringLiteral("Label"), card);
     auto* value = roleLabel(TextStyle::titleLarge, name, card);
+    // Two currencies side by side may not fit a quarter of the row: they wrap at the dot.
+    value->setWordWrap(true);
+    auto* note = roleLabel(TextStyle::labelMuted, QString::fromLatin1(name) + QStringLiteral("Note"), card);
+    note->setWordWrap(true);
     l->addWidget(label);
     l->addWidget(value);
+    l->addWidget(note);
+    l->addStretch(1);
     cards->addWidget(card, 1);
     cards_[name] = {label, value};
+    cardNotes_[name] = note;
   }
   column->addLayout(cards);
 
@@ -182,7 +194,6 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   curveHead->addWidget(curveCurrency_);
   for (const char* tf : {"24H", "7D", "1M", "ALL", "YTD"}) {
     auto* b = chip(QStringLiteral("curve_") + QString::fromLatin1(tf), curveCard);
-    b->setText(QString::fromLatin1(tf));
     connect(b, &QPushButton::clicked, this, [this, tf] {
       curveTimeframe_ = tf;
       renderCurve();
@@ -285,6 +296,10 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   ql->addWidget(switchesTitle_);
   switchRows_ = new QVBoxLayout();
   ql->addLayout(switchRows_);
+  noSwitches_ = roleLabel(TextStyle::labelMuted, "noExecutionSwitches", quick);
+  noSwitches_->setWordWrap(true);
+  noSwitches_->hide();
+  ql->addWidget(noSwitches_);
   if (deps_.loop && deps_.safety) {
     haltAll_ = new SafetyHoldButton(
         *deps_.loop,
@@ -292,7 +307,7 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
           showMessage(dt::kHalting.str(language_), false);
           deps_.safety->haltAll([this, alive](SafetyReport report) {
             if (!*alive) return;
-            const std::string summary = report.summary(dt::kPaused.str(language_));
+            const std::string summary = summaryText(report, dt::kPaused, language_);
             if (report.ok()) {
               showMessage(dt::kHaltDone.str(language_) + summary, false);
             } else {
@@ -311,7 +326,7 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
           deps_.safety->liquidateAll([this, alive](SafetyReport report) {
             if (!*alive) return;
             if (report.error) return showMessage(dt::kLiquidationUnstarted.str(language_) + *report.error, true);
-            std::string text = dt::kLiquidationDone.str(language_) + report.summary(dt::kStopped.str(language_));
+            std::string text = dt::kLiquidationDone.str(language_) + summaryText(report, dt::kStopped, language_);
             for (const auto& line : report.lines) text += "\n" + line;
             showMessage(text, !report.ok());
           });
@@ -330,6 +345,13 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   sl->addWidget(strategiesTitle_);
   strategyRows_ = new QVBoxLayout();
   sl->addLayout(strategyRows_);
+  createStrategy_ = new QPushButton(strategiesCard);
+  createStrategy_->setObjectName(QStringLiteral("createStrategy"));
+  createStrategy_->setCursor(Qt::PointingHandCursor);
+  connect(createStrategy_, &QPushButton::clicked, this, [this] {
+    if (deps_.go) deps_.go("/strategy-hub?mode=forge");
+  });
+  sl->addWidget(createStrategy_, 0, Qt::AlignLeft);
   left->addWidget(strategiesCard);
   if (deps_.writer) {
     requested_ = deps_.writer->onRequestedChanged().listen([this](const std::string&) { renderStrategies(); });
@@ -438,9 +460,16 @@ void DashboardTab::buildTexts() {
   curveTitle_->setText(qs(dt::kCurveTitle.in(l)));
   tradesTitle_->setText(qs(dt::kRecentTrades.in(l)));
   const std::pair<const char*, const Tr*> windows[] = {{"24H", &dt::kLast24h}, {"7D", &dt::kLast7d}, {"1M", &dt::kLast1m}, {"ALL", &dt::kAll}};
-  for (const auto& [w, text] : windows) tradeWindows_[w]->setText(qs(text->in(l)));
+  for (const auto& [w, text] : windows) {
+    tradeWindows_[w]->setText(qs(text->in(l)));
+    curveChips_[w]->setText(qs(text->in(l)));
+  }
+  curveChips_["YTD"]->setText(qs(dt::kYearToDate.in(l)));
+  linkBroker_->setText(qs(dt::kLinkBroker.in(l)));
+  noSwitches_->setText(qs(dt::kNoSwitches.in(l)));
+  createStrategy_->setText(qs(dt::kCreateStrategy.in(l)));
   trades_->setHorizontalHeaderLabels({qs(dt::kColOpened.in(l)), qs(dt::kColMarket.in(l)), qs(dt::kColSide.in(l)),
-                                      qs(dt::kColBroker.in(l)), qs(dt::kColAccount.in(l)), QStringLiteral("\u00a4"),
+                                      qs(dt::kColBroker.in(l)), qs(dt::kColAccount.in(l)), qs(dt::kColCurrency.in(l)),
                                       qs(dt::kColClosed.in(l)), qs(dt::kColResult.in(l))});
   tradesEmpty_->setText(qs(dt::kNoTrades.in(l)));
   viewAll_->setText(qs(dt::kViewAll.in(l)));
@@ -485,6 +514,10 @@ void DashboardTab::refreshAll() {
   banner_->setProperty("live", !demo);
   banner_->setText(qs((demo ? dt::kDemoTitle : dt::kLiveTitle).in(l)) + QStringLiteral("\n") +
                    (live == 0 ? qs(dt::kLiveRunnersNone.in(l)) : QString::number(live) + qs(dt::kLiveRunnersSome.in(l))));
+  // Why figures are missing: said once above the cards, and in a word on each card.
+  QString note;
+  QString cardNote;
+  bool offerLink = false;
   if (!shown_) {
     totals_->setText(QString());
     for (auto& [name, card] : cards_) card.second->setText(QStringLiteral("\u2026"));
@@ -493,11 +526,34 @@ void DashboardTab::refreshAll() {
     for (auto& [name, card] : cards_) card.second->setText(QStringLiteral("\u2014"));
   } else {
     const auto& t = shown_->totals;
-    totals_->setText(qs(localisedLine(totalsLine(t, TotalFigure::balance), l)));
-    cards_["totalBalance"].second->setText(qs(localisedLine(totalsLine(t, TotalFigure::balance), l)));
-    cards_["totalPl"].second->setText(qs(localisedLine(totalsLine(t, TotalFigure::profitLoss), l)));
-    cards_["equityMargin"].second->setText(qs(localisedLine(totalsLine(t, TotalFigure::equity), l)));
-    cards_["availableFunds"].second->setText(qs(localisedLine(totalsLine(t, TotalFigure::available), l)));
+    int unsynced = 0;
+    for (const auto& f : shown_->accounts) unsynced += f.hasFigures() ? 0 : 1;
+    if (shown_->accounts.empty()) {
+      note = qs(dt::kNoAccountsWhy.in(l));
+      cardNote = qs(dt::kNoLinkedAccount.in(l));
+      offerLink = true;
+    } else if (t.empty()) {
+      note = qs(dt::kNoneSyncedWhy.in(l));
+      cardNote = qs(dt::kNotSynchronised.in(l));
+    } else if (unsynced > 0) {
+      note = QString::number(unsynced) + qs(dt::kOf.in(l)) + QString::number(static_cast<int>(shown_->accounts.size())) +
+             qs(dt::kSomeUnsynced.in(l));
+    }
+    totals_->setText(qs(totalsLine(t, TotalFigure::balance, l)));
+    const std::pair<const char*, TotalFigure> figures[] = {{"totalBalance", TotalFigure::balance},
+                                                           {"totalPl", TotalFigure::profitLoss},
+                                                           {"equityMargin", TotalFigure::equity},
+                                                           {"availableFunds", TotalFigure::available}};
+    for (const auto& [name, figure] : figures) {
+      cards_[name].second->setText(t.empty() ? QStringLiteral("\u2014") : qs(totalsLine(t, figure, l)));
+    }
+  }
+  totalsNote_->setText(note);
+  totalsNote_->setVisible(!note.isEmpty());
+  linkBroker_->setVisible(offerLink);
+  for (auto& [name, label] : cardNotes_) {
+    label->setText(cardNote);
+    label->setVisible(!cardNote.isEmpty());
   }
   renderAccounts();
   renderCurve();
@@ -532,7 +588,7 @@ void DashboardTab::renderStrategies() {
   const DateTime now = deps_.loop ? deps_.loop->now() : DateTime::now();
   static const std::vector<RunnerSession> kNoSessions;
   for (const auto& strategy : strategies_) {
-    const DashboardStrategyCard card = strategyCardOf(strategy, shown_ ? shown_->sessions : kNoSessions, now);
+    const DashboardStrategyCard card = strategyCardOf(strategy, shown_ ? shown_->sessions : kNoSessions, now, l);
     auto* row = new QFrame();
     row->setObjectName(qs("strategyCard_" + card.id));
     auto* rl = new QHBoxLayout(row);
@@ -665,19 +721,20 @@ void DashboardTab::renderAccounts() {
     auto* name = roleLabel(TextStyle::titleSmall, qs("account_" + key + "_name"), row);
     name->setText(qs(std::string(displayName(f.account.broker)) + " \u00b7 " + (f.account.isDemo ? dt::kDemo : dt::kLive).str(l)));
     auto* balance = roleLabel(f.hasFigures() ? TextStyle::titleMedium : TextStyle::labelMuted, qs("account_" + key + "_balance"), row);
-    balance->setText(qs(localised(f.balanceText(), l)));
+    balance->setText(qs(f.balanceText(l)));
     rl->addWidget(name);
     rl->addWidget(balance);
     if (f.hasFigures()) {
       auto* detail = roleLabel(TextStyle::labelMuted, qs("account_" + key + "_detail"), row);
-      detail->setText(qs(dt::kEquity.str(l) + ": " + f.equityText() + " \u00b7 " + dt::kAvailable.str(l) + ": " + f.availableText() +
-                         " \u00b7 P/L: " + f.profitLossText()));
+      detail->setText(qs(dt::kEquity.str(l) + ": " + f.equityText(l) + " \u00b7 " + dt::kAvailable.str(l) + ": " + f.availableText(l) +
+                         " \u00b7 P/L: " + f.profitLossText(l)));
+      detail->setWordWrap(true);
       rl->addWidget(detail);
     }
-    const std::string status = f.statusText();
+    const std::string status = f.statusText(l);
     if (!status.empty() && f.hasFigures()) {
       auto* when = roleLabel(TextStyle::warningText, qs("account_" + key + "_status"), row);
-      when->setText(qs(localised(status, l)));
+      when->setText(qs(status));
       rl->addWidget(when);
     }
     accountRows_->addWidget(row);
@@ -717,7 +774,8 @@ void DashboardTab::renderCurve() {
   if (!curve.available) {
     curveUnavailable_->setText(qs(dt::kCurveUnavailable.in(l)) +
                                (shown_ && shown_->accountsRead && shown_->dealsRead && shown_->totals.empty()
-                                    ? QStringLiteral(" \u2014 ") + qs(dt::kNotSynchronised.in(l))
+                                    ? QStringLiteral(" \u2014 ") +
+                                          qs((shown_->accounts.empty() ? dt::kNoLinkedAccount : dt::kNotSynchronised).in(l))
                                     : QString()));
     curveUnavailable_->show();
     curveValue_->setText(QStringLiteral("\u2014"));
@@ -797,7 +855,7 @@ void DashboardTab::renderDeals() {
     const QString cells[] = {qs(minuteText(d.openedAt)),
                              qs(d.marketName),
                              qs((d.direction == TradeDirection::buy ? dt::kLong : dt::kShort).in(l)),
-                             qs(d.brokerText()),
+                             qs(d.brokerText(l)),
                              qs(d.accountText()),
                              qs(d.currencyText()),
                              d.closedAt ? qs(minuteText(*d.closedAt)) : QStringLiteral("\u2014"),
@@ -855,6 +913,7 @@ void DashboardTab::renderSwitches() {
       }
     }
   }
+  noSwitches_->setVisible(shown_ && shown_->accountsRead && shown_->accounts.empty());
   if (!shown_) return;
   for (const auto& f : shown_->accounts) {
     const std::string name = accountKeyName(f.account.broker, f.account.isDemo);

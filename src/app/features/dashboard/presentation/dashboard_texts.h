@@ -32,7 +32,22 @@ inline constexpr Tr kTotalPl{"Total P/L", "P/L total", "Общий P/L"};
 inline constexpr Tr kEquity{"Equity (Margin)", "Capitaux (marge)", "Собственные средства (маржа)"};
 inline constexpr Tr kAvailable{"Available Funds", "Fonds disponibles", "Доступные средства"};
 inline constexpr Tr kNotSynchronised{"Not synchronised", "Non synchronisé", "Не синхронизировано"};
-inline constexpr Tr kAsOf{"as of ", "au ", "на "};
+inline constexpr Tr kNoLinkedAccount{"No linked account", "Aucun compte lié", "Нет привязанного счёта"};
+inline constexpr Tr kNoAccountsWhy{"No broker account is linked: link one, and the figures its runner writes appear here.",
+                                   "Aucun compte de courtier n'est lié : liez-en un, et les chiffres écrits par son runner apparaîtront ici.",
+                                   "Брокерский счёт не привязан: привяжите счёт, и данные, которые запишет его раннер, появятся здесь."};
+inline constexpr Tr kNoneSyncedWhy{"No runner has written the figures of your linked accounts yet.",
+                                   "Aucun runner n'a encore écrit les chiffres de vos comptes liés.",
+                                   "Ни один раннер ещё не записал данные ваших привязанных счетов."};
+inline constexpr Tr kSomeUnsynced{" of your linked accounts not synchronised yet: their figures count once their runner writes them.",
+                                  " de vos comptes liés pas encore synchronisés : leurs chiffres comptent dès que leur runner les écrit.",
+                                  " из ваших привязанных счетов ещё не синхронизированы: их данные учтутся, когда раннер их запишет."};
+inline constexpr Tr kLinkBroker{"Link a broker", "Lier un courtier", "Привязать брокера"};
+inline constexpr Tr kNoSwitches{"No linked account: there is no execution to switch.",
+                                "Aucun compte lié : aucune exécution à commuter.",
+                                "Нет привязанных счетов: переключать нечего."};
+inline constexpr Tr kCreateStrategy{"Create Strategy", "Créer une stratégie", "Создать стратегию"};
+inline constexpr Tr kColCurrency{"Currency", "Devise", "Валюта"};
 inline constexpr Tr kLinkedAccounts{"Linked accounts", "Comptes liés", "Привязанные счета"};
 inline constexpr Tr kNoAccounts{"No linked broker account yet.", "Aucun compte de courtier lié pour l'instant.",
                                 "Пока нет привязанных брокерских счетов."};
@@ -52,6 +67,7 @@ inline constexpr Tr kLast24h{"24H", "24H", "24Ч"};
 inline constexpr Tr kLast7d{"7D", "7J", "7Д"};
 inline constexpr Tr kLast1m{"1M", "1M", "1М"};
 inline constexpr Tr kAll{"ALL", "TOUT", "ВСЕ"};
+inline constexpr Tr kYearToDate{"YTD", "1er janv.", "С нач. года"};
 inline constexpr Tr kColMarket{"Market", "Marché", "Рынок"};
 inline constexpr Tr kColSide{"Side", "Sens", "Направление"};
 inline constexpr Tr kColBroker{"Broker", "Courtier", "Брокер"};
