@@ -9,11 +9,14 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
 #include <set>
 
+#include "app/core/l10n/app_locale.h"
 #include "app/features/dashboard/presentation/dashboard_tab.h"
 #include "program_run.h"
 #include "support/fakes/fake_runner.h"
@@ -28,25 +31,35 @@ QString labelText(QWidget& root, const char* name) {
   return label != nullptr ? label->text() : QStringLiteral("<none>");
 }
 
-// With ZEDEVID_SCREENSHOT_DIR set, the window in each language at two sizes.
+// With ZEDEVID_SCREENSHOT_DIR set, the window in each language (as the program's locale sets it) at
+// two sizes, at the top of the page and scrolled to its end.
 void dashboardPictures(testing::ProgramRun& run, DashboardTab& tab, const char* stage) {
   const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (folder == nullptr || *folder == '\0') return;
   QWidget& window = run.window().window();
   const QSize before = window.size();
-  for (const Language language : {Language::en, Language::fr, Language::ru}) {
-    tab.applyContext(ScreenContext{language, nullptr});
+  auto& locale = run.window().container().notifier(appLocaleProvider);
+  auto* scroll = tab.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+  for (const char* code : {"en", "fr", "ru"}) {
+    locale.setLocale(code);
     for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
       window.resize(size);
       QTest::qWait(50);
-      window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/dashboard-%1-%2-%3x%4.png")
-                                                              .arg(QString::fromLatin1(stage), qs(languageCode(language)))
-                                                              .arg(size.width())
-                                                              .arg(size.height()));
+      for (const bool end : {false, true}) {
+        if (scroll != nullptr) scroll->verticalScrollBar()->setValue(end ? scroll->verticalScrollBar()->maximum() : 0);
+        QTest::qWait(20);
+        window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/dashboard-%1-%2-%3x%4%5.png")
+                                                                .arg(QString::fromLatin1(stage), QString::fromLatin1(code))
+                                                                .arg(size.width())
+                                                                .arg(size.height())
+                                                                .arg(end ? QStringLiteral("-end") : QString()));
+      }
     }
   }
-  tab.applyContext(ScreenContext{Language::en, nullptr});
+  if (scroll != nullptr) scroll->verticalScrollBar()->setValue(0);
+  locale.setLocale("en");
   window.resize(before);
+  QTest::qWait(20);
 }
 
 bool labelBecomes(QWidget& root, const char* name, const QString& text) {
@@ -128,7 +141,7 @@ TEST(DashboardJourney, TheRunnersFiguresPerCurrencyAndTheUsersDealsWithTheirBrok
   EXPECT_EQ(labelText(*tab, "equityMargin"), QStringLiteral("EUR 10300.50"));
   EXPECT_NE(testing::visibleChild(*tab, "brokerAccountsSection"), nullptr);
   EXPECT_EQ(labelText(*tab, "accountTotalsNote"),
-            QStringLiteral("1 of 2 of your linked accounts not synchronised yet: their figures count once their runner writes them."));
+            QStringLiteral("Not synchronised yet, so not in these totals: Bybit Demo"));
 
   // The deals on screen are the user's rows, each with its strategy's broker and account currency.
   auto* table = testing::shownChild<QTableWidget>(*tab, "recentTrades");

@@ -151,8 +151,14 @@ BrokerIntegrationScreen::BrokerIntegrationScreen(std::shared_ptr<BrokerIntegrati
   column->addWidget(newText_);
   column->addWidget(catalogueGrid_);
   column->addStretch(1);
-  scroll->setWidget(page);
-  outer->addWidget(scroll, 1);
+  if (params_.accountsSection) {
+    // A section of a page that scrolls: it takes the height of its cards instead of scrolling them.
+    outer->addWidget(page);
+    delete scroll;
+  } else {
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+  }
   message_ = roleLabel(TextStyle::bodyMedium, "brokerMessage", this);
   message_->setContentsMargins(24, 6, 24, 10);
   message_->hide();

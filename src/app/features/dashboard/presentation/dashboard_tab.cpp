@@ -97,7 +97,8 @@ void SafetyHoldButton::refresh() {
   } else if (hold_.holding()) {
     setText(holdingText_ + QStringLiteral("  ") + QString::number(static_cast<int>(hold_.progress() * 100)) + QStringLiteral("%"));
   } else {
-    setText(title_ + QStringLiteral(" \u2014 ") + subtitle_ + QStringLiteral("   [") + holdText_ + QStringLiteral("]"));
+    // Two lines: a long subtitle beside the title would widen the whole page in French or Russian.
+    setText(title_ + QStringLiteral("   [") + holdText_ + QStringLiteral("]\n") + subtitle_);
   }
 }
 
@@ -242,6 +243,8 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   trades_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   trades_->setSelectionMode(QAbstractItemView::NoSelection);
   trades_->verticalHeader()->hide();
+  // Each column as wide as what it shows (a scroll bar when they outgrow the card), never cut short.
+  trades_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   trades_->horizontalHeader()->setStretchLastSection(true);
   trades_->setMinimumHeight(260);
   tl->addWidget(trades_);
@@ -371,6 +374,8 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
       section->setParent(content);
       section->setObjectName(QStringLiteral("brokerAccountsSection"));
       right->addWidget(section);
+      // A screen inside the page: the router speaks to the page only, the page passes the language on.
+      brokerSection_ = dynamic_cast<Screen*>(section);
     }
   }
   auto* thought = new QFrame(content);
@@ -445,6 +450,7 @@ void DashboardTab::requestMode(bool wantLive) {
 void DashboardTab::applyContext(const ScreenContext& context) {
   context_ = context;
   language_ = context.language;
+  if (brokerSection_ != nullptr) brokerSection_->applyContext(context);
   buildTexts();
   refreshAll();
 }
@@ -522,12 +528,15 @@ void DashboardTab::refreshAll() {
     totals_->setText(QString());
     for (auto& [name, card] : cards_) card.second->setText(QStringLiteral("\u2026"));
   } else if (!shown_->accountsRead) {
+    totals_->show();
     totals_->setText(qs(dt::kReadFailed.in(l)));
     for (auto& [name, card] : cards_) card.second->setText(QStringLiteral("\u2014"));
   } else {
     const auto& t = shown_->totals;
-    int unsynced = 0;
-    for (const auto& f : shown_->accounts) unsynced += f.hasFigures() ? 0 : 1;
+    std::string unsynced;
+    for (const auto& f : shown_->accounts) {
+      if (!f.hasFigures()) unsynced += (unsynced.empty() ? "" : ", ") + brokerModeText(f.account.broker, f.account.isDemo, l);
+    }
     if (shown_->accounts.empty()) {
       note = qs(dt::kNoAccountsWhy.in(l));
       cardNote = qs(dt::kNoLinkedAccount.in(l));
@@ -535,17 +544,20 @@ void DashboardTab::refreshAll() {
     } else if (t.empty()) {
       note = qs(dt::kNoneSyncedWhy.in(l));
       cardNote = qs(dt::kNotSynchronised.in(l));
-    } else if (unsynced > 0) {
-      note = QString::number(unsynced) + qs(dt::kOf.in(l)) + QString::number(static_cast<int>(shown_->accounts.size())) +
-             qs(dt::kSomeUnsynced.in(l));
+    } else if (!unsynced.empty()) {
+      note = qs(dt::kSomeUnsynced.str(l) + unsynced);
     }
     totals_->setText(qs(totalsLine(t, TotalFigure::balance, l)));
+    // Without totals the note says why; "Not synchronised" above it would only repeat it.
+    totals_->setVisible(!t.empty());
     const std::pair<const char*, TotalFigure> figures[] = {{"totalBalance", TotalFigure::balance},
                                                            {"totalPl", TotalFigure::profitLoss},
                                                            {"equityMargin", TotalFigure::equity},
                                                            {"availableFunds", TotalFigure::available}};
     for (const auto& [name, figure] : figures) {
-      cards_[name].second->setText(t.empty() ? QStringLiteral("\u2014") : qs(totalsLine(t, figure, l)));
+      // A currency a line: a quarter of the row holds one total, not two.
+      cards_[name].second->setText(t.empty() ? QStringLiteral("\u2014")
+                                             : qs(totalsLine(t, figure, l)).replace(QStringLiteral(" \u00b7 "), QStringLiteral("\n")));
     }
   }
   totalsNote_->setText(note);
@@ -592,6 +604,7 @@ void DashboardTab::renderStrategies() {
     auto* row = new QFrame();
     row->setObjectName(qs("strategyCard_" + card.id));
     auto* rl = new QHBoxLayout(row);
+    rl->setSpacing(12);
     auto* name = roleLabel(TextStyle::titleSmall, qs("strategyName_" + card.id), row);
     name->setText(qs(card.name));
     auto* pips = roleLabel(strategy.totalProfitPips() < 0 ? TextStyle::valueNegative : TextStyle::valuePositive,
@@ -599,6 +612,7 @@ void DashboardTab::renderStrategies() {
     pips->setText(qs(card.pipsText));
     auto* rate = roleLabel(TextStyle::labelMuted, qs("strategyWinRate_" + card.id), row);
     rate->setText(qs(card.winRateText));
+    rate->setWordWrap(false);
     auto* broker = roleLabel(TextStyle::labelMuted, qs("strategyBroker_" + card.id), row);
     broker->setText(qs(card.brokerText));
     rl->addWidget(name, 1);
@@ -836,9 +850,12 @@ void DashboardTab::renderDeals() {
   if (!shown_ || !shown_->dealsRead) {
     tradesEmpty_->setText(qs((shown_ ? dt::kDealsUnavailable : dt::kNoTrades).in(l)));
     tradesEmpty_->setVisible(shown_.has_value());
+    trades_->setVisible(!shown_.has_value());
     tradesPage_->setText(QString());
     tradesPrev_->setEnabled(false);
     tradesNext_->setEnabled(false);
+    tradesPrev_->hide();
+    tradesNext_->hide();
     return;
   }
   const auto deals = shown_->dealsSince(windowStart(tradesWindow_, deps_.loop ? deps_.loop->now() : DateTime::now()));
@@ -847,6 +864,7 @@ void DashboardTab::renderDeals() {
   page_ = std::clamp(page_, 0, pages - 1);
   tradesEmpty_->setText(qs(dt::kNoTrades.in(l)));
   tradesEmpty_->setVisible(total == 0);
+  trades_->setVisible(total > 0);
   const int first = page_ * kDealsPerPage;
   const int last = std::min(total, first + kDealsPerPage);
   trades_->setRowCount(last - first);
@@ -867,6 +885,8 @@ void DashboardTab::renderDeals() {
                                         qs(dt::kOf.in(l)) + QString::number(total));
   tradesPrev_->setEnabled(page_ > 0);
   tradesNext_->setEnabled(page_ + 1 < pages);
+  tradesPrev_->setVisible(total > 0);
+  tradesNext_->setVisible(total > 0);
 }
 
 void DashboardTab::renderSwitches() {

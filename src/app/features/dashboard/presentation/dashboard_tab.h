@@ -108,6 +108,7 @@ class DashboardTab : public Screen {
   Subscription modeChanges_;
   ScreenContext context_;
   QLabel* totals_ = nullptr;
+  Screen* brokerSection_ = nullptr;
   // Why the figures are missing or partial: no linked account, none or some not synchronised.
   QLabel* totalsNote_ = nullptr;
   std::map<std::string, std::pair<QLabel*, QLabel*>> cards_;

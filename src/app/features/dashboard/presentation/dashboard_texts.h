@@ -39,9 +39,8 @@ inline constexpr Tr kNoAccountsWhy{"No broker account is linked: link one, and t
 inline constexpr Tr kNoneSyncedWhy{"No runner has written the figures of your linked accounts yet.",
                                    "Aucun runner n'a encore écrit les chiffres de vos comptes liés.",
                                    "Ни один раннер ещё не записал данные ваших привязанных счетов."};
-inline constexpr Tr kSomeUnsynced{" of your linked accounts not synchronised yet: their figures count once their runner writes them.",
-                                  " de vos comptes liés pas encore synchronisés : leurs chiffres comptent dès que leur runner les écrit.",
-                                  " из ваших привязанных счетов ещё не синхронизированы: их данные учтутся, когда раннер их запишет."};
+inline constexpr Tr kSomeUnsynced{"Not synchronised yet, so not in these totals: ", "Pas encore synchronisés, donc absents de ces totaux : ",
+                                  "Ещё не синхронизированы и не входят в эти итоги: "};
 inline constexpr Tr kLinkBroker{"Link a broker", "Lier un courtier", "Привязать брокера"};
 inline constexpr Tr kNoSwitches{"No linked account: there is no execution to switch.",
                                 "Aucun compte lié : aucune exécution à commuter.",
@@ -129,12 +128,12 @@ inline constexpr Tr kSystemStandby{"System Standby. No active running strategies
                                    "Système en veille. Aucune stratégie active en cours d'exécution.",
                                    "Система в режиме ожидания. Нет активных запущенных стратегий."};
 inline constexpr Tr kStartHint{"Start a strategy to activate the AI agent.", "Démarrez une stratégie pour activer l'agent IA.",
-                               "Запустите стратегию, чтобы активировать AI-агента."};
+                               "Запустите стратегию, чтобы активировать ИИ-агента."};
 inline constexpr Tr kMonitoring{"Monitoring strategy: ", "Surveillance de la stratégie : ", "Мониторинг стратегии: "};
 inline constexpr Tr kWaitingWakeup{"Waiting for first AI wakeup event...", "En attente du premier événement de réveil de l'IA...",
-                                   "Ожидание первого события пробуждения AI..."};
+                                   "Ожидание первого события пробуждения ИИ..."};
 inline constexpr Tr kWakeup{"AI agent wakeup triggered. Reason: ", "Réveil de l'agent IA déclenché. Raison : ",
-                            "Сработало пробуждение AI-агента. Причина: "};
+                            "Сработало пробуждение ИИ-агента. Причина: "};
 inline constexpr Tr kBias{"Bias Direction adjusted: ", "Direction du biais ajustée : ", "Направление смещения (Bias) скорректировано: "};
 inline constexpr Tr kMutations{"Parameter mutations applied to technical indicators.",
                                "Mutations de paramètres appliquées aux indicateurs techniques.",

@@ -56,6 +56,13 @@ inline constexpr Tr kNoAccountLinked{"No broker account linked yet", "Aucun comp
 inline constexpr Tr kUnsynchronised{"Not synchronised yet (no runner figures): ", "Pas encore synchronisés (aucun chiffre du runner) : ",
                                     "Ещё не синхронизированы (нет данных раннера): "};
 inline constexpr Tr kLinkBroker{"Link a broker", "Lier un courtier", "Привязать брокера"};
+inline constexpr Tr kHighExposure{"High ", "Forte exposition ", "Высокая экспозиция "};
+inline constexpr Tr kHighExposureTail{" Exposure (Net: ", " (net : ", " (нетто: "};
+inline constexpr Tr kNearingLimit{"). Nearing limit.", "). Limite proche.", "). Близко к лимиту."};
+inline constexpr Tr kCorrelated{"Correlated ", "Risque corrélé ", "Коррелированный риск "};
+inline constexpr Tr kCorrelatedTail{" Risk: Monitoring active trades exposed to ", " : surveillance des transactions actives exposées aux variations de ",
+                                    ": отслеживаются активные сделки, зависящие от колебаний "};
+inline constexpr Tr kFluctuations{" fluctuations.", ".", "."};
 inline constexpr Tr kRefused{"Refused entry: ", "Entrée refusée : ", "Вход отклонён: "};
 inline constexpr Tr kLeverage{"x Lev", "x levier", "x плечо"};
 inline constexpr Tr kScore{"Score ", "Score ", "Оценка "};

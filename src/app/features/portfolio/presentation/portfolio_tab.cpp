@@ -26,6 +26,7 @@
 
 #include "app/core/widgets/qt_text.h"
 #include "app/features/portfolio/domain/portfolio_texts.h"
+#include "domain/core/enum_traits.h"
 #include "domain/core/number_text.h"
 
 namespace zedevid {
@@ -82,6 +83,29 @@ std::string timeframeText(const std::string& key, Language language) {
 // A deal's broker and mode in the trader's language; the ledger keeps the English text.
 std::string dealBrokerText(const DeskTrade& t, Language language) {
   return t.broker ? brokerModeText(*t.broker, t.isDemo.value_or(true), language) : t.brokerText;
+}
+
+// The account of an exposure ("IG Group demo", as the risk sources name it) in the trader's language.
+std::string riskAccountText(const std::string& account, Language language) {
+  for (const auto& [suffix, isDemo] : {std::pair{std::string_view(" demo"), true}, std::pair{std::string_view(" live"), false}}) {
+    if (account.size() <= suffix.size() || account.compare(account.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    const std::string broker = account.substr(0, account.size() - suffix.size());
+    for (std::size_t i = 0; i < EnumTraits<SupportedBroker>::names.size(); ++i) {
+      const auto b = static_cast<SupportedBroker>(i);
+      if (displayName(b) == broker) return brokerModeText(b, isDemo, language);
+    }
+  }
+  return account;
+}
+
+// An exposure alert as a sentence of the trader's language; the figures as the risk book holds them.
+std::string riskAlertText(const RiskAlert& a, Language l) {
+  char net[64];
+  std::snprintf(net, sizeof net, "%.0f", a.exposure);
+  const std::string text = a.severity == RiskSeverity::warning
+                               ? T::kHighExposure.str(l) + a.currency + T::kHighExposureTail.str(l) + net + " " + a.measuredIn + T::kNearingLimit.str(l)
+                               : T::kCorrelated.str(l) + a.currency + T::kCorrelatedTail.str(l) + a.currency + T::kFluctuations.str(l);
+  return text + " (" + riskAccountText(a.account, l) + ")";
 }
 
 void clearDeskLayout(QLayout* layout) {
@@ -589,8 +613,10 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   blotter_->verticalHeader()->setDefaultSectionSize(24);
   blotter_->setSelectionBehavior(QAbstractItemView::SelectRows);
   blotter_->setMinimumHeight(320);
-  // The columns share the width: the market, broker and time columns are the ones that clip first.
-  blotter_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // Each column as wide as what it shows, the last one taking what is left: market names, signed
+  // results and times are never cut short.
+  blotter_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  blotter_->horizontalHeader()->setStretchLastSection(true);
   QObject::connect(blotter_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     const char* key = section == 3 ? "size" : section == 6 ? "pnl" : section == 7 ? "time" : nullptr;
     if (key == nullptr) return;
@@ -736,6 +762,8 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
     // A nearly flat curve keeps a readable band around it instead of labels that repeat one figure.
     const auto [lo, hi] = std::minmax_element(g->curve.points.begin(), g->curve.points.end());
     const double pad = std::max((*hi - *lo) * 0.1, std::max(1.0, std::abs(*hi) * 0.002));
+    // The points are time buckets, not dates: their numbers would read as a scale.
+    for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) axis->setLabelsVisible(false);
     for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
       if (auto* values = qobject_cast<QValueAxis*>(axis)) {
         values->setRange(*lo - pad, *hi + pad);
@@ -766,7 +794,7 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
 
   clearDeskLayout(alertRows_);
   for (const RiskAlert& a : state.alerts) {
-    auto* l = deskLabel("riskAlert", alerts_, qs(a.title + " \xE2\x80\x94 " + a.message + " (" + a.account + ")"));
+    auto* l = deskLabel("riskAlert", alerts_, qs(riskAlertText(a, context_.language)));
     l->setStyleSheet(a.severity == RiskSeverity::warning ? QStringLiteral("color:#EF4444;") : QStringLiteral("color:#F97316;"));
     alertRows_->addWidget(l);
   }

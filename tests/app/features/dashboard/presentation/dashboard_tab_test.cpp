@@ -150,10 +150,10 @@ TEST(DashboardTab, EmptyFiguresSayWhy) {
        "No runner has written the figures of your linked accounts yet.", "Not synchronised", "\u2014", false, false},
       {"one of two synchronised",
        {account(SupportedBroker::igGroup, 10250, "EUR"), account(SupportedBroker::bybit, std::nullopt, std::nullopt)},
-       "1 of 2 of your linked accounts not synchronised yet: their figures count once their runner writes them.", "", "EUR 10250.00",
+       "Not synchronised yet, so not in these totals: Bybit Demo", "", "EUR 10250.00",
        false, false},
       {"all synchronised", {account(SupportedBroker::igGroup, 10250, "EUR"), account(SupportedBroker::bybit, 5000, "USDT")}, "", "",
-       "EUR 10250.00 \u00b7 USDT 5000.00", false, false},
+       "EUR 10250.00\nUSDT 5000.00", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,8 +169,9 @@ TEST(DashboardTab, EmptyFiguresSayWhy) {
     EXPECT_EQ(shown("totalBalanceNote"), *c.cardNote != '\0');
     if (*c.cardNote != '\0') EXPECT_EQ(textOf(*t.tab, "totalPlNote"), QString::fromUtf8(c.cardNote));
     EXPECT_EQ(textOf(*t.tab, "totalBalance"), QString::fromUtf8(c.balance));
-    EXPECT_EQ(toStd(textOf(*t.tab, "availableFunds")),
-              snapshot.totals.empty() ? std::string("\u2014") : totalsLine(snapshot.totals, TotalFigure::available));
+    EXPECT_EQ(textOf(*t.tab, "availableFunds"), snapshot.totals.empty() ? QStringLiteral("\u2014")
+                                                                         : qs(totalsLine(snapshot.totals, TotalFigure::available))
+                                                                               .replace(QStringLiteral(" \u00b7 "), QStringLiteral("\n")));
     EXPECT_EQ(shown("linkBroker"), c.linkOffered);
     EXPECT_EQ(shown("noExecutionSwitches"), c.noSwitches);
   }

@@ -169,6 +169,15 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
   const QString metrics = child<QLabel>(tab, "blotterMetrics")->text();
   EXPECT_TRUE(latinWords(metrics).isEmpty()) << metrics.toStdString();
   EXPECT_EQ(tab.blotterModel()->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Время исполнения"));
+  // The exposure alert reads in Russian too, with the book's figures.
+  const auto alertTexts = alerts->findChildren<QLabel*>(QStringLiteral("riskAlert"));
+  ASSERT_FALSE(alertTexts.isEmpty());
+  for (const QLabel* l : alertTexts) {
+    QStringList english = latinWords(l->text());
+    english.removeAll(QStringLiteral("Group"));
+    EXPECT_TRUE(english.isEmpty()) << l->text().toStdString();
+  }
+  EXPECT_TRUE(alertTexts.front()->text().contains(QStringLiteral("45000 EUR"))) << alertTexts.front()->text().toStdString();
   EXPECT_EQ(brokersShown().size(), 2u);
   risk->unregisterController(chart);
 }
