@@ -18,6 +18,7 @@
 
 #include "app/core/l10n/app_locale.h"
 #include "app/features/dashboard/presentation/dashboard_tab.h"
+#include "app/features/portfolio/presentation/portfolio_tab.h"
 #include "program_run.h"
 #include "support/fakes/fake_runner.h"
 
@@ -248,6 +249,30 @@ TEST(DashboardJourney, ANewUserIsToldWhyEachCardIsEmpty) {
   EXPECT_NE(testing::shownChild<QPushButton>(*tab, "createStrategy"), nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&] { return labelText(*tab, "thoughtLines").contains(QStringLiteral("System Standby")); }, 20000));
   dashboardPictures(run, *tab, "new-user");
+
+  // The desk says the same, and offers the broker linking.
+  run.window().router().go("/portfolio");
+  ASSERT_TRUE(testing::reaches(run, "/portfolio"));
+  QWidget* desk = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (desk = dynamic_cast<PortfolioTab*>(run.window().router().currentPage())) != nullptr; }, 20000));
+  EXPECT_TRUE(labelBecomes(*desk, "portfolioSync", QStringLiteral("No broker account linked yet")));
+  EXPECT_NE(testing::shownChild<QPushButton>(*desk, "linkBroker"), nullptr);
+  if (const char* pictures = std::getenv("ZEDEVID_SCREENSHOT_DIR"); pictures != nullptr && *pictures != '\0') {
+    auto& locale = run.window().container().notifier(appLocaleProvider);
+    for (const char* code : {"en", "fr", "ru"}) {
+      locale.setLocale(code);
+      QTest::qWait(50);
+      run.window().window().grab().save(QString::fromLocal8Bit(pictures) + QStringLiteral("/portfolio-new-user-%1.png").arg(QString::fromLatin1(code)));
+    }
+    locale.setLocale("en");
+  }
+  testing::clickNamed(*desk, "linkBroker");
+  EXPECT_TRUE(testing::reaches(run, "/broker-integration")) << run.window().router().location();
+  run.window().router().go("/dashboard");
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+  tab = testing::screenIn<DashboardTab>(run.window().router().currentPage());
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tab->shown().has_value() && tab->shown()->accountsRead; }, 20000));
 
   // Linked as the program links it, not yet written by a runner: "Not synchronised", said why.
   auto http = loaded->http();

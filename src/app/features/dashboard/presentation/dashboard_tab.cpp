@@ -356,6 +356,8 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   });
   sl->addWidget(createStrategy_, 0, Qt::AlignLeft);
   left->addWidget(strategiesCard);
+  // The cards keep their own heights when the right column is the longer one.
+  left->addStretch(1);
   if (deps_.writer) {
     requested_ = deps_.writer->onRequestedChanged().listen([this](const std::string&) { renderStrategies(); });
   }

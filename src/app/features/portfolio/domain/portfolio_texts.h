@@ -34,8 +34,8 @@ inline constexpr Tr kPositionsTab{"Live Positions (", "Positions ouvertes (", "�
 inline constexpr Tr kTradesTab{"Last Trades (", "Dernières transactions (", "Последние сделки ("};
 inline constexpr Tr kFilterSymbol{"Filter symbol...", "Filtrer le symbole...", "Фильтр по символу..."};
 inline constexpr Tr kAllSides{"All Sides", "Tous Sens", "Все стороны"};
-inline constexpr Tr kBuyOnly{"BUY Only", "ACHAT Seul", "Только BUY"};
-inline constexpr Tr kSellOnly{"SELL Only", "VENTE Seule", "Только SELL"};
+inline constexpr Tr kBuyOnly{"BUY Only", "ACHAT Seul", "Только покупки"};
+inline constexpr Tr kSellOnly{"SELL Only", "VENTE Seule", "Только продажи"};
 inline constexpr Tr kAllPnl{"All P&L", "Tous P&L", "Все P&L"};
 inline constexpr Tr kProfit{"Profit (+)", "Gains (+)", "Прибыль (+)"};
 inline constexpr Tr kLoss{"Loss (-)", "Pertes (-)", "Убыток (-)"};
