@@ -729,7 +729,17 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
       T::kKpiSharpe.str(lang) + "\n" + toStringAsFixed(f.sharpeRatio, 2) + "\n" + T::kSortino.str(lang) + toStringAsFixed(f.sortinoRatio, 2),
       T::kKpiDrawdown.str(lang) + "\n" + toStringAsFixed(f.drawdownPercent, 1) + "%\n" + T::kLowestFloating.str(lang) + cur + toStringAsFixed(f.lowestFloatingPnL, 2),
   };
-  for (int i = 0; i < 8; ++i) kpiValues_[static_cast<std::size_t>(i)]->setText(qs(kpi[i]));
+  if (g == nullptr) {
+    // No currency group: nothing was measured, so no figure is shown as if it had been.
+    const Tr& why = !state.accountsRead ? T::kNotRead : state.linkedAccounts == 0 ? T::kNoAccountLinked : T::kNotSynchronised;
+    const Tr* labels[8] = {&T::kKpiNav, &T::kKpiExposure, &T::kKpiFloating, &T::kKpiRealized,
+                           &T::kKpiVar, &T::kKpiMargin,   &T::kKpiSharpe,   &T::kKpiDrawdown};
+    for (int i = 0; i < 8; ++i) {
+      kpiValues_[static_cast<std::size_t>(i)]->setText(qs(labels[i]->str(lang) + "\n" + kDash + (i == 0 ? "\n" + why.str(lang) : std::string())));
+    }
+  } else {
+    for (int i = 0; i < 8; ++i) kpiValues_[static_cast<std::size_t>(i)]->setText(qs(kpi[i]));
+  }
 
   std::vector<QWidget*> deskCards;
   if (g == nullptr || g->accounts.empty()) {

@@ -513,6 +513,12 @@ TEST(PortfolioTab, EveryShownTextIsAWordOfTheScreensLanguage) {
     }
     if (std::string_view(name) == "new user") {
       EXPECT_FALSE(child<QPushButton>(tab, "linkBroker")->isHidden()) << "a new user is offered the broker linking";
+      tab.applyContext(ScreenContext{Language::en, nullptr});
+      // Nothing measured: no figure reads as a measurement.
+      EXPECT_EQ(child<QLabel>(tab, "kpi_0")->text(), QStringLiteral("Net Liquidity Value\n\u2014\nNo broker account linked yet"));
+      for (int i = 1; i < 8; ++i) {
+        EXPECT_TRUE(child<QLabel>(tab, ("kpi_" + std::to_string(i)).c_str())->text().endsWith(QStringLiteral("\n\u2014"))) << i;
+      }
     } else {
       EXPECT_TRUE(child<QPushButton>(tab, "linkBroker")->isHidden());
       tab.applyContext(ScreenContext{Language::en, nullptr});
