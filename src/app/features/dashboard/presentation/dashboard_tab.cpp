@@ -52,6 +52,16 @@ std::string summaryText(const SafetyReport& report, const Tr& verb, Language l) 
   return std::to_string(report.succeeded) + dt::kOf.str(l) + std::to_string(report.total) + " " + verb.str(l);
 }
 
+// A runner's line of the liquidation ("<strategy>: stopped") with its outcome in the screen's
+// language; a reason the runner gave stays as it wrote it.
+std::string runnerLineText(const std::string& line, Language l) {
+  const std::string stopped = ": stopped";
+  if (line.size() > stopped.size() && line.compare(line.size() - stopped.size(), stopped.size(), stopped) == 0) {
+    return line.substr(0, line.size() - stopped.size()) + ": " + dt::kRunnerStopped.str(l);
+  }
+  return line;
+}
+
 std::optional<DateTime> windowStart(const std::string& window, DateTime now) {
   if (window == "24H") return now.subtract(hours(24));
   if (window == "7D") return now.subtract(days(7));
@@ -330,7 +340,7 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
             if (!*alive) return;
             if (report.error) return showMessage(dt::kLiquidationUnstarted.str(language_) + *report.error, true);
             std::string text = dt::kLiquidationDone.str(language_) + summaryText(report, dt::kStopped, language_);
-            for (const auto& line : report.lines) text += "\n" + line;
+            for (const auto& line : report.lines) text += "\n" + runnerLineText(line, language_);
             showMessage(text, !report.ok());
           });
         },

@@ -110,6 +110,7 @@ inline constexpr Tr kHalting{"Halting: waiting for the runners...", "Arrêt : en
                              "Остановка: ожидание раннеров..."};
 inline constexpr Tr kPaused{"paused", "en pause", "приостановлено"};
 inline constexpr Tr kStopped{"stopped", "arrêtés", "остановлено"};
+inline constexpr Tr kRunnerStopped{"stopped", "arrêté", "остановлен"};
 inline constexpr Tr kHaltFailed{"Halt incomplete: ", "Arrêt incomplet : ", "Остановка не завершена: "};
 inline constexpr Tr kHaltDone{"Strategies halted: ", "Stratégies arrêtées : ", "Стратегии остановлены: "};
 inline constexpr Tr kLiquidationUnstarted{"Liquidation not started: ", "Liquidation non lancée : ",
