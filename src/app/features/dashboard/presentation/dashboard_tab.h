@@ -72,6 +72,10 @@ class DashboardTab : public Screen {
   static constexpr int kDealsPerPage = 20;
 
   explicit DashboardTab(DashboardDeps deps, QWidget* parent = nullptr);
+  // Answers that arrive after the page has gone find it gone.
+  ~DashboardTab() override { *alive_ = false; }
+  DashboardTab(const DashboardTab&) = delete;
+  DashboardTab& operator=(const DashboardTab&) = delete;
   void applyContext(const ScreenContext& context) override;
 
   // Shows a snapshot (each new one of the accounts comes here).
