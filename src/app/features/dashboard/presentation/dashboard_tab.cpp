@@ -752,8 +752,10 @@ void DashboardTab::renderAccounts() {
     rl->addWidget(balance);
     if (f.hasFigures()) {
       auto* detail = roleLabel(TextStyle::labelMuted, qs("account_" + key + "_detail"), row);
-      detail->setText(qs(dt::kEquity.str(l) + ": " + f.equityText(l) + " \u00b7 " + dt::kAvailable.str(l) + ": " + f.availableText(l) +
-                         " \u00b7 P/L: " + f.profitLossText(l)));
+      // French sets a space before the colon.
+      const std::string colon = l == Language::fr ? " : " : ": ";
+      detail->setText(qs(dt::kEquity.str(l) + colon + f.equityText(l) + " \u00b7 " + dt::kAvailable.str(l) + colon + f.availableText(l) +
+                         " \u00b7 P/L" + colon + f.profitLossText(l)));
       detail->setWordWrap(true);
       rl->addWidget(detail);
     }
