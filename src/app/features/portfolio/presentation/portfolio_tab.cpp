@@ -506,6 +506,8 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   for (int i = 0; i < 8; ++i) {
     auto* card = deskLabel("", kpis_);
     card->setObjectName(QStringLiteral("kpi_%1").arg(i));
+    // Cards of a row start their lines level, whatever their number of lines.
+    card->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     card->setFrameShape(QFrame::StyledPanel);
     card->setMargin(6);
     kpiValues_.push_back(card);
