@@ -829,7 +829,7 @@ void WindowApplication::addPages() {
   registerRunnerPages(pages, *container_, runnerOpeners());
   registerRunnerHealthPage(pages, *container_, runnerHooks());
   registerDashboardPages(pages, *container_, std::move(dashboard));
-  registerPortfolioPages(pages, *container_);
+  registerPortfolioPages(pages, *container_, [this](const std::string& location) { router_->push(location); });
   registerCommunityPages(pages, community);
 }
 

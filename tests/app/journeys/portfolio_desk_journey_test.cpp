@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <set>
@@ -145,13 +147,24 @@ TEST(PortfolioDeskJourney, CurrencyGroupsBlottersExposureAlertAndLedger) {
     // The desk as the trader sees it in each language and two window sizes (pictures only).
     auto& locale = run.window().container().notifier(appLocaleProvider);
     QWidget* top = &run.window().window();
+    auto* scroll = tab->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
     for (const char* code : {"en", "fr", "ru"}) {
       locale.setLocale(code);
       for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
         top->resize(size);
         QCoreApplication::processEvents();
-        deskPicture(top, (std::string("portfolio-desk-") + code + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png").c_str());
+        for (const bool end : {false, true}) {
+          if (scroll != nullptr) scroll->verticalScrollBar()->setValue(end ? scroll->verticalScrollBar()->maximum() : 0);
+          deskPicture(top, (std::string("portfolio-desk-") + code + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                            (end ? "-end" : "") + ".png")
+                               .c_str());
+        }
       }
+      if (scroll != nullptr) scroll->verticalScrollBar()->setValue(0);
+      PortfolioAuditExportDialog* ledger = tab->openAuditExport();
+      ledger->show();
+      deskPicture(ledger, (std::string("portfolio-ledger-") + code + ".png").c_str());
+      ledger->close();
     }
     locale.setLocale("en");
     QCoreApplication::processEvents();

@@ -151,8 +151,14 @@ BrokerIntegrationScreen::BrokerIntegrationScreen(std::shared_ptr<BrokerIntegrati
   column->addWidget(newText_);
   column->addWidget(catalogueGrid_);
   column->addStretch(1);
-  scroll->setWidget(page);
-  outer->addWidget(scroll, 1);
+  if (params_.accountsSection) {
+    // A section of a page that scrolls: it takes the height of its cards instead of scrolling them.
+    outer->addWidget(page);
+    delete scroll;
+  } else {
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+  }
   message_ = roleLabel(TextStyle::bodyMedium, "brokerMessage", this);
   message_->setContentsMargins(24, 6, 24, 10);
   message_->hide();
@@ -166,11 +172,18 @@ BrokerIntegrationScreen::BrokerIntegrationScreen(std::shared_ptr<BrokerIntegrati
     }
   });
   if (params_.accountsSection) {
-    // The section: its title, "Link New Broker" beside it, the cards and the connect card.
+    // The section: its title, "Link New Broker" under it, the cards and the connect card. Its
+    // title reads as the titles of the page's other cards, not as a page's.
+    applyTextStyle(topTitle_, TextStyle::cardTitle);
     back_->setObjectName(QStringLiteral("linkNewBroker"));
     back_->show();
+    // Under the title: beside it, in a page's narrow column, it squeezed the title onto three lines.
     bar->removeWidget(back_);
-    bar->addWidget(back_);
+    auto* linkRow = new QHBoxLayout();
+    linkRow->setContentsMargins(16, 0, 16, 0);
+    linkRow->addWidget(back_);
+    linkRow->addStretch(1);
+    outer->insertLayout(1, linkRow);
     for (QWidget* w : {static_cast<QWidget*>(connectedTitle_), static_cast<QWidget*>(connectedText_),
                        static_cast<QWidget*>(newTitle_), static_cast<QWidget*>(newText_), catalogueGrid_}) {
       w->hide();

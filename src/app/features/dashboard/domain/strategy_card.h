@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/l10n/language.h"
 #include "app/features/market_data/domain/runner_session.h"
 #include "domain/models/broker/supported_broker.h"
 #include "domain/models/community/strategy_model.h"
@@ -26,7 +27,9 @@ struct DashboardStrategyCard {
   bool online = false;
 };
 
-// "Strategy Name" for an empty name; `now` decides whether the runner is online.
-DashboardStrategyCard strategyCardOf(const StrategyModel& strategy, const std::vector<RunnerSession>& sessions, DateTime now);
+// "Strategy Name" for an empty name; `now` decides whether the runner is online. The words are the
+// language's; the figures read the same in every language.
+DashboardStrategyCard strategyCardOf(const StrategyModel& strategy, const std::vector<RunnerSession>& sessions, DateTime now,
+                                     Language language = Language::en);
 
 }  // namespace zedevid

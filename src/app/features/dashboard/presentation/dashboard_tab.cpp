@@ -39,25 +39,27 @@ std::string minuteText(const DateTime& t) {
   return buffer;
 }
 
-// The figures' "Not synchronised" and "as of" in the screen's language.
-std::string localised(const std::string& text, Language l) {
-  if (text == "Not synchronised") return dt::kNotSynchronised.str(l);
-  if (text.rfind("as of ", 0) == 0) return dt::kAsOf.str(l) + text.substr(6);
-  return text;
-}
-
-std::string localisedLine(std::string line, Language l) {
-  const std::string from = "Not synchronised";
-  if (line == from) return dt::kNotSynchronised.str(l);
-  return line;
-}
-
 QPushButton* chip(const QString& name, QWidget* parent) {
   auto* b = new QPushButton(parent);
   b->setObjectName(name);
   b->setCheckable(true);
   b->setCursor(Qt::PointingHandCursor);
   return b;
+}
+
+// "2 of 3 paused" in the screen's language.
+std::string summaryText(const SafetyReport& report, const Tr& verb, Language l) {
+  return std::to_string(report.succeeded) + dt::kOf.str(l) + std::to_string(report.total) + " " + verb.str(l);
+}
+
+// A runner's line of the liquidation ("<strategy>: stopped") with its outcome in the screen's
+// language; a reason the runner gave stays as it wrote it.
+std::string runnerLineText(const std::string& line, Language l) {
+  const std::string stopped = ": stopped";
+  if (line.size() > stopped.size() && line.compare(line.size() - stopped.size(), stopped.size(), stopped) == 0) {
+    return line.substr(0, line.size() - stopped.size()) + ": " + dt::kRunnerStopped.str(l);
+  }
+  return line;
 }
 
 std::optional<DateTime> windowStart(const std::string& window, DateTime now) {
@@ -105,7 +107,8 @@ void SafetyHoldButton::refresh() {
   } else if (hold_.holding()) {
     setText(holdingText_ + QStringLiteral("  ") + QString::number(static_cast<int>(hold_.progress() * 100)) + QStringLiteral("%"));
   } else {
-    setText(title_ + QStringLiteral(" \u2014 ") + subtitle_ + QStringLiteral("   [") + holdText_ + QStringLiteral("]"));
+    // Two lines: a long subtitle beside the title would widen the whole page in French or Russian.
+    setText(title_ + QStringLiteral("   [") + holdText_ + QStringLiteral("]\n") + subtitle_);
   }
 }
 
@@ -147,7 +150,20 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
 
   // The four figures, each one total per currency.
   totals_ = roleLabel(TextStyle::titleMedium, "accountTotals", content);
+  totals_->setWordWrap(true);
   column->addWidget(totals_);
+  auto* noteRow = new QHBoxLayout();
+  totalsNote_ = roleLabel(TextStyle::labelMuted, "accountTotalsNote", content);
+  totalsNote_->setWordWrap(true);
+  noteRow->addWidget(totalsNote_, 1);
+  linkBroker_ = new QPushButton(content);
+  linkBroker_->setObjectName(QStringLiteral("linkBroker"));
+  linkBroker_->setCursor(Qt::PointingHandCursor);
+  connect(linkBroker_, &QPushButton::clicked, this, [this] {
+    if (deps_.go) deps_.go("/broker-integration");
+  });
+  noteRow->addWidget(linkBroker_, 0, Qt::AlignTop);
+  column->addLayout(noteRow);
   auto* cards = new QHBoxLayout();
   for (const char* name : {"totalBalance", "totalPl", "equityMargin", "availableFunds"}) {
     auto* card = new QFrame(content);
@@ -155,10 +171,17 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
     auto* l = new QVBoxLayout(card);
     auto* label = roleLabel(TextStyle::labelMuted, QString::fromLatin1(name) + QStringLiteral("Label"), card);
     auto* value = roleLabel(TextStyle::titleLarge, name, card);
+    // Two currencies side by side may not fit a quarter of the row: they wrap at the dot.
+    value->setWordWrap(true);
+    auto* note = roleLabel(TextStyle::labelMuted, QString::fromLatin1(name) + QStringLiteral("Note"), card);
+    note->setWordWrap(true);
     l->addWidget(label);
     l->addWidget(value);
+    l->addWidget(note);
+    l->addStretch(1);
     cards->addWidget(card, 1);
     cards_[name] = {label, value};
+    cardNotes_[name] = note;
   }
   column->addLayout(cards);
 
@@ -182,7 +205,6 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   curveHead->addWidget(curveCurrency_);
   for (const char* tf : {"24H", "7D", "1M", "ALL", "YTD"}) {
     auto* b = chip(QStringLiteral("curve_") + QString::fromLatin1(tf), curveCard);
-    b->setText(QString::fromLatin1(tf));
     connect(b, &QPushButton::clicked, this, [this, tf] {
       curveTimeframe_ = tf;
       renderCurve();
@@ -231,6 +253,8 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   trades_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   trades_->setSelectionMode(QAbstractItemView::NoSelection);
   trades_->verticalHeader()->hide();
+  // Each column as wide as what it shows (a scroll bar when they outgrow the card), never cut short.
+  trades_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   trades_->horizontalHeader()->setStretchLastSection(true);
   trades_->setMinimumHeight(260);
   tl->addWidget(trades_);
@@ -285,6 +309,10 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   ql->addWidget(switchesTitle_);
   switchRows_ = new QVBoxLayout();
   ql->addLayout(switchRows_);
+  noSwitches_ = roleLabel(TextStyle::labelMuted, "noExecutionSwitches", quick);
+  noSwitches_->setWordWrap(true);
+  noSwitches_->hide();
+  ql->addWidget(noSwitches_);
   if (deps_.loop && deps_.safety) {
     haltAll_ = new SafetyHoldButton(
         *deps_.loop,
@@ -292,7 +320,7 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
           showMessage(dt::kHalting.str(language_), false);
           deps_.safety->haltAll([this, alive](SafetyReport report) {
             if (!*alive) return;
-            const std::string summary = report.summary(dt::kPaused.str(language_));
+            const std::string summary = summaryText(report, dt::kPaused, language_);
             if (report.ok()) {
               showMessage(dt::kHaltDone.str(language_) + summary, false);
             } else {
@@ -311,8 +339,8 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
           deps_.safety->liquidateAll([this, alive](SafetyReport report) {
             if (!*alive) return;
             if (report.error) return showMessage(dt::kLiquidationUnstarted.str(language_) + *report.error, true);
-            std::string text = dt::kLiquidationDone.str(language_) + report.summary(dt::kStopped.str(language_));
-            for (const auto& line : report.lines) text += "\n" + line;
+            std::string text = dt::kLiquidationDone.str(language_) + summaryText(report, dt::kStopped, language_);
+            for (const auto& line : report.lines) text += "\n" + runnerLineText(line, language_);
             showMessage(text, !report.ok());
           });
         },
@@ -330,7 +358,16 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
   sl->addWidget(strategiesTitle_);
   strategyRows_ = new QVBoxLayout();
   sl->addLayout(strategyRows_);
+  createStrategy_ = new QPushButton(strategiesCard);
+  createStrategy_->setObjectName(QStringLiteral("createStrategy"));
+  createStrategy_->setCursor(Qt::PointingHandCursor);
+  connect(createStrategy_, &QPushButton::clicked, this, [this] {
+    if (deps_.go) deps_.go("/strategy-hub?mode=forge");
+  });
+  sl->addWidget(createStrategy_, 0, Qt::AlignLeft);
   left->addWidget(strategiesCard);
+  // The cards keep their own heights when the right column is the longer one.
+  left->addStretch(1);
   if (deps_.writer) {
     requested_ = deps_.writer->onRequestedChanged().listen([this](const std::string&) { renderStrategies(); });
   }
@@ -349,6 +386,8 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
       section->setParent(content);
       section->setObjectName(QStringLiteral("brokerAccountsSection"));
       right->addWidget(section);
+      // A screen inside the page: the router speaks to the page only, the page passes the language on.
+      brokerSection_ = dynamic_cast<Screen*>(section);
     }
   }
   auto* thought = new QFrame(content);
@@ -423,6 +462,7 @@ void DashboardTab::requestMode(bool wantLive) {
 void DashboardTab::applyContext(const ScreenContext& context) {
   context_ = context;
   language_ = context.language;
+  if (brokerSection_ != nullptr) brokerSection_->applyContext(context);
   buildTexts();
   refreshAll();
 }
@@ -438,9 +478,16 @@ void DashboardTab::buildTexts() {
   curveTitle_->setText(qs(dt::kCurveTitle.in(l)));
   tradesTitle_->setText(qs(dt::kRecentTrades.in(l)));
   const std::pair<const char*, const Tr*> windows[] = {{"24H", &dt::kLast24h}, {"7D", &dt::kLast7d}, {"1M", &dt::kLast1m}, {"ALL", &dt::kAll}};
-  for (const auto& [w, text] : windows) tradeWindows_[w]->setText(qs(text->in(l)));
+  for (const auto& [w, text] : windows) {
+    tradeWindows_[w]->setText(qs(text->in(l)));
+    curveChips_[w]->setText(qs(text->in(l)));
+  }
+  curveChips_["YTD"]->setText(qs(dt::kYearToDate.in(l)));
+  linkBroker_->setText(qs(dt::kLinkBroker.in(l)));
+  noSwitches_->setText(qs(dt::kNoSwitches.in(l)));
+  createStrategy_->setText(qs(dt::kCreateStrategy.in(l)));
   trades_->setHorizontalHeaderLabels({qs(dt::kColOpened.in(l)), qs(dt::kColMarket.in(l)), qs(dt::kColSide.in(l)),
-                                      qs(dt::kColBroker.in(l)), qs(dt::kColAccount.in(l)), QStringLiteral("\u00a4"),
+                                      qs(dt::kColBroker.in(l)), qs(dt::kColAccount.in(l)), qs(dt::kColCurrency.in(l)),
                                       qs(dt::kColClosed.in(l)), qs(dt::kColResult.in(l))});
   tradesEmpty_->setText(qs(dt::kNoTrades.in(l)));
   viewAll_->setText(qs(dt::kViewAll.in(l)));
@@ -485,19 +532,52 @@ void DashboardTab::refreshAll() {
   banner_->setProperty("live", !demo);
   banner_->setText(qs((demo ? dt::kDemoTitle : dt::kLiveTitle).in(l)) + QStringLiteral("\n") +
                    (live == 0 ? qs(dt::kLiveRunnersNone.in(l)) : QString::number(live) + qs(dt::kLiveRunnersSome.in(l))));
+  // Why figures are missing: said once above the cards, and in a word on each card.
+  QString note;
+  QString cardNote;
+  bool offerLink = false;
   if (!shown_) {
     totals_->setText(QString());
     for (auto& [name, card] : cards_) card.second->setText(QStringLiteral("\u2026"));
   } else if (!shown_->accountsRead) {
+    totals_->show();
     totals_->setText(qs(dt::kReadFailed.in(l)));
     for (auto& [name, card] : cards_) card.second->setText(QStringLiteral("\u2014"));
   } else {
     const auto& t = shown_->totals;
-    totals_->setText(qs(localisedLine(totalsLine(t, TotalFigure::balance), l)));
-    cards_["totalBalance"].second->setText(qs(localisedLine(totalsLine(t, TotalFigure::balance), l)));
-    cards_["totalPl"].second->setText(qs(localisedLine(totalsLine(t, TotalFigure::profitLoss), l)));
-    cards_["equityMargin"].second->setText(qs(localisedLine(totalsLine(t, TotalFigure::equity), l)));
-    cards_["availableFunds"].second->setText(qs(localisedLine(totalsLine(t, TotalFigure::available), l)));
+    std::string unsynced;
+    for (const auto& f : shown_->accounts) {
+      if (!f.hasFigures()) unsynced += (unsynced.empty() ? "" : ", ") + brokerModeText(f.account.broker, f.account.isDemo, l);
+    }
+    if (shown_->accounts.empty()) {
+      note = qs(dt::kNoAccountsWhy.in(l));
+      cardNote = qs(dt::kNoLinkedAccount.in(l));
+      offerLink = true;
+    } else if (t.empty()) {
+      note = qs(dt::kNoneSyncedWhy.in(l));
+      cardNote = qs(dt::kNotSynchronised.in(l));
+    } else if (!unsynced.empty()) {
+      note = qs(dt::kSomeUnsynced.str(l) + unsynced);
+    }
+    totals_->setText(qs(totalsLine(t, TotalFigure::balance, l)));
+    // Without totals the note says why; "Not synchronised" above it would only repeat it.
+    totals_->setVisible(!t.empty());
+    const std::pair<const char*, TotalFigure> figures[] = {{"totalBalance", TotalFigure::balance},
+                                                           {"totalPl", TotalFigure::profitLoss},
+                                                           {"equityMargin", TotalFigure::equity},
+                                                           {"availableFunds", TotalFigure::available}};
+    for (const auto& [name, figure] : figures) {
+      // A currency a line: a quarter of the row holds one total, not two.
+      cards_[name].second->setText(t.empty() ? QStringLiteral("\u2014")
+                                             : qs(totalsLine(t, figure, l)).replace(QStringLiteral(" \u00b7 "), QStringLiteral("\n")));
+    }
+  }
+  totalsNote_->setText(note);
+  totalsNote_->setVisible(!note.isEmpty());
+  linkBroker_->setVisible(offerLink);
+  for (auto& [name, label] : cardNotes_) {
+    label->setText(cardNote);
+    label->setVisible(!cardNote.isEmpty());
   }
   renderAccounts();
   renderCurve();
@@ -532,10 +612,11 @@ void DashboardTab::renderStrategies() {
   const DateTime now = deps_.loop ? deps_.loop->now() : DateTime::now();
   static const std::vector<RunnerSession> kNoSessions;
   for (const auto& strategy : strategies_) {
-    const DashboardStrategyCard card = strategyCardOf(strategy, shown_ ? shown_->sessions : kNoSessions, now);
+    const DashboardStrategyCard card = strategyCardOf(strategy, shown_ ? shown_->sessions : kNoSessions, now, l);
     auto* row = new QFrame();
     row->setObjectName(qs("strategyCard_" + card.id));
     auto* rl = new QHBoxLayout(row);
+    rl->setSpacing(12);
     auto* name = roleLabel(TextStyle::titleSmall, qs("strategyName_" + card.id), row);
     name->setText(qs(card.name));
     auto* pips = roleLabel(strategy.totalProfitPips() < 0 ? TextStyle::valueNegative : TextStyle::valuePositive,
@@ -543,6 +624,7 @@ void DashboardTab::renderStrategies() {
     pips->setText(qs(card.pipsText));
     auto* rate = roleLabel(TextStyle::labelMuted, qs("strategyWinRate_" + card.id), row);
     rate->setText(qs(card.winRateText));
+    rate->setWordWrap(false);
     auto* broker = roleLabel(TextStyle::labelMuted, qs("strategyBroker_" + card.id), row);
     broker->setText(qs(card.brokerText));
     rl->addWidget(name, 1);
@@ -665,19 +747,22 @@ void DashboardTab::renderAccounts() {
     auto* name = roleLabel(TextStyle::titleSmall, qs("account_" + key + "_name"), row);
     name->setText(qs(std::string(displayName(f.account.broker)) + " \u00b7 " + (f.account.isDemo ? dt::kDemo : dt::kLive).str(l)));
     auto* balance = roleLabel(f.hasFigures() ? TextStyle::titleMedium : TextStyle::labelMuted, qs("account_" + key + "_balance"), row);
-    balance->setText(qs(localised(f.balanceText(), l)));
+    balance->setText(qs(f.balanceText(l)));
     rl->addWidget(name);
     rl->addWidget(balance);
     if (f.hasFigures()) {
       auto* detail = roleLabel(TextStyle::labelMuted, qs("account_" + key + "_detail"), row);
-      detail->setText(qs(dt::kEquity.str(l) + ": " + f.equityText() + " \u00b7 " + dt::kAvailable.str(l) + ": " + f.availableText() +
-                         " \u00b7 P/L: " + f.profitLossText()));
+      // French sets a space before the colon.
+      const std::string colon = l == Language::fr ? " : " : ": ";
+      detail->setText(qs(dt::kEquity.str(l) + colon + f.equityText(l) + " \u00b7 " + dt::kAvailable.str(l) + colon + f.availableText(l) +
+                         " \u00b7 P/L" + colon + f.profitLossText(l)));
+      detail->setWordWrap(true);
       rl->addWidget(detail);
     }
-    const std::string status = f.statusText();
+    const std::string status = f.statusText(l);
     if (!status.empty() && f.hasFigures()) {
       auto* when = roleLabel(TextStyle::warningText, qs("account_" + key + "_status"), row);
-      when->setText(qs(localised(status, l)));
+      when->setText(qs(status));
       rl->addWidget(when);
     }
     accountRows_->addWidget(row);
@@ -717,7 +802,8 @@ void DashboardTab::renderCurve() {
   if (!curve.available) {
     curveUnavailable_->setText(qs(dt::kCurveUnavailable.in(l)) +
                                (shown_ && shown_->accountsRead && shown_->dealsRead && shown_->totals.empty()
-                                    ? QStringLiteral(" \u2014 ") + qs(dt::kNotSynchronised.in(l))
+                                    ? QStringLiteral(" \u2014 ") +
+                                          qs((shown_->accounts.empty() ? dt::kNoLinkedAccount : dt::kNotSynchronised).in(l))
                                     : QString()));
     curveUnavailable_->show();
     curveValue_->setText(QStringLiteral("\u2014"));
@@ -778,9 +864,12 @@ void DashboardTab::renderDeals() {
   if (!shown_ || !shown_->dealsRead) {
     tradesEmpty_->setText(qs((shown_ ? dt::kDealsUnavailable : dt::kNoTrades).in(l)));
     tradesEmpty_->setVisible(shown_.has_value());
+    trades_->setVisible(!shown_.has_value());
     tradesPage_->setText(QString());
     tradesPrev_->setEnabled(false);
     tradesNext_->setEnabled(false);
+    tradesPrev_->hide();
+    tradesNext_->hide();
     return;
   }
   const auto deals = shown_->dealsSince(windowStart(tradesWindow_, deps_.loop ? deps_.loop->now() : DateTime::now()));
@@ -789,6 +878,7 @@ void DashboardTab::renderDeals() {
   page_ = std::clamp(page_, 0, pages - 1);
   tradesEmpty_->setText(qs(dt::kNoTrades.in(l)));
   tradesEmpty_->setVisible(total == 0);
+  trades_->setVisible(total > 0);
   const int first = page_ * kDealsPerPage;
   const int last = std::min(total, first + kDealsPerPage);
   trades_->setRowCount(last - first);
@@ -797,7 +887,7 @@ void DashboardTab::renderDeals() {
     const QString cells[] = {qs(minuteText(d.openedAt)),
                              qs(d.marketName),
                              qs((d.direction == TradeDirection::buy ? dt::kLong : dt::kShort).in(l)),
-                             qs(d.brokerText()),
+                             qs(d.brokerText(l)),
                              qs(d.accountText()),
                              qs(d.currencyText()),
                              d.closedAt ? qs(minuteText(*d.closedAt)) : QStringLiteral("\u2014"),
@@ -809,6 +899,8 @@ void DashboardTab::renderDeals() {
                                         qs(dt::kOf.in(l)) + QString::number(total));
   tradesPrev_->setEnabled(page_ > 0);
   tradesNext_->setEnabled(page_ + 1 < pages);
+  tradesPrev_->setVisible(total > 0);
+  tradesNext_->setVisible(total > 0);
 }
 
 void DashboardTab::renderSwitches() {
@@ -855,6 +947,7 @@ void DashboardTab::renderSwitches() {
       }
     }
   }
+  noSwitches_->setVisible(shown_ && shown_->accountsRead && shown_->accounts.empty());
   if (!shown_) return;
   for (const auto& f : shown_->accounts) {
     const std::string name = accountKeyName(f.account.broker, f.account.isDemo);

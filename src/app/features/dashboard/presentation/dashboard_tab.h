@@ -72,6 +72,10 @@ class DashboardTab : public Screen {
   static constexpr int kDealsPerPage = 20;
 
   explicit DashboardTab(DashboardDeps deps, QWidget* parent = nullptr);
+  // Answers that arrive after the page has gone find it gone.
+  ~DashboardTab() override { *alive_ = false; }
+  DashboardTab(const DashboardTab&) = delete;
+  DashboardTab& operator=(const DashboardTab&) = delete;
   void applyContext(const ScreenContext& context) override;
 
   // Shows a snapshot (each new one of the accounts comes here).
@@ -108,7 +112,12 @@ class DashboardTab : public Screen {
   Subscription modeChanges_;
   ScreenContext context_;
   QLabel* totals_ = nullptr;
+  Screen* brokerSection_ = nullptr;
+  // Why the figures are missing or partial: no linked account, none or some not synchronised.
+  QLabel* totalsNote_ = nullptr;
   std::map<std::string, std::pair<QLabel*, QLabel*>> cards_;
+  std::map<std::string, QLabel*> cardNotes_;
+  QPushButton* linkBroker_ = nullptr;
   QLabel* accountsTitle_ = nullptr;
   QVBoxLayout* accountRows_ = nullptr;
   QLabel* curveTitle_ = nullptr;
@@ -134,6 +143,7 @@ class DashboardTab : public Screen {
   QPushButton* syncAccounts_ = nullptr;
   QLabel* switchesTitle_ = nullptr;
   QVBoxLayout* switchRows_ = nullptr;
+  QLabel* noSwitches_ = nullptr;
   std::string switchAccounts_;
   struct SwitchRow {
     QCheckBox* box = nullptr;
@@ -159,6 +169,7 @@ class DashboardTab : public Screen {
   bool syncRequested_ = false;
   QLabel* strategiesTitle_ = nullptr;
   QVBoxLayout* strategyRows_ = nullptr;
+  QPushButton* createStrategy_ = nullptr;
   std::vector<StrategyModel> strategies_;
   Subscription requested_;
 };

@@ -32,7 +32,21 @@ inline constexpr Tr kTotalPl{"Total P/L", "P/L total", "Общий P/L"};
 inline constexpr Tr kEquity{"Equity (Margin)", "Capitaux (marge)", "Собственные средства (маржа)"};
 inline constexpr Tr kAvailable{"Available Funds", "Fonds disponibles", "Доступные средства"};
 inline constexpr Tr kNotSynchronised{"Not synchronised", "Non synchronisé", "Не синхронизировано"};
-inline constexpr Tr kAsOf{"as of ", "au ", "на "};
+inline constexpr Tr kNoLinkedAccount{"No linked account", "Aucun compte lié", "Нет привязанного счёта"};
+inline constexpr Tr kNoAccountsWhy{"No broker account is linked: link one, and the figures its runner writes appear here.",
+                                   "Aucun compte de courtier n'est lié : liez-en un, et les chiffres écrits par son runner apparaîtront ici.",
+                                   "Брокерский счёт не привязан: привяжите счёт, и данные, которые запишет его раннер, появятся здесь."};
+inline constexpr Tr kNoneSyncedWhy{"No runner has written the figures of your linked accounts yet.",
+                                   "Aucun runner n'a encore écrit les chiffres de vos comptes liés.",
+                                   "Ни один раннер ещё не записал данные ваших привязанных счетов."};
+inline constexpr Tr kSomeUnsynced{"Not synchronised yet, so not in these totals: ", "Pas encore synchronisés, donc absents de ces totaux : ",
+                                  "Ещё не синхронизированы и не входят в эти итоги: "};
+inline constexpr Tr kLinkBroker{"Link a broker", "Lier un courtier", "Привязать брокера"};
+inline constexpr Tr kNoSwitches{"No linked account: there is no execution to switch.",
+                                "Aucun compte lié : aucune exécution à commuter.",
+                                "Нет привязанных счетов: переключать нечего."};
+inline constexpr Tr kCreateStrategy{"Create Strategy", "Créer une stratégie", "Создать стратегию"};
+inline constexpr Tr kColCurrency{"Currency", "Devise", "Валюта"};
 inline constexpr Tr kLinkedAccounts{"Linked accounts", "Comptes liés", "Привязанные счета"};
 inline constexpr Tr kNoAccounts{"No linked broker account yet.", "Aucun compte de courtier lié pour l'instant.",
                                 "Пока нет привязанных брокерских счетов."};
@@ -52,6 +66,7 @@ inline constexpr Tr kLast24h{"24H", "24H", "24Ч"};
 inline constexpr Tr kLast7d{"7D", "7J", "7Д"};
 inline constexpr Tr kLast1m{"1M", "1M", "1М"};
 inline constexpr Tr kAll{"ALL", "TOUT", "ВСЕ"};
+inline constexpr Tr kYearToDate{"YTD", "1er janv.", "С нач. года"};
 inline constexpr Tr kColMarket{"Market", "Marché", "Рынок"};
 inline constexpr Tr kColSide{"Side", "Sens", "Направление"};
 inline constexpr Tr kColBroker{"Broker", "Courtier", "Брокер"};
@@ -95,6 +110,7 @@ inline constexpr Tr kHalting{"Halting: waiting for the runners...", "Arrêt : en
                              "Остановка: ожидание раннеров..."};
 inline constexpr Tr kPaused{"paused", "en pause", "приостановлено"};
 inline constexpr Tr kStopped{"stopped", "arrêtés", "остановлено"};
+inline constexpr Tr kRunnerStopped{"stopped", "arrêté", "остановлен"};
 inline constexpr Tr kHaltFailed{"Halt incomplete: ", "Arrêt incomplet : ", "Остановка не завершена: "};
 inline constexpr Tr kHaltDone{"Strategies halted: ", "Stratégies arrêtées : ", "Стратегии остановлены: "};
 inline constexpr Tr kLiquidationUnstarted{"Liquidation not started: ", "Liquidation non lancée : ",
@@ -113,12 +129,12 @@ inline constexpr Tr kSystemStandby{"System Standby. No active running strategies
                                    "Système en veille. Aucune stratégie active en cours d'exécution.",
                                    "Система в режиме ожидания. Нет активных запущенных стратегий."};
 inline constexpr Tr kStartHint{"Start a strategy to activate the AI agent.", "Démarrez une stratégie pour activer l'agent IA.",
-                               "Запустите стратегию, чтобы активировать AI-агента."};
+                               "Запустите стратегию, чтобы активировать ИИ-агента."};
 inline constexpr Tr kMonitoring{"Monitoring strategy: ", "Surveillance de la stratégie : ", "Мониторинг стратегии: "};
 inline constexpr Tr kWaitingWakeup{"Waiting for first AI wakeup event...", "En attente du premier événement de réveil de l'IA...",
-                                   "Ожидание первого события пробуждения AI..."};
+                                   "Ожидание первого события пробуждения ИИ..."};
 inline constexpr Tr kWakeup{"AI agent wakeup triggered. Reason: ", "Réveil de l'agent IA déclenché. Raison : ",
-                            "Сработало пробуждение AI-агента. Причина: "};
+                            "Сработало пробуждение ИИ-агента. Причина: "};
 inline constexpr Tr kBias{"Bias Direction adjusted: ", "Direction du biais ajustée : ", "Направление смещения (Bias) скорректировано: "};
 inline constexpr Tr kMutations{"Parameter mutations applied to technical indicators.",
                                "Mutations de paramètres appliquées aux indicateurs techniques.",

@@ -117,6 +117,10 @@ PortfolioDeskState computeDeskState(const AccountSnapshot& snapshot, const Portf
   state.dealsRead = snapshot.dealsRead;
   state.alerts = risk.alerts;
   state.lastRefusal = risk.lastRefusal;
+  state.linkedAccounts = static_cast<int>(snapshot.accounts.size());
+  for (const AccountFigures& a : snapshot.accounts) {
+    if (!a.hasFigures()) state.unsynchronised.push_back(a);
+  }
 
   std::vector<std::string> currencies;
   for (const CurrencyTotal& t : snapshot.totals) currencies.push_back(t.currency);

@@ -106,6 +106,9 @@ struct PortfolioDeskState {
   std::optional<std::string> lastRefusal;
   bool accountsRead = false;
   bool dealsRead = false;
+  // How many accounts are linked, and those the runner has not written yet (in no group).
+  int linkedAccounts = 0;
+  std::vector<AccountFigures> unsynchronised;
   // Open positions of the positions source; none in a system without a broker route.
   int openPositions = 0;
 

@@ -34,8 +34,8 @@ inline constexpr Tr kPositionsTab{"Live Positions (", "Positions ouvertes (", "�
 inline constexpr Tr kTradesTab{"Last Trades (", "Dernières transactions (", "Последние сделки ("};
 inline constexpr Tr kFilterSymbol{"Filter symbol...", "Filtrer le symbole...", "Фильтр по символу..."};
 inline constexpr Tr kAllSides{"All Sides", "Tous Sens", "Все стороны"};
-inline constexpr Tr kBuyOnly{"BUY Only", "ACHAT Seul", "Только BUY"};
-inline constexpr Tr kSellOnly{"SELL Only", "VENTE Seule", "Только SELL"};
+inline constexpr Tr kBuyOnly{"BUY Only", "ACHAT Seul", "Только покупки"};
+inline constexpr Tr kSellOnly{"SELL Only", "VENTE Seule", "Только продажи"};
 inline constexpr Tr kAllPnl{"All P&L", "Tous P&L", "Все P&L"};
 inline constexpr Tr kProfit{"Profit (+)", "Gains (+)", "Прибыль (+)"};
 inline constexpr Tr kLoss{"Loss (-)", "Pertes (-)", "Убыток (-)"};
@@ -51,6 +51,18 @@ inline constexpr Tr kGrowth{"Growth", "Croissance", "Рост"};
 inline constexpr Tr kNoBroker{"No Broker Connected: link an account; its figures appear once the runner has written them.",
                               "Aucun courtier connecté : liez un compte ; ses chiffres apparaissent dès que le runner les a écrits.",
                               "Брокер не подключён: привяжите счёт; его данные появятся, когда раннер их запишет."};
+inline constexpr Tr kNoAccountLinked{"No broker account linked yet", "Aucun compte de courtier lié pour l'instant",
+                                    "Брокерский счёт пока не привязан"};
+inline constexpr Tr kUnsynchronised{"Not synchronised yet (no runner figures): ", "Pas encore synchronisés (aucun chiffre du runner) : ",
+                                    "Ещё не синхронизированы (нет данных раннера): "};
+inline constexpr Tr kLinkBroker{"Link a broker", "Lier un courtier", "Привязать брокера"};
+inline constexpr Tr kHighExposure{"High ", "Forte exposition ", "Высокая экспозиция "};
+inline constexpr Tr kHighExposureTail{" Exposure (Net: ", " (net : ", " (нетто: "};
+inline constexpr Tr kNearingLimit{"). Nearing limit.", "). Limite proche.", "). Близко к лимиту."};
+inline constexpr Tr kCorrelated{"Correlated ", "Risque corrélé ", "Коррелированный риск "};
+inline constexpr Tr kCorrelatedTail{" Risk: Monitoring active trades exposed to ", " : surveillance des transactions actives exposées aux variations de ",
+                                    ": отслеживаются активные сделки, зависящие от колебаний "};
+inline constexpr Tr kFluctuations{" fluctuations.", ".", "."};
 inline constexpr Tr kRefused{"Refused entry: ", "Entrée refusée : ", "Вход отклонён: "};
 inline constexpr Tr kLeverage{"x Lev", "x levier", "x плечо"};
 inline constexpr Tr kScore{"Score ", "Score ", "Оценка "};
@@ -121,6 +133,13 @@ inline constexpr Tr kBlotterHeaders[] = {{"Asset", "Actif", "Актив"},
                                          {"Realized PnL", "P&L réalisé", "Реализованный P&L"},
                                          {"Execution Time", "Heure d'exécution", "Время исполнения"},
                                          {"Status / Reason", "État / motif", "Статус / причина"}};
+inline constexpr Tr kBuy{"BUY", "ACHAT", "ПОКУПКА"};
+inline constexpr Tr kSell{"SELL", "VENTE", "ПРОДАЖА"};
+inline constexpr std::pair<std::string_view, Tr> kTimeframes[] = {{"1D", {"1D", "1J", "1Д"}},
+                                                                  {"1W", {"1W", "1S", "1Н"}},
+                                                                  {"1M", {"1M", "1M", "1М"}},
+                                                                  {"YTD", {"YTD", "1er janv.", "С нач. года"}},
+                                                                  {"ALL", {"ALL", "TOUT", "ВСЕ"}}};
 inline constexpr Tr kOpen{"Open", "Ouverte", "Открыта"};
 inline constexpr Tr kClosed{"Closed", "Clôturée", "Закрыта"};
 inline constexpr std::pair<std::string_view, Tr> kAssetClasses[] = {

@@ -7,9 +7,10 @@
 
 namespace zedevid {
 
-void registerPortfolioPages(PageRegistry& pages, ProviderContainer& container) {
-  pages.addPage("portfolio", [&container](const RouteMatch&) -> QWidget* {
+void registerPortfolioPages(PageRegistry& pages, ProviderContainer& container, std::function<void(const std::string&)> push) {
+  pages.addPage("portfolio", [&container, push](const RouteMatch&) -> QWidget* {
     PortfolioTab::Hooks hooks;
+    if (push) hooks.openBrokers = [push] { push("/broker-integration"); };
     EventLoop* loop = container.read(eventLoopProvider);
     hooks.now = [loop] { return loop != nullptr ? loop->now() : DateTime::now(); };
     auto controller = container.read(portfolioDeskControllerProvider);

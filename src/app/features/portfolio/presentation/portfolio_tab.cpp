@@ -26,6 +26,7 @@
 
 #include "app/core/widgets/qt_text.h"
 #include "app/features/portfolio/domain/portfolio_texts.h"
+#include "domain/core/enum_traits.h"
 #include "domain/core/number_text.h"
 
 namespace zedevid {
@@ -69,6 +70,42 @@ std::string assetClassText(const std::string& name, Language language) {
     if (key == name) return text.str(language);
   }
   return name;
+}
+
+// The desk's timeframe keys ("1W") as the trader's language writes them.
+std::string timeframeText(const std::string& key, Language language) {
+  for (const auto& [k, text] : T::kTimeframes) {
+    if (k == key) return text.str(language);
+  }
+  return key;
+}
+
+// A deal's broker and mode in the trader's language; the ledger keeps the English text.
+std::string dealBrokerText(const DeskTrade& t, Language language) {
+  return t.broker ? brokerModeText(*t.broker, t.isDemo.value_or(true), language) : t.brokerText;
+}
+
+// The account of an exposure ("IG Group demo", as the risk sources name it) in the trader's language.
+std::string riskAccountText(const std::string& account, Language language) {
+  for (const auto& [suffix, isDemo] : {std::pair{std::string_view(" demo"), true}, std::pair{std::string_view(" live"), false}}) {
+    if (account.size() <= suffix.size() || account.compare(account.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    const std::string broker = account.substr(0, account.size() - suffix.size());
+    for (std::size_t i = 0; i < EnumTraits<SupportedBroker>::names.size(); ++i) {
+      const auto b = static_cast<SupportedBroker>(i);
+      if (displayName(b) == broker) return brokerModeText(b, isDemo, language);
+    }
+  }
+  return account;
+}
+
+// An exposure alert as a sentence of the trader's language; the figures as the risk book holds them.
+std::string riskAlertText(const RiskAlert& a, Language l) {
+  char net[64];
+  std::snprintf(net, sizeof net, "%.0f", a.exposure);
+  const std::string text = a.severity == RiskSeverity::warning
+                               ? T::kHighExposure.str(l) + a.currency + T::kHighExposureTail.str(l) + net + " " + a.measuredIn + T::kNearingLimit.str(l)
+                               : T::kCorrelated.str(l) + a.currency + T::kCorrelatedTail.str(l) + a.currency + T::kFluctuations.str(l);
+  return text + " (" + riskAccountText(a.account, l) + ")";
 }
 
 void clearDeskLayout(QLayout* layout) {
@@ -183,8 +220,8 @@ QVariant DeskTradesModel::data(const QModelIndex& index, int role) const {
   if (t == nullptr || role != Qt::DisplayRole) return {};
   switch (index.column()) {
     case 0: return qs(t->symbol);
-    case 1: return qs(t->brokerText);
-    case 2: return t->direction == DealDirection::BUY ? QStringLiteral("BUY") : QStringLiteral("SELL");
+    case 1: return qs(dealBrokerText(*t, language_));
+    case 2: return qs((t->direction == DealDirection::BUY ? T::kBuy : T::kSell).in(language_));
     case 3: return qs(toStringAsFixed(t->size, t->size >= 1 ? 2 : 4));
     case 4: return qs(toStringAsFixed(t->entryPrice, 2));
     case 5: return qs(toStringAsFixed(t->closePrice, 2));
@@ -205,14 +242,14 @@ void DeskTradesModel::setLanguage(Language language) {
   if (language == language_) return;
   language_ = language;
   Q_EMIT headerDataChanged(Qt::Horizontal, 0, 8);
-  if (!order_.empty()) Q_EMIT dataChanged(index(0, 8), index(static_cast<int>(order_.size()) - 1, 8));
+  if (!order_.empty()) Q_EMIT dataChanged(index(0, 0), index(static_cast<int>(order_.size()) - 1, 8));
 }
 
 std::vector<std::pair<std::string, std::string>> tradeAuditRows(const DeskTrade& t, Language l) {
   const bool buy = t.direction == DealDirection::BUY;
   const std::string values[9] = {
       t.dealId,
-      t.brokerText,
+      dealBrokerText(t, l),
       (buy ? T::kLong : T::kShort).str(l),
       toStringAsFixed(t.size, 4),
       toStringAsFixed(t.entryPrice, 4),
@@ -425,6 +462,8 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   titles->addWidget(title);
   sync_ = deskLabel("portfolioSync", page);
   titles->addWidget(sync_);
+  unsynchronised_ = deskLabel("portfolioUnsynchronised", page);
+  titles->addWidget(unsynchronised_);
   header->addLayout(titles, 1);
   auto* reread = new QPushButton(page);
   translated_.emplace_back(reread, T::kReread);
@@ -467,6 +506,8 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   for (int i = 0; i < 8; ++i) {
     auto* card = deskLabel("", kpis_);
     card->setObjectName(QStringLiteral("kpi_%1").arg(i));
+    // Cards of a row start their lines level, whatever their number of lines.
+    card->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     card->setFrameShape(QFrame::StyledPanel);
     card->setMargin(6);
     kpiValues_.push_back(card);
@@ -478,6 +519,13 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   desks_ = new DeskWrapGrid(320, 3, page);
   desks_->setObjectName(QStringLiteral("brokerDesks"));
   column->addWidget(desks_);
+  linkBroker_ = new QPushButton(page);
+  translated_.emplace_back(linkBroker_, T::kLinkBroker);
+  linkBroker_->setObjectName(QStringLiteral("linkBroker"));
+  QObject::connect(linkBroker_, &QPushButton::clicked, this, [this] {
+    if (hooks_.openBrokers) hooks_.openBrokers();
+  });
+  column->addWidget(linkBroker_, 0, Qt::AlignLeft);
 
   auto* analytics = new QHBoxLayout();
   auto* curveColumn = new QVBoxLayout();
@@ -567,8 +615,10 @@ PortfolioTab::PortfolioTab(std::shared_ptr<PortfolioDeskController> controller, 
   blotter_->verticalHeader()->setDefaultSectionSize(24);
   blotter_->setSelectionBehavior(QAbstractItemView::SelectRows);
   blotter_->setMinimumHeight(320);
-  // The columns share the width: the market, broker and time columns are the ones that clip first.
-  blotter_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // Each column as wide as what it shows, the last one taking what is left: market names, signed
+  // results and times are never cut short.
+  blotter_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  blotter_->horizontalHeader()->setStretchLastSection(true);
   QObject::connect(blotter_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     const char* key = section == 3 ? "size" : section == 6 ? "pnl" : section == 7 ? "time" : nullptr;
     if (key == nullptr) return;
@@ -637,11 +687,19 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
   const DeskCurrencyGroup* g = state.selected();
   if (!state.accountsRead) {
     sync_->setText(text(T::kNotRead));
+  } else if (state.linkedAccounts == 0) {
+    sync_->setText(text(T::kNoAccountLinked));
   } else if (g == nullptr || !g->syncedAt) {
     sync_->setText(text(T::kNotSynchronised));
   } else {
     sync_->setText(text(T::kAsOf) + qs(deskTime(*g->syncedAt, false)) + QStringLiteral(" UTC"));
   }
+  std::string unsynced;
+  for (const AccountFigures& a : state.unsynchronised) {
+    unsynced += (unsynced.empty() ? "" : ", ") + brokerModeText(a.account.broker, a.account.isDemo, context_.language);
+  }
+  unsynchronised_->setText(unsynced.empty() ? QString() : text(T::kUnsynchronised) + qs(unsynced));
+  unsynchronised_->setVisible(!unsynced.empty());
   std::vector<std::pair<std::string, std::string>> currencies;
   for (const DeskCurrencyGroup& c : state.groups) currencies.emplace_back(c.currency, c.currency);
   pills(currencyRow_, currencies, g ? g->currency : std::string(), "currency_", [this](const std::string& c) { controller_->setCurrency(c); });
@@ -649,12 +707,12 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
   if (g != nullptr) {
     for (const AccountFigures& a : g->accounts) {
       accounts.emplace_back(deskAccountKey(a.account.broker, a.account.isDemo),
-                            std::string(displayName(a.account.broker)) + (a.account.isDemo ? " Demo" : " Live"));
+                            brokerModeText(a.account.broker, a.account.isDemo, context_.language));
     }
   }
   pills(accountRow_, accounts, state.selections.accountFilter, "account_", [this](const std::string& k) { controller_->setAccountFilter(k); });
   std::vector<std::pair<std::string, std::string>> frames;
-  for (const char* t : {"1D", "1W", "1M", "YTD", "ALL"}) frames.emplace_back(t, t);
+  for (const char* t : {"1D", "1W", "1M", "YTD", "ALL"}) frames.emplace_back(t, timeframeText(t, context_.language));
   pills(timeframeRow_, frames, state.selections.timeframe, "timeframe_", [this](const std::string& t) { controller_->setTimeframe(t); });
 
   const DeskKeyFigures f = g ? g->figures : DeskKeyFigures{};
@@ -666,14 +724,24 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
       T::kKpiExposure.str(lang) + "\n" + cur + toStringAsFixed(f.grossExposure, 0) + "\n" + toStringAsFixed(f.grossLeverage, 2) + T::kLeverage.str(lang),
       T::kKpiFloating.str(lang) + "\n" + signedMoney(cur.empty() ? "" : g->currency, f.floatingPnL, 0) + "\n" + (f.floatingPnL >= 0 ? "+" : "") +
           toStringAsFixed(f.floatingPnLPercent, 1) + "%",
-      T::kKpiRealized.str(lang) + " (" + state.selections.timeframe + ")\n" + signedMoney(cur.empty() ? "" : g->currency, f.realizedPnL, 0) + "\n" +
+      T::kKpiRealized.str(lang) + " (" + timeframeText(state.selections.timeframe, lang) + ")\n" + signedMoney(cur.empty() ? "" : g->currency, f.realizedPnL, 0) + "\n" +
           toStringAsFixed(f.winRatePercent, 0) + T::kWin.str(lang),
       T::kKpiVar.str(lang) + "\n" + optionalFixed(f.oneDayValueAtRisk, 0) + "\n" + T::kNotAvailable.str(lang),
       T::kKpiMargin.str(lang) + "\n" + optionalFixed(f.marginUtilizationPercent, 1, "%") + "\n" + T::kScore.str(lang) + toStringAsFixed(f.healthScore, 0),
       T::kKpiSharpe.str(lang) + "\n" + toStringAsFixed(f.sharpeRatio, 2) + "\n" + T::kSortino.str(lang) + toStringAsFixed(f.sortinoRatio, 2),
       T::kKpiDrawdown.str(lang) + "\n" + toStringAsFixed(f.drawdownPercent, 1) + "%\n" + T::kLowestFloating.str(lang) + cur + toStringAsFixed(f.lowestFloatingPnL, 2),
   };
-  for (int i = 0; i < 8; ++i) kpiValues_[static_cast<std::size_t>(i)]->setText(qs(kpi[i]));
+  if (g == nullptr) {
+    // No currency group: nothing was measured, so no figure is shown as if it had been.
+    const Tr& why = !state.accountsRead ? T::kNotRead : state.linkedAccounts == 0 ? T::kNoAccountLinked : T::kNotSynchronised;
+    const Tr* labels[8] = {&T::kKpiNav, &T::kKpiExposure, &T::kKpiFloating, &T::kKpiRealized,
+                           &T::kKpiVar, &T::kKpiMargin,   &T::kKpiSharpe,   &T::kKpiDrawdown};
+    for (int i = 0; i < 8; ++i) {
+      kpiValues_[static_cast<std::size_t>(i)]->setText(qs(labels[i]->str(lang) + "\n" + kDash + (i == 0 ? "\n" + why.str(lang) : std::string())));
+    }
+  } else {
+    for (int i = 0; i < 8; ++i) kpiValues_[static_cast<std::size_t>(i)]->setText(qs(kpi[i]));
+  }
 
   std::vector<QWidget*> deskCards;
   if (g == nullptr || g->accounts.empty()) {
@@ -681,9 +749,9 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
   } else {
     for (const AccountFigures& a : g->accounts) {
       auto* card = deskLabel("", desks_,
-                             qs(std::string(displayName(a.account.broker)) + (a.account.isDemo ? " Demo" : " Live") + "  \xC2\xB7  " + T::kEquity.str(lang) +
-                                a.equityText() + "  \xC2\xB7  " + T::kBalance.str(lang) + a.balanceText() +
-                                (a.statusText().empty() ? std::string() : "  \xC2\xB7  " + a.statusText()) +
+                             qs(brokerModeText(a.account.broker, a.account.isDemo, lang) + "  \xC2\xB7  " + T::kEquity.str(lang) +
+                                a.equityText(lang) + "  \xC2\xB7  " + T::kBalance.str(lang) + a.balanceText(lang) +
+                                (a.statusText(lang).empty() ? std::string() : "  \xC2\xB7  " + a.statusText(lang)) +
                                 "  \xC2\xB7  " + T::kMarginUsage.str(lang) + kDash));
       card->setObjectName(qs("deskCard_" + deskAccountKey(a.account.broker, a.account.isDemo)));
       card->setFrameShape(QFrame::StyledPanel);
@@ -692,6 +760,7 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
     }
   }
   desks_->setCells(std::move(deskCards));
+  linkBroker_->setVisible(hooks_.openBrokers && state.accountsRead && state.linkedAccounts == 0);
 
   auto* chart = new QChart();
   chart->legend()->hide();
@@ -705,13 +774,15 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
     // A nearly flat curve keeps a readable band around it instead of labels that repeat one figure.
     const auto [lo, hi] = std::minmax_element(g->curve.points.begin(), g->curve.points.end());
     const double pad = std::max((*hi - *lo) * 0.1, std::max(1.0, std::abs(*hi) * 0.002));
+    // The points are time buckets, not dates: their numbers would read as a scale.
+    for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) axis->setLabelsVisible(false);
     for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
       if (auto* values = qobject_cast<QValueAxis*>(axis)) {
         values->setRange(*lo - pad, *hi + pad);
         values->setLabelFormat(*hi - *lo + 2 * pad >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
       }
     }
-    curveState_->setText(qs(T::kGrowth.str(context_.language) + " (" + g->currency + ", " + state.selections.timeframe + "): " +
+    curveState_->setText(qs(T::kGrowth.str(context_.language) + " (" + g->currency + ", " + timeframeText(state.selections.timeframe, lang) + "): " +
                             (g->curve.changePercent >= 0 ? "+" : "") + toStringAsFixed(g->curve.changePercent, 1) + "%"));
   } else {
     curveState_->setText(text(T::kCurveUnavailable));
@@ -735,7 +806,7 @@ void PortfolioTab::render(const PortfolioDeskState& state) {
 
   clearDeskLayout(alertRows_);
   for (const RiskAlert& a : state.alerts) {
-    auto* l = deskLabel("riskAlert", alerts_, qs(a.title + " \xE2\x80\x94 " + a.message + " (" + a.account + ")"));
+    auto* l = deskLabel("riskAlert", alerts_, qs(riskAlertText(a, context_.language)));
     l->setStyleSheet(a.severity == RiskSeverity::warning ? QStringLiteral("color:#EF4444;") : QStringLiteral("color:#F97316;"));
     alertRows_->addWidget(l);
   }

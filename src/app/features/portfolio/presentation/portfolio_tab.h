@@ -173,12 +173,14 @@ class PortfolioTab final : public Screen {
   Hooks hooks_;
   ScreenContext context_;
   QLabel* sync_ = nullptr;
+  QLabel* unsynchronised_ = nullptr;
   QBoxLayout* currencyRow_ = nullptr;
   QBoxLayout* accountRow_ = nullptr;
   QBoxLayout* timeframeRow_ = nullptr;
   DeskWrapGrid* kpis_ = nullptr;
   std::vector<QLabel*> kpiValues_;
   DeskWrapGrid* desks_ = nullptr;
+  QPushButton* linkBroker_ = nullptr;
   QChartView* allocationChart_ = nullptr;
   QChartView* chart_ = nullptr;
   QLabel* curveState_ = nullptr;

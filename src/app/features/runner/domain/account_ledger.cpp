@@ -12,7 +12,6 @@
 namespace zedevid {
 namespace {
 
-constexpr const char* kLedgerNotSynchronised = "Not synchronised";
 constexpr const char* kLedgerNone = "\u2014";
 
 std::optional<DateTime> ledgerInstant(const Json& row, const char* key) {
@@ -64,27 +63,33 @@ std::vector<AccountFigures> figuresOf(const std::vector<LinkedBrokerAccount>& ac
   return out;
 }
 
-std::string AccountFigures::statusText() const {
+std::string brokerModeText(SupportedBroker broker, bool isDemo, Language language) {
+  static constexpr Tr kDemoWord{"Demo", "Démo", "Демо"};
+  static constexpr Tr kLiveWord{"Live", "Réel", "Реальный"};
+  return std::string(displayName(broker)) + " " + (isDemo ? kDemoWord : kLiveWord).str(language);
+}
+
+std::string AccountFigures::statusText(Language language) const {
   switch (state) {
-    case AccountFiguresState::notSynchronised: return kLedgerNotSynchronised;
-    case AccountFiguresState::stale: return "as of " + ledgerUtcMinute(*account.syncedAt);
+    case AccountFiguresState::notSynchronised: return kFiguresNotSynchronised.str(language);
+    case AccountFiguresState::stale: return kFiguresAsOf.str(language) + ledgerUtcMinute(*account.syncedAt);
     case AccountFiguresState::synchronised: return {};
   }
   return {};
 }
 
 namespace {
-std::string ledgerFigureText(const AccountFigures& f, const std::optional<double>& value, bool sign) {
-  if (!f.hasFigures()) return kLedgerNotSynchronised;
+std::string ledgerFigureText(const AccountFigures& f, const std::optional<double>& value, bool sign, Language language) {
+  if (!f.hasFigures()) return kFiguresNotSynchronised.str(language);
   if (!value) return kLedgerNone;
   return moneyText(*f.account.currency, *value, sign);
 }
 }  // namespace
 
-std::string AccountFigures::balanceText() const { return ledgerFigureText(*this, account.balance, false); }
-std::string AccountFigures::equityText() const { return ledgerFigureText(*this, account.equity, false); }
-std::string AccountFigures::availableText() const { return ledgerFigureText(*this, account.available, false); }
-std::string AccountFigures::profitLossText() const { return ledgerFigureText(*this, account.profitLoss, true); }
+std::string AccountFigures::balanceText(Language l) const { return ledgerFigureText(*this, account.balance, false, l); }
+std::string AccountFigures::equityText(Language l) const { return ledgerFigureText(*this, account.equity, false, l); }
+std::string AccountFigures::availableText(Language l) const { return ledgerFigureText(*this, account.available, false, l); }
+std::string AccountFigures::profitLossText(Language l) const { return ledgerFigureText(*this, account.profitLoss, true, l); }
 
 std::vector<CurrencyTotal> accountTotals(const std::vector<AccountFigures>& accounts) {
   std::map<std::string, CurrencyTotal> byCurrency;
@@ -106,8 +111,8 @@ std::vector<CurrencyTotal> accountTotals(const std::vector<AccountFigures>& acco
   return out;
 }
 
-std::string totalsLine(const std::vector<CurrencyTotal>& totals, TotalFigure figure) {
-  if (totals.empty()) return kLedgerNotSynchronised;
+std::string totalsLine(const std::vector<CurrencyTotal>& totals, TotalFigure figure, Language language) {
+  if (totals.empty()) return kFiguresNotSynchronised.str(language);
   std::string line;
   for (const auto& t : totals) {
     if (!line.empty()) line += " \u00b7 ";
@@ -139,9 +144,9 @@ AccountDeal AccountDeal::fromRow(const Json& row) {
   return d;
 }
 
-std::string AccountDeal::brokerText() const {
+std::string AccountDeal::brokerText(Language language) const {
   if (!broker) return kLedgerNone;
-  return std::string(displayName(*broker)) + (isDemo.value_or(true) ? " Demo" : " Live");
+  return brokerModeText(*broker, isDemo.value_or(true), language);
 }
 
 std::string AccountDeal::accountText() const { return accountName && !accountName->empty() ? *accountName : kLedgerNone; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/l10n/language.h"
 #include "app/features/brokers/domain/linked_broker_account.h"
 #include "app/features/market_data/domain/runner_session.h"
 #include "domain/core/date_time.h"
@@ -28,13 +29,20 @@ struct AccountFigures {
 
   bool hasFigures() const { return state != AccountFiguresState::notSynchronised; }
   // "Not synchronised", "as of 2026-12-30 00:40 UTC", or empty for fresh figures.
-  std::string statusText() const;
+  std::string statusText(Language language = Language::en) const;
   // "EUR 10250.00" of one figure, or "Not synchronised" without figures.
-  std::string balanceText() const;
-  std::string equityText() const;
-  std::string availableText() const;
-  std::string profitLossText() const;  // signed: "EUR +250.00"
+  std::string balanceText(Language language = Language::en) const;
+  std::string equityText(Language language = Language::en) const;
+  std::string availableText(Language language = Language::en) const;
+  std::string profitLossText(Language language = Language::en) const;  // signed: "EUR +250.00"
 };
+
+// The words of the figures' states, in each language.
+inline constexpr Tr kFiguresNotSynchronised{"Not synchronised", "Non synchronisé", "Не синхронизировано"};
+inline constexpr Tr kFiguresAsOf{"as of ", "au ", "на "};
+
+// A broker with its mode: "IG Group Demo", "Bybit Live" (French "Démo" / "Réel", Russian "Демо" / "Реальный").
+std::string brokerModeText(SupportedBroker broker, bool isDemo, Language language = Language::en);
 
 // An account has figures only when the runner wrote a balance, a currency and the time of the sync.
 AccountFigures figuresOf(const LinkedBrokerAccount& account, DateTime now);
@@ -56,7 +64,7 @@ std::vector<CurrencyTotal> accountTotals(const std::vector<AccountFigures>& acco
 
 enum class TotalFigure { balance, equity, available, profitLoss };
 // "EUR 10250.00 · USDT 5000.00"; the profit or loss signed; "Not synchronised" without totals.
-std::string totalsLine(const std::vector<CurrencyTotal>& totals, TotalFigure figure);
+std::string totalsLine(const std::vector<CurrencyTotal>& totals, TotalFigure figure, Language language = Language::en);
 
 // "EUR 10250.00"; two decimals, a minus sign where negative, "+" only when `sign`.
 std::string moneyText(const std::string& currency, double amount, bool sign = false);
@@ -85,7 +93,7 @@ struct AccountDeal {
   static AccountDeal fromRow(const Json& row);
   bool closed() const { return closedAt.has_value(); }
   // The broker's name with "Demo" or "Live", or "—" without a session.
-  std::string brokerText() const;
+  std::string brokerText(Language language = Language::en) const;
   std::string accountText() const;
   std::string currencyText() const;
   // Profit in the deal's currency ("EUR +12.50"), the plain signed amount without one, "—" without a result.

@@ -64,5 +64,31 @@ TEST(DashboardStrategyCard, SignedPipsAndTheSessionsBroker) {
   EXPECT_FALSE(strategyCardOf(strategy("none", "X", 1, 1), sessions, kNow).broker.has_value());
 }
 
+TEST(DashboardStrategyCard, WordsInTheLanguageFiguresAsTheyAre) {
+  const std::vector<RunnerSession> sessions{session("live", "bybit", "live", seconds(1)), session("ig", "igGroup", "demo", seconds(1))};
+  struct Case {
+    Language language;
+    const char* id;
+    const char* name;
+    const char* pips;
+    const char* winRate;
+    const char* broker;
+  };
+  const Case cases[] = {
+      {Language::fr, "live", "Nom de la stratégie", "-3.40 pips", "Taux de réussite : 41.2%", "Bybit Réel"},
+      {Language::ru, "live", "Название стратегии", "-3.40 пунктов", "Доля прибыльных: 41.2%", "Bybit Реальный"},
+      {Language::fr, "ig", "Nom de la stratégie", "-3.40 pips", "Taux de réussite : 41.2%", "IG Group Démo"},
+      {Language::ru, "ig", "Название стратегии", "-3.40 пунктов", "Доля прибыльных: 41.2%", "IG Group Демо"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.broker);
+    const auto card = strategyCardOf(strategy(c.id, "", -3.404, 41.24), sessions, kNow, c.language);
+    EXPECT_EQ(card.name, c.name);
+    EXPECT_EQ(card.pipsText, c.pips);
+    EXPECT_EQ(card.winRateText, c.winRate);
+    EXPECT_EQ(card.brokerText, c.broker);
+  }
+}
+
 }  // namespace
 }  // namespace zedevid::strategy_card_test

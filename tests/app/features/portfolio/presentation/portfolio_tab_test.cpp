@@ -169,6 +169,15 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
   const QString metrics = child<QLabel>(tab, "blotterMetrics")->text();
   EXPECT_TRUE(latinWords(metrics).isEmpty()) << metrics.toStdString();
   EXPECT_EQ(tab.blotterModel()->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Время исполнения"));
+  // The exposure alert reads in Russian too, with the book's figures.
+  const auto alertTexts = alerts->findChildren<QLabel*>(QStringLiteral("riskAlert"));
+  ASSERT_FALSE(alertTexts.isEmpty());
+  for (const QLabel* l : alertTexts) {
+    QStringList english = latinWords(l->text());
+    english.removeAll(QStringLiteral("Group"));
+    EXPECT_TRUE(english.isEmpty()) << l->text().toStdString();
+  }
+  EXPECT_TRUE(alertTexts.front()->text().contains(QStringLiteral("45000 EUR"))) << alertTexts.front()->text().toStdString();
   EXPECT_EQ(brokersShown().size(), 2u);
   risk->unregisterController(chart);
 }
@@ -432,6 +441,91 @@ TEST(AllocationDonut, RingWhileEmptyAndASliceEachClass) {
   EXPECT_EQ(slices(), QStringList{QStringLiteral("(ring)")}) << "no weight: still empty";
   showAllocation(&view, {{"Crypto", 30}, {"Equities", 10}, {"Bonds", 10}}, Language::ru);
   EXPECT_EQ(slices(), (QStringList{QStringLiteral("Крипто 60%"), QStringLiteral("Акции 20%"), QStringLiteral("Bonds 20%")}));
+}
+
+}  // namespace
+}  // namespace zedevid
+
+#include "app/support/screen_text_walk.h"
+
+namespace zedevid {
+namespace {
+
+// Adds what the blotter shows (its headers and the cells of its rows) to the walked texts.
+void addBlotterTexts(QWidget& root, text_walk::ShownTexts& texts) {
+  for (auto* view : root.findChildren<QTableView*>()) {
+    if (!view->isVisibleTo(&root) || view->model() == nullptr) continue;
+    const QAbstractItemModel& m = *view->model();
+    const QString name = view->objectName();
+    for (int c = 0; c < m.columnCount(); ++c) {
+      texts[name + QStringLiteral(".header%1").arg(c)] = m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+      for (int r = 0; r < m.rowCount(); ++r) texts[name + QStringLiteral(".%1,%2").arg(r).arg(c)] = m.data(m.index(r, c), Qt::DisplayRole).toString();
+    }
+  }
+}
+
+// Every text of the desk, for a new user and for two currencies of which one account is not
+// synchronised yet, reads in the screen's language; the blotter's broker and side words too.
+TEST(PortfolioTab, EveryShownTextIsAWordOfTheScreensLanguage) {
+  AccountSnapshot oneUnsynced = twoCurrencies();
+  LinkedBrokerAccount binance;
+  binance.broker = SupportedBroker::binance;
+  binance.isDemo = false;
+  std::vector<LinkedBrokerAccount> rows;
+  for (const AccountFigures& a : oneUnsynced.accounts) rows.push_back(a.account);
+  rows.push_back(binance);
+  std::vector<AccountDeal> deals = oneUnsynced.deals;
+  RunnerSession ig;
+  ig.strategyId = "ig-s";
+  ig.broker = "igGroup";
+  RunnerSession bybit;
+  bybit.strategyId = "by-s";
+  bybit.broker = "bybit";
+  oneUnsynced = buildAccountSnapshot(rows, deals, {ig, bybit}, kNow);
+  const std::pair<const char*, AccountSnapshot> steps[] = {
+      {"new user", buildAccountSnapshot(std::vector<LinkedBrokerAccount>{}, std::vector<AccountDeal>{}, {}, kNow)},
+      {"two currencies, one account not synchronised", oneUnsynced},
+  };
+  text_walk::Rules rules;
+  // Ratio names and "Drawdown" are French words too; broker names are names.
+  rules.shared = QRegularExpression(QStringLiteral("(?s)^(Sharpe / Sortino\\n.*|Drawdown\\n.*|IG Group|Bybit)$"));
+  for (const auto& [name, snapshot] : steps) {
+    Broadcast<AccountSnapshot> snapshots;
+    PortfolioDeskController::Inputs inputs;
+    inputs.snapshots = &snapshots;
+    inputs.risk = std::make_shared<PortfolioRiskManager>(nullptr, PortfolioRiskManager::Sources{});
+    inputs.now = [] { return kNow; };
+    auto desk = std::make_shared<PortfolioDeskController>(std::move(inputs));
+    desk->setTableTab("trades");
+    PortfolioTab tab(desk, PortfolioTab::Hooks{[] {}, [] { return kNow; }});
+    tab.resize(1280, 900);
+    tab.show();
+    snapshots.emit(snapshot);
+    text_walk::ShownTexts english;
+    for (Language l : {Language::en, Language::fr, Language::ru}) {
+      tab.applyContext(ScreenContext{l, nullptr});
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      text_walk::ShownTexts texts = text_walk::shownTexts(tab);
+      addBlotterTexts(tab, texts);
+      EXPECT_FALSE(texts.empty()) << name;
+      for (const std::string& fault : text_walk::faults(texts, english, l, rules)) ADD_FAILURE() << name << ": " << fault;
+      if (l == Language::en) english = texts;
+    }
+    if (std::string_view(name) == "new user") {
+      EXPECT_FALSE(child<QPushButton>(tab, "linkBroker")->isHidden()) << "a new user is offered the broker linking";
+      tab.applyContext(ScreenContext{Language::en, nullptr});
+      // Nothing measured: no figure reads as a measurement.
+      EXPECT_EQ(child<QLabel>(tab, "kpi_0")->text(), QStringLiteral("Net Liquidity Value\n\u2014\nNo broker account linked yet"));
+      for (int i = 1; i < 8; ++i) {
+        EXPECT_TRUE(child<QLabel>(tab, ("kpi_" + std::to_string(i)).c_str())->text().endsWith(QStringLiteral("\n\u2014"))) << i;
+      }
+    } else {
+      EXPECT_TRUE(child<QPushButton>(tab, "linkBroker")->isHidden());
+      tab.applyContext(ScreenContext{Language::en, nullptr});
+      EXPECT_EQ(child<QLabel>(tab, "portfolioUnsynchronised")->text(),
+                QStringLiteral("Not synchronised yet (no runner figures): Binance Live"));
+    }
+  }
 }
 
 }  // namespace
