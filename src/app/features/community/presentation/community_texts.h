@@ -79,12 +79,6 @@ inline constexpr Tr kTopGrowth{"Top Growth Today", "Plus forte croissance aujour
 inline constexpr Tr kTopGrowthSubtitle{"Across high-volatility markets", "Sur les marchés à forte volatilité",
                                        "На рынках с высокой волатильностью"};
 
-// Spotlight.
-inline constexpr Tr kSpotlight{"Market Spotlight", "Pleins feux sur le marché", "В центре внимания"};
-inline constexpr Tr kEmerging{"Emerging strategy", "Stratégie émergente", "Восходящая стратегия"};
-inline constexpr Tr kTopPick{"Top pick", "Meilleur choix", "Лучший выбор"};
-inline constexpr Tr kVersus{"vs ", "vs ", "против "};
-
 // Following.
 inline constexpr Tr kNoFollowed{"You do not follow any strategy yet.", "Vous ne suivez encore aucune stratégie.",
                                 "Вы пока не отслеживаете ни одной стратегии."};

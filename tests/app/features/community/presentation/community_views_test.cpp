@@ -52,6 +52,19 @@ StrategyModel listed(const std::string& id) {
   return StrategyModel(f);
 }
 
+// A community strategy of the spotlight's list, traded on EURUSD.
+StrategyModel spotlit(const std::string& id, const std::string& name, double pips, std::int64_t users, double winRate) {
+  StrategyModel::Fields f;
+  f.id = id;
+  f.name = name;
+  f.totalProfitPips = pips;
+  f.activeCopiersCount = users;
+  f.winRate = winRate;
+  f.drawdown = 8.4;
+  f.market = "eurusd";
+  return StrategyModel(f);
+}
+
 std::vector<StrategyModel> listOf(int n) {
   std::vector<StrategyModel> out;
   for (int i = 0; i < n; ++i) out.push_back(listed("s" + std::to_string(i)));
@@ -78,6 +91,8 @@ struct Fixture {
   SupabaseService gateway{loop};
   RecordingNavigator navigator;
   std::vector<StrategyModel> list = listOf(25);
+  // What the spotlight lists: none unless a test wants the card.
+  std::vector<StrategyModel> spotlight;
   StrategyStats stats;
   bool followedFails = true;
   std::shared_ptr<const std::vector<DealHistory>> deals = std::make_shared<const std::vector<DealHistory>>(
@@ -104,7 +119,8 @@ struct Fixture {
             strategiesListProvider.overrideWith(
                 [this](Ref&, AsyncSink<std::vector<StrategyModel>> sink) { sink.data(list); }),
             strategiesStatsProvider.overrideWith([this](Ref&, AsyncSink<StrategyStats> sink) { sink.data(stats); }),
-            spotlightStrategiesProvider.overrideWithValue(std::vector<StrategyModel>{}),
+            spotlightStrategiesProvider.overrideWith(
+                [this](Ref&, AsyncSink<std::vector<StrategyModel>> sink) { sink.data(spotlight); }),
             followedStrategiesProvider.overrideWith([this](Ref&, AsyncSink<std::vector<StrategyModel>> sink) {
               if (followedFails) return sink.error(std::make_exception_ptr(GeneralException("offline")));
               sink.data({listed("s1")});
@@ -181,13 +197,22 @@ void shoot(QWidget& widget, ManualEventLoop& loop, const std::string& shot) {
     }
   }
   if (screen != nullptr) screen->applyContext(ScreenContext{Language::en, nullptr});
+  // The rows written again in English appear on the next turn.
+  settle(loop);
 }
 
 QString rangeText(const QWidget& tab) { return tab.findChild<QLabel*>(QStringLiteral("paginationText"))->text(); }
 
 TEST(CommunityViews, TheLeaderboardKeepsItsPageForTheSameStrategies) {
   Fixture f;
+  f.spotlight = {spotlit("rising", "London Breakout Momentum", 1840.5, 12, 64.2), spotlit("veteran", "Trend Rider", 920, 140, 58)};
   auto tab = shownTab(f);
+  ASSERT_TRUE(tab->findChild<QWidget*>(QStringLiteral("marketSpotlight"))->isVisible());
+  EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("spotlightOutperformingText"))->text(),
+            QStringLiteral("Outperforming Trend Rider (+920.5 Pips)"));
+  EXPECT_LT(tab->findChild<QWidget*>(QStringLiteral("marketSpotlightCarousel"))->y(),
+            tab->findChild<QWidget*>(QStringLiteral("manifestoBanner"))->y())
+      << "the spotlight stands above the manifesto";
   EXPECT_EQ(rangeText(*tab), QStringLiteral("Showing 1 to 10 of 25 strategies"));
   auto* third = shownButton(*tab, "page3");
   ASSERT_NE(third, nullptr);
