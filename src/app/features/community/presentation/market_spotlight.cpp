@@ -262,7 +262,6 @@ void MarketSpotlightCarousel::restyle() {
   static_cast<QGraphicsDropShadowEffect*>(card_->graphicsEffect())->setColor(glow);
   emerging_->setStyleSheet(QStringLiteral("#spotlightEmerging { background: %1; border: 1px solid %2; border-radius: 12px; }")
                                .arg(rgba(s.tertiary, 0.12), rgba(s.tertiary, 0.35)));
-  emergingText_->setStyleSheet(QStringLiteral("color: %1;").arg(hex(s.tertiary)));
   emergingIcon_->setPixmap(renderIcon(sparkleIcon(), toQColor(s.tertiary), 14, devicePixelRatioF()));
   outperforming_->setStyleSheet(QStringLiteral("#spotlightOutperforming { background: %1; border: 1px solid %2; border-radius: 12px; }")
                                     .arg(rgba(s.success, 0.12), rgba(s.success, 0.35)));

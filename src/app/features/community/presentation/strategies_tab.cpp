@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <fmt/format.h>
@@ -530,7 +531,7 @@ StrategiesTab::StrategiesTab(std::shared_ptr<CommunityActions> actions, std::opt
     actions_->container().notifier(strategiesActiveTabProvider).selectTab(0);
     actions_->navigator().go("/discovery");
   };
-  discovery_ = new DiscoveryView(actions_, [this](const QString& text, bool failure) { showMessage(text, failure); }, body_);
+  discovery_ = new DiscoveryView(actions_, [this](const QString& text, bool failure) { showMessage([text](Language) { return text; }, failure); }, body_);
   following_ = new FollowingView(actions_, toLeaderboard, body_);
   body_->addWidget(discovery_);
   body_->addWidget(following_);
@@ -547,9 +548,10 @@ StrategiesTab::StrategiesTab(std::shared_ptr<CommunityActions> actions, std::opt
   engagementSubscription_ = c.listen(
       strategyEngagementControllerProvider, [this](const AsyncValue<Unit>* previous, const AsyncValue<Unit>& next) {
         if (next.hasError()) {
-          showMessage(tr3(texts::kUpdateFailed, language_) + qs(getExceptionString(next.errorOrNull(), language_)), true);
+          showMessage([error = next.errorOrNull()](Language l) { return tr3(texts::kUpdateFailed, l) + qs(getExceptionString(error, l)); },
+                      true);
         } else if (previous && previous->isLoading() && !next.isLoading()) {
-          showMessage(tr3(texts::kUpdated, language_), false);
+          showMessage([](Language l) { return tr3(texts::kUpdated, l); }, false);
         }
       },
       false);
@@ -564,6 +566,7 @@ void StrategiesTab::applyContext(const ScreenContext& context) {
   followingTab_->setText(tr3(texts::kFollowingTab, language_));
   discovery_->applyContext(context);
   following_->setLanguage(language_);
+  if (messageText_) message_->setText(messageText_(language_));
   render();
 }
 
@@ -574,11 +577,18 @@ void StrategiesTab::render() {
   leaderboardTab_->setChecked(tab == 0);
   followingTab_->setChecked(tab == 1);
   if (tab == 1) following_->start();
-  body_->setCurrentIndex(tab == 1 ? 1 : 0);
+  const int index = tab == 1 ? 1 : 0;
+  if (body_->currentIndex() != index) {
+    // A switch starts at the top: the short following view would otherwise open at the
+    // leaderboard's offset.
+    body_->setCurrentIndex(index);
+    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("explorerScroll"))) scroll->verticalScrollBar()->setValue(0);
+  }
 }
 
-void StrategiesTab::showMessage(const QString& text, bool failure) {
-  message_->setText(text);
+void StrategiesTab::showMessage(std::function<QString(Language)> text, bool failure) {
+  messageText_ = std::move(text);
+  message_->setText(messageText_(language_));
   message_->setProperty("failure", failure);
   message_->setVisible(true);
 }

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -274,6 +276,22 @@ TEST(CommunityViews, SearchReachesTheFilterOnceAfterTheLastKeyAndClearsAtOnce) {
   EXPECT_FALSE(clear->isVisible());
 }
 
+TEST(CommunityViews, TheFollowingViewStartsAtTheTop) {
+  Fixture f;
+  f.followedFails = false;
+  auto tab = shownTab(f);
+  tab->resize(1280, 600);
+  settle(f.loop);
+  auto* scroll = tab->findChild<QScrollArea*>(QStringLiteral("explorerScroll"));
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_GT(scroll->widget()->height(), scroll->viewport()->height()) << "the leaderboard scrolls";
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("tabFollowing")), Qt::LeftButton);
+  settle(f.loop);
+  settle(f.loop);
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "not at the leaderboard's offset";
+}
+
 TEST(CommunityViews, AFailedFollowedReadShowsItsErrorUntilARetryWorks) {
   Fixture f;
   auto tab = shownTab(f);
@@ -390,6 +408,8 @@ TEST(CommunityViews, TheFilterDialogEditsTheSharedFilterAtOnce) {
   EXPECT_FALSE(filter().minWinRate.has_value()) << "the chosen chip again returns to All";
   EXPECT_TRUE(button("minWinRateAll")->isChecked());
 
+  // Its ampersand is shown as one, not taken for a shortcut mark.
+  EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("onlyImmutable"))->text().startsWith(QStringLiteral("Protected && Immutable Only\n")));
   QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("onlyImmutable")), Qt::LeftButton);
   QTest::mouseClick(button("minWinRate60"), Qt::LeftButton);
   EXPECT_EQ(toStd(dialog.findChild<QLabel*>(QStringLiteral("advancedFiltersCount"))->text()), "Filters (2)");
