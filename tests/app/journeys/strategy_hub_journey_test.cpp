@@ -141,6 +141,8 @@ TEST(StrategyHubJourney, CreateExportImportDuplicateStayPrivateAndDelete) {
     auto* integrity = testing::shownChild<QLabel>(*hub, "importIntegrity");
     ASSERT_NE(integrity, nullptr);
     EXPECT_EQ(integrity->property("integrity").toString(), QStringLiteral("StrategyIntegrityStatus.verified"));
+    testing::languagePictures(run, "hub-list");
+    testing::languagePictures(run, "hub-import", hub->findChild<QWidget*>(QStringLiteral("importStrategyDialog")));
     testing::clickNamed(*hub, "runImport");
     ASSERT_TRUE(listShows(*hub, {"New Strategy", "New Strategy (Imported)"}));
     auto* result = testing::shownChild<QLabel>(*hub, "importResult");
@@ -244,11 +246,18 @@ TEST(StrategyHubJourney, TheRunnerMenuOfACardUnloadsItsStrategyAfterTheConfirmat
   ASSERT_TRUE(QTest::qWaitFor([&] { return menuButton() != nullptr; }, 20000)) << "the card of a strategy on a runner has its menu";
   EXPECT_EQ(rowNamed(*hub, "Night Grid")->findChild<QPushButton*>(QStringLiteral("deployToVps")), nullptr);
 
+  testing::languagePictures(run, "hub-runner-card");
+  testing::dialogPictures(run, "hub-runner-menu", [&]() -> QWidget* {
+    QTest::mouseClick(menuButton(), Qt::LeftButton);
+    QPushButton* entry = nullptr;
+    return QTest::qWaitFor([&] { return (entry = menuEntry(*hub, "unload")) != nullptr; }, 20000) ? entry->parentWidget() : nullptr;
+  });
   // Cancelled first: nothing is written.
   for (const char* answer : {"runnerConfirmCancel", "runnerConfirmOk"}) {
     QTest::mouseClick(menuButton(), Qt::LeftButton);
     QPushButton* unload = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (unload = menuEntry(*hub, "unload")) != nullptr; }, 20000));
+
     EXPECT_EQ(unload->toolTip(), QStringLiteral("Unload"));
     QTest::mouseClick(unload, Qt::LeftButton);
     auto* dialog = testing::shownChild(run.window().window(), "runnerConfirmDialog");

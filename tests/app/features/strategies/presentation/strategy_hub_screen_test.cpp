@@ -886,11 +886,14 @@ namespace strategy_hub_screen_test {
 // own strategy names and the file's name.
 TEST(StrategyHubScreen, EveryShownTextIsAWordOfTheScreensLanguage) {
   text_walk::Rules rules;
+  // The import step names the file, its strategies and the two checksums (the tooltip of the
+  // question) as they are; the count of its chip is English in every language.
   rules.owned = [](const QString& key) {
-    return key.startsWith(QStringLiteral("strategyName@")) || key.startsWith(QStringLiteral("importFileName@")) ||
-           key.startsWith(QStringLiteral("strategyMarket@"));
+    return key.startsWith(QStringLiteral("strategyName@")) || key.startsWith(QStringLiteral("importFile@")) ||
+           key.startsWith(QStringLiteral("importRowName@")) || key.startsWith(QStringLiteral("strategyMarket@")) ||
+           key == QStringLiteral("confirmTampered@QCheckBox.tip");
   };
-  rules.shared = QRegularExpression(QStringLiteral("^(Import|Export|Copilot|JSON|Backup JSON)$"));
+  rules.shared = QRegularExpression(QStringLiteral("^(Import|Export|Copilot|JSON|Backup JSON|\\d+ strateg(y|ies))$"));
   struct Step {
     const char* name;
     std::function<void(HubFixture&)> open;
