@@ -97,10 +97,7 @@ inline constexpr Tr kUsedPips{"Pips of used strategies", "Pips des stratégies u
 inline constexpr Tr kAverageWinRate{"Average win rate", "Taux de réussite moyen", "Средний винрейт"};
 
 // Inspector and lineage.
-inline constexpr Tr kLogicTab{"Logic", "Logique", "Логика"};
-inline constexpr Tr kLineageTab{"Lineage", "Lignée", "Происхождение"};
 inline constexpr Tr kClose{"Close", "Fermer", "Закрыть"};
-inline constexpr Tr kNoLogic{"No published logic.", "Aucune logique publiée.", "Логика не опубликована."};
 inline constexpr Tr kOriginalBlueprint{"Original Blueprint", "Plan d'origine", "Исходный шаблон (Blueprint)"};
 inline constexpr Tr kGenealogy{"Genealogy Tree & Fork Traceability", "Arbre généalogique et traçabilité des forks",
                                "Дерево генеалогии и отслеживание форков"};

@@ -244,7 +244,12 @@ TEST(CommunityViews, TheLeaderboardKeepsItsPageForTheSameStrategies) {
   auto* inspector = tab->findChild<QDialog*>(QStringLiteral("strategyInspector"));
   ASSERT_NE(inspector, nullptr);
   EXPECT_EQ(toStd(inspector->findChild<QLabel*>(QStringLiteral("inspectorTitle"))->text()), "Strategy s22");
-  EXPECT_EQ(toStd(inspector->findChild<QLabel*>(QStringLiteral("inspectorLogic"))->text()), "No published logic.");
+  // No published reason: each column says it has none.
+  std::vector<std::string> columnLines;
+  for (auto* lines : inspector->findChildren<QLabel*>(QStringLiteral("inspectorLogicLines"))) columnLines.push_back(toStd(lines->text()));
+  EXPECT_EQ(columnLines, (std::vector<std::string>{"No active BUY conditions configured for this strategy.",
+                                                   "No active SELL conditions configured for this strategy.",
+                                                   "No active CLOSE / Risk conditions configured for this strategy."}));
   inspector->close();
   f.list = listOf(24);
   f.container->invalidate(strategiesListProvider);
