@@ -116,6 +116,16 @@ TEST(CommunityJourney, FindFollowAndForkAPublishedStrategy) {
     return QTest::qWaitFor([&] { return (d = shownDialog(now(), "advancedFilters")) != nullptr; }, 20000) ? d : nullptr;
   });
 
+  // The spotlight features a published strategy, and its backtest opens the backtester on it.
+  QWidget* spotlight = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (spotlight = testing::visibleChild(now(), "marketSpotlight")) != nullptr; }, 20000));
+  const std::string featured = toStd(spotlight->property("strategyId").toString());
+  EXPECT_TRUE(testing::rowsBecome(db, "select is_published::text from public.strategies where id = $1", {featured}, {{"true"}}));
+  testing::clickNamed(*spotlight, "spotlightBacktest");
+  EXPECT_TRUE(testing::reaches(run, "/backtester?strategyId=" + featured)) << run.window().router().location();
+  run.window().router().go("/discovery");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return current() != nullptr && !rowsOf(now()).empty(); }, 20000));
+
   auto* search = now().findChild<QLineEdit*>(QStringLiteral("communitySearch"));
   ASSERT_NE(search, nullptr);
   QTest::keyClicks(search, qs(alphaName.substr(0, 14)));

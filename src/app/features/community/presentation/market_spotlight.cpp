@@ -292,6 +292,7 @@ void MarketSpotlightCarousel::render() {
   // Nothing to show takes no room, so the views below move up.
   setVisible(loading || failed || shown);
   if (!shown) return;
+  card_->setProperty("strategyId", qs(insight_->strategy.id()));
   const SpotlightTexts t = spotlightTexts(*insight_, language_);
   emergingText_->setText(t.emergingBadge);
   outperforming_->setVisible(t.outperformBadge.has_value());
