@@ -55,6 +55,8 @@
 #include "app/features/ai/presentation/ai_manager_texts.h"
 #include "app/core/preferences/preferences.h"
 #include "app/features/ai/presentation/ai_pages.h"
+#include "app/features/ai/presentation/ai_thoughts_dialog.h"
+#include "app/features/strategies/application/strategy_reason_string_service.h"
 #include "app/features/ai/application/video_import_controller.h"
 #include "app/features/ai/presentation/video_importer_screen.h"
 #include "app/features/strategies/application/strategy_hub_controller.h"
@@ -983,8 +985,34 @@ RunnerOpeners WindowApplication::runnerOpeners() {
 
 std::shared_ptr<StrategyRunnerActions> WindowApplication::runnerActions() {
   if (!runnerActions_) {
+    // The runner menu's AI entries: the AI feature's dialogs and the window-wide switch.
+    StrategyAiOpeners ai;
+    ai.showThoughts = [this](QWidget* host, const StrategyByMarket& strategy) {
+      showAiThoughtsDialog(host, *container_, strategy, context_);
+    };
+    ai.toggleAutonomousAi = [this](QWidget* host, const StrategyByMarket& strategy) {
+      auto autonomous = container_->read(autonomousAiControllerProvider);
+      QPointer<QWidget> shown(host);
+      auto toggle = [this, autonomous, shown, strategy](bool value) {
+        autonomous->toggleAutonomousAi(value, strategy, [this, shown, strategy, value](const AiManagerWrite& w) {
+          if (!shown) return;
+          const Language l = context_.language;
+          if (w.error) {
+            showRunnerMessage(shown, qs(getExceptionString(*strategyFailure(w.error), l)), RunnerMessageRole::error);
+          } else if (w.stored) {
+            showRunnerMessage(shown, qs((value ? ai_manager_texts::kEnabledFor : ai_manager_texts::kDisabledFor).str(l) + strategy.name()),
+                              RunnerMessageRole::success);
+          }
+        });
+      };
+      if (!autonomous->state().resolveAiEnabled(strategy)) return toggle(true);
+      showAutonomousAiDisableDialog(host, context_, strategy.name(), [shown, toggle](bool yes) {
+        if (yes && shown) toggle(false);
+      });
+    };
     runnerActions_ = std::make_shared<WindowRunnerActions>(
-        *container_, runnerOpeners(), [this]() -> QWidget* { return window_.get(); }, [this] { return context_.language; });
+        *container_, runnerOpeners(), [this]() -> QWidget* { return window_.get(); }, [this] { return context_.language; },
+        std::move(ai));
   }
   return runnerActions_;
 }

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -46,6 +48,24 @@ QWidget* rowOf(const QWidget& tab, const std::string& id) {
 QPushButton* buttonOfRow(const QWidget& tab, const std::string& id, const char* name) {
   QWidget* row = rowOf(tab, id);
   return row != nullptr ? row->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// The shown dialog of that name under `root`, none yet.
+QDialog* shownDialog(const QWidget& root, const char* name) {
+  for (auto* d : root.findChildren<QDialog*>(QString::fromLatin1(name))) {
+    if (d->isVisible()) return d;
+  }
+  return nullptr;
+}
+
+// Scrolls the page that holds `widget` until it stands at the top.
+void scrollToTop(QWidget* widget) {
+  for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(w); area != nullptr && area->widget() != nullptr) {
+      area->verticalScrollBar()->setValue(widget->mapTo(area->widget(), QPoint(0, 0)).y());
+      return;
+    }
+  }
 }
 
 TEST(CommunityJourney, FindFollowAndForkAPublishedStrategy) {
@@ -86,6 +106,26 @@ TEST(CommunityJourney, FindFollowAndForkAPublishedStrategy) {
     return tab != nullptr ? *tab : none;
   };
 
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(now(), alpha) != nullptr || !rowsOf(now()).empty(); }, 20000));
+  testing::languagePictures(run, "discovery-top");
+  testing::languagePictures(run, "discovery-leaderboard", nullptr,
+                            [&] { scrollToTop(now().findChild<QWidget*>(QStringLiteral("filterBar"))); });
+  testing::dialogPictures(run, "discovery-filters", [&]() -> QWidget* {
+    testing::clickNamed(now(), "filtersButton");
+    QDialog* d = nullptr;
+    return QTest::qWaitFor([&] { return (d = shownDialog(now(), "advancedFilters")) != nullptr; }, 20000) ? d : nullptr;
+  });
+
+  // The spotlight features a published strategy, and its backtest opens the backtester on it.
+  QWidget* spotlight = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (spotlight = testing::visibleChild(now(), "marketSpotlight")) != nullptr; }, 20000));
+  const std::string featured = toStd(spotlight->property("strategyId").toString());
+  EXPECT_TRUE(testing::rowsBecome(db, "select is_published::text from public.strategies where id = $1", {featured}, {{"true"}}));
+  testing::clickNamed(*spotlight, "spotlightBacktest");
+  EXPECT_TRUE(testing::reaches(run, "/backtester?strategyId=" + featured)) << run.window().router().location();
+  run.window().router().go("/discovery");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return current() != nullptr && !rowsOf(now()).empty(); }, 20000));
+
   auto* search = now().findChild<QLineEdit*>(QStringLiteral("communitySearch"));
   ASSERT_NE(search, nullptr);
   QTest::keyClicks(search, qs(alphaName.substr(0, 14)));
@@ -103,6 +143,14 @@ TEST(CommunityJourney, FindFollowAndForkAPublishedStrategy) {
   ASSERT_NE(message, nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&] { return message->text() == QStringLiteral("Strategy updated successfully"); }, 20000))
       << toStd(message->text());
+  // The message follows the trader's language.
+  run.window().container().notifier(appLocaleProvider).setLocale("fr");
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    auto* shown = now().findChild<QLabel*>(QStringLiteral("communityMessage"));
+    return shown != nullptr && shown->text() == QStringLiteral("Stratégie mise à jour avec succès");
+  }, 20000));
+  run.window().container().notifier(appLocaleProvider).setLocale("en");
+  message = now().findChild<QLabel*>(QStringLiteral("communityMessage"));
   EXPECT_TRUE(QTest::qWaitFor([&] {
     auto* follow = buttonOfRow(now(), alpha, "rowFollow");
     return follow != nullptr && follow->property("followed").toBool();
@@ -116,8 +164,25 @@ TEST(CommunityJourney, FindFollowAndForkAPublishedStrategy) {
                                            executed->text() == QStringLiteral("Executed (1)"); },
                               20000))
       << toStd(ongoing->text()) << " / " << toStd(executed->text());
+  testing::languagePictures(run, "following");
 
   testing::clickNamed(now(), "tabLeaderboard");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return buttonOfRow(now(), alpha, "rowFork") != nullptr; }, 20000));
+  // A closed fork dialog copies nothing.
+  testing::dialogPictures(run, "fork", [&]() -> QWidget* {
+    QPushButton* button = nullptr;
+    if (!QTest::qWaitFor([&] { return (button = buttonOfRow(now(), alpha, "rowFork")) != nullptr; }, 20000)) return nullptr;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QDialog* d = nullptr;
+    return QTest::qWaitFor([&] { return (d = shownDialog(now(), "forkDialog")) != nullptr; }, 20000) ? d : nullptr;
+  });
+  testing::dialogPictures(run, "inspector", [&]() -> QWidget* {
+    QPushButton* button = nullptr;
+    if (!QTest::qWaitFor([&] { return (button = buttonOfRow(now(), alpha, "rowInspect")) != nullptr; }, 20000)) return nullptr;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QDialog* d = nullptr;
+    return QTest::qWaitFor([&] { return (d = shownDialog(now(), "strategyInspector")) != nullptr; }, 20000) ? d : nullptr;
+  });
   ASSERT_TRUE(QTest::qWaitFor([&] { return buttonOfRow(now(), alpha, "rowFork") != nullptr; }, 20000));
   QTest::mouseClick(buttonOfRow(now(), alpha, "rowFork"), Qt::LeftButton);
   QDialog* fork = nullptr;
@@ -144,6 +209,11 @@ TEST(CommunityJourney, FindFollowAndForkAPublishedStrategy) {
     return similarity != nullptr && similarity->isVisible() && !similarity->text().isEmpty();
   }, 20000));
   EXPECT_EQ(toStd(similarity->text()), "Similarity: 100.0%");
+  testing::languagePictures(run, "editor-originality", nullptr, [&] {
+    if (QWidget* page = run.window().router().currentPage()) {
+      if (auto* card = page->findChild<QLabel*>(QStringLiteral("originalitySimilarity"))) scrollToTop(card->parentWidget());
+    }
+  });
   auto* parent = run.window().router().currentPage()->findChild<QLabel*>(QStringLiteral("originalityParent"));
   ASSERT_NE(parent, nullptr);
   EXPECT_TRUE(parent->text().contains(qs(alphaName))) << toStd(parent->text());

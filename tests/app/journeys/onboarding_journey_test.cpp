@@ -105,10 +105,10 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
     QWidget& window = run.window().window();
     auto* walkthrough = shownOf<WalkthroughScreen>(window, "walkthroughScreen");
     ASSERT_NE(walkthrough, nullptr);
-    onboardingPicture(&window, "walkthrough-1");
+    testing::languagePictures(run, "walkthrough-1");
     for (int step = 0; step < 3; ++step) {
       QTest::keyClick(walkthrough, Qt::Key_Right);
-      onboardingPicture(&window, step == 0 ? "walkthrough-2" : step == 1 ? "walkthrough-3" : "walkthrough-4");
+      testing::languagePictures(run, step == 0 ? "walkthrough-2" : step == 1 ? "walkthrough-3" : "walkthrough-4");
     }
     EXPECT_EQ(run.window().container().read(walkthroughStepProvider), 3);
     testing::clickNamed(window, "walkthroughPrimary");
@@ -160,7 +160,7 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
           },
           20000))
           << targets[i] << " is lit";
-      if (i == 1 || i == 5) onboardingPicture(&window, i == 1 ? "tour-step-2" : "tour-step-6");
+      if (i == 1 || i == 5) testing::languagePictures(run, i == 1 ? "tour-step-2" : "tour-step-6");
       auto* next = overlay->card()->findChild<QPushButton*>(QStringLiteral("tourNext"));
       ASSERT_NE(next, nullptr);
       EXPECT_EQ(next->text(), i + 1 == targets.size() ? QStringLiteral("Finish") : QStringLiteral("Next"));
@@ -168,6 +168,14 @@ TEST(OnboardingJourney, WalkthroughNotesAndTourForANewTraderThenANoteTheServiceW
     }
     EXPECT_FALSE(tours.state().isActive);
     EXPECT_EQ(preferences->store().getBool(kSeenMainTourKey), true) << "Finish stores the flag";
+    // The notes as the sidebar opens them, in the window's language.
+    testing::dialogPictures(run, "whats-new", [&]() -> QWidget* {
+      HomeShell* now = run.window().shell();
+      if (now == nullptr) return nullptr;
+      QTest::mouseClick(now->findChild<QPushButton*>(QStringLiteral("sidebarWhatsNew")), Qt::LeftButton);
+      WhatsNewDialog* d = nullptr;
+      return QTest::qWaitFor([&] { return (d = shownOf<WhatsNewDialog>(window, "whatsNewDialog")) != nullptr; }, 20000) ? d : nullptr;
+    });
 
     // Replayed from the settings: it opens at its first step again, and Escape (not the window's
     // back key) skips it, stores it once more and returns to the settings.

@@ -12,11 +12,14 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/core/l10n/app_locale.h"
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/settings/presentation/settings_tab.h"
@@ -186,6 +189,78 @@ inline void clickNamed(const QWidget& root, const char* name) {
 
 inline bool reaches(ProgramRun& run, const std::string& location) {
   return QTest::qWaitFor([&] { return run.window().router().location() == location; }, 20000);
+}
+
+
+// With ZEDEVID_SCREENSHOT_DIR set, pictures of `target` (the window when none) in English, French
+// and Russian with the window at 1280×720 and 1440×900, saved as <stage>-<language>-<size>.png for
+// people to look at; `shown` runs after each change, before the picture. The window is English
+// again afterwards.
+inline void languagePictures(ProgramRun& run, const std::string& stage, QWidget* target = nullptr,
+                             const std::function<void()>& shown = {}) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  QWidget& window = run.window().window();
+  const QSize before = window.size();
+  auto& locale = run.window().container().notifier(appLocaleProvider);
+  const auto settle = [] {
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  };
+  for (const char* code : {"en", "fr", "ru"}) {
+    locale.setLocale(code);
+    for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+      window.resize(size);
+      settle();
+      if (shown) shown();
+      settle();
+      QWidget* shot = target != nullptr ? target : &window;
+      shot->grab().save(QString::fromUtf8(dir) + QStringLiteral("/%1-%2-%3x%4.png")
+                                                    .arg(qs(stage), QString::fromLatin1(code))
+                                                    .arg(size.width())
+                                                    .arg(size.height()));
+    }
+  }
+  locale.setLocale("en");
+  window.resize(before);
+  settle();
+}
+
+// The same for a dialog that takes the language when it opens: `open` opens it in the window's
+// language and answers it, the picture is of the dialog, and it is closed again after each one.
+inline void dialogPictures(ProgramRun& run, const std::string& stage, const std::function<QWidget*()>& open) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  QWidget& window = run.window().window();
+  const QSize before = window.size();
+  auto& locale = run.window().container().notifier(appLocaleProvider);
+  const auto settle = [] {
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  };
+  for (const char* code : {"en", "fr", "ru"}) {
+    locale.setLocale(code);
+    for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+      window.resize(size);
+      settle();
+      QWidget* dialog = open();
+      settle();
+      if (dialog == nullptr) continue;
+      dialog->grab().save(QString::fromUtf8(dir) + QStringLiteral("/%1-%2-%3x%4.png")
+                                                      .arg(qs(stage), QString::fromLatin1(code))
+                                                      .arg(size.width())
+                                                      .arg(size.height()));
+      dialog->close();
+      settle();
+    }
+  }
+  locale.setLocale("en");
+  window.resize(before);
+  settle();
 }
 
 }  // namespace zedevid::testing

@@ -141,6 +141,8 @@ TEST(StrategyHubJourney, CreateExportImportDuplicateStayPrivateAndDelete) {
     auto* integrity = testing::shownChild<QLabel>(*hub, "importIntegrity");
     ASSERT_NE(integrity, nullptr);
     EXPECT_EQ(integrity->property("integrity").toString(), QStringLiteral("StrategyIntegrityStatus.verified"));
+    testing::languagePictures(run, "hub-list");
+    testing::languagePictures(run, "hub-import", hub->findChild<QWidget*>(QStringLiteral("importStrategyDialog")));
     testing::clickNamed(*hub, "runImport");
     ASSERT_TRUE(listShows(*hub, {"New Strategy", "New Strategy (Imported)"}));
     auto* result = testing::shownChild<QLabel>(*hub, "importResult");
@@ -196,6 +198,86 @@ TEST(StrategyHubJourney, CreateExportImportDuplicateStayPrivateAndDelete) {
     EXPECT_TRUE(testing::rowsBecome(db, "select count(*) from public.strategies where author_id = $1", {aId}, {{"0"}}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return hub->findChild<QLabel*>(QStringLiteral("hubEmpty"))->isVisible(); }, 20000));
   }
+}
+
+
+// The entry of the shown runner menu that carries `value`.
+QPushButton* menuEntry(const QWidget& hub, const char* value) {
+  for (auto* menu : hub.findChildren<QWidget*>(QStringLiteral("vpsMenuPopup"))) {
+    if (!menu->isVisible()) continue;
+    for (auto* entry : menu->findChildren<QPushButton*>(QStringLiteral("vpsMenuEntry"))) {
+      if (entry->property("value").toString() == QString::fromLatin1(value)) return entry;
+    }
+  }
+  return nullptr;
+}
+
+TEST(StrategyHubJourney, TheRunnerMenuOfACardUnloadsItsStrategyAfterTheConfirmation) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json a = loaded->signUp("hub-runner-menu", Json{{"has_seen_walkthrough", true}});
+  const std::string aId = a["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  const std::string strategyId =
+      testing::pgValue(loaded->db,
+                       "insert into public.strategies (author_id, name, status) values ($1, 'Night Grid', 'running') returning id",
+                       {aId})
+          .value_or("");
+  ASSERT_FALSE(strategyId.empty());
+  // A runner record that no runner ever beat for: unloading deletes it at once.
+  auto http = loaded->http();
+  auto headers = loaded->headers(a["access_token"].get<std::string>());
+  auto res = http.Post("/rest/v1/runner_sessions", headers,
+                       Json{{"user_id", aId}, {"strategy_id", strategyId}, {"host_id", "ams-2"}, {"host_name", "ams-2"}}.dump(),
+                       "application/json");
+  ASSERT_TRUE(res && res->status == 201) << (res ? res->body : "no answer");
+
+  TempFolder folder("zedevid-hub-runner-menu");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "a.json");
+  ProgramRun run(*loaded, preferences);
+  run.signIn(a["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+  StrategyHubScreen* hub = openHub(run);
+  ASSERT_NE(hub, nullptr);
+  auto menuButton = [&]() -> QPushButton* {
+    QWidget* row = rowNamed(*hub, "Night Grid");
+    return row != nullptr ? row->findChild<QPushButton*>(QStringLiteral("vpsMenu")) : nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menuButton() != nullptr; }, 20000)) << "the card of a strategy on a runner has its menu";
+  EXPECT_EQ(rowNamed(*hub, "Night Grid")->findChild<QPushButton*>(QStringLiteral("deployToVps")), nullptr);
+
+  testing::languagePictures(run, "hub-runner-card");
+  testing::dialogPictures(run, "hub-runner-menu", [&]() -> QWidget* {
+    QTest::mouseClick(menuButton(), Qt::LeftButton);
+    QPushButton* entry = nullptr;
+    return QTest::qWaitFor([&] { return (entry = menuEntry(*hub, "unload")) != nullptr; }, 20000) ? entry->parentWidget() : nullptr;
+  });
+  // Cancelled first: nothing is written.
+  for (const char* answer : {"runnerConfirmCancel", "runnerConfirmOk"}) {
+    QTest::mouseClick(menuButton(), Qt::LeftButton);
+    QPushButton* unload = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (unload = menuEntry(*hub, "unload")) != nullptr; }, 20000));
+
+    EXPECT_EQ(unload->toolTip(), QStringLiteral("Unload"));
+    QTest::mouseClick(unload, Qt::LeftButton);
+    auto* dialog = testing::shownChild(run.window().window(), "runnerConfirmDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(testing::shownChild<QLabel>(*dialog, "runnerConfirmTitle")->text(), QStringLiteral("Unload Strategy from VPS"));
+    testing::clickNamed(*dialog, answer);
+    if (std::string_view(answer) == "runnerConfirmCancel") {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 20000));
+      EXPECT_TRUE(testing::rowsBecome(db, "select count(*) from public.runner_sessions where strategy_id = $1", {strategyId}, {{"1"}}));
+    }
+  }
+  EXPECT_TRUE(testing::rowsBecome(db, "select count(*) from public.runner_sessions where strategy_id = $1", {strategyId}, {{"0"}}));
+  EXPECT_TRUE(testing::rowsBecome(db, "select status from public.strategies where id = $1", {strategyId}, {{"stopped"}}));
+  // The sessions stream drops it: the card offers "Deploy to VPS" again.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QWidget* row = rowNamed(*hub, "Night Grid");
+        return row != nullptr && row->findChild<QPushButton*>(QStringLiteral("deployToVps")) != nullptr && menuButton() == nullptr;
+      },
+      20000));
 }
 
 }  // namespace strategy_hub_journey_test

@@ -182,6 +182,9 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->builderPanel()->isVisible(); }, 20000));
   EXPECT_EQ(run.window().container().read(activeStrategyIdProvider("BTCUSDT")), created);
   EXPECT_TRUE(QTest::qWaitFor([&] { return workspace->builderPanel()->editorStrategyId() == created; }, 20000));
+  // The toolbar's strategy controls offer to launch the stopped strategy of the market.
+  EXPECT_NE(testing::shownChild(*workspace, "launchStrategyControl"), nullptr);
+  testing::languagePictures(run, "workspace-strategy-controls");
 
   // A second reply while the strategy is attached changes that strategy, not a new one.
   strategyMenuEntry(*workspace, "menuAiAssistant")->trigger();

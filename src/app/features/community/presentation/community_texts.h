@@ -79,12 +79,6 @@ inline constexpr Tr kTopGrowth{"Top Growth Today", "Plus forte croissance aujour
 inline constexpr Tr kTopGrowthSubtitle{"Across high-volatility markets", "Sur les marchés à forte volatilité",
                                        "На рынках с высокой волатильностью"};
 
-// Spotlight.
-inline constexpr Tr kSpotlight{"Market Spotlight", "Pleins feux sur le marché", "В центре внимания"};
-inline constexpr Tr kEmerging{"Emerging strategy", "Stratégie émergente", "Восходящая стратегия"};
-inline constexpr Tr kTopPick{"Top pick", "Meilleur choix", "Лучший выбор"};
-inline constexpr Tr kVersus{"vs ", "vs ", "против "};
-
 // Following.
 inline constexpr Tr kNoFollowed{"You do not follow any strategy yet.", "Vous ne suivez encore aucune stratégie.",
                                 "Вы пока не отслеживаете ни одной стратегии."};
@@ -103,10 +97,7 @@ inline constexpr Tr kUsedPips{"Pips of used strategies", "Pips des stratégies u
 inline constexpr Tr kAverageWinRate{"Average win rate", "Taux de réussite moyen", "Средний винрейт"};
 
 // Inspector and lineage.
-inline constexpr Tr kLogicTab{"Logic", "Logique", "Логика"};
-inline constexpr Tr kLineageTab{"Lineage", "Lignée", "Происхождение"};
 inline constexpr Tr kClose{"Close", "Fermer", "Закрыть"};
-inline constexpr Tr kNoLogic{"No published logic.", "Aucune logique publiée.", "Логика не опубликована."};
 inline constexpr Tr kOriginalBlueprint{"Original Blueprint", "Plan d'origine", "Исходный шаблон (Blueprint)"};
 inline constexpr Tr kGenealogy{"Genealogy Tree & Fork Traceability", "Arbre généalogique et traçabilité des forks",
                                "Дерево генеалогии и отслеживание форков"};

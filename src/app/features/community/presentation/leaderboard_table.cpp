@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QPushButton>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -219,6 +221,14 @@ QWidget* LeaderboardTable::makeRow(const StrategyModel& strategy, int index) {
   backtest->setToolTip(tr3(texts::kBacktest, language_));
   auto* follow = rowButton("rowFollow", id, actionsBox);
   auto* run = rowButton("rowRun", id, actionsBox);
+  // The glyph buttons keep a small square; the run button is as wide as its longer word, which is
+  // longer in French and Russian, and the box grows with it.
+  for (QPushButton* b : {inspect, fork, backtest, follow}) b->setFixedWidth(40);
+  run->ensurePolished();
+  const QFontMetrics metrics(run->font());
+  run->setMinimumWidth(std::max(metrics.horizontalAdvance(tr3(texts::kRun, language_)),
+                                metrics.horizontalAdvance(tr3(texts::kStop, language_))) + 32);
+  actionsBox->setFixedWidth(4 * 40 + run->minimumWidth() + 4 * actions->spacing());
   for (QPushButton* b : {inspect, fork, backtest, follow, run}) actions->addWidget(b);
 
   QObject::connect(inspect, &QPushButton::clicked, this, [this, strategy] { actions_->inspect(this, strategy, language_); });

@@ -46,8 +46,9 @@ StrategiesFilterModal::StrategiesFilterModal(ProviderContainer& container, Langu
                                  qs(texts::kOriginalsOnlySubtitle.in(language)),
                              this);
   originals_->setObjectName(QStringLiteral("onlyOriginals"));
-  immutable_ = new QCheckBox(qs(texts::kImmutableOnly.in(language)) + QStringLiteral("\n") +
-                                 qs(texts::kImmutableOnlySubtitle.in(language)),
+  // The ampersand is shown, never a shortcut mark.
+  immutable_ = new QCheckBox(buttonText(qs(texts::kImmutableOnly.in(language)) + QStringLiteral("\n") +
+                                        qs(texts::kImmutableOnlySubtitle.in(language))),
                              this);
   immutable_->setObjectName(QStringLiteral("onlyImmutable"));
   layout->addWidget(originals_);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <fmt/format.h>
@@ -24,6 +25,7 @@
 #include "app/features/community/presentation/community_texts.h"
 #include "app/features/community/presentation/community_widgets.h"
 #include "app/features/community/presentation/leaderboard_table.h"
+#include "app/features/community/presentation/market_spotlight.h"
 #include "app/features/community/presentation/strategies_filter_modal.h"
 #include "domain/services/url.h"
 
@@ -50,29 +52,8 @@ class DiscoveryView : public QWidget {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
-    spotlight_ = card("marketSpotlight", this);
-    auto* spot = new QVBoxLayout(spotlight_);
-    spotTitle_ = roleLabel(TextStyle::overlineLabel, "spotlightTitle", spotlight_);
-    spotName_ = roleLabel(TextStyle::titleLarge, "spotlightName", spotlight_);
-    spotDetail_ = roleLabel(TextStyle::bodySmall, "spotlightDetail", spotlight_);
-    auto* spotActions = new QHBoxLayout();
-    spotInspect_ = new QPushButton(spotlight_);
-    spotInspect_->setObjectName(QStringLiteral("spotlightInspect"));
-    spotBacktest_ = new QPushButton(spotlight_);
-    spotBacktest_->setObjectName(QStringLiteral("spotlightBacktest"));
-    spotActions->addWidget(spotInspect_);
-    spotActions->addWidget(spotBacktest_);
-    spotActions->addStretch(1);
-    for (QWidget* w : {static_cast<QWidget*>(spotTitle_), static_cast<QWidget*>(spotName_), static_cast<QWidget*>(spotDetail_)})
-      spot->addWidget(w);
-    spot->addLayout(spotActions);
+    spotlight_ = new MarketSpotlightCarousel(actions_, this);
     layout->addWidget(spotlight_);
-    QObject::connect(spotInspect_, &QPushButton::clicked, this, [this] {
-      if (insight_) actions_->inspect(this, insight_->strategy, language_);
-    });
-    QObject::connect(spotBacktest_, &QPushButton::clicked, this, [this] {
-      if (insight_) actions_->backtest(insight_->strategy.id());
-    });
 
     manifesto_ = new CommunityManifestoBanner(c, this);
     layout->addWidget(manifesto_);
@@ -160,13 +141,6 @@ class DiscoveryView : public QWidget {
     layout->addStretch(1);
 
     subscriptions_.push_back(c.listen(
-        emergingStrategyInsightProvider,
-        [this](const std::optional<EmergingStrategyInsight>*, const std::optional<EmergingStrategyInsight>& next) {
-          insight_ = next;
-          renderSpotlight();
-        },
-        true));
-    subscriptions_.push_back(c.listen(
         strategiesStatsProvider,
         [this](const AsyncValue<StrategyStats>*, const AsyncValue<StrategyStats>& next) {
           stats_value_ = next;
@@ -184,8 +158,10 @@ class DiscoveryView : public QWidget {
         true));
   }
 
-  void setLanguage(Language language) {
+  void applyContext(const ScreenContext& context) {
+    const Language language = context.language;
     language_ = language;
+    spotlight_->applyContext(language, context.style ? *context.style : obsidianHybridStyle());
     table_->setLanguage(language);
     search_->setPlaceholderText(tr3(texts::kSearchHint, language));
     sort_->clear();
@@ -196,28 +172,12 @@ class DiscoveryView : public QWidget {
     filterTitle_->setText(tr3(texts::kFilterTitle, language));
     rankedBy_->setText(tr3(texts::kRankedBy, language));
     manifesto_->applyLanguage(language);
-    spotTitle_->setText(tr3(texts::kSpotlight, language));
-    spotInspect_->setText(tr3(texts::kInspect, language));
-    spotBacktest_->setText(tr3(texts::kBacktest, language));
-    renderSpotlight();
     renderStats();
     renderFilterBar();
     renderList();
   }
 
  private:
-  void renderSpotlight() {
-    spotlight_->setVisible(insight_.has_value());
-    if (!insight_) return;
-    spotName_->setText(qs(insight_->strategy.getLocalizedName(languageCode(language_))));
-    QString detail = tr3(insight_->isEmerging ? texts::kEmerging : texts::kTopPick, language_) + QStringLiteral(" • ") +
-                     qs(insight_->market);
-    if (insight_->benchmark) {
-      detail += QStringLiteral(" • ") + tr3(texts::kVersus, language_) + qs(insight_->benchmark->name()) +
-                QStringLiteral(" ") + qs(insight_->formattedPipsSpread());
-    }
-    spotDetail_->setText(detail);
-  }
   bool eventFilter(QObject* watched, QEvent* event) override {
     // Side by side from 768 of width, else one above the other.
     if (watched == stats_ && event->type() == QEvent::Resize) {
@@ -284,13 +244,7 @@ class DiscoveryView : public QWidget {
   std::shared_ptr<CommunityActions> actions_;
   std::function<void(const QString&, bool)> message_;
   Language language_ = Language::en;
-  QFrame* spotlight_;
-  QLabel* spotTitle_;
-  QLabel* spotName_;
-  QLabel* spotDetail_;
-  QPushButton* spotInspect_;
-  QPushButton* spotBacktest_;
-  std::optional<EmergingStrategyInsight> insight_;
+  MarketSpotlightCarousel* spotlight_;
   CommunityManifestoBanner* manifesto_;
   struct StatCard {
     QLabel* title;
@@ -577,7 +531,7 @@ StrategiesTab::StrategiesTab(std::shared_ptr<CommunityActions> actions, std::opt
     actions_->container().notifier(strategiesActiveTabProvider).selectTab(0);
     actions_->navigator().go("/discovery");
   };
-  discovery_ = new DiscoveryView(actions_, [this](const QString& text, bool failure) { showMessage(text, failure); }, body_);
+  discovery_ = new DiscoveryView(actions_, [this](const QString& text, bool failure) { showMessage([text](Language) { return text; }, failure); }, body_);
   following_ = new FollowingView(actions_, toLeaderboard, body_);
   body_->addWidget(discovery_);
   body_->addWidget(following_);
@@ -594,9 +548,10 @@ StrategiesTab::StrategiesTab(std::shared_ptr<CommunityActions> actions, std::opt
   engagementSubscription_ = c.listen(
       strategyEngagementControllerProvider, [this](const AsyncValue<Unit>* previous, const AsyncValue<Unit>& next) {
         if (next.hasError()) {
-          showMessage(tr3(texts::kUpdateFailed, language_) + qs(getExceptionString(next.errorOrNull(), language_)), true);
+          showMessage([error = next.errorOrNull()](Language l) { return tr3(texts::kUpdateFailed, l) + qs(getExceptionString(error, l)); },
+                      true);
         } else if (previous && previous->isLoading() && !next.isLoading()) {
-          showMessage(tr3(texts::kUpdated, language_), false);
+          showMessage([](Language l) { return tr3(texts::kUpdated, l); }, false);
         }
       },
       false);
@@ -609,8 +564,9 @@ void StrategiesTab::applyContext(const ScreenContext& context) {
   language_ = context.language;
   leaderboardTab_->setText(tr3(texts::kLeaderboardTab, language_));
   followingTab_->setText(tr3(texts::kFollowingTab, language_));
-  discovery_->setLanguage(language_);
+  discovery_->applyContext(context);
   following_->setLanguage(language_);
+  if (messageText_) message_->setText(messageText_(language_));
   render();
 }
 
@@ -621,11 +577,18 @@ void StrategiesTab::render() {
   leaderboardTab_->setChecked(tab == 0);
   followingTab_->setChecked(tab == 1);
   if (tab == 1) following_->start();
-  body_->setCurrentIndex(tab == 1 ? 1 : 0);
+  const int index = tab == 1 ? 1 : 0;
+  if (body_->currentIndex() != index) {
+    // A switch starts at the top: the short following view would otherwise open at the
+    // leaderboard's offset.
+    body_->setCurrentIndex(index);
+    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("explorerScroll"))) scroll->verticalScrollBar()->setValue(0);
+  }
 }
 
-void StrategiesTab::showMessage(const QString& text, bool failure) {
-  message_->setText(text);
+void StrategiesTab::showMessage(std::function<QString(Language)> text, bool failure) {
+  messageText_ = std::move(text);
+  message_->setText(messageText_(language_));
   message_->setProperty("failure", failure);
   message_->setVisible(true);
 }

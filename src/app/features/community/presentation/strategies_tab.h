@@ -4,6 +4,7 @@
 // (spotlight, manifesto, statistics, search, filters, leaderboard) and the following view with the
 // followed deals. The "strategyId" of the route selects a followed strategy and shows Following.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,8 @@ class StrategiesTab : public Screen {
 
  private:
   void render();
-  void showMessage(const QString& text, bool failure);
+  // The message is written again in each new language.
+  void showMessage(std::function<QString(Language)> text, bool failure);
 
   std::shared_ptr<CommunityActions> actions_;
   std::optional<std::string> routeStrategyId_;
@@ -45,6 +47,7 @@ class StrategiesTab : public Screen {
   QPushButton* leaderboardTab_;
   QPushButton* followingTab_;
   QLabel* message_;
+  std::function<QString(Language)> messageText_;
   QStackedWidget* body_;
   DiscoveryView* discovery_;
   FollowingView* following_;

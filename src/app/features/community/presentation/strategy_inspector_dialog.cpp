@@ -7,12 +7,15 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/core/errors/exception_text.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
+#include "app/features/community/domain/inspector_logic.h"
 #include "app/features/community/domain/leaderboard_filter.h"
 #include "app/features/community/domain/leaderboard_table.h"
 #include "app/features/community/domain/lineage_layout.h"
@@ -44,6 +47,40 @@ QPushButton* nodeCard(const StrategyByMarket& strategy, bool current, QWidget* p
   node->setStyleSheet(current ? QStringLiteral("QPushButton { border: 2px solid #6366f1; border-radius: 10px; }")
                               : QStringLiteral("QPushButton { border: 1px solid #334155; border-radius: 10px; }"));
   return node;
+}
+
+constexpr Tr kLogicTabTitle{"Verifiable Conditions & Logic", "Conditions et logique vérifiables", "Проверяемые условия и логика"};
+constexpr Tr kLineageTabTitle{"Genealogy & Attribution (Forks)", "Généalogie et attribution (Forks)",
+                              "Генеалогия и авторство (Форки)"};
+constexpr Tr kLogicHeading{"Verifiable Algorithmic Logic", "Logique algorithmique vérifiable", "Проверяемая алгоритмическая логика"};
+constexpr Tr kLogicSubtitle{"100% open and auditable: every trading condition and risk guard is public.",
+                            "100 % ouverte et auditable : chaque condition de trading et protection des risques est publique.",
+                            "100% открытость и аудит: каждое торговое условие и ограничение риска публичны."};
+
+// A column's block: framed in its colour (buy green, sell red, close orange), its title, then its lines.
+QWidget* logicColumnBlock(const InspectorLogicColumn& column, QWidget* parent) {
+  const char* colour = column.category == ReasonCategory::buy    ? "34, 197, 94"
+                       : column.category == ReasonCategory::sell ? "239, 68, 68"
+                                                                 : "249, 115, 22";
+  auto* block = new QFrame(parent);
+  block->setObjectName(QStringLiteral("inspectorLogicColumn"));
+  block->setProperty("category", qs(std::string(enumName(column.category))));
+  block->setStyleSheet(QStringLiteral("#inspectorLogicColumn { border: 1px solid rgba(%1, 0.30); border-radius: 10px; }")
+                           .arg(QString::fromLatin1(colour)));
+  auto* layout = new QVBoxLayout(block);
+  auto* title = roleLabel(TextStyle::overlineLabel, "inspectorLogicTitle", block);
+  title->setText(qs(column.title));
+  title->setStyleSheet(QStringLiteral("color: rgb(%1);").arg(QString::fromLatin1(colour)));
+  title->setWordWrap(true);
+  auto* lines = roleLabel(column.empty ? TextStyle::bodySmall : TextStyle::codeText, "inspectorLogicLines", block);
+  QStringList text;
+  for (const std::string& line : column.lines) text << qs(line);
+  lines->setText(text.join(QLatin1Char('\n')));
+  lines->setWordWrap(true);
+  lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(title);
+  layout->addWidget(lines);
+  return block;
 }
 
 QWidget* lineageCard(const StrategyModel& strategy, Language language, QWidget* parent) {
@@ -223,14 +260,34 @@ void showStrategyInspectorDialog(QWidget* from, CommunityActions& actions, const
   auto* tabs = new QTabWidget(dialog);
   tabs->setObjectName(QStringLiteral("inspectorTabs"));
 
-  auto* logic = new QWidget(tabs);
+  // The logic tab scrolls: the lineage card, the section's title, then one block per column.
+  auto* logicScroll = new QScrollArea(tabs);
+  logicScroll->setWidgetResizable(true);
+  logicScroll->setFrameShape(QFrame::NoFrame);
+  auto* logic = new QWidget(logicScroll);
+  logicScroll->setWidget(logic);
   auto* logicLayout = new QVBoxLayout(logic);
   logicLayout->addWidget(lineageCard(strategy, language, logic));
-  auto* logicText = roleLabel(TextStyle::codeText, "inspectorLogic", logic);
-  logicText->setWordWrap(true);
-  logicText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  logicLayout->addWidget(logicText, 1);
-  tabs->addTab(logic, tr3(texts::kLogicTab, language));
+  auto* sectionTitle = roleLabel(TextStyle::titleSmall, "inspectorLogicHeading", logic);
+  sectionTitle->setText(tr3(kLogicHeading, language));
+  auto* sectionText = roleLabel(TextStyle::bodySmall, "inspectorLogicSubtitle", logic);
+  sectionText->setText(tr3(kLogicSubtitle, language));
+  sectionText->setWordWrap(true);
+  logicLayout->addWidget(sectionTitle);
+  logicLayout->addWidget(sectionText);
+  // Loading and failure show here; the columns once the logic is read.
+  auto* logicState = roleLabel(TextStyle::bodyMedium, "inspectorLogicState", logic);
+  logicState->setAlignment(Qt::AlignCenter);
+  logicState->setWordWrap(true);
+  logicLayout->addWidget(logicState);
+  auto* columns = new QWidget(logic);
+  columns->setObjectName(QStringLiteral("inspectorLogic"));
+  auto* columnsLayout = new QVBoxLayout(columns);
+  columnsLayout->setContentsMargins(0, 0, 0, 0);
+  columnsLayout->setSpacing(10);
+  logicLayout->addWidget(columns);
+  logicLayout->addStretch(1);
+  tabs->addTab(logicScroll, buttonText(tr3(kLogicTabTitle, language)));
 
   auto* lineage = new QWidget(tabs);
   auto* lineageLayout = new QVBoxLayout(lineage);
@@ -239,7 +296,7 @@ void showStrategyInspectorDialog(QWidget* from, CommunityActions& actions, const
   heading->setText(tr3(texts::kGenealogy, language));
   lineageLayout->addWidget(heading);
   lineageLayout->addStretch(1);
-  tabs->addTab(lineage, tr3(texts::kLineageTab, language));
+  tabs->addTab(lineage, buttonText(tr3(kLineageTabTitle, language)));
   layout->addWidget(tabs, 1);
 
   // The lineage is read when its tab is first shown.
@@ -254,18 +311,19 @@ void showStrategyInspectorDialog(QWidget* from, CommunityActions& actions, const
 
   auto logicSubscription = std::make_shared<Subscription>(actions.container().listen(
       strategyByMarketInitPanelWidgetProvider(strategy.id()),
-      [logicText = QPointer<QLabel>(logicText), language](const auto*, const AsyncValue<ReasonCompositeMap>& next) {
-        if (!logicText) return;
-        if (next.hasError()) return logicText->setText(qs(getExceptionString(next.errorOrNull(), language)));
+      [state = QPointer<QLabel>(logicState), columns = QPointer<QWidget>(columns), columnsLayout,
+       language](const auto*, const AsyncValue<ReasonCompositeMap>& next) {
+        if (!state || !columns) return;
         const auto* map = next.valueOrNull();
-        if (!map) return logicText->setText(QStringLiteral("…"));
-        if (map->empty()) return logicText->setText(tr3(texts::kNoLogic, language));
-        QString text;
-        for (const auto& [reason, composites] : *map) {
-          text += qs(reason.reason()) + QStringLiteral(" (") + qs(enumName(reason.category())) + QStringLiteral(")\n");
-          for (const auto& composite : composites) text += QStringLiteral("    • ") + qs(composite.name()) + QStringLiteral("\n");
+        const bool failed = next.hasError();
+        state->setVisible(failed || map == nullptr);
+        columns->setVisible(!failed && map != nullptr);
+        if (failed) return state->setText(qs(getExceptionString(next.errorOrNull(), language)));
+        if (map == nullptr) return state->setText(QStringLiteral("…"));
+        clearLayout(columnsLayout);
+        for (const InspectorLogicColumn& column : inspectorLogicColumns(*map, language)) {
+          columnsLayout->addWidget(logicColumnBlock(column, columns));
         }
-        logicText->setText(text.trimmed());
       },
       true));
   QObject::connect(dialog, &QObject::destroyed, [logicSubscription] { *logicSubscription = Subscription(); });

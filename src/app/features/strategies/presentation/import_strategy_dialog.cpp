@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/frosted_strip.h"
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
@@ -69,7 +71,10 @@ ImportStrategyDialog::ImportStrategyDialog(std::shared_ptr<StrategyHubController
   icon->setStyleSheet(QStringLiteral("background: rgba(99, 102, 241, 0.15); border-radius: 8px;"));
   auto* titles = new QVBoxLayout();
   title_ = roleLabel(TextStyle::titleMedium, "importTitle", this);
-  subtitle_ = roleLabel(TextStyle::bodySmall, "importSubtitle", this);
+  // One line, cut to the dialog's width.
+  subtitle_ = new ElidedLabel(this);
+  subtitle_->setObjectName(QStringLiteral("importSubtitle"));
+  applyTextStyle(subtitle_, TextStyle::bodySmall);
   titles->addWidget(title_);
   titles->addWidget(subtitle_);
   head->addWidget(icon);
@@ -158,8 +163,7 @@ void ImportStrategyDialog::render(Language l) {
   const bool importing = s.importState.isImporting;
 
   title_->setText(qs(texts::kImportTitle.in(l)));
-  subtitle_->setText(subtitle_->fontMetrics().elidedText(qs(texts::kImportSubtitle.in(l)), Qt::ElideRight, 560));
-  subtitle_->setToolTip(qs(texts::kImportSubtitle.in(l)));
+  subtitle_->setFullText(qs(texts::kImportSubtitle.in(l)));
   fileName_->setText(fileName_->fontMetrics().elidedText(qs(preview.fileName), Qt::ElideMiddle, 420));
   fileName_->setToolTip(qs(preview.fileName));
   chip_->setText(importChipText(preview, l));

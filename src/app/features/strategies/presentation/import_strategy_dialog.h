@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace zedevid {
 
+class ElidedLabel;
+
 // "2HOUR", "1MINUTE", … as chart profiles store a resolution.
 QString importRowDetail(const StrategyByMarket& strategy, Language language);
 // The file chip: "1 strategy", "3 strategies" (English in every language) or "Invalid format".
@@ -34,7 +36,7 @@ class ImportStrategyDialog : public QDialog {
  private:
   std::shared_ptr<StrategyHubController> controller_;
   QLabel* title_;
-  QLabel* subtitle_;
+  ElidedLabel* subtitle_;
   QLabel* fileName_;
   QLabel* chip_;
   QLabel* integrity_;

@@ -6,11 +6,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <algorithm>
 
 #include "app/core/errors/exception_text.h"
@@ -18,6 +20,7 @@
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
+#include "app/features/strategies/domain/strategy_vps_menu.h"
 #include "app/features/strategies/presentation/import_strategy_dialog.h"
 #include "app/features/strategies/presentation/strategy_hub_texts.h"
 
@@ -43,6 +46,26 @@ QPushButton* aiButton(const char* name, QWidget* parent) {
                                        " QPushButton:hover { background: rgba(99,102,241,0.18); }"
                                        " QPushButton:disabled { color: rgba(99,102,241,0.45); border-color: rgba(99,102,241,0.35); }"));
   return button;
+}
+
+QColor vpsMenuColor(VpsMenuTone tone) {
+  switch (tone) {
+    case VpsMenuTone::warning: return QColor(0xf9, 0x73, 0x16);
+    case VpsMenuTone::success: return QColor(0x22, 0xc5, 0x5e);
+    case VpsMenuTone::primary: return QColor(0x63, 0x66, 0xf1);
+    case VpsMenuTone::error: return QColor(0xef, 0x44, 0x44);
+    case VpsMenuTone::plain: break;
+  }
+  return QColor(0xcb, 0xd5, 0xe1);
+}
+
+IconShape vpsMenuIcon(const std::string& value) {
+  if (value == "switch_vps") return forwardArrowIcon();
+  if (value == "toggle_ai" || value == "ai_thoughts") return sparkleIcon();
+  if (value == "config") return settingsIcon();
+  if (value == "incidents") return shieldIcon();
+  if (value == "unload") return exportIcon();
+  return warningIcon();
 }
 
 QFrame* panel(const char* name, QWidget* parent) {
@@ -191,6 +214,15 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   connect(confirmDelete_, &QPushButton::clicked, this, [this] { controller_->confirmDelete(); });
   connect(cancelDelete_, &QPushButton::clicked, this, [this] { controller_->cancelDelete(); });
   subscription_ = controller_->onChanged().listen([this](const StrategyHubState&) { render(); });
+  // A card's runner menu comes and goes with its session; the AI entry follows the AI switch.
+  if (runner_) {
+    vpsMenus_ = runner_->listenVpsMenus([this] {
+      for (const auto& strategy : controller_->state().strategies) {
+        const auto shown = shownMenus_.find(strategy.id());
+        if (shown == shownMenus_.end() || shown->second != runner_->vpsMenuOf(strategy)) return renderRows();
+      }
+    });
+  }
   arrangeHeader();
   render();
 }
@@ -390,6 +422,7 @@ void StrategyHubScreen::renderRows() {
     card->deleteLater();
   }
   cards_.clear();
+  shownMenus_.clear();
   for (const auto& strategy : controller_->state().strategies) cards_.push_back(makeCard(strategy));
   columns_ = 0;
   placeCards();
@@ -478,14 +511,63 @@ QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
     }
   });
   if (runner_) {
-    // Puts the strategy on one of the user's runner servers.
-    static constexpr Tr kDeployToVps{"Deploy to VPS", "Déployer sur le VPS", "Развернуть на VPS"};
-    auto* deploy = namedButton("deployToVps", card);
-    deploy->setText(qs(kDeployToVps.in(l)));
-    actions->addWidget(deploy, 2, 0, 1, 2);
-    connect(deploy, &QPushButton::clicked, this, [this, strategy] { runner_->deployToVps(strategy); });
+    const std::optional<VpsMenuState> menu = runner_->vpsMenuOf(strategy);
+    shownMenus_[strategy.id()] = menu;
+    if (!menu) {
+      // Puts the strategy on one of the user's runner servers.
+      static constexpr Tr kDeployToVps{"Deploy to VPS", "Déployer sur le VPS", "Развернуть на VPS"};
+      auto* deploy = namedButton("deployToVps", card);
+      deploy->setText(qs(kDeployToVps.in(l)));
+      actions->addWidget(deploy, 2, 0, 1, 2);
+      connect(deploy, &QPushButton::clicked, this, [this, strategy] { runner_->deployToVps(strategy); });
+    } else {
+      auto* menuButton = namedButton("vpsMenu", card);
+      menuButton->setText(QStringLiteral("⋮"));
+      menuButton->setToolTip(qs(kVpsMenuTooltip.in(l)));
+      menuButton->setFlat(true);
+      menuButton->setStyleSheet(QStringLiteral("QPushButton { color: #94a3b8; font-size: 18px; padding: 2px 8px; }"));
+      badges->addWidget(menuButton);
+      const bool aiEnabled = menu->aiEnabled;
+      connect(menuButton, &QPushButton::clicked, this, [this, menuButton, strategy, aiEnabled, locked] {
+        openVpsMenu(menuButton, strategy, aiEnabled, locked);
+      });
+    }
   }
   return card;
+}
+
+void StrategyHubScreen::openVpsMenu(QPushButton* from, const StrategyByMarket& strategy, bool aiEnabled, bool locked) {
+  // The menu belongs to the screen: a card rebuilt meanwhile leaves it whole.
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("vpsMenuPopup"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const VpsMenuEntry& entry : vpsMenuEntries(aiEnabled, locked)) {
+    const QColor colour = vpsMenuColor(entry.tone);
+    auto* row = new QPushButton(menu);
+    row->setObjectName(QStringLiteral("vpsMenuEntry"));
+    row->setProperty("value", qs(entry.value));
+    row->setFlat(true);
+    row->setFixedHeight(48);
+    row->setMaximumWidth(340);
+    row->setEnabled(entry.enabled);
+    row->setIcon(makeIcon(vpsMenuIcon(entry.value), colour, 16));
+    const QString text = qs(entry.text.in(language_));
+    row->setText(row->fontMetrics().elidedText(text, Qt::ElideRight, 280));
+    row->setToolTip(text);
+    const bool error = entry.tone == VpsMenuTone::error;
+    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; color: %1; }"
+                                      " QPushButton:hover { background: rgba(148,163,184,0.12); }"
+                                      " QPushButton:disabled { color: rgba(148,163,184,0.45); }")
+                           .arg(error ? colour.name() : QStringLiteral("#e2e8f0")));
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(row);
+    menu->addAction(action);
+    connect(row, &QPushButton::clicked, this, [this, menu, value = entry.value, strategy] {
+      menu->close();
+      if (runner_) runner_->chooseVpsMenuEntry(value, strategy);
+    });
+  }
+  menu->popup(from->mapToGlobal(QPoint(0, from->height())));
 }
 
 }  // namespace zedevid

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,7 +35,8 @@ class StrategyHubScreen : public Screen {
  public:
   // `openStrategy` opens the editor on a strategy id (a created one, or a row's); `createWithAi`
   // switches the hub to the copilot (without it the two "Create with AI" buttons are not shown);
-  // `runner` gives each card its "Deploy to VPS" action (none without it).
+  // `runner` gives each card its "Deploy to VPS" action, or its runner menu while the strategy has a
+  // runner session (neither without it).
   explicit StrategyHubScreen(std::shared_ptr<StrategyHubController> controller, QWidget* parent = nullptr,
                              std::function<void(const std::string&)> openStrategy = {},
                              std::function<void()> createWithAi = {}, std::shared_ptr<StrategyRunnerActions> runner = {});
@@ -48,6 +50,7 @@ class StrategyHubScreen : public Screen {
   void renderRows();
   // The strategy's card; the plain form until the community's cards come.
   QWidget* makeCard(const StrategyByMarket& strategy);
+  void openVpsMenu(QPushButton* from, const StrategyByMarket& strategy, bool aiEnabled, bool locked);
   ScreenType screenType() const;
   void arrangeHeader();
   void placeCards();
@@ -60,6 +63,9 @@ class StrategyHubScreen : public Screen {
   std::shared_ptr<StrategyRunnerActions> runner_;
   Language language_ = Language::en;
   Subscription subscription_;
+  Subscription vpsMenus_;
+  // What each card's runner menu showed when the cards were last built.
+  std::map<std::string, std::optional<VpsMenuState>> shownMenus_;
   QWidget* header_;
   QLabel* title_;
   QLabel* subtitle_;

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +54,19 @@ StrategyModel listed(const std::string& id) {
   return StrategyModel(f);
 }
 
+// A community strategy of the spotlight's list, traded on EURUSD.
+StrategyModel spotlit(const std::string& id, const std::string& name, double pips, std::int64_t users, double winRate) {
+  StrategyModel::Fields f;
+  f.id = id;
+  f.name = name;
+  f.totalProfitPips = pips;
+  f.activeCopiersCount = users;
+  f.winRate = winRate;
+  f.drawdown = 8.4;
+  f.market = "eurusd";
+  return StrategyModel(f);
+}
+
 std::vector<StrategyModel> listOf(int n) {
   std::vector<StrategyModel> out;
   for (int i = 0; i < n; ++i) out.push_back(listed("s" + std::to_string(i)));
@@ -78,6 +93,8 @@ struct Fixture {
   SupabaseService gateway{loop};
   RecordingNavigator navigator;
   std::vector<StrategyModel> list = listOf(25);
+  // What the spotlight lists: none unless a test wants the card.
+  std::vector<StrategyModel> spotlight;
   StrategyStats stats;
   bool followedFails = true;
   std::shared_ptr<const std::vector<DealHistory>> deals = std::make_shared<const std::vector<DealHistory>>(
@@ -104,7 +121,8 @@ struct Fixture {
             strategiesListProvider.overrideWith(
                 [this](Ref&, AsyncSink<std::vector<StrategyModel>> sink) { sink.data(list); }),
             strategiesStatsProvider.overrideWith([this](Ref&, AsyncSink<StrategyStats> sink) { sink.data(stats); }),
-            spotlightStrategiesProvider.overrideWithValue(std::vector<StrategyModel>{}),
+            spotlightStrategiesProvider.overrideWith(
+                [this](Ref&, AsyncSink<std::vector<StrategyModel>> sink) { sink.data(spotlight); }),
             followedStrategiesProvider.overrideWith([this](Ref&, AsyncSink<std::vector<StrategyModel>> sink) {
               if (followedFails) return sink.error(std::make_exception_ptr(GeneralException("offline")));
               sink.data({listed("s1")});
@@ -181,13 +199,22 @@ void shoot(QWidget& widget, ManualEventLoop& loop, const std::string& shot) {
     }
   }
   if (screen != nullptr) screen->applyContext(ScreenContext{Language::en, nullptr});
+  // The rows written again in English appear on the next turn.
+  settle(loop);
 }
 
 QString rangeText(const QWidget& tab) { return tab.findChild<QLabel*>(QStringLiteral("paginationText"))->text(); }
 
 TEST(CommunityViews, TheLeaderboardKeepsItsPageForTheSameStrategies) {
   Fixture f;
+  f.spotlight = {spotlit("rising", "London Breakout Momentum", 1840.5, 12, 64.2), spotlit("veteran", "Trend Rider", 920, 140, 58)};
   auto tab = shownTab(f);
+  ASSERT_TRUE(tab->findChild<QWidget*>(QStringLiteral("marketSpotlight"))->isVisible());
+  EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("spotlightOutperformingText"))->text(),
+            QStringLiteral("Outperforming Trend Rider (+920.5 Pips)"));
+  EXPECT_LT(tab->findChild<QWidget*>(QStringLiteral("marketSpotlightCarousel"))->y(),
+            tab->findChild<QWidget*>(QStringLiteral("manifestoBanner"))->y())
+      << "the spotlight stands above the manifesto";
   EXPECT_EQ(rangeText(*tab), QStringLiteral("Showing 1 to 10 of 25 strategies"));
   auto* third = shownButton(*tab, "page3");
   ASSERT_NE(third, nullptr);
@@ -217,7 +244,12 @@ TEST(CommunityViews, TheLeaderboardKeepsItsPageForTheSameStrategies) {
   auto* inspector = tab->findChild<QDialog*>(QStringLiteral("strategyInspector"));
   ASSERT_NE(inspector, nullptr);
   EXPECT_EQ(toStd(inspector->findChild<QLabel*>(QStringLiteral("inspectorTitle"))->text()), "Strategy s22");
-  EXPECT_EQ(toStd(inspector->findChild<QLabel*>(QStringLiteral("inspectorLogic"))->text()), "No published logic.");
+  // No published reason: each column says it has none.
+  std::vector<std::string> columnLines;
+  for (auto* lines : inspector->findChildren<QLabel*>(QStringLiteral("inspectorLogicLines"))) columnLines.push_back(toStd(lines->text()));
+  EXPECT_EQ(columnLines, (std::vector<std::string>{"No active BUY conditions configured for this strategy.",
+                                                   "No active SELL conditions configured for this strategy.",
+                                                   "No active CLOSE / Risk conditions configured for this strategy."}));
   inspector->close();
   f.list = listOf(24);
   f.container->invalidate(strategiesListProvider);
@@ -247,6 +279,22 @@ TEST(CommunityViews, SearchReachesTheFilterOnceAfterTheLastKeyAndClearsAtOnce) {
   f.loop.advance(std::chrono::milliseconds(1000));
   EXPECT_EQ(searches.size(), 2u) << "the typed letter never arrives";
   EXPECT_FALSE(clear->isVisible());
+}
+
+TEST(CommunityViews, TheFollowingViewStartsAtTheTop) {
+  Fixture f;
+  f.followedFails = false;
+  auto tab = shownTab(f);
+  tab->resize(1280, 600);
+  settle(f.loop);
+  auto* scroll = tab->findChild<QScrollArea*>(QStringLiteral("explorerScroll"));
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_GT(scroll->widget()->height(), scroll->viewport()->height()) << "the leaderboard scrolls";
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("tabFollowing")), Qt::LeftButton);
+  settle(f.loop);
+  settle(f.loop);
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "not at the leaderboard's offset";
 }
 
 TEST(CommunityViews, AFailedFollowedReadShowsItsErrorUntilARetryWorks) {
@@ -365,6 +413,8 @@ TEST(CommunityViews, TheFilterDialogEditsTheSharedFilterAtOnce) {
   EXPECT_FALSE(filter().minWinRate.has_value()) << "the chosen chip again returns to All";
   EXPECT_TRUE(button("minWinRateAll")->isChecked());
 
+  // Its ampersand is shown as one, not taken for a shortcut mark.
+  EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("onlyImmutable"))->text().startsWith(QStringLiteral("Protected && Immutable Only\n")));
   QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("onlyImmutable")), Qt::LeftButton);
   QTest::mouseClick(button("minWinRate60"), Qt::LeftButton);
   EXPECT_EQ(toStd(dialog.findChild<QLabel*>(QStringLiteral("advancedFiltersCount"))->text()), "Filters (2)");

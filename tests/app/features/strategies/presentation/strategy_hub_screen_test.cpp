@@ -555,8 +555,24 @@ TEST(StrategyHubScreen, EachRowOpensItsStrategyInTheEditor) {
 // Records what the cards ask of the runner.
 struct RecordingRunnerActions final : StrategyRunnerActions {
   std::vector<std::string> deployed;
+  // The strategies on a runner, with their AI switch.
+  std::map<std::string, bool> sessions;
+  std::vector<std::pair<std::string, std::string>> chosen;
+  std::function<void()> changed;
   void deployToVps(const StrategyByMarket& strategy) override { deployed.push_back(strategy.id()); }
   void openRunnerHealth(const std::string&) override {}
+  std::optional<VpsMenuState> vpsMenuOf(const StrategyByMarket& strategy) const override {
+    const auto found = sessions.find(strategy.id());
+    if (found == sessions.end()) return std::nullopt;
+    return VpsMenuState{found->second};
+  }
+  Subscription listenVpsMenus(std::function<void()> onChange) override {
+    changed = std::move(onChange);
+    return Subscription([this] { changed = nullptr; });
+  }
+  void chooseVpsMenuEntry(const std::string& value, const StrategyByMarket& strategy) override {
+    chosen.emplace_back(value, strategy.id());
+  }
 };
 
 TEST(StrategyHubScreen, CardsOfferDeployToVpsOnlyWithTheRunnersActions) {
@@ -577,6 +593,90 @@ TEST(StrategyHubScreen, CardsOfferDeployToVpsOnlyWithTheRunnersActions) {
     if (row->property("strategyId").toString() == QStringLiteral("s2")) deploy->click();
   }
   EXPECT_EQ(runner->deployed, std::vector<std::string>{"s2"});
+}
+
+// The entries of a shown runner menu, by value, with their texts and whether they can be chosen.
+std::vector<QPushButton*> menuEntries(QWidget& screen) {
+  std::vector<QPushButton*> out;
+  for (auto* menu : screen.findChildren<QWidget*>(QStringLiteral("vpsMenuPopup"))) {
+    if (!menu->isVisible()) continue;
+    for (auto* entry : menu->findChildren<QPushButton*>(QStringLiteral("vpsMenuEntry"))) out.push_back(entry);
+  }
+  return out;
+}
+
+TEST(StrategyHubScreen, ACardOnARunnerHasTheRunnerMenuInsteadOfDeploy) {
+  HubFixture f;
+  auto runner = std::make_shared<RecordingRunnerActions>();
+  runner->sessions = {{"s2", true}};
+  StrategyHubScreen screen(f.controller, nullptr, {}, {}, runner);
+  screen.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  screen.resize(1280, 720);
+  screen.show();
+  f.settle();
+  auto live = [&](const char* id) -> QWidget* {
+    for (auto* row : screen.findChildren<QWidget*>(QStringLiteral("strategyRow"))) {
+      if (row->property("strategyId").toString() == QString::fromLatin1(id) && !row->property("deleted").toBool()) return row;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(live("s1"), nullptr);
+  EXPECT_NE(live("s1")->findChild<QPushButton*>(QStringLiteral("deployToVps")), nullptr);
+  EXPECT_EQ(live("s1")->findChild<QPushButton*>(QStringLiteral("vpsMenu")), nullptr);
+  EXPECT_EQ(live("s2")->findChild<QPushButton*>(QStringLiteral("deployToVps")), nullptr);
+  auto* button = live("s2")->findChild<QPushButton*>(QStringLiteral("vpsMenu"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->toolTip(), QStringLiteral("24/7 Runner Options"));
+
+  struct Case {
+    bool aiEnabled;
+    std::set<std::string> locked;
+    Language language;
+    const char* aiText;
+    bool aiEnabledEntry;
+  };
+  const Case cases[] = {
+      {true, {}, Language::en, "Disable Autonomous AI", true},
+      {false, {}, Language::fr, "Activer l'IA autonome", true},
+      {false, {"s2"}, Language::ru, "Включить автономный ИИ", false},
+  };
+  for (const Case& c : cases) {
+    runner->sessions["s2"] = c.aiEnabled;
+    f.locked = c.locked;
+    f.container->invalidate(isStrategyLockedProvider("s2"));
+    screen.applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
+    f.settle();
+    QTest::mouseClick(live("s2")->findChild<QPushButton*>(QStringLiteral("vpsMenu")), Qt::LeftButton);
+    f.settle();
+    const auto entries = menuEntries(screen);
+    std::vector<std::string> values;
+    for (auto* e : entries) values.push_back(toStd(e->property("value").toString()));
+    EXPECT_EQ(values, (std::vector<std::string>{"switch_vps", "toggle_ai", "ai_thoughts", "config", "incidents", "unload", "emergency"}));
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_EQ(entries[1]->toolTip(), QString::fromUtf8(c.aiText));
+    EXPECT_EQ(entries[1]->isEnabled(), c.aiEnabledEntry) << "a locked strategy keeps its AI as it is";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i != 1) EXPECT_TRUE(entries[i]->isEnabled()) << values[i];
+    }
+    for (auto* menu : screen.findChildren<QWidget*>(QStringLiteral("vpsMenuPopup"))) menu->close();
+    f.settle();
+  }
+
+  // A choice goes to the runner side for that strategy.
+  QTest::mouseClick(live("s2")->findChild<QPushButton*>(QStringLiteral("vpsMenu")), Qt::LeftButton);
+  f.settle();
+  QTest::mouseClick(menuEntries(screen).at(5), Qt::LeftButton);
+  f.settle();
+  EXPECT_EQ(runner->chosen, (std::vector<std::pair<std::string, std::string>>{{"unload", "s2"}}));
+  EXPECT_TRUE(menuEntries(screen).empty()) << "the menu closes on a choice";
+
+  // Unloaded: the sessions stream drops it and the card offers "Deploy to VPS" again.
+  runner->sessions.clear();
+  ASSERT_TRUE(runner->changed);
+  runner->changed();
+  f.settle();
+  EXPECT_NE(live("s2")->findChild<QPushButton*>(QStringLiteral("deployToVps")), nullptr);
+  EXPECT_EQ(live("s2")->findChild<QPushButton*>(QStringLiteral("vpsMenu")), nullptr);
 }
 
 }  // namespace strategy_hub_screen_test
@@ -790,10 +890,11 @@ namespace strategy_hub_screen_test {
 // own strategy names and the file's name.
 TEST(StrategyHubScreen, EveryShownTextIsAWordOfTheScreensLanguage) {
   text_walk::Rules rules;
+  // The import step names the file, its strategies and the two checksums (the tooltip of the
+  // question) as they are.
   rules.owned = [](const QString& key) {
-    return key.startsWith(QStringLiteral("strategyName@")) || key.startsWith(QStringLiteral("importFileName@")) ||
-           key.startsWith(QStringLiteral("strategyMarket@")) ||
-           key.startsWith(QStringLiteral("importFile@")) || key.startsWith(QStringLiteral("importRowName@")) ||
+    return key.startsWith(QStringLiteral("strategyName@")) || key.startsWith(QStringLiteral("importFile@")) ||
+           key.startsWith(QStringLiteral("importRowName@")) || key.startsWith(QStringLiteral("strategyMarket@")) ||
            key == QStringLiteral("confirmTampered@QCheckBox.tip");
   };
   rules.shared = QRegularExpression(QStringLiteral("^(Import|Export|Copilot|JSON|Backup JSON)$"));
