@@ -654,31 +654,17 @@ TEST(StrategyForgeScreen, Screenshots) {
   qApp->setStyleSheet(before);
 }
 
+}  // namespace strategy_forge_screen_test
+}  // namespace zedevid
+
+#include "app/support/screen_text_walk.h"
+
+namespace zedevid {
+namespace strategy_forge_screen_test {
+
 // Every text the editor shows on each of its tabs, in English, French and Russian: no program
 // identifier (camelCase, ENUM_NAME, a quoted key) and, on a French or Russian screen, no text
 // left as it reads in English.
-namespace {
-std::map<QString, QString> shownTexts(QWidget& root) {
-  std::map<QString, QString> out;
-  int n = 0;
-  for (QWidget* w : root.findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(&root)) continue;
-    QString key = w->objectName().isEmpty() ? QStringLiteral("#%1").arg(n++) : w->objectName();
-    key += QStringLiteral("@") + QString::fromLatin1(w->metaObject()->className());
-    QString text;
-    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->placeholderText();
-    else if (auto* c = qobject_cast<QComboBox*>(w)) {
-      for (int i = 0; i < c->count(); ++i) text += c->itemText(i) + QStringLiteral(" | ");
-    }
-    if (!w->toolTip().isEmpty()) out[key + QStringLiteral(".tip")] = w->toolTip();
-    if (!text.trimmed().isEmpty()) out[key] = text;
-  }
-  return out;
-}
-}  // namespace
-
 TEST(StrategyForgeScreen, EveryShownTextIsAWordOfTheScreensLanguage) {
   // A 15-minute strategy with an EMA and an RSI besides its reason.
   StrategyByMarketChanges changes;
@@ -690,38 +676,30 @@ TEST(StrategyForgeScreen, EveryShownTextIsAWordOfTheScreensLanguage) {
   }
   changes.indicatorSettings = indicators;
   EditorFixture f(false, strategyWithReason().copyWith(changes));
-  const QRegularExpression camel(QStringLiteral("\\b[a-z]+[A-Z][A-Za-z]*\\b"));
-  const QRegularExpression enumName(QStringLiteral("\\b[A-Z][A-Z0-9]*_[A-Z0-9_]+\\b"));
-  const QRegularExpression quoted(QStringLiteral("\"[a-z][A-Za-z]*\""));
   // The trader's own words (the strategy's, its reasons' and its composites' names, its markets)
   // and names of products, which read the same in every language.
-  const auto owned = [](const QString& key) {
+  text_walk::Rules rules;
+  rules.owned = [](const QString& key) {
     return key.startsWith(QStringLiteral("forgeTitle@")) || key.startsWith(QStringLiteral("reasonNameText@")) ||
-           key.startsWith(QStringLiteral("markets.chip.")) || (key.startsWith(QStringLiteral("compositeCard_")) && key.endsWith(QStringLiteral(".tip")));
-  };
-  const auto product = [](const QString& key) {
-    return key.startsWith(QStringLiteral("markets.broker@")) || key.startsWith(QStringLiteral("field.base_currency@")) ||
+           key.startsWith(QStringLiteral("markets.chip.")) ||
+           (key.startsWith(QStringLiteral("compositeCard_")) && key.endsWith(QStringLiteral(".tip"))) ||
+           key.startsWith(QStringLiteral("markets.broker@")) || key.startsWith(QStringLiteral("field.base_currency@")) ||
            key.startsWith(QStringLiteral("forgeBadge@"));
   };
-  // Words French shares with English (abbreviations such as "EMA 9" are no words of a language).
-  const QRegularExpression shared(QStringLiteral("^(Commission|\\d+ conditions?)$"));
-  std::map<int, std::map<QString, QString>> english;
+  // Words French shares with English (abbreviations such as "EMA 9" are no words of a language);
+  // Russian shares none of them.
+  text_walk::Rules french = rules;
+  french.shared = QRegularExpression(QStringLiteral("^(Commission|\\d+ conditions?)$"));
+  std::map<int, text_walk::ShownTexts> english;
   for (Language l : {Language::en, Language::fr, Language::ru}) {
     f.screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
     QCoreApplication::processEvents();
     for (int tab = 0; tab < 3; ++tab) {
       f.screen->selectTab(tab);
       QCoreApplication::processEvents();
-      const auto texts = shownTexts(*f.screen);
-      for (const auto& [key, text] : texts) {
-        if (owned(key) || product(key)) continue;
-        const QString plain = QString(text).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-        EXPECT_FALSE(camel.match(plain).hasMatch() || enumName.match(plain).hasMatch() || quoted.match(plain).hasMatch())
-            << languageCode(l) << ", tab " << tab << ", " << toStd(key) << ": " << toStd(plain);
-        if (l == Language::en || (l == Language::fr && shared.match(plain).hasMatch())) continue;
-        const auto same = english[tab].find(key);
-        EXPECT_FALSE(same != english[tab].end() && same->second == text && plain.contains(QRegularExpression(QStringLiteral("[A-Za-z][a-z]{2,}"))))
-            << languageCode(l) << ", tab " << tab << ", left in English: " << toStd(key) << ": " << toStd(plain);
+      const text_walk::ShownTexts texts = text_walk::shownTexts(*f.screen);
+      for (const std::string& fault : text_walk::faults(texts, english[tab], l, l == Language::fr ? french : rules)) {
+        ADD_FAILURE() << "tab " << tab << ", " << fault;
       }
       if (l == Language::en) english[tab] = texts;
     }
