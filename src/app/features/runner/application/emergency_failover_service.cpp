@@ -8,16 +8,17 @@
 
 namespace zedevid {
 
-namespace {
-
-constexpr std::string_view kFailoverTag = "EmergencyFailoverService";
-constexpr const char* kRecvWindow = "5000";
-
+// Outside the unnamed namespace: the service's run, a class with external linkage, holds one.
 struct FailoverDeviceKey {
   std::string identifier;
   std::string secret;
   std::string extra;
 };
+
+namespace {
+
+constexpr std::string_view kFailoverTag = "EmergencyFailoverService";
+constexpr const char* kRecvWindow = "5000";
 
 std::optional<SupportedBroker> supportedBrokerOf(FailoverBroker broker) {
   switch (broker) {
