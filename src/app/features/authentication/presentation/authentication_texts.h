@@ -115,6 +115,7 @@ inline constexpr Tr kSubHeadline{"Use every strategy you want,\nwith the best to
                           "Utilisez toutes les stratégies souhaitées,\navec les meilleurs outils disponibles.",
                           "Используйте любые нужные стратегии\nс лучшими доступными инструментами."};
 inline constexpr Tr kStatus{"NEURAL LINK: ACTIVE", "LIAISON NEURONALE : ACTIVE", "НЕЙРОСВЯЗЬ: АКТИВНА"};
+inline constexpr Tr kStatusOffline{"NEURAL LINK: OFFLINE", "LIAISON NEURONALE : HORS LIGNE", "НЕЙРОСВЯЗЬ: НЕТ СВЯЗИ"};
 inline constexpr Tr kLatency{"LATENCY: ", "LATENCE : ", "ЗАДЕРЖКА: "};
 inline constexpr Tr kNoBackend{"The server could not be reached at start-up: signing in and everything stored online are unavailable.",
                         "Le serveur était injoignable au démarrage : la connexion et les données en ligne sont indisponibles.",

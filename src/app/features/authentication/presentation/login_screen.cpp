@@ -669,7 +669,8 @@ namespace {
 
 class BrandingPanel : public QWidget {
  public:
-  explicit BrandingPanel(QWidget* parent) : QWidget(parent) {
+  // Without a backend the status line says the link is down and shows no latency.
+  BrandingPanel(bool online, QWidget* parent) : QWidget(parent), online_(online) {
     setObjectName(QStringLiteral("brandingPanel"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(60, 60, 60, 60);
@@ -733,8 +734,9 @@ class BrandingPanel : public QWidget {
     const Language l = context.language;
     headline_->setText(qs(authentication_texts::kHeadline.in(l)));
     sub_->setText(qs(authentication_texts::kSubHeadline.in(l)));
-    status_->setText(QStringLiteral("● ") + qs(authentication_texts::kStatus.in(l)));
+    status_->setText(QStringLiteral("● ") + qs((online_ ? authentication_texts::kStatus : authentication_texts::kStatusOffline).in(l)));
     latency_->setText(qs(authentication_texts::kLatency.in(l)) + QStringLiteral("0.12ms"));
+    latency_->setVisible(online_);
     if (!context.style) return;
     const AppThemeStyle& s = *context.style;
     setStyleSheet(QStringLiteral("QWidget#brandingPanel { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }"
@@ -758,6 +760,7 @@ class BrandingPanel : public QWidget {
   QLabel* headline_;
   QLabel* sub_;
   QFrame* card_;
+  bool online_;
   QLabel* status_;
   QLabel* latency_;
 };
@@ -772,7 +775,7 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  branding_ = new BrandingPanel(this);
+  branding_ = new BrandingPanel(hasBackend_, this);
   formSide_ = new QWidget(this);
   formSide_->setObjectName(QStringLiteral("authFormBackground"));
   auto* formLayout = new QVBoxLayout(formSide_);

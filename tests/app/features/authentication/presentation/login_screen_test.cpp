@@ -27,10 +27,10 @@ struct LoginScreenFixture {
     });
   }
   std::unique_ptr<LoginScreen> screen(std::optional<std::string> view = std::nullopt, int width = 800,
-                                      Language language = Language::en) {
+                                      Language language = Language::en, bool hasBackend = true) {
     auto s = std::make_unique<LoginScreen>(
         accounts.screens(), std::move(view), [this](const std::string& url) { opened.push_back(url); },
-        [this](const std::string& name) { routes.push_back(name); });
+        [this](const std::string& name) { routes.push_back(name); }, hasBackend);
     s->applyContext(ScreenContext{language, &obsidianHybridStyle()});
     s->resize(width, 900);
     s->show();
@@ -201,6 +201,22 @@ TEST(LoginScreen, NewPasswordRulesAndCancelLeavesTheRecovery) {
   click(p, "cancelRecovery");
   EXPECT_EQ(s->panel()->objectName(), QStringLiteral("loginPanel"));
   EXPECT_EQ(f.routes, (std::vector<std::string>{"login"}));
+}
+
+// The branding card's status line does not claim a live link the program does not have.
+TEST(LoginScreen, TheBrandingStatusSaysWhenThereIsNoBackend) {
+  LoginScreenFixture f;
+  struct Case {
+    bool hasBackend;
+    Language language;
+    const char* status;
+  };
+  for (const Case& c : {Case{true, Language::en, "● NEURAL LINK: ACTIVE"}, Case{false, Language::en, "● NEURAL LINK: OFFLINE"},
+                        Case{false, Language::fr, "● LIAISON NEURONALE : HORS LIGNE"}, Case{false, Language::ru, "● НЕЙРОСВЯЗЬ: НЕТ СВЯЗИ"}}) {
+    auto s = f.screen(std::nullopt, 1280, c.language, c.hasBackend);
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("statusLine"))->text(), QString::fromUtf8(c.status));
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("latency"))->isVisibleTo(s.get()), c.hasBackend) << c.status;
+  }
 }
 
 TEST(LoginScreen, WideWindowsShowTheBrandingPanelAndTheTitle) {
