@@ -215,6 +215,8 @@ void RunnerDeploymentDialog::renderBody() {
   if (!session) {
     if (waitingForStream || future_ == Future::running) return showStatus("…", "progress");
     if (future_ == Future::failed) return showStatus(dt::kErrorPrefix.str(language) + futureError_, "error");
+    // A runner record belongs to a strategy: without one there is nothing to deploy yet.
+    if (params_.strategyId.empty()) return showStatus(dt::kNoStrategyToRun.str(language), "warning");
     return showStatus(dt::kNoSession.str(language), "warning");
   }
   status_->setVisible(false);

@@ -28,6 +28,9 @@ inline constexpr Tr kRealtimeError{"Real-time error: ", "Erreur en temps réel :
 inline constexpr Tr kErrorPrefix{"Error: ", "Erreur : ", "Ошибка: "};
 inline constexpr Tr kNoSession{"Unable to initialize runner session.", "Impossible d'initialiser la session du Runner.",
                                "Не удалось инициализировать сессию раннера."};
+inline constexpr Tr kNoStrategyToRun{"Create a strategy first: a runner runs one of your strategies.",
+                                     "Créez d'abord une stratégie : un runner exécute l'une de vos stratégies.",
+                                     "Сначала создайте стратегию: раннер исполняет одну из ваших стратегий."};
 
 // Where stored keys live, as the remember boxes name it.
 inline constexpr Tr kStoreKeychain{"this device's keychain", "le trousseau de cet appareil", "связке ключей этого устройства"};

@@ -258,11 +258,11 @@ TEST(RunnerDeploymentDialog, FailuresAreSaidInTheBody) {
   }
   {
     Fixture f;
-    // The VPS tab without a strategy: nothing to create a record for.
+    // The VPS tab without a strategy: nothing to create a record for, and the trader is told why.
     showRunnerDeploymentModal(&f.host, f.services(), {"", "VPS 24/7", std::nullopt, true});
     f.push({});
     QApplication::processEvents();
-    EXPECT_EQ(f.text("deploymentBodyStatus"), "Unable to initialize runner session.");
+    EXPECT_EQ(f.text("deploymentBodyStatus"), "Create a strategy first: a runner runs one of your strategies.");
     EXPECT_TRUE(f.createdFor.empty());
   }
   {
