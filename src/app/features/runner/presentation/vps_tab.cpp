@@ -399,7 +399,12 @@ bool VpsTab::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VpsTab::arrangeHeader() {
-  const bool stacked = header_->width() < kHeaderStackedBelow;
+  // Also stacked when the identity and the buttons do not fit side by side (longer French and
+  // Russian labels): the page's width is the tab's, less its margins and the header's.
+  const auto* identity = header_->findChild<QWidget*>(QStringLiteral("vpsNodeIdentity"));
+  const auto* actions = header_->findChild<QWidget*>(QStringLiteral("vpsHeaderActions"));
+  const int sideBySide = identity->minimumSizeHint().width() + headerLayout_->spacing() + actions->sizeHint().width();
+  const bool stacked = header_->width() < kHeaderStackedBelow || sideBySide > width() - 2 * 24 - 2 * 16;
   header_->setProperty("stacked", stacked);
   headerLayout_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }

@@ -410,10 +410,21 @@ TEST(VpsTab, InEachLanguageAtCommonWindowSizesNoButtonIsCut) {
         ASSERT_NE(b, nullptr) << name;
         if (b->isVisible()) EXPECT_GE(b->width(), b->sizeHint().width()) << name << " " << b->text().toStdString();
       }
+      // The header stacks rather than pushing the page past the window's right edge.
+      auto* header = named<QWidget>(t, "vpsNodeHeader");
+      EXPECT_LE(header->mapTo(t, QPoint(header->width(), 0)).x(), t->width() - 24);
       for (QPushButton* b : named<QWidget>(t, "vpsCard_a")->findChildren<QPushButton*>()) {
         EXPECT_GE(b->width(), b->sizeHint().width() - 2) << b->text().toStdString();
       }
       savePicture(&f.host, "vps-tab-" + std::string(languageCode(l)) + "-" + std::to_string(size.width) + ".png");
+      // A new trader's empty page has the widest header (both deploy buttons beside the four actions).
+      Fixture empty;
+      // In the window the tab is the width left beside the collapsed sidebar.
+      VpsTab* e = empty.tab(size.width - 80, size.height);
+      e->applyContext(ScreenContext{l, nullptr});
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      auto* emptyHeader = named<QWidget>(e, "vpsNodeHeader");
+      EXPECT_LE(emptyHeader->mapTo(e, QPoint(emptyHeader->width(), 0)).x(), e->width() - 24) << "empty page";
     }
   }
 }
