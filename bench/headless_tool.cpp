@@ -5,7 +5,8 @@
 // the run, from getrusage; only the first run of a process can raise it, so measure one run per
 // process with --benchmark_filter).
 //
-// Goals: at least 1,000,000 candles/s end to end, and at most 400 bytes a candle at peak.
+// Goals, run on two cores (taskset -c 0,1): at least 4,000,000 candles/s end to end, and at most 150
+// bytes a candle at peak; each run prints them beside its figures.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -99,6 +100,8 @@ void BM_HeadlessToolEndToEnd(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["peak_bytes_per_candle"] = static_cast<double>(after - before) / static_cast<double>(count);
   state.counters["process_peak_MB"] = static_cast<double>(after) / 1e6;
+  state.counters["goal_candles_per_s"] = 4e6;
+  state.counters["goal_peak_bytes_per_candle"] = 150;
   const auto at = figures.find("trades: ");
   if (at != std::string::npos) state.counters["trades"] = std::stod(figures.substr(at + 8));
 }

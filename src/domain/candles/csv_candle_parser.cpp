@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <unordered_map>
 
@@ -24,55 +25,72 @@ namespace {
 
 constexpr Duration kAssumedBarLength = minutes(15);
 
-// The text as UTF-8 with malformed sequences replaced by U+FFFD, CRLF pairs folded to LF and a
-// leading byte-order mark dropped. Valid input without carriage returns is returned as a view.
-std::string_view normalizeText(std::string_view bytes, std::string& storage) {
+// The length of the well-formed UTF-8 sequence at `at`, or 0 when none starts there.
+std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
+  const auto c = static_cast<unsigned char>(bytes[at]);
+  std::size_t len = 0;
+  std::uint32_t min = 0;
+  if (c < 0x80) return 1;
+  if ((c & 0xE0) == 0xC0) len = 2, min = 0x80;
+  else if ((c & 0xF0) == 0xE0) len = 3, min = 0x800;
+  else if ((c & 0xF8) == 0xF0) len = 4, min = 0x10000;
+  else return 0;
+  if (at + len > bytes.size()) return 0;
+  std::uint32_t cp = c & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto cc = static_cast<unsigned char>(bytes[at + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+// What one pass over a stretch of the text finds out.
+struct TextScan {
+  // Valid UTF-8 without carriage returns: read as it stands.
+  bool clean = true;
+  bool quoted = false;
+};
+
+TextScan scanText(std::string_view bytes) {
+  TextScan scan;
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      if (c == '\r') scan.clean = false;
+      if (c == '"') scan.quoted = true;
+      ++i;
+      continue;
+    }
+    const std::size_t len = utf8SequenceLength(bytes, i);
+    if (len == 0) scan.clean = false;
+    i += len == 0 ? 1 : len;
+  }
+  return scan;
+}
+
+std::string_view withoutByteOrderMark(std::string_view bytes) {
   if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB &&
       static_cast<unsigned char>(bytes[2]) == 0xBF) {
     bytes.remove_prefix(3);
   }
-  bool clean = bytes.find('\r') == std::string_view::npos;
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  const auto sequenceLength = [&](std::size_t at) -> std::size_t {
-    const auto c = static_cast<unsigned char>(bytes[at]);
-    std::size_t len = 0;
-    std::uint32_t min = 0;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) len = 2, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) len = 3, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) len = 4, min = 0x10000;
-    else return 0;
-    if (at + len > n) return 0;
-    std::uint32_t cp = c & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(bytes[at + k]);
-      if ((cc & 0xC0) != 0x80) return 0;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-  };
-  while (clean && i < n) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t len = sequenceLength(i);
-    if (len == 0) clean = false;
-    i += len == 0 ? 1 : len;
-  }
-  if (clean) return bytes;
+  return bytes;
+}
 
+// The text as UTF-8 with malformed sequences replaced by U+FFFD and CRLF pairs folded to LF.
+std::string_view foldText(std::string_view bytes, std::string& storage) {
+  const std::size_t n = bytes.size();
   storage.clear();
-  storage.reserve(bytes.size());
-  for (i = 0; i < n;) {
+  storage.reserve(n);
+  for (std::size_t i = 0; i < n;) {
     const char c = bytes[i];
     if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
       ++i;
       continue;
     }
-    const std::size_t len = sequenceLength(i);
+    const std::size_t len = utf8SequenceLength(bytes, i);
     if (len == 0) {
       storage += "\xEF\xBF\xBD";
       ++i;
@@ -83,6 +101,23 @@ std::string_view normalizeText(std::string_view bytes, std::string& storage) {
   }
   return storage;
 }
+
+// Hands the caller's `doneWith` the stretches of its own bytes the reading is done with for now;
+// stretches of a folded copy are not the caller's to release.
+class TextRelease {
+ public:
+  TextRelease(std::string_view bytes, const std::function<void(std::string_view)>& doneWith)
+      : begin_(reinterpret_cast<std::uintptr_t>(bytes.data())), end_(begin_ + bytes.size()), doneWith_(doneWith) {}
+  void operator()(std::string_view part) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(part.data());
+    if (doneWith_ && at >= begin_ && at + part.size() <= end_) doneWith_(part);
+  }
+
+ private:
+  std::uintptr_t begin_;
+  std::uintptr_t end_;
+  const std::function<void(std::string_view)>& doneWith_;
+};
 
 // Fields of one row: views into the text, or into `unescaped` for quoted fields with doubled quotes.
 class CsvReader {
@@ -552,13 +587,16 @@ std::optional<std::vector<Candle>> CandleCacheCsvReader::finish() {
 namespace {
 
 std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text, Duration barLength,
-                                                           std::size_t spare, std::size_t chunkBytes);
+                                                           std::size_t spare, std::size_t chunkBytes,
+                                                           const TextRelease& release);
 bool readsInPieces(std::size_t textBytes, std::size_t chunkBytes);
 
 std::optional<std::vector<Candle>> readCacheFormat(std::string_view text, Duration barLength, std::size_t spare,
-                                                   std::size_t chunkBytes = 0) {
+                                                   std::size_t chunkBytes, const TextRelease& release) {
   if (!text.starts_with(kCandleCacheCsvHeader)) return std::nullopt;
-  if (readsInPieces(text.size(), chunkBytes)) return readCacheFormatInPieces(text, barLength, spare, chunkBytes);
+  if (readsInPieces(text.size(), chunkBytes)) {
+    return readCacheFormatInPieces(text, barLength, spare, chunkBytes, release);
+  }
   CandleCacheCsvReader reader(barLength, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + spare);
   reader.feed(text);
   return reader.finish();
@@ -622,15 +660,27 @@ bool readsInPieces(std::size_t textBytes, std::size_t chunkBytes) {
 // `readCacheFormat` piece by piece: the pieces are read concurrently into their own stretch of the
 // result (each row is one line), and the order across pieces is checked where they meet.
 std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text, Duration barLength,
-                                                           std::size_t spare, std::size_t chunkBytes) {
+                                                           std::size_t spare, std::size_t chunkBytes,
+                                                           const TextRelease& release) {
   const std::size_t headerEnd = text.find('\n');
   if (headerEnd != kCandleCacheCsvHeader.size()) return std::nullopt;
   const std::string_view body = text.substr(headerEnd + 1);
   if (body.empty() || body.back() != '\n') return std::nullopt;  // no candle, or a cut last line
+  {
+    // Other files share the cache's header; their first row tells before a pass over the text.
+    const std::string_view first = body.substr(0, body.find('\n') + 1);
+    std::int64_t previous = 0;
+    bool started = false;
+    if (!readCacheRowsWith(first.data(), first.data() + first.size(), barLength, previous, started,
+                           [](const DateTime&, const DateTime&, const double(&)[5]) {})) {
+      return std::nullopt;
+    }
+  }
   const std::vector<std::string_view> pieces = splitAtLineEnds(body, chunkBytes);
   std::vector<std::size_t> offsets(pieces.size() + 1, 0);
   tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
     offsets[i + 1] = static_cast<std::size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n'));
+    release(pieces[i]);
   });
   for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] += offsets[i];
 
@@ -654,6 +704,7 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
           if (slot == candles.data() + offsets[i]) first = open.microsecondsSinceEpoch();
           *slot++ = Candle(open, close, v[0], v[1], v[2], v[3], v[4]);
         });
+    release(pieces[i]);
     ends[i] = PieceEnds{first, previous, read};
   });
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -663,34 +714,53 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
   return candles;
 }
 
+// Counts the spacing of each candle from `from` to `to` with the one before it (from >= 1) into
+// `spacings`. No bar is longer than a month, so gaps beyond 400 days are left out (they could
+// overflow on the way). Equal gaps come in long runs, so a run is counted before it reaches the table.
+void countSpacings(const std::vector<Candle>& rows, std::size_t from, std::size_t to,
+                   std::unordered_map<std::int64_t, std::size_t>& spacings) {
+  const std::int64_t longest = days(400).count();
+  std::int64_t runGap = 0;
+  std::size_t runLength = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const std::int64_t later = rows[i].openTime().microsecondsSinceEpoch();
+    const std::int64_t earlier = rows[i - 1].openTime().microsecondsSinceEpoch();
+    if (later - longest > earlier) continue;  // both lie within the range of DateTime, so no overflow
+    const std::int64_t gap = later - earlier;
+    if (gap <= 0) continue;
+    if (gap != runGap) {
+      if (runLength > 0) spacings[runGap] += runLength;
+      runGap = gap;
+      runLength = 0;
+    }
+    ++runLength;
+  }
+  if (runLength > 0) spacings[runGap] += runLength;
+}
+
 // The bar length (the caller's, else the most common spacing of the ascending open times) and
-// the resolution of that length.
-void settleBarLength(CsvCandleParseResult& result, const CsvCandleParseOptions& options) {
+// the resolution of that length. `inPieces`: the spacings of a long list are counted in stretches on
+// the arena's threads; the counts add up to the same table.
+void settleBarLength(CsvCandleParseResult& result, const CsvCandleParseOptions& options, bool inPieces) {
   const std::vector<Candle>& rows = result.candles;
   if (options.barLength && options.barLength->count() > 0) {
     result.barLength = *options.barLength;
   } else {
-    // The most common spacing; gaps over weekends and holidays are rarer than the bar itself. No bar
-    // is longer than a month, so gaps beyond 400 days are left out (they could overflow on the way).
-    // Equal gaps come in long runs, so a run is counted before it reaches the table.
+    // The most common spacing; gaps over weekends and holidays are rarer than the bar itself.
     std::unordered_map<std::int64_t, std::size_t> spacings;
-    const std::int64_t longest = days(400).count();
-    std::int64_t runGap = 0;
-    std::size_t runLength = 0;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-      const std::int64_t later = rows[i].openTime().microsecondsSinceEpoch();
-      const std::int64_t earlier = rows[i - 1].openTime().microsecondsSinceEpoch();
-      if (later - longest > earlier) continue;  // both lie within the range of DateTime, so no overflow
-      const std::int64_t gap = later - earlier;
-      if (gap <= 0) continue;
-      if (gap != runGap) {
-        if (runLength > 0) spacings[runGap] += runLength;
-        runGap = gap;
-        runLength = 0;
+    constexpr std::size_t kStretch = 65536;
+    if (inPieces && rows.size() > kStretch) {
+      const std::size_t stretches = (rows.size() - 1 + kStretch - 1) / kStretch;
+      std::vector<std::unordered_map<std::int64_t, std::size_t>> counted(stretches);
+      tbb::parallel_for(std::size_t{0}, stretches, [&](std::size_t k) {
+        countSpacings(rows, 1 + k * kStretch, std::min(rows.size(), 1 + (k + 1) * kStretch), counted[k]);
+      });
+      for (const auto& stretch : counted) {
+        for (const auto& [gap, count] : stretch) spacings[gap] += count;
       }
-      ++runLength;
+    } else {
+      countSpacings(rows, 1, rows.size(), spacings);
     }
-    if (runLength > 0) spacings[runGap] += runLength;
     std::int64_t best = 0;
     std::size_t bestCount = 0;
     for (const auto& [gap, count] : spacings) {
@@ -773,25 +843,44 @@ void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone
 }  // namespace
 
 std::optional<std::vector<Candle>> readCandleCacheCsv(std::string_view text, Duration barLength) {
-  return readCacheFormat(text, barLength, 0);
+  const std::function<void(std::string_view)> none;
+  return readCacheFormat(text, barLength, 0, 0, TextRelease(text, none));
 }
 
 CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandleParseOptions& options) {
   // The cache's own files: the same candles as the general reading below, without its detours. They
   // are strictly ascending, so the spacing can be read from them as the general reading would.
   const bool barLengthGiven = options.barLength && options.barLength->count() > 0;
+  const TextRelease release(bytes, options.doneWith);
   if (auto exact = readCacheFormat(bytes, barLengthGiven ? *options.barLength : Duration(0), options.spareCapacity,
-                                   options.parallelChunkBytes)) {
+                                   options.parallelChunkBytes, release)) {
     CsvCandleParseResult result;
     result.candles = std::move(*exact);
-    settleBarLength(result, options);
+    settleBarLength(result, options, readsInPieces(bytes.size(), options.parallelChunkBytes));
     if (!barLengthGiven) {
       closeCandlesOnArena(result.candles, result.barLength, readsInPieces(bytes.size(), options.parallelChunkBytes));
     }
     return result;
   }
   std::string storage;
-  std::string_view text = normalizeText(bytes, storage);
+  const std::string_view input = withoutByteOrderMark(bytes);
+  TextScan scan;
+  if (readsInPieces(input.size(), options.parallelChunkBytes)) {
+    // A line end never falls inside a UTF-8 sequence, so pieces cut at line ends scan alone.
+    const std::vector<std::string_view> pieces = splitAtLineEnds(input, options.parallelChunkBytes);
+    std::vector<TextScan> scans(pieces.size());
+    tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
+      scans[i] = scanText(pieces[i]);
+      release(pieces[i]);
+    });
+    for (const TextScan& s : scans) {
+      scan.clean = scan.clean && s.clean;
+      scan.quoted = scan.quoted || s.quoted;
+    }
+  } else {
+    scan = scanText(input);
+  }
+  std::string_view text = scan.clean ? input : foldText(input, storage);
   const char separator = detectCsvSeparator(text);
   CsvReader reader(text, separator);
   if (startsWith(text, "sep=")) reader.skipLine();
@@ -819,7 +908,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   const std::string_view body = text.substr(reader.position());
   // Rows are independent until they are ordered, so a long file is read in pieces at line ends;
   // a quoted field may hold a line end, so a text with quotes is read in one piece.
-  if (readsInPieces(body.size(), options.parallelChunkBytes) && body.find('"') == std::string_view::npos) {
+  if (readsInPieces(body.size(), options.parallelChunkBytes) && (!scan.quoted || body.find('"') == std::string_view::npos)) {
     // Each piece writes into its own stretch, a slot for each line end ('\r' alone ends a row too)
     // and one for a last line without; the stretches close up afterwards.
     const std::vector<std::string_view> pieces = splitAtLineEnds(body, options.parallelChunkBytes);
@@ -828,6 +917,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
       offsets[i + 1] = static_cast<std::size_t>(std::count_if(pieces[i].begin(), pieces[i].end(),
                                                               [](char c) { return c == '\n' || c == '\r'; })) +
                        1;
+      release(pieces[i]);
     });
     for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] += offsets[i];
     reserveTouched(rows, offsets.back() + options.spareCapacity);
@@ -837,6 +927,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
       CsvReader pieceReader(pieces[i], separator);
       Candle* slot = rows.data() + offsets[i];
       readCsvRows(pieceReader, columns, options.timeZone, parts[i], [&](const Candle& c) { *slot++ = c; });
+      release(pieces[i]);
     });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -868,7 +959,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   // Most files are already in order; the check is far cheaper than a merge sort's buffer.
   if (!std::is_sorted(rows.begin(), rows.end(), earlier)) std::stable_sort(rows.begin(), rows.end(), earlier);
 
-  settleBarLength(result, options);
+  settleBarLength(result, options, readsInPieces(body.size(), options.parallelChunkBytes));
   closeCandlesOnArena(rows, result.barLength, readsInPieces(body.size(), options.parallelChunkBytes));
   if (result.rowsWithoutTime > 0) result.warnings.push_back(countText(result.rowsWithoutTime, "without a readable time"));
   if (result.rowsWithoutPrices > 0) {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct CsvCandleParseOptions {
   // A text longer than this is read in pieces of about this many bytes on the task arena's threads,
   // with the same result as one reading; 0, or an arena of one thread, reads it in one piece.
   std::size_t parallelChunkBytes = std::size_t{1} << 20;
+  // Called, from any of those threads, with stretches of the text the reading is done with for now
+  // (it may read one again later): a mapped file gives their pages back while the rest is read.
+  std::function<void(std::string_view)> doneWith;
 };
 
 struct CsvCandleParseResult {

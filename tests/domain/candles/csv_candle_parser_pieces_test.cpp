@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "domain/candles/csv_candle_parser.h"
+#include "domain/core/file_view.h"
 
 namespace zedevid {
 namespace {
@@ -139,7 +144,8 @@ TEST(CsvCandleParserPieces, ReadingInPiecesGivesTheOneReading) {
       {"no readable time", "time,open,high,low,close\nx,1,2,0.5,1.5\ny,1,2,0.5,1.5\n", std::nullopt},
       {"no rows", "\n\n\n", std::nullopt},
   };
-  tbb::task_arena arena(4);
+  for (const int threads : {2, 3, 4}) {
+  tbb::task_arena arena(threads);
   arena.execute([&] {
     ASSERT_GT(tbb::this_task_arena::max_concurrency(), 1);  // else every reading is one piece
     for (const Case& c : cases) {
@@ -150,7 +156,8 @@ TEST(CsvCandleParserPieces, ReadingInPiecesGivesTheOneReading) {
       // Pieces of a byte (a line each), of a few lines, and one larger than the file.
       for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1} << 20}) {
         expectSameReading(one, readWith(c.text, chunk, options), std::string(c.label) + ", pieces of " +
-                                                                    std::to_string(chunk));
+                                                                    std::to_string(chunk) + ", " +
+                                                                    std::to_string(threads) + " threads");
       }
       // A bar length the caller gives closes the cache form's candles as it reads them.
       options.barLength = minutes(30);
@@ -158,10 +165,70 @@ TEST(CsvCandleParserPieces, ReadingInPiecesGivesTheOneReading) {
                         std::string(c.label) + ", a given bar length");
     }
   });
+  }
   // The cases reach both readings and the refusals.
   EXPECT_EQ(readWith(cache, 7, {}).result->candles.size(), 120u);
   EXPECT_EQ(readWith(lateRow, 7, {}).result->candles.size(), 121u);
   EXPECT_GT(readWith("time,open,high,low,close,volume\n" + mixedRows(",", 8), 7, {}).result->rowsWithoutTime, 0u);
+}
+
+// A mapped file gives back the pages of the pieces read while the reading goes on; the reading and
+// the file's text stay what they would be without, also where the reading works on a folded copy.
+TEST(CsvCandleParserPieces, AMappedFileReleasedAsItIsReadGivesTheOneReading) {
+  const std::string header = std::string(kCandleCacheCsvHeader) + "\n";
+  std::string crlf;
+  for (const char c : "time,open,high,low,close,volume\n" + mixedRows(",", 120)) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  std::string cutLastLine = header + cacheRows(0, 3000);
+  cutLastLine.pop_back();
+  const std::pair<const char*, std::string> cases[] = {
+      {"cache form", header + cacheRows(0, 3000)},
+      {"cache form with a row out of order", header + cacheRows(0, 1500) + cacheRows(700, 1) + cacheRows(1500, 1500)},
+      {"cache form without a last line end", cutLastLine},
+      {"every time form and skipped rows", "time,open,high,low,close,volume\n" + mixedRows(",", 200)},
+      {"CRLF line ends", crlf},
+  };
+  tbb::task_arena arena(3);
+  arena.execute([&] {
+    for (const auto& [name, bytes] : cases) {
+      const std::string label = name;  // a structured binding cannot be captured in C++20
+      const std::string& text = bytes;
+      const auto path = std::filesystem::temp_directory_path() /
+                        ("zedevid_pieces_" + std::to_string(::getpid()) + "_" + std::to_string(text.size()) + ".csv");
+      {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+      }
+      const std::optional<FileView> file = FileView::open(path.string());
+      ASSERT_TRUE(file.has_value()) << label;
+      for (const std::size_t chunk : {std::size_t{4096}, std::size_t{20000}}) {
+        std::atomic<std::size_t> released{0};
+        CsvCandleParseOptions options;
+        options.parallelChunkBytes = chunk;
+        options.doneWith = [&](std::string_view part) {
+          // Only stretches of the file's own text, never of a copy.
+          EXPECT_TRUE(part.data() >= file->text().data() &&
+                      part.data() + part.size() <= file->text().data() + file->text().size())
+              << label;
+          released += part.size();
+          file->release(part);
+        };
+        Reading mapped;
+        try {
+          mapped.result = parseCsvCandles(file->text(), options);
+        } catch (const CsvCandleParseException& e) {
+          mapped.refusal = e.reason();
+        }
+        expectSameReading(readWith(text, 0, {}), mapped, std::string(label) + ", pieces of " + std::to_string(chunk));
+        // Every byte was handed back at least once.
+        EXPECT_GE(released.load(), text.size()) << label;
+      }
+      EXPECT_EQ(file->text(), text) << label;
+      std::filesystem::remove(path);
+    }
+  });
 }
 
 }  // namespace

@@ -43,6 +43,27 @@ TEST(FileView, HoldsTheWholeFile) {
   }
 }
 
+// Released stretches read back unchanged; a stretch of other memory is not the view's to release.
+TEST(FileView, ReleasedPartsReadBackUnchanged) {
+  std::string bytes(5 * 4096 + 123, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  const auto path = scratch("released");
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::optional<FileView> view = FileView::open(path.string());
+  ASSERT_TRUE(view.has_value());
+  view->release(view->text().substr(100, 3 * 4096));
+  EXPECT_EQ(view->text(), bytes);
+  view->release(view->text());
+  EXPECT_EQ(view->text(), bytes);
+  const std::string other = bytes;
+  view->release(other);
+  EXPECT_EQ(other, bytes);
+  std::filesystem::remove(path);
+}
+
 TEST(FileView, NothingForWhatIsNotAReadableFile) {
   EXPECT_FALSE(FileView::open(scratch("missing").string()).has_value());
   EXPECT_FALSE(FileView::open(std::filesystem::temp_directory_path().string()).has_value());

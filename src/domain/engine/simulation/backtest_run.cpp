@@ -37,9 +37,26 @@ void sortByOpenTime(std::vector<Candle>& candles) {
 }
 
 // The first candle of a series in open-time order that opens after `end`.
+template <typename Iterator>
+Iterator firstAfter(Iterator begin, Iterator end, DateTime time) {
+  return std::upper_bound(begin, end, time, [](const DateTime& t, const Candle& c) { return c.openTime().isAfter(t); });
+}
 std::span<const Candle>::iterator firstAfter(std::span<const Candle> candles, DateTime end) {
-  return std::upper_bound(candles.begin(), candles.end(), end,
-                          [](const DateTime& t, const Candle& c) { return c.openTime().isAfter(t); });
+  return firstAfter(candles.begin(), candles.end(), end);
+}
+
+// The first candle of a series in open-time order that does not open before `start`.
+template <typename Iterator>
+Iterator firstFrom(Iterator begin, Iterator end, DateTime start) {
+  return std::lower_bound(begin, end, start, [](const Candle& c, const DateTime& t) { return c.openTime().isBefore(t); });
+}
+
+// `cutToBacktestRange` of candles already in open-time order: searched, not scanned, as a long
+// file's series would be several times over.
+void cutOrdered(std::vector<Candle>& candles, DateTime start, DateTime end) {
+  candles.erase(firstAfter(candles.begin(), candles.end(), end), candles.end());
+  const std::int64_t before = firstFrom(candles.begin(), candles.end(), start) - candles.begin();
+  if (before > kBacktestWarmUpBars) candles.erase(candles.begin(), candles.begin() + (before - kBacktestWarmUpBars));
 }
 
 // A series of the run: candles of its own, or a borrowed stretch in open-time order (read where it
@@ -47,6 +64,8 @@ std::span<const Candle>::iterator firstAfter(std::span<const Candle> candles, Da
 struct RunSeries {
   std::vector<Candle> owned;
   std::optional<std::span<const Candle>> borrowed;
+  // Whether `owned` is known to be in open-time order.
+  bool ordered = false;
 
   std::span<const Candle> view() const { return borrowed ? *borrowed : std::span<const Candle>(owned); }
   bool empty() const { return view().empty(); }
@@ -56,14 +75,19 @@ struct RunSeries {
       *borrowed = borrowed->first(static_cast<std::size_t>(firstAfter(*borrowed, end) - borrowed->begin()));
       return;
     }
-    const auto past = std::find_if(owned.begin(), owned.end(), [&](const Candle& c) { return c.openTime().isAfter(end); });
-    owned.erase(past, owned.end());
+    if (!ordered) {
+      sortByOpenTime(owned);
+      ordered = true;
+    }
+    owned.erase(firstAfter(owned.begin(), owned.end(), end), owned.end());
   }
 
   // `cutToBacktestRange`.
   void cut(DateTime start, DateTime end) {
     if (!borrowed) {
-      owned = cutToBacktestRange(std::move(owned), start, end);
+      if (!ordered) sortByOpenTime(owned);
+      ordered = true;
+      cutOrdered(owned, start, end);
       return;
     }
     dropAfter(end);
@@ -116,13 +140,7 @@ DateTime backtestWarmUpStart(DateTime start, Resolution resolution) {
 
 std::vector<Candle> cutToBacktestRange(std::vector<Candle> candles, DateTime start, DateTime end) {
   sortByOpenTime(candles);
-  const auto past = std::find_if(candles.begin(), candles.end(),
-                                 [&](const Candle& c) { return c.openTime().isAfter(end); });
-  candles.erase(past, candles.end());
-  const auto first = std::find_if(candles.begin(), candles.end(),
-                                  [&](const Candle& c) { return !c.openTime().isBefore(start); });
-  const std::int64_t before = first - candles.begin();
-  if (before > kBacktestWarmUpBars) candles.erase(candles.begin(), candles.begin() + (before - kBacktestWarmUpBars));
+  cutOrdered(candles, start, end);
   return candles;
 }
 
@@ -152,7 +170,10 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
     primarySeries.borrowed = at->second;
   }
   input.borrowedSeries.erase(primary);
-  if (!primarySeries.borrowed) sortByOpenTime(primarySeries.owned);
+  if (!primarySeries.borrowed) {
+    sortByOpenTime(primarySeries.owned);
+    primarySeries.ordered = true;
+  }
   if (input.fileResolution && *input.fileResolution != primary) {
     const auto file = resolutionDuration(*input.fileResolution);
     const auto run = resolutionDuration(primary);
@@ -163,7 +184,7 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
                                          input.sourceLabel + " cannot make " + std::string(enumName(primary)) +
                                          " bars");
     }
-    primarySeries = RunSeries{resampledTimeframe(primarySeries.view(), primary, false), std::nullopt};
+    primarySeries = RunSeries{resampledTimeframe(primarySeries.view(), primary, false), std::nullopt, false};
   }
   primarySeries.dropAfter(input.endDate);
   std::map<Resolution, RunSeries> otherSeries = seriesByKey(input.series, input.borrowedSeries);
@@ -182,7 +203,7 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
       }
       std::vector<Candle> resampled = resampledTimeframe(primarySeries.view(), timeframe, false);
       if (!resampled.empty()) {
-        otherSeries[timeframe] = RunSeries{std::move(resampled), std::nullopt};
+        otherSeries[timeframe] = RunSeries{std::move(resampled), std::nullopt, false};
       } else {
         incomplete.push_back({timeframe, resolutionDuration(timeframe) / resolutionDuration(primary),
                               primarySeries.view().size()});

@@ -343,6 +343,8 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
         CsvCandleParseOptions options;
         options.timeZone = a.timeZone;
         options.spareCapacity = kSpareFeedCapacity;
+        // The text read goes from memory as the reading moves on: the candles are the file's weight.
+        options.doneWith = [&](std::string_view part) { file->release(part); };
         return parseCsvCandles(csv, options);
       } catch (const CsvCandleParseException& e) {
         throw BadInput("the candle file " + a.candlesPath + " cannot be read: " + e.reason());
