@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -51,16 +52,27 @@ struct TextScan {
   // Valid UTF-8 without carriage returns: read as it stands.
   bool clean = true;
   bool quoted = false;
+  // Line ends ('\n' and '\r'), counted in a clean stretch only.
+  std::size_t lineEnds = 0;
 };
 
 TextScan scanText(std::string_view bytes) {
   TextScan scan;
   const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      if (c == '\r') scan.clean = false;
-      if (c == '"') scan.quoted = true;
+  const char* const p = bytes.data();
+  scan.quoted = n > 0 && std::memchr(p, '"', n) != nullptr;
+  scan.clean = n == 0 || std::memchr(p, '\r', n) == nullptr;
+  for (std::size_t i = 0; scan.clean && i < n;) {
+    // Eight ASCII bytes at a time: nearly every candle file is ASCII throughout.
+    if (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(p[i]) < 0x80) {
       ++i;
       continue;
     }
@@ -68,6 +80,7 @@ TextScan scanText(std::string_view bytes) {
     if (len == 0) scan.clean = false;
     i += len == 0 ? 1 : len;
   }
+  if (scan.clean) scan.lineEnds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
   return scan;
 }
 
@@ -652,6 +665,22 @@ void closeCandlesOnArena(std::vector<Candle>& candles, Duration barLength, bool 
                     [&](const tbb::blocked_range<std::size_t>& r) { close(r.begin(), r.end()); });
 }
 
+// Whether the candles are in open-time order; `inPieces`: checked in stretches on the arena's threads.
+bool inOrder(const std::vector<Candle>& rows, bool inPieces) {
+  const auto earlier = [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); };
+  constexpr std::size_t kStretch = 65536;
+  if (!inPieces || rows.size() <= kStretch) return std::is_sorted(rows.begin(), rows.end(), earlier);
+  const std::size_t stretches = (rows.size() + kStretch - 1) / kStretch;
+  std::atomic<bool> ordered{true};
+  tbb::parallel_for(std::size_t{0}, stretches, [&](std::size_t k) {
+    // Each stretch also checks its first candle against the last of the one before.
+    const auto from = rows.begin() + static_cast<std::ptrdiff_t>(k == 0 ? 0 : k * kStretch - 1);
+    const auto to = rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), (k + 1) * kStretch));
+    if (ordered.load(std::memory_order_relaxed) && !std::is_sorted(from, to, earlier)) ordered = false;
+  });
+  return ordered;
+}
+
 // Whether a text of that length is read in pieces on several threads.
 bool readsInPieces(std::size_t textBytes, std::size_t chunkBytes) {
   return chunkBytes > 0 && textBytes > chunkBytes && tbb::this_task_arena::max_concurrency() > 1;
@@ -865,13 +894,15 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   std::string storage;
   const std::string_view input = withoutByteOrderMark(bytes);
   TextScan scan;
+  std::vector<std::string_view> scanPieces;
+  std::vector<TextScan> scans;
   if (readsInPieces(input.size(), options.parallelChunkBytes)) {
     // A line end never falls inside a UTF-8 sequence, so pieces cut at line ends scan alone.
-    const std::vector<std::string_view> pieces = splitAtLineEnds(input, options.parallelChunkBytes);
-    std::vector<TextScan> scans(pieces.size());
-    tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
-      scans[i] = scanText(pieces[i]);
-      release(pieces[i]);
+    scanPieces = splitAtLineEnds(input, options.parallelChunkBytes);
+    scans.resize(scanPieces.size());
+    tbb::parallel_for(std::size_t{0}, scanPieces.size(), [&](std::size_t i) {
+      scans[i] = scanText(scanPieces[i]);
+      release(scanPieces[i]);
     });
     for (const TextScan& s : scans) {
       scan.clean = scan.clean && s.clean;
@@ -910,15 +941,41 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   // a quoted field may hold a line end, so a text with quotes is read in one piece.
   if (readsInPieces(body.size(), options.parallelChunkBytes) && (!scan.quoted || body.find('"') == std::string_view::npos)) {
     // Each piece writes into its own stretch, a slot for each line end ('\r' alone ends a row too)
-    // and one for a last line without; the stretches close up afterwards.
-    const std::vector<std::string_view> pieces = splitAtLineEnds(body, options.parallelChunkBytes);
-    std::vector<std::size_t> offsets(pieces.size() + 1, 0);
-    tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
-      offsets[i + 1] = static_cast<std::size_t>(std::count_if(pieces[i].begin(), pieces[i].end(),
-                                                              [](char c) { return c == '\n' || c == '\r'; })) +
-                       1;
-      release(pieces[i]);
-    });
+    // and one for a last line without; the stretches close up afterwards, which for a file without
+    // skipped rows moves nothing.
+    std::vector<std::string_view> pieces;
+    std::vector<std::size_t> offsets;
+    if (scan.clean && !scanPieces.empty()) {
+      // The text stands as scanned: the scan's pieces from the body on, and their line ends, serve
+      // again; only the piece the body starts in is cut and counted anew.
+      const char* const start = body.data();
+      for (std::size_t i = 0; i < scanPieces.size(); ++i) {
+        const std::string_view piece = scanPieces[i];
+        if (piece.data() + piece.size() <= start) continue;
+        if (piece.data() >= start) {
+          pieces.push_back(piece);
+          offsets.push_back(scans[i].lineEnds);
+        } else {
+          const std::string_view rest = piece.substr(static_cast<std::size_t>(start - piece.data()));
+          pieces.push_back(rest);
+          offsets.push_back(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')));
+        }
+      }
+      // Only the text's last piece can end without a line end.
+      if (!pieces.empty() && !pieces.back().empty() && pieces.back().back() != '\n') ++offsets.back();
+      offsets.insert(offsets.begin(), 0);
+    } else {
+      pieces = splitAtLineEnds(body, options.parallelChunkBytes);
+      offsets.assign(pieces.size() + 1, 0);
+      tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
+        const std::string_view piece = pieces[i];
+        const bool cut = !piece.empty() && piece.back() != '\n' && piece.back() != '\r';
+        offsets[i + 1] = static_cast<std::size_t>(std::count_if(piece.begin(), piece.end(),
+                                                                [](char c) { return c == '\n' || c == '\r'; })) +
+                         (cut ? 1 : 0);
+        release(piece);
+      });
+    }
     for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] += offsets[i];
     reserveTouched(rows, offsets.back() + options.spareCapacity);
     rows.resize(offsets.back());
@@ -957,7 +1014,9 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   }
   const auto earlier = [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); };
   // Most files are already in order; the check is far cheaper than a merge sort's buffer.
-  if (!std::is_sorted(rows.begin(), rows.end(), earlier)) std::stable_sort(rows.begin(), rows.end(), earlier);
+  if (!inOrder(rows, readsInPieces(body.size(), options.parallelChunkBytes))) {
+    std::stable_sort(rows.begin(), rows.end(), earlier);
+  }
 
   settleBarLength(result, options, readsInPieces(body.size(), options.parallelChunkBytes));
   closeCandlesOnArena(rows, result.barLength, readsInPieces(body.size(), options.parallelChunkBytes));
