@@ -61,6 +61,8 @@ std::vector<std::optional<double>> placeTags(std::span<const double> wanted, dou
       });
       members.resize(room);
     }
+    // Tags beyond the axis end all clamp to its edge: they keep the order of their values there.
+    std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) { return wanted[a] < wanted[b]; });
     std::vector<double> at;
     for (const std::size_t i : members) at.push_back(std::clamp(wanted[i], from + h / 2, to - h / 2));
     const auto centres = stackTags(at, h, from, to);
@@ -585,11 +587,6 @@ std::vector<PlacedTag> paintValueAxis(const View& v, ChartRenderer& r, const Tex
   const TextStyle labelStyle{theme.axisText, 10, false};
   const int precision = p.valueViewport.precision();
   const double lh = m.height(labelStyle);
-  for (const double tick : niceTicks(v.values.min, v.values.max, std::max(1, static_cast<int>(p.graphArea.height / 50)))) {
-    const double y = v.y(tick);
-    if (y < axis.top + lh / 2 || y > axis.bottom() - lh / 2) continue;
-    r.text({axis.left + 6, y - lh / 2}, formatFixed(tick, precision) + p.valueSuffix, labelStyle);
-  }
   // Tags: the curve and level markers (each once), then the overlay marker last so it is drawn on top.
   std::vector<const ValueAxisMarker*> markers;
   auto seen = [&](const ValueAxisMarker* marker) {
@@ -620,6 +617,16 @@ std::vector<PlacedTag> paintValueAxis(const View& v, ChartRenderer& r, const Tex
     if ((marker.background >> 24) != 0) r.fillRect(box, marker.background);
     r.text({box.left + 4, box.top + 2}, text, ts);
     placed.push_back({marker.id, box});
+  }
+  // Tick labels go where no tag stands, so a level's tag and the tick at the same value are not
+  // written over each other.
+  for (const double tick : niceTicks(v.values.min, v.values.max, std::max(1, static_cast<int>(p.graphArea.height / 50)))) {
+    const double y = v.y(tick);
+    if (y < axis.top + lh / 2 || y > axis.bottom() - lh / 2) continue;
+    const bool covered = std::any_of(placed.begin(), placed.end(), [&](const PlacedTag& t) {
+      return y - lh / 2 < t.box.bottom() && y + lh / 2 > t.box.top;
+    });
+    if (!covered) r.text({axis.left + 6, y - lh / 2}, formatFixed(tick, precision) + p.valueSuffix, labelStyle);
   }
   return placed;
 }
