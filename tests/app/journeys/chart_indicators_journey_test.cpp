@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/features/chart/presentation/chart_drawing_toolbar.h"
 #include "app/features/chart/presentation/chart_view.h"
@@ -304,6 +305,21 @@ TEST(ChartIndicatorsJourney, AddTuneStarAndExportFromTheWorkspaceChart) {
     const int priceBottom = origin.y() + static_cast<int>(chart->panels().front().area.bottom());
     return panel.contains(row) && priceLegend->mapTo(view, QPoint(0, priceLegend->height())).y() <= priceBottom + 1;
   }, 20000)) << "the RSI's legend row is not on its panel, or the price legend runs over it";
+  // Pictures of the chart with eight indicators, four on the price panel and four below it; the
+  // chart's own list is put back afterwards.
+  if (std::getenv("ZEDEVID_SCREENSHOT_DIR") != nullptr) {
+    const auto kept = view->controller().indicatorList();
+    std::vector<IndicatorSettings> eight;
+    std::int64_t next = 601;
+    for (const IndicatorName kind : {IndicatorName::bollingerBands, IndicatorName::ichimoku, IndicatorName::superTrend,
+                                     IndicatorName::exponentialMovingAverage, IndicatorName::relativeStrengthIndex,
+                                     IndicatorName::macd, IndicatorName::atr, IndicatorName::volumeOscillator}) {
+      eight.push_back(IndicatorSettings::createDefault(next++, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+    }
+    view->controller().updateIndicators(eight);
+    testing::languagePictures(run, "chart-eight-indicators");
+    view->controller().updateIndicators(kept);
+  }
 
   // The snapshot's footer names the market's strategy now.
   testing::clickNamed(*view, "exportSnapshotButton");
