@@ -162,6 +162,7 @@ void seriesAddFills(chart::Panel& panel, const Indicator& indicator, const chart
     const std::uint32_t fallback = f->color ? f->color->value : 0x33FFFFFFu;
     g.fill = f->topColor ? f->topColor->value : fallback;
     g.fillBelow = f->bottomColor ? f->bottomColor->value : fallback;
+    g.gradient = f->isGradient;
     std::function<std::optional<std::uint32_t>(std::int64_t)> firstColour;
     if (!f->color && !f->topColor && !f->bottomColor) {
       firstColour = [&indicator, &data, placeholders, name = std::string(f->plot1.view()),

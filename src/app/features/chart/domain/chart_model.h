@@ -264,6 +264,7 @@ struct Graph {
   StrokeStyle stroke;
   std::uint32_t fill = 0;
   std::uint32_t fillBelow = 0;  // area below the base (or the second series)
+  bool gradient = false;        // an area fading `fill` out downwards and `fillBelow` in
   double barWidthFraction = 0.8;
   double baseValue = 0;
   std::function<std::optional<CandleStyle>(std::int64_t point)> candleStyle;

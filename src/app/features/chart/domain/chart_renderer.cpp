@@ -419,6 +419,12 @@ void paintArea(const View& v, const Graph& graph, ChartRenderer& r) {
   const auto upper = d.seriesIndex(graph.seriesKeys[0]);
   const auto lower = graph.seriesKeys.size() > 1 ? d.seriesIndex(graph.seriesKeys[1]) : std::nullopt;
   if (!upper) return;
+  // A gradient area fades its top colour out towards the panel's bottom, and its bottom colour in.
+  auto side = [&](std::span<const Point2> polygon, bool above) {
+    if (!graph.gradient) return r.fillPolygon(polygon, above ? graph.fill : graph.fillBelow);
+    if (above) return r.fillPolygonGradient(polygon, graph.fill, graph.fill & 0x00FFFFFFu, g.top, g.bottom());
+    r.fillPolygonGradient(polygon, graph.fillBelow & 0x00FFFFFFu, graph.fillBelow, g.top, g.bottom());
+  };
   for (std::int64_t row = v.fromRow; row < v.toRow; ++row) {
     const auto a = static_cast<std::size_t>(row);
     const double u0 = d.value(a, *upper), u1 = d.value(a + 1, *upper);
@@ -440,13 +446,13 @@ void paintArea(const View& v, const Graph& graph, ChartRenderer& r) {
       const double yc = v.y(u0 + (u1 - u0) * t);
       const Point2 left[3] = {{x0, v.y(u0)}, {xc, yc}, {x0, v.y(l0)}};
       const Point2 right[3] = {{xc, yc}, {x1, v.y(u1)}, {x1, v.y(l1)}};
-      r.fillPolygon(left, d0 > 0 ? graph.fill : graph.fillBelow);
-      r.fillPolygon(right, d1 > 0 ? graph.fill : graph.fillBelow);
+      side(left, d0 > 0);
+      side(right, d1 > 0);
       continue;
     }
     // Equal curves count as the first on top.
     const Point2 quad[4] = {{x0, v.y(u0)}, {x1, v.y(u1)}, {x1, v.y(l1)}, {x0, v.y(l0)}};
-    r.fillPolygon(quad, d0 >= 0 && d1 >= 0 ? graph.fill : graph.fillBelow);
+    side(quad, d0 >= 0 && d1 >= 0);
   }
 }
 

@@ -56,6 +56,14 @@ class ChartRenderer {
   virtual void line(Point2 a, Point2 b, const StrokeStyle& stroke) = 0;
   virtual void polyline(std::span<const Point2> points, const StrokeStyle& stroke) = 0;
   virtual void fillPolygon(std::span<const Point2> points, std::uint32_t argb) = 0;
+  // A vertical gradient from `topArgb` at y `top` to `bottomArgb` at y `bottom`; a surface without
+  // gradients fills in the more opaque of the two.
+  virtual void fillPolygonGradient(std::span<const Point2> points, std::uint32_t topArgb, std::uint32_t bottomArgb,
+                                   double top, double bottom) {
+    (void)top;
+    (void)bottom;
+    fillPolygon(points, (topArgb >> 24) >= (bottomArgb >> 24) ? topArgb : bottomArgb);
+  }
   // `topLeft` is the corner of the text's box (width and height as the measurer gives them).
   virtual void text(Point2 topLeft, std::string_view text, const TextStyle& style) = 0;
   virtual void setClip(std::optional<Rect> clip) = 0;

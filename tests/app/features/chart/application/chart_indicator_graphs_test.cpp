@@ -108,6 +108,30 @@ TEST(ChartIndicatorGraphs, BandsAndCloudsAreAreasBetweenTheirCurvesColouredByThe
   EXPECT_FALSE(graphsById(f.controller->chart()->panels()[0], "1_Background")->visible);
 }
 
+TEST(ChartIndicatorGraphs, AnOscillatorsAreasLieOnItsOwnPanelAndItsGradientsFade) {
+  Fixture f;
+  f.controller->updateIndicators({graphsSettingsOf(1, IndicatorName::relativeStrengthIndex)});
+  f.load(graphsWavingBars(200));
+  const auto& chart = *f.controller->chart();
+  ASSERT_EQ(chart.panels().size(), 2u);
+  struct Case {
+    const char* id;
+    std::vector<std::string> between;
+    bool gradient;
+  };
+  const Case cases[] = {
+      {"1_Overbought Gradient Fill", {"1_RSI", "1_RSI Upper Band"}, true},
+      {"1_Oversold Gradient Fill", {"1_RSI", "1_RSI Lower Band"}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(graphsById(chart.panels()[0], c.id), nullptr) << c.id << " is not on the price panel";
+    const chart::Graph* g = graphsById(chart.panels()[1], c.id);
+    ASSERT_NE(g, nullptr) << c.id;
+    EXPECT_EQ(g->seriesKeys, c.between) << c.id;
+    EXPECT_EQ(g->gradient, c.gradient) << c.id;
+  }
+}
+
 TEST(ChartIndicatorGraphs, AKindThatColoursBarsGivesEachCandleItsBarColourAndNoneWhenSwitchedOff) {
   Fixture f;
   f.controller->updateIndicators({graphsSettingsOf(1, IndicatorName::rangeFilter)});

@@ -1,7 +1,8 @@
 // Each kind of indicator graph painted by the canvas's QPainter renderer into a 1440x900 image and
 // compared, over the price panel's graph area (no text in it), with a stored picture under
 // tests/fixtures/chart: an area between two crossing curves in two colours and one taking its
-// colour bar by bar, background colour runs, candles in bar colours, and every shape kind.
+// colour bar by bar, a gradient area, background colour runs, candles in bar colours, and every
+// shape kind.
 // A pixel matches when each channel is within the channel tolerance; a few unmatched pixels (edges
 // that antialias differently) are allowed.
 //
@@ -135,6 +136,20 @@ TEST(ChartGraphGoldens, AnAreaBetweenTwoCurvesTakesTheColourOfTheCurveOnTopOrIts
     c.main().graphs.push_back(line);
   }
   goldenCompare(c.paint(), "fill");
+}
+
+TEST(ChartGraphGoldens, AGradientAreaFadesItsTopColourDownwardsAndItsBottomColourIn) {
+  GoldenChart c;
+  chart::Graph band;
+  band.id = "1_Overbought Gradient";
+  band.kind = chart::GraphKind::area;
+  band.layer = 500;
+  band.seriesKeys = {"upper", "lower"};
+  band.fill = 0xCC26A69A;
+  band.fillBelow = 0xCCEF5350;
+  band.gradient = true;
+  c.main().graphs.push_back(band);
+  goldenCompare(c.paint(), "gradient");
 }
 
 TEST(ChartGraphGoldens, BackgroundColoursPaintFullHeightRunsUnderTheCandles) {
