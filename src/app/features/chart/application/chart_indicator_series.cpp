@@ -130,6 +130,48 @@ chart::Graph seriesShapeGraph(const Indicator& indicator, const ChartIndicatorSe
   return g;
 }
 
+// A curve drawn as points rather than a line (dots, and lines styled as scatter or cross): one
+// mark per bar at its value, in that bar's colour; a bar whose plot has no value or colour has none.
+std::optional<chart::Graph> seriesPointGraph(const Indicator& indicator, const ChartIndicatorSeries::Curve& curve,
+                                             const chart::ChartDataSource& data, int placeholders, bool mainPanel) {
+  const Plot* plot = seriesFirstValidPlot(indicator, curve.name);
+  if (plot == nullptr || !plot->isVisible() || !seriesOnThisPanel(indicator, plot->target(), mainPanel)) return std::nullopt;
+  chart::ShapeType type = chart::ShapeType::circle;
+  double radius = 0;
+  if (const auto* dot = plot->as<PlotDot>()) {
+    radius = std::max(1.0, dot->size);
+  } else if (const auto* line = plot->as<PlotLine>(); line != nullptr && line->style == PlotStyle::scatter) {
+    radius = std::max(1.0, line->strokeWidth * 1.5);
+  } else if (line != nullptr && line->style == PlotStyle::cross) {
+    type = chart::ShapeType::plus;
+    radius = std::max(1.0, line->strokeWidth * 4.5);
+  } else {
+    return std::nullopt;
+  }
+  chart::Graph g;
+  g.id = curve.key;
+  g.kind = chart::GraphKind::shapes;
+  g.seriesKeys = {curve.key};
+  g.visible = indicator.isVisible();
+  const auto column = data.seriesIndex(curve.key);
+  if (!column) return std::nullopt;
+  g.shapeAt = [&indicator, &data, name = curve.name, offset = curve.offset, placeholders, column = *column, type,
+               radius](std::int64_t point) -> std::optional<chart::ShapeAt> {
+    const Plot* at = seriesPlotAtPoint(indicator, name, offset, data, placeholders, point);
+    const auto colour = at != nullptr ? at->color() : std::nullopt;
+    const auto row = data.rowOfPoint(point);
+    if (!colour || !row) return std::nullopt;
+    chart::ShapeAt s;
+    s.type = type;
+    s.argb = colour->value;
+    s.size = 2 * radius;
+    s.value = data.value(*row, column);
+    if (!std::isfinite(s.value)) return std::nullopt;
+    return s;
+  };
+  return g;
+}
+
 // The areas between two curves that an indicator declares, and its background colours (a fill
 // titled "Background Color", painted as full-height columns). Where the first curve is at or above
 // the second the area takes the fill's top colour, below it the bottom colour; a fill without any
@@ -385,7 +427,10 @@ void ChartIndicatorSeries::addGraphs(chart::Chart& chart, IndicatorsHandler& han
       seriesAddFills(chart.panels()[0], *c.indicator, data, maxOffset_, true);
     }
     if (c.constant) continue;
-    if (auto g = seriesCurveGraph(*c.indicator, c, true)) {
+    if (auto points = seriesPointGraph(*c.indicator, c, data, maxOffset_, true)) {
+      chart.panels()[0].graphs.push_back(std::move(*points));
+      if (c.marker) chart.panels()[0].axisMarkers.push_back(c.marker);
+    } else if (auto g = seriesCurveGraph(*c.indicator, c, true)) {
       chart.panels()[0].graphs.push_back(std::move(*g));
       if (c.marker) chart.panels()[0].axisMarkers.push_back(c.marker);
     } else {
@@ -438,7 +483,8 @@ void ChartIndicatorSeries::addGraphs(chart::Chart& chart, IndicatorsHandler& han
     seriesAddFills(panel, indicator, data, maxOffset_, false);
     for (const Curve& c : curves_) {
       if (c.indicator != &indicator || c.constant) continue;
-      auto g = seriesCurveGraph(indicator, c, false);
+      auto g = seriesPointGraph(indicator, c, data, maxOffset_, false);
+      if (!g) g = seriesCurveGraph(indicator, c, false);
       if (!g) {
         addShapeGraph(panel, data, c, false);
         continue;

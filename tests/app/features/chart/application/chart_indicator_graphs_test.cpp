@@ -132,6 +132,36 @@ TEST(ChartIndicatorGraphs, AnOscillatorsAreasLieOnItsOwnPanelAndItsGradientsFade
   }
 }
 
+TEST(ChartIndicatorGraphs, DotsAreMarksAtTheirValueInEachBarsColourNotAJoinedLine) {
+  Fixture f;
+  f.controller->updateIndicators({graphsSettingsOf(1, IndicatorName::parabolicSar)});
+  f.load(graphsWavingBars(200));
+  const auto& chart = *f.controller->chart();
+  const chart::Graph* sar = graphsById(chart.panels()[0], "1_SAR");
+  ASSERT_NE(sar, nullptr);
+  EXPECT_EQ(sar->kind, chart::GraphKind::shapes);
+  ASSERT_TRUE(sar->shapeAt);
+  const Indicator& indicator = *f.controller->indicatorsHandler().getIndicatorById(1);
+  const auto column = *chart.data().seriesIndex("1_SAR");
+  const auto n = static_cast<std::int64_t>(f.controller->feed().length());
+  std::set<std::uint32_t> colours;
+  for (std::int64_t row = 0; row < n; ++row) {
+    const auto mark = sar->shapeAt(chart.data().firstPointIndex() + row);
+    const Plot* plot = indicator.findPlot("SAR", indicator.getMappedIndex(n - 1 - row));
+    const double value = chart.data().value(static_cast<std::size_t>(row), column);
+    if (plot == nullptr || std::isnan(value)) {
+      EXPECT_FALSE(mark) << row;
+      continue;
+    }
+    ASSERT_TRUE(mark) << row;
+    EXPECT_EQ(mark->type, chart::ShapeType::circle);
+    EXPECT_EQ(mark->value, value) << row;
+    EXPECT_EQ(mark->argb, plot->color()->value) << row;
+    colours.insert(mark->argb);
+  }
+  EXPECT_EQ(colours.size(), 2u) << "rising and falling dots";
+}
+
 TEST(ChartIndicatorGraphs, AKindThatColoursBarsGivesEachCandleItsBarColourAndNoneWhenSwitchedOff) {
   Fixture f;
   f.controller->updateIndicators({graphsSettingsOf(1, IndicatorName::rangeFilter)});
