@@ -383,9 +383,8 @@ void ChartIndicatorSeries::updateMarkers() const {
 
 bool ChartIndicatorSeries::addShapeGraph(chart::Panel& panel, const chart::ChartDataSource& data, const Curve& c,
                                          bool mainPanel) const {
-  if (seriesFirstValidPlot(*c.indicator, c.name) != nullptr && !seriesFirstValidPlot(*c.indicator, c.name)->is<PlotShape>()) {
-    return false;
-  }
+  // A curve with values of another kind is a line (maybe hidden), not marks.
+  if (const Plot* valued = seriesFirstValidPlot(*c.indicator, c.name); valued != nullptr && !valued->is<PlotShape>()) return false;
   const PlotShape* shape = seriesFirstShape(*c.indicator, c.name);
   if (shape == nullptr || !shape->isVisible || !seriesOnThisPanel(*c.indicator, shape->target, mainPanel)) return false;
   panel.graphs.push_back(seriesShapeGraph(*c.indicator, c, data, maxOffset_));
