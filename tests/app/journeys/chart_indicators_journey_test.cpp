@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/features/chart/presentation/chart_drawing_toolbar.h"
 #include "app/features/chart/presentation/chart_view.h"
@@ -286,8 +287,39 @@ TEST(ChartIndicatorsJourney, AddTuneStarAndExportFromTheWorkspaceChart) {
   const auto after = ids();
   EXPECT_EQ(std::count(after.begin(), after.end(), 502), 1) << after.size();
   EXPECT_EQ(handler.indicatorCount(), after.size());
-  // The RSI is an oscillator: a panel of its own beside the price panel.
+  // The RSI is an oscillator: a panel of its own beside the price panel, where its legend row stands
+  // (not in the price panel's list, which ends above the RSI's panel).
   EXPECT_GE(view->controller().chart()->panels().size(), 2u);
+  QWidget* rsiRow = testing::shownChild(*view, "legendRow_502");
+  QWidget* priceLegend = testing::shownChild(*view, "chartLegend");
+  ASSERT_NE(priceLegend, nullptr);
+  EXPECT_FALSE(priceLegend->isAncestorOf(rsiRow));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto& chart = view->controller().chart();
+    const chart::Panel* rsiPanel = chart ? chart->panel("panel_502") : nullptr;
+    if (rsiPanel == nullptr || rsiRow->parentWidget() == nullptr) return false;
+    const QRect row(rsiRow->parentWidget()->mapTo(view, rsiRow->geometry().topLeft()), rsiRow->size());
+    const QPoint origin = rsiRow->parentWidget()->mapTo(view, QPoint(0, 0));
+    const QRect panel(origin + QPoint(static_cast<int>(rsiPanel->area.left), static_cast<int>(rsiPanel->area.top)),
+                      QSize(static_cast<int>(rsiPanel->area.width), static_cast<int>(rsiPanel->area.height)));
+    const int priceBottom = origin.y() + static_cast<int>(chart->panels().front().area.bottom());
+    return panel.contains(row) && priceLegend->mapTo(view, QPoint(0, priceLegend->height())).y() <= priceBottom + 1;
+  }, 20000)) << "the RSI's legend row is not on its panel, or the price legend runs over it";
+  // Pictures of the chart with eight indicators, four on the price panel and four below it; the
+  // chart's own list is put back afterwards.
+  if (std::getenv("ZEDEVID_SCREENSHOT_DIR") != nullptr) {
+    const auto kept = view->controller().indicatorList();
+    std::vector<IndicatorSettings> eight;
+    std::int64_t next = 601;
+    for (const IndicatorName kind : {IndicatorName::bollingerBands, IndicatorName::ichimoku, IndicatorName::superTrend,
+                                     IndicatorName::exponentialMovingAverage, IndicatorName::relativeStrengthIndex,
+                                     IndicatorName::macd, IndicatorName::atr, IndicatorName::volumeOscillator}) {
+      eight.push_back(IndicatorSettings::createDefault(next++, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+    }
+    view->controller().updateIndicators(eight);
+    testing::languagePictures(run, "chart-eight-indicators");
+    view->controller().updateIndicators(kept);
+  }
 
   // The snapshot's footer names the market's strategy now.
   testing::clickNamed(*view, "exportSnapshotButton");

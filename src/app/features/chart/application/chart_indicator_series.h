@@ -7,6 +7,7 @@
 // indicators with each chart assembly; a live bar only rewrites rows.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ class ChartIndicatorSeries {
   // time axis.
   void addGraphs(chart::Chart& chart, IndicatorsHandler& handler, int pricePrecision) const;
 
+  // The candle colours of the first visible indicator whose "Color Bars" input is on, taken bar by
+  // bar from its "Bar Color" plot; none when no indicator colours bars.
+  std::function<std::optional<chart::CandleStyle>(std::int64_t point)> candleColouring(
+      IndicatorsHandler& handler, const chart::ChartDataSource& data) const;
+
   // Moves every curve's axis tag to its newest value (hidden where there is none, for a hidden
   // indicator, a level or a shape).
   void updateMarkers() const;
@@ -54,6 +60,9 @@ class ChartIndicatorSeries {
   static std::string seriesKey(std::int64_t id, std::string_view curve);
 
  private:
+  // A shape curve's marks on `panel`; false when the curve draws no shapes there.
+  bool addShapeGraph(chart::Panel& panel, const chart::ChartDataSource& data, const Curve& c, bool mainPanel) const;
+
   std::vector<Curve> curves_;
   int maxOffset_ = 0;
   int minOffset_ = 0;

@@ -219,7 +219,7 @@ struct ChartTheme {
 
 enum class GraphKind { grid, candles, line, area, histogram, shapes, segments, boxes, hlines };
 
-enum class ShapeType { arrowUp, arrowDown, triangleUp, triangleDown, circle, plus, cross, label };
+enum class ShapeType { arrowUp, arrowDown, triangleUp, triangleDown, circle, diamond, plus, cross, label };
 // Where a shape sits: at its value, or a few pixels under the bar's low / over its high (the value
 // then carries the low or the high).
 enum class ShapePlacement { atValue, belowBar, aboveBar };
@@ -264,13 +264,18 @@ struct Graph {
   StrokeStyle stroke;
   std::uint32_t fill = 0;
   std::uint32_t fillBelow = 0;  // area below the base (or the second series)
+  bool gradient = false;        // an area fading `fill` out downwards and `fillBelow` in
   double barWidthFraction = 0.8;
   double baseValue = 0;
   std::function<std::optional<CandleStyle>(std::int64_t point)> candleStyle;
   std::function<std::optional<std::uint32_t>(std::int64_t point)> barColor;
   std::function<std::optional<StrokeStyle>(std::int64_t point)> lineStyle;
-  // A background run: each bar's colour fills the whole height of its column.
+  // A background run: each bar's colour fills the whole height of its column; neighbouring bars of
+  // one colour are painted as one rectangle.
   std::function<std::optional<std::uint32_t>(std::int64_t point)> backgroundColor;
+  // An area's colour from this bar to the next, in place of `fill` / `fillBelow` (a fill that takes
+  // the colour of its first curve).
+  std::function<std::optional<std::uint32_t>(std::int64_t point)> areaColor;
   std::vector<ShapeAt> shapes;
   // Shapes asked per visible bar (the bar's value of the first series key must be a number); the
   // answer's point is ignored.

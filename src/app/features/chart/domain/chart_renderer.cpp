@@ -47,6 +47,46 @@ std::vector<double> stackTags(std::span<const double> wanted, double h, double t
   return placed;
 }
 
+std::vector<std::optional<double>> placeTags(std::span<const double> wanted, double h, double top, double bottom,
+                                             std::optional<std::size_t> pinned) {
+  std::vector<std::optional<double>> placed(wanted.size());
+  if (wanted.empty() || h <= 0) return placed;
+  // Stacks the tags `members` between `from` and `to`; those that do not fit, farthest from `anchor`
+  // first, are left out.
+  auto stackBetween = [&](std::vector<std::size_t> members, double from, double to, double anchor) {
+    const auto room = static_cast<std::size_t>(std::max(0.0, std::floor((to - from) / h + 1e-9)));
+    if (members.size() > room) {
+      std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
+        return std::abs(wanted[a] - anchor) < std::abs(wanted[b] - anchor);
+      });
+      members.resize(room);
+    }
+    // Tags beyond the axis end all clamp to its edge: they keep the order of their values there.
+    std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) { return wanted[a] < wanted[b]; });
+    std::vector<double> at;
+    for (const std::size_t i : members) at.push_back(std::clamp(wanted[i], from + h / 2, to - h / 2));
+    const auto centres = stackTags(at, h, from, to);
+    for (std::size_t k = 0; k < members.size(); ++k) placed[members[k]] = centres[k];
+  };
+  if (!pinned || *pinned >= wanted.size()) {
+    std::vector<std::size_t> all(wanted.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    stackBetween(std::move(all), top, bottom, (top + bottom) / 2);
+    return placed;
+  }
+  // The pinned tag stays at its value (only kept inside the axis); the others make way on its side.
+  const double centre = std::clamp(wanted[*pinned], top + h / 2, bottom - h / 2);
+  placed[*pinned] = centre;
+  std::vector<std::size_t> above, below;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (i == *pinned) continue;
+    (wanted[i] < wanted[*pinned] ? above : below).push_back(i);
+  }
+  stackBetween(std::move(above), top, centre - h / 2, centre);
+  stackBetween(std::move(below), centre + h / 2, bottom, centre);
+  return placed;
+}
+
 namespace {
 
 struct View {
@@ -344,19 +384,47 @@ void paintArea(const View& v, const Graph& graph, ChartRenderer& r) {
   const std::int64_t first = d.firstPointIndex();
   const Rect& g = v.panel.graphArea;
   if (graph.backgroundColor) {
-    const double px = v.barPx();
+    // One rectangle per run of neighbouring bars of one colour; a bar without a colour ends the run.
+    std::optional<std::uint32_t> runColour;
+    double runStart = 0;
+    double runEnd = 0;
+    auto close = [&] {
+      if (runColour) {
+        const double left = std::floor(runStart);
+        r.fillRect(Rect{left, g.top, std::max(1.0, std::ceil(runEnd) - left), g.height}, *runColour);
+      }
+      runColour.reset();
+    };
     for (std::int64_t row = v.fromRow; row <= v.toRow; ++row) {
       const auto colour = graph.backgroundColor(first + row);
-      if (!colour) continue;
-      const double x = v.x(static_cast<double>(row) - 0.5);
-      r.fillRect(Rect{std::floor(x), g.top, std::max(1.0, std::ceil(px)), g.height}, *colour);
+      if (!colour || (*colour >> 24) == 0) {
+        close();
+        continue;
+      }
+      const double left = v.x(static_cast<double>(row) - 0.5);
+      const double right = v.x(static_cast<double>(row) + 0.5);
+      if (runColour && *runColour == *colour) {
+        runEnd = right;
+        continue;
+      }
+      close();
+      runColour = colour;
+      runStart = left;
+      runEnd = right;
     }
+    close();
     return;
   }
   if (graph.seriesKeys.empty()) return;
   const auto upper = d.seriesIndex(graph.seriesKeys[0]);
   const auto lower = graph.seriesKeys.size() > 1 ? d.seriesIndex(graph.seriesKeys[1]) : std::nullopt;
   if (!upper) return;
+  // A gradient area fades its top colour out towards the panel's bottom, and its bottom colour in.
+  auto side = [&](std::span<const Point2> polygon, bool above) {
+    if (!graph.gradient) return r.fillPolygon(polygon, above ? graph.fill : graph.fillBelow);
+    if (above) return r.fillPolygonGradient(polygon, graph.fill, graph.fill & 0x00FFFFFFu, g.top, g.bottom());
+    r.fillPolygonGradient(polygon, graph.fillBelow & 0x00FFFFFFu, graph.fillBelow, g.top, g.bottom());
+  };
   for (std::int64_t row = v.fromRow; row < v.toRow; ++row) {
     const auto a = static_cast<std::size_t>(row);
     const double u0 = d.value(a, *upper), u1 = d.value(a + 1, *upper);
@@ -364,6 +432,13 @@ void paintArea(const View& v, const Graph& graph, ChartRenderer& r) {
     if (std::isnan(u0) || std::isnan(u1) || std::isnan(l0) || std::isnan(l1)) continue;
     const double x0 = v.x(static_cast<double>(row)), x1 = v.x(static_cast<double>(row + 1));
     const double d0 = u0 - l0, d1 = u1 - l1;
+    if (graph.areaColor) {
+      if (const auto colour = graph.areaColor(first + row)) {
+        const Point2 quad[4] = {{x0, v.y(u0)}, {x1, v.y(u1)}, {x1, v.y(l1)}, {x0, v.y(l0)}};
+        r.fillPolygon(quad, *colour);
+        continue;
+      }
+    }
     if ((d0 > 0 && d1 < 0) || (d0 < 0 && d1 > 0)) {
       // The series cross between the bars: split there, each side in its own colour.
       const double t = d0 / (d0 - d1);
@@ -371,12 +446,13 @@ void paintArea(const View& v, const Graph& graph, ChartRenderer& r) {
       const double yc = v.y(u0 + (u1 - u0) * t);
       const Point2 left[3] = {{x0, v.y(u0)}, {xc, yc}, {x0, v.y(l0)}};
       const Point2 right[3] = {{xc, yc}, {x1, v.y(u1)}, {x1, v.y(l1)}};
-      r.fillPolygon(left, d0 > 0 ? graph.fill : graph.fillBelow);
-      r.fillPolygon(right, d1 > 0 ? graph.fill : graph.fillBelow);
+      side(left, d0 > 0);
+      side(right, d1 > 0);
       continue;
     }
+    // Equal curves count as the first on top.
     const Point2 quad[4] = {{x0, v.y(u0)}, {x1, v.y(u1)}, {x1, v.y(l1)}, {x0, v.y(l0)}};
-    r.fillPolygon(quad, d0 > 0 || d1 > 0 ? graph.fill : graph.fillBelow);
+    side(quad, d0 >= 0 && d1 >= 0);
   }
 }
 
@@ -430,9 +506,20 @@ void paintShape(const View& v, const ShapeAt& s, ChartRenderer& r, const TextMea
       r.line({x - h, y - h}, {x + h, y + h}, stroke);
       r.line({x - h, y + h}, {x + h, y - h}, stroke);
       break;
-    case ShapeType::circle:
-      r.fillRect(Rect{x - h, y - h, s.size, s.size}, s.argb);
+    case ShapeType::circle: {
+      Point2 ring[16];
+      for (int i = 0; i < 16; ++i) {
+        const double a = i * 3.14159265358979323846 / 8;
+        ring[i] = {x + h * std::cos(a), y + h * std::sin(a)};
+      }
+      r.fillPolygon(ring, s.argb);
       break;
+    }
+    case ShapeType::diamond: {
+      const Point2 rhombus[4] = {{x, y - h}, {x + h, y}, {x, y + h}, {x - h, y}};
+      r.fillPolygon(rhombus, s.argb);
+      break;
+    }
     case ShapeType::label:
       break;
   }
@@ -506,33 +593,46 @@ std::vector<PlacedTag> paintValueAxis(const View& v, ChartRenderer& r, const Tex
   const TextStyle labelStyle{theme.axisText, 10, false};
   const int precision = p.valueViewport.precision();
   const double lh = m.height(labelStyle);
-  for (const double tick : niceTicks(v.values.min, v.values.max, std::max(1, static_cast<int>(p.graphArea.height / 50)))) {
-    const double y = v.y(tick);
-    if (y < axis.top + lh / 2 || y > axis.bottom() - lh / 2) continue;
-    r.text({axis.left + 6, y - lh / 2}, formatFixed(tick, precision) + p.valueSuffix, labelStyle);
-  }
-  // Tags: the curve and level markers, then the overlay marker last so it is drawn on top.
+  // Tags: the curve and level markers (each once), then the overlay marker last so it is drawn on top.
   std::vector<const ValueAxisMarker*> markers;
+  auto seen = [&](const ValueAxisMarker* marker) {
+    return std::any_of(markers.begin(), markers.end(),
+                       [&](const ValueAxisMarker* other) { return other == marker || other->id == marker->id; });
+  };
+  const ValueAxisMarker* pinned =
+      p.overlayAxisMarker && std::isfinite(p.overlayAxisMarker->value) ? p.overlayAxisMarker.get() : nullptr;
   for (const auto& marker : p.axisMarkers) {
-    if (marker && std::isfinite(marker->value)) markers.push_back(marker.get());
+    if (marker && marker.get() != pinned && std::isfinite(marker->value) && !seen(marker.get())) markers.push_back(marker.get());
   }
-  if (p.overlayAxisMarker && std::isfinite(p.overlayAxisMarker->value)) markers.push_back(p.overlayAxisMarker.get());
+  if (pinned != nullptr) markers.push_back(pinned);
   std::vector<double> wanted;
   double tagHeight = 0;
   for (const auto* marker : markers) {
     wanted.push_back(v.y(marker->value));
     tagHeight = std::max(tagHeight, m.height(TextStyle{marker->textArgb, marker->fontSize, marker->bold}) + 4);
   }
-  const auto centres = stackTags(wanted, tagHeight, axis.top, axis.bottom());
+  const auto centres = placeTags(wanted, tagHeight, axis.top, axis.bottom(),
+                                 pinned != nullptr ? std::optional<std::size_t>(markers.size() - 1) : std::nullopt);
   std::vector<PlacedTag> placed;
   for (std::size_t i = 0; i < markers.size(); ++i) {
+    if (!centres[i]) continue;
     const ValueAxisMarker& marker = *markers[i];
     const TextStyle ts{marker.textArgb, marker.fontSize, marker.bold};
     const std::string text = marker.text.value_or(formatFixed(marker.value, precision));
-    const Rect box{axis.left + 1, centres[i] - tagHeight / 2, axis.width - 2, tagHeight};
+    const Rect box{axis.left + 1, *centres[i] - tagHeight / 2, axis.width - 2, tagHeight};
     if ((marker.background >> 24) != 0) r.fillRect(box, marker.background);
     r.text({box.left + 4, box.top + 2}, text, ts);
     placed.push_back({marker.id, box});
+  }
+  // Tick labels go where no tag stands, so a level's tag and the tick at the same value are not
+  // written over each other.
+  for (const double tick : niceTicks(v.values.min, v.values.max, std::max(1, static_cast<int>(p.graphArea.height / 50)))) {
+    const double y = v.y(tick);
+    if (y < axis.top + lh / 2 || y > axis.bottom() - lh / 2) continue;
+    const bool covered = std::any_of(placed.begin(), placed.end(), [&](const PlacedTag& t) {
+      return y - lh / 2 < t.box.bottom() && y + lh / 2 > t.box.top;
+    });
+    if (!covered) r.text({axis.left + 6, y - lh / 2}, formatFixed(tick, precision) + p.valueSuffix, labelStyle);
   }
   return placed;
 }

@@ -3,8 +3,8 @@
 // The narrow drawing surface a chart is painted through, and the text measuring it relies on. The
 // canvas implements both over QPainter; tests record the calls and measure text as fixed-width, so
 // label placement and stacking are checked without fonts. `paintChart` is the one painter: it draws
-// only the rows in view, grids on round ticks, markers with overlapping axis tags stacked, the
-// drawings and the crosshair. Zoomed out (bars under a pixel), each pixel column is reduced first:
+// only the rows in view, grids on round ticks, markers with overlapping axis tags stacked around the
+// last price, the drawings and the crosshair. Zoomed out (bars under a pixel), each pixel column is reduced first:
 // the bars to one OHLC bucket, each curve to its first, last, lowest and highest value, so a paint
 // costs the graph's width rather than its bar count and a spike inside a column stays visible.
 
@@ -56,6 +56,14 @@ class ChartRenderer {
   virtual void line(Point2 a, Point2 b, const StrokeStyle& stroke) = 0;
   virtual void polyline(std::span<const Point2> points, const StrokeStyle& stroke) = 0;
   virtual void fillPolygon(std::span<const Point2> points, std::uint32_t argb) = 0;
+  // A vertical gradient from `topArgb` at y `top` to `bottomArgb` at y `bottom`; a surface without
+  // gradients fills in the more opaque of the two.
+  virtual void fillPolygonGradient(std::span<const Point2> points, std::uint32_t topArgb, std::uint32_t bottomArgb,
+                                   double top, double bottom) {
+    (void)top;
+    (void)bottom;
+    fillPolygon(points, (topArgb >> 24) >= (bottomArgb >> 24) ? topArgb : bottomArgb);
+  }
   // `topLeft` is the corner of the text's box (width and height as the measurer gives them).
   virtual void text(Point2 topLeft, std::string_view text, const TextStyle& style) = 0;
   virtual void setClip(std::optional<Rect> clip) = 0;
@@ -82,5 +90,11 @@ PaintResult paintChart(const Chart& chart, ChartRenderer& renderer, const TextMe
 // input's order by centre): overlapping tags are pushed down, and up again when they run past
 // `bottom`. Returns the centres.
 std::vector<double> stackTags(std::span<const double> wanted, double h, double top, double bottom);
+
+// Places the value-axis tags of one panel without overlaps: the `pinned` tag (the last price) sits
+// exactly at its wanted centre, kept inside [top, bottom]; the others are stacked on its side, above
+// or below it. Tags that find no room, farthest from the pinned one first, get no place.
+std::vector<std::optional<double>> placeTags(std::span<const double> wanted, double h, double top, double bottom,
+                                             std::optional<std::size_t> pinned);
 
 }  // namespace zedevid::chart

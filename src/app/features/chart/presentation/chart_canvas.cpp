@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
@@ -161,6 +162,18 @@ void QPainterChartRenderer::polyline(std::span<const chart::Point2> points, cons
 void QPainterChartRenderer::fillPolygon(std::span<const chart::Point2> points, std::uint32_t argb) {
   painter_.setPen(Qt::NoPen);
   painter_.setBrush(colourOf(argb));
+  QVarLengthArray<QPointF, 8> qt;
+  for (const auto& p : points) qt.push_back(QPointF(p.x, p.y));
+  painter_.drawPolygon(qt.data(), static_cast<int>(qt.size()));
+}
+
+void QPainterChartRenderer::fillPolygonGradient(std::span<const chart::Point2> points, std::uint32_t topArgb,
+                                                std::uint32_t bottomArgb, double top, double bottom) {
+  QLinearGradient gradient(QPointF(0, top), QPointF(0, bottom));
+  gradient.setColorAt(0, colourOf(topArgb));
+  gradient.setColorAt(1, colourOf(bottomArgb));
+  painter_.setPen(Qt::NoPen);
+  painter_.setBrush(gradient);
   QVarLengthArray<QPointF, 8> qt;
   for (const auto& p : points) qt.push_back(QPointF(p.x, p.y));
   painter_.drawPolygon(qt.data(), static_cast<int>(qt.size()));

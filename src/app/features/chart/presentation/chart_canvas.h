@@ -35,6 +35,8 @@ class QPainterChartRenderer final : public chart::ChartRenderer {
   void line(chart::Point2 a, chart::Point2 b, const chart::StrokeStyle& stroke) override;
   void polyline(std::span<const chart::Point2> points, const chart::StrokeStyle& stroke) override;
   void fillPolygon(std::span<const chart::Point2> points, std::uint32_t argb) override;
+  void fillPolygonGradient(std::span<const chart::Point2> points, std::uint32_t topArgb, std::uint32_t bottomArgb,
+                           double top, double bottom) override;
   void text(chart::Point2 topLeft, std::string_view text, const chart::TextStyle& style) override;
   void setClip(std::optional<chart::Rect> clip) override;
 

@@ -466,9 +466,13 @@ void ChartView::rebuildLegend() {
     }
     rows_.clear();
     rowOrder_ = ids;
+    std::set<std::int64_t> overlays;
+    for (const Indicator* i : handler.overlays()) overlays.insert(i->id());
     for (std::int64_t id : ids) {
       Row row;
-      row.widget = new QWidget(legend_);
+      // An oscillator's row sits on its own panel, not in the price panel's list.
+      row.ownPanel = overlays.count(id) == 0;
+      row.widget = new QWidget(row.ownPanel ? static_cast<QWidget*>(canvas_) : legend_);
       row.widget->setObjectName(QStringLiteral("legendRow_%1").arg(id));
       // A dark plate under the row keeps its light text readable over any candle or curve.
       row.widget->setAttribute(Qt::WA_StyledBackground, true);
@@ -513,7 +517,7 @@ void ChartView::rebuildLegend() {
       h->addWidget(row.values);
       h->addStretch(1);
       row.controller = std::make_unique<IndicatorLegendRowController>();
-      legendLayout_->addWidget(row.widget);
+      if (!row.ownPanel) legendLayout_->addWidget(row.widget);
       row.widget->show();
       rows_.emplace(id, std::move(row));
     }
@@ -535,9 +539,22 @@ void ChartView::fitLegend() {
   std::vector<std::int64_t> overlays;
   for (const Indicator* i : controller_->indicatorsHandler().overlays()) overlays.push_back(i->id());
   const auto fit = LegendBoxState::compute(overlays, legendExpanded_, true, false, panelHeight);
-  const std::set<std::int64_t> folded(overlays.begin(), overlays.end());
   const std::set<std::int64_t> shown(fit.visibleIndicators.begin(), fit.visibleIndicators.end());
-  for (auto& [id, row] : rows_) row.widget->setVisible(folded.count(id) == 0 || shown.count(id) != 0);
+  const auto& chart = controller_->chart();
+  for (auto& [id, row] : rows_) {
+    if (!row.ownPanel) {
+      row.widget->setVisible(shown.count(id) != 0);
+      continue;
+    }
+    // Top left of the oscillator's panel; without a laid-out panel the row waits unseen.
+    const chart::Panel* panel = chart ? chart->panel("panel_" + std::to_string(id)) : nullptr;
+    const bool placed = panel != nullptr && panel->graphArea.width > 0 && panel->graphArea.height > 0;
+    row.widget->setVisible(placed);
+    if (!placed) continue;
+    row.widget->adjustSize();
+    row.widget->move(static_cast<int>(panel->graphArea.left) + 8, static_cast<int>(panel->graphArea.top) + 6);
+    row.widget->raise();
+  }
   legendLayout_->removeWidget(legendToggle_);
   legendLayout_->addWidget(legendToggle_, 0, Qt::AlignLeft);
   legendToggle_->setVisible(fit.hasOverflow);
@@ -574,7 +591,8 @@ void ChartView::sizeLegend() {
     row.widget->layout()->invalidate();
     // Drops the size the legend's layout keeps for the row.
     row.widget->updateGeometry();
-    if (row.widget->isVisibleTo(legend_)) width = std::max(width, row.widget->sizeHint().width());
+    if (!row.ownPanel && row.widget->isVisibleTo(legend_)) width = std::max(width, row.widget->sizeHint().width());
+    if (row.ownPanel) row.widget->adjustSize();
   }
   legendLayout_->invalidate();
   legendLayout_->activate();
@@ -582,6 +600,11 @@ void ChartView::sizeLegend() {
   const QMargins margins = legendLayout_->contentsMargins();
   const int needed = width + margins.left() + margins.right();
   if (legend_->width() < needed) legend_->resize(needed, legend_->height());
+  // The price panel's legend ends where its panel does, never over the oscillators below.
+  if (const auto& chart = controller_->chart(); chart && chart->panels().size() > 1) {
+    const auto bottom = static_cast<int>(chart->panels().front().area.bottom());
+    if (bottom > 0 && legend_->geometry().bottom() > bottom) legend_->resize(legend_->width(), std::max(0, bottom - legend_->y()));
+  }
 }
 
 void ChartView::storeList(std::vector<IndicatorSettings> list) {

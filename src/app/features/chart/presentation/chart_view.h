@@ -161,6 +161,7 @@ class ChartView : public Screen {
     QLabel* title = nullptr;
     QLabel* values = nullptr;
     std::unique_ptr<IndicatorLegendRowController> controller;
+    bool ownPanel = false;  // an oscillator's row, shown on its own panel
   };
   std::map<std::int64_t, Row> rows_;
   std::vector<std::int64_t> rowOrder_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -172,6 +173,38 @@ TEST(TagStacking, OverlappingTagsArePushedApartAndKeptInsideTheAxis) {
   const auto bottom = stackTags(atBottom, 16, 0, 400);
   EXPECT_DOUBLE_EQ(bottom[1], 392);
   EXPECT_DOUBLE_EQ(bottom[0], 376);
+}
+
+TEST(TagStacking, TheLastPriceKeepsItsPlaceAndTheOthersMakeWayOrStepAsideWhenTheAxisIsFull) {
+  struct Case {
+    const char* name;
+    std::vector<double> wanted;
+    std::size_t pinned;
+    double bottom;
+    std::vector<std::optional<double>> placed;
+  };
+  const Case cases[] = {
+      // Two curve tags on the last price: one goes above it, one below, the last price stays.
+      {"crowded on the price", {200, 198, 203}, 0, 400, {200, 184, 216}},
+      // A tag just above the last price is pushed up, not the last price down.
+      {"pushed up", {100, 95}, 0, 400, {100, 84}},
+      // The last price past the bottom stays at the edge; the others stack above it.
+      {"price off the axis", {420, 395, 396}, 0, 400, {392, 360, 376}},
+      // Five tags between 0 and 64 (four fit) around a last price at 8: the farthest is dropped.
+      {"axis full", {8, 9, 10, 11, 60}, 0, 64, {8, 24, 40, 56, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    const auto placed = placeTags(c.wanted, 16, 0, c.bottom, c.pinned);
+    ASSERT_EQ(placed.size(), c.placed.size()) << c.name;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(placed[i].has_value(), c.placed[i].has_value()) << c.name << " tag " << i;
+      if (placed[i] && c.placed[i]) EXPECT_DOUBLE_EQ(*placed[i], *c.placed[i]) << c.name << " tag " << i;
+    }
+  }
+  // Without a last price everything stacks as before, and what does not fit is left out.
+  const std::vector<double> many(30, 50);
+  const auto placed = placeTags(many, 16, 0, 100, std::nullopt);
+  EXPECT_EQ(std::count_if(placed.begin(), placed.end(), [](const auto& p) { return p.has_value(); }), 6);
 }
 
 TEST(ChartFormats, PrecisionPicksTheAxisWidth) {

@@ -67,8 +67,8 @@ void saveDialogShot(QWidget& w, const std::string& name) {
 }
 
 struct ChartViewFixture {
-  explicit ChartViewFixture(int candles = 500) {
-    chart.load(bars(kTen.subtract(minutes(candles - 1)), candles));
+  explicit ChartViewFixture(int candles = 500, std::vector<Candle> history = {}) {
+    chart.load(history.empty() ? bars(kTen.subtract(minutes(candles - 1)), candles) : std::move(history));
     host.resize(1280, 720);
     services.loop = &chart.loop;
     services.favorites = favorites;
@@ -732,6 +732,90 @@ TEST(IndicatorDialogs, TheResetButtonShowsTheNewestFiftyCandlesAgain) {
   for (const auto& [language, tip] : tips) {
     f.view->applyContext(ScreenContext{language});
     EXPECT_EQ(reset->toolTip(), QString::fromUtf8(tip));
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// Candles that wander, so that bands, clouds and trailing stops have something to follow.
+std::vector<Candle> legendWavingBars(int count) {
+  std::vector<Candle> out;
+  double close = 64000;
+  for (int i = 0; i < count; ++i) {
+    const DateTime open = kTen.subtract(minutes(count - 1 - i));
+    const double previous = close;
+    close = 64000 + 600 * std::sin(i / 23.0) + 180 * std::sin(i / 4.1);
+    out.emplace_back(open, open.add(minutes(1)), previous, std::max(previous, close) + 40, std::min(previous, close) - 40, close, 10 + i % 9);
+  }
+  return out;
+}
+
+std::vector<IndicatorSettings> legendEightIndicators() {
+  std::vector<IndicatorSettings> out;
+  const IndicatorName kinds[] = {IndicatorName::bollingerBands, IndicatorName::ichimoku, IndicatorName::superTrend,
+                                 IndicatorName::exponentialMovingAverage, IndicatorName::relativeStrengthIndex,
+                                 IndicatorName::macd, IndicatorName::atr, IndicatorName::volumeOscillator};
+  std::int64_t id = 1;
+  for (const IndicatorName kind : kinds) {
+    out.push_back(IndicatorSettings::createDefault(id++, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+  }
+  return out;
+}
+
+// Four price-panel indicators and four oscillators: each oscillator's row stands on its own panel,
+// the price panel's legend holds only its own rows and ends inside its panel, at both window sizes.
+TEST(IndicatorDialogs, EachOscillatorsLegendRowStandsOnItsOwnPanelAndThePriceLegendStaysOnItsOwn) {
+  for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+    ChartViewFixture f(0, legendWavingBars(500));
+    f.host.resize(size);
+    f.view->resize(size);
+    f.controller->updateIndicators(legendEightIndicators());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const auto& chart = *f.controller->chart();
+    ASSERT_EQ(chart.panels().size(), 5u);
+    auto* legend = f.view->findChild<QWidget*>(QStringLiteral("chartLegend"));
+    ASSERT_NE(legend, nullptr);
+    auto* canvas = legend->parentWidget();
+    const auto rectOf = [&](const chart::Rect& r) {
+      return QRect(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.width), static_cast<int>(r.height));
+    };
+    EXPECT_LE(legend->geometry().bottom(), static_cast<int>(chart.panels()[0].area.bottom())) << size.height();
+    for (std::int64_t id = 1; id <= 8; ++id) {
+      auto* row = f.view->findChild<QWidget*>(QStringLiteral("legendRow_%1").arg(id));
+      ASSERT_NE(row, nullptr) << id;
+      const chart::Panel* own = chart.panel("panel_" + std::to_string(id));
+      if (own == nullptr) {
+        EXPECT_TRUE(legend->isAncestorOf(row)) << id << " belongs to the price panel's legend";
+        continue;
+      }
+      EXPECT_FALSE(legend->isAncestorOf(row)) << id;
+      ASSERT_TRUE(row->isVisible()) << id;
+      const QRect at(row->parentWidget()->mapTo(canvas, row->geometry().topLeft()), row->size());
+      EXPECT_TRUE(rectOf(own->area).contains(at)) << id << " at " << size.height();
+    }
+  }
+}
+
+TEST(IndicatorDialogs, EightIndicatorsScreenshots) {
+  if (std::getenv("ZEDEVID_SCREENSHOT_DIR") == nullptr) GTEST_SKIP() << "pictures only";
+  for (const auto& [language, code] : std::vector<std::pair<Language, std::string>>{{Language::en, "en"}, {Language::fr, "fr"}, {Language::ru, "ru"}}) {
+    for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+      ChartViewFixture f(0, legendWavingBars(500));
+      f.host.resize(size);
+      f.view->resize(size);
+      ScreenContext context;
+      context.language = language;
+      f.view->applyContext(context);
+      f.controller->updateIndicators(legendEightIndicators());
+      QApplication::processEvents();
+      QApplication::processEvents();
+      saveDialogShot(*f.view, "chart-eight-" + code + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png");
+    }
   }
 }
 
