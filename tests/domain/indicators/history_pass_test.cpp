@@ -131,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"BreakoutFinderDefaults", IndicatorName::breakoutFinder, {}},
         KindPassCase{"BreakoutFinderShortPivots", IndicatorName::breakoutFinder,
                      {saved("Period", std::int64_t{2}), saved("Minimum Number of Tests", std::int64_t{1})}},
+        KindPassCase{"ReversalPointsDefaults", IndicatorName::reversalPoints, {}},
         KindPassCase{"TwoPoleDefaults", IndicatorName::twoPoleOscillator, {}},
         KindPassCase{"TwoPoleHiddenTargets", IndicatorName::twoPoleOscillator,
                      {saved("length", std::int64_t{30}), saved("buyTargetnullIsVisible", false),
