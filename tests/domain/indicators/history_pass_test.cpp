@@ -123,6 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {saved("maType", std::string("SMA + Bollinger Bands")), saved("maLength", std::int64_t{5})}},
         KindPassCase{"ObvWithVwma", IndicatorName::onBalanceVolume, {saved("maType", std::string("VWMA"))}},
         // Targets numbered per signal, a curve per number: hidden or restyled with the marks and the line.
+        KindPassCase{"IchimokuDefaults", IndicatorName::ichimoku, {}},
+        // Windows of one and two candles, and spans whose windows do not divide one another.
+        KindPassCase{"IchimokuShortWindows", IndicatorName::ichimoku,
+                     {saved("conversionPeriod", std::int64_t{1}), saved("basePeriod", std::int64_t{2}),
+                      saved("leadingSpanBPeriod", std::int64_t{7})}},
+        KindPassCase{"BreakoutFinderDefaults", IndicatorName::breakoutFinder, {}},
+        KindPassCase{"BreakoutFinderShortPivots", IndicatorName::breakoutFinder,
+                     {saved("Period", std::int64_t{2}), saved("Minimum Number of Tests", std::int64_t{1})}},
+        KindPassCase{"ReversalPointsDefaults", IndicatorName::reversalPoints, {}},
         KindPassCase{"TwoPoleDefaults", IndicatorName::twoPoleOscillator, {}},
         KindPassCase{"TwoPoleHiddenTargets", IndicatorName::twoPoleOscillator,
                      {saved("length", std::int64_t{30}), saved("buyTargetnullIsVisible", false),

@@ -1,6 +1,7 @@
 #include "domain/indicators/structure/breakout_finder_indicator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -96,11 +97,20 @@ void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& fee
       bandHighs_.push(newestSerial_ - 1, before.high());
       bandLows_.push(newestSerial_ - 1, before.low());
     }
-    saved_.highValues = highValues_;
-    saved_.lowValues = lowValues_;
-    saved_.highSerials = highSerials_;
-    saved_.lowSerials = lowSerials_;
-    saved_.boxCount = boxes_.size();
+    // Only the newest candle is ever replaced in place: an older one's state would be overwritten
+    // by the next candle's before anything restored it.
+    if (index == 0) {
+      // As much room as the lists took over the history, so that the live saves do not allocate.
+      saved_.highValues.reserve(highValues_.capacity());
+      saved_.lowValues.reserve(lowValues_.capacity());
+      saved_.highSerials.reserve(highSerials_.capacity());
+      saved_.lowSerials.reserve(lowSerials_.capacity());
+      saved_.highValues = highValues_;
+      saved_.lowValues = lowValues_;
+      saved_.highSerials = highSerials_;
+      saved_.lowSerials = lowSerials_;
+      saved_.boxCount = boxes_.size();
+    }
   } else {
     highValues_ = saved_.highValues;
     lowValues_ = saved_.lowValues;
@@ -136,15 +146,30 @@ void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& fee
   }
   const double width = (bandHigh - bandLow) * config_.cwidthu;
 
+  // The highest high and lowest low of the `prd` candles before, as `scanHighest` and `scanLowest`
+  // give them, taken in the loop of the pivot test, which reads those candles too.
+  double recentHigh = -std::numeric_limits<double>::infinity();
+  double recentLow = std::numeric_limits<double>::infinity();
   const std::int64_t candidate = index + prd;
   if (candidate < length) {
     const double ch = feed[candidate].high();
     const double cl = feed[candidate].low();
     bool pivotHigh = true, pivotLow = true;
-    for (std::int64_t k = index; k <= index + 2 * prd && k < length; ++k) {
-      if (k == candidate) continue;
-      if (feed[k].high() > ch) pivotHigh = false;
-      if (feed[k].low() < cl) pivotLow = false;
+    const std::int64_t end = std::min(index + 2 * prd + 1, length);
+    auto candles = feed.readFromOldest(end - 1);
+    // Oldest first: positions end - 1 down to index.
+    for (std::int64_t k = end - 1; k >= index; --k) {
+      const Candle& c = candles.next();
+      const double h = c.high(), l = c.low();
+      if (k != candidate) {
+        pivotHigh &= !(h > ch);
+        pivotLow &= !(l < cl);
+      }
+      // Read oldest first, a tie goes to the newer candle, as the newest-first scan keeps it.
+      if (k > index && k <= index + prd) {
+        recentHigh = h >= recentHigh ? h : recentHigh;
+        recentLow = l <= recentLow ? l : recentLow;
+      }
     }
     const auto insert = [&](std::vector<double>& values, std::vector<std::int64_t>& serials, double v) {
       values.insert(values.begin(), v);
@@ -163,7 +188,10 @@ void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& fee
 
   const auto mintest = static_cast<std::size_t>(std::max(0, config_.mintest));
   const double open = candle.open(), close = candle.close();
-  const double recentHigh = highest(index + 1, prd);
+  if (candidate >= length) {
+    recentHigh = highest(index + 1, prd);
+    recentLow = lowest(index + 1, prd);
+  }
   if (highValues_.size() >= mintest && close > open && close > recentHigh) {
     double top = highValues_[0];
     std::size_t last = 0;
@@ -194,7 +222,6 @@ void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& fee
       }
     }
   }
-  const double recentLow = lowest(index + 1, prd);
   if (lowValues_.size() >= mintest && close < open && close < recentLow) {
     double bottom = lowValues_[0];
     std::size_t last = 0;
@@ -325,6 +352,28 @@ bool BreakoutFinderIndicator::calculateRow(std::int64_t index, bool isNewCandle,
   std::size_t next = 0;
   if (c.isBreakout()) out.setValue(next++, candle.low());
   if (c.isBreakdown()) out.setValue(next, candle.high());
+  return true;
+}
+
+bool BreakoutFinderIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingBreakoutFinder& c = *calculator_;
+  // Most candles mark nothing: long runs of the empty row between the signals.
+  RowRuns<2> runs(rows);
+  constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    c.calculate(index, feed, true);
+    std::array<std::uint64_t, 2> values{kAbsent, kAbsent};
+    if (!c.isBreakout() && !c.isBreakdown()) {
+      runs.add(0, values);
+      continue;
+    }
+    const Candle& candle = feed[index];
+    std::size_t next = 0;
+    if (c.isBreakout()) values[next++] = PlotHistory::bitsOf(candle.low());
+    if (c.isBreakdown()) values[next] = PlotHistory::bitsOf(candle.high());
+    runs.add((c.isBreakout() ? 1U : 0U) | (c.isBreakdown() ? 2U : 0U), values);
+  }
+  runs.flush();
   return true;
 }
 

@@ -182,6 +182,8 @@ std::vector<Fill> OrderBlockFinder::fills() const {
 
 void OrderBlockFinder::resetState() {
   calculator_->clear();
+  bullReads_ = {};
+  bearReads_ = {};
   Indicator::resetState();
 }
 
@@ -192,20 +194,27 @@ bool OrderBlockFinder::calculateRow(std::int64_t index, bool isNewCandle, const 
   c.add(candle, orderBlockFinderKeyOf(candle), isNewCandle);
   const auto& bu = c.bullishOB();
   const auto& be = c.bearishOB();
+  const BlockReads& bull = readsOf(bullReads_, bu, "OB_bull_high", "OB_bull_low", "OB_bull_avg");
+  const BlockReads& bear = readsOf(bearReads_, be, "OB_bear_high", "OB_bear_low", "OB_bear_avg");
   std::optional<double> buTriangle, beTriangle;
-  if (c.justConfirmedBullish()) {
-    buTriangle = entry(bu, "OB_bull_avg");
-    if (!buTriangle) buTriangle = entry(bu, "OB_bull_low");
-  }
-  if (c.justConfirmedBearish()) {
-    beTriangle = entry(be, "OB_bear_avg");
-    if (!beTriangle) beTriangle = entry(be, "OB_bear_high");
-  }
-  out.set(0, {entry(bu, "OB_bull_high"), entry(bu, "OB_bull_low"), buTriangle, entry(be, "OB_bear_high"),
-              entry(be, "OB_bear_low"), beTriangle, std::nullopt, std::nullopt});
+  if (c.justConfirmedBullish()) buTriangle = bull.avg ? bull.avg : bull.low;
+  if (c.justConfirmedBearish()) beTriangle = bear.avg ? bear.avg : bear.high;
+  out.set(0, {bull.high, bull.low, buTriangle, bear.high, bear.low, beTriangle, std::nullopt, std::nullopt});
   if (bu) out.setData(0, PlotData(bu));
   if (be) out.setData(1, PlotData(be));
   return true;
+}
+
+const OrderBlockFinder::BlockReads& OrderBlockFinder::readsOf(BlockReads& reads,
+                                                            const std::shared_ptr<const PlotDataMap>& map,
+                                                            std::string_view highKey, std::string_view lowKey,
+                                                            std::string_view avgKey) {
+  if (reads.map == map) return reads;
+  reads.map = map;
+  reads.high = entry(map, highKey);
+  reads.low = entry(map, lowKey);
+  reads.avg = entry(map, avgKey);
+  return reads;
 }
 
 PlotList OrderBlockFinder::rowPlots(std::uint32_t) const {

@@ -130,6 +130,16 @@ class OrderBlockFinder final
 
   // Plots keep the visibility the instance was built with.
   bool drawnVisible_ = true;
+  // The numbers of one order block's map, read once while the block stays the same: its map is
+  // immutable, and held here its address cannot come back for another block meanwhile.
+  struct BlockReads {
+    std::shared_ptr<const PlotDataMap> map;
+    std::optional<double> high, low, avg;
+  };
+  static const BlockReads& readsOf(BlockReads& reads, const std::shared_ptr<const PlotDataMap>& map,
+                                   std::string_view highKey, std::string_view lowKey, std::string_view avgKey);
+  BlockReads bullReads_;
+  BlockReads bearReads_;
 };
 
 }  // namespace zedevid

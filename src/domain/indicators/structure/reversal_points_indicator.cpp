@@ -1,6 +1,7 @@
 #include "domain/indicators/structure/reversal_points_indicator.h"
 
 #include <algorithm>
+#include <array>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
@@ -182,6 +183,29 @@ bool ReversalPoints::calculateRow(std::int64_t index, bool isNewCandle, const Ca
   out.use(0);
   if (c.isBuySignal()) out.setValue(0, candle.low() - range * 0.1);
   if (c.isSellSignal()) out.setValue(1, candle.high() + range * 0.1);
+  return true;
+}
+
+bool ReversalPoints::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingReversalPoints& c = *calculator_;
+  // A block of candles at a time, written as one run of the only row.
+  constexpr std::size_t kBlock = 512;
+  constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
+  std::array<std::array<std::uint64_t, kBlock>, 2> block;
+  const std::array<const std::uint64_t*, 2> cells{block[0].data(), block[1].data()};
+  const auto length = static_cast<std::int64_t>(feed.length());
+  std::size_t held = 0;
+  for (std::int64_t index = length - 1; index >= 0; --index) {
+    c.add(feed, index, true);
+    const Candle& candle = feed[index];
+    const double range = candle.high() - candle.low();
+    block[0][held] = c.isBuySignal() ? PlotHistory::bitsOf(candle.low() - range * 0.1) : kAbsent;
+    block[1][held] = c.isSellSignal() ? PlotHistory::bitsOf(candle.high() + range * 0.1) : kAbsent;
+    if (++held == kBlock || index == 0) {
+      rows.addRun(0, held, cells);
+      held = 0;
+    }
+  }
   return true;
 }
 

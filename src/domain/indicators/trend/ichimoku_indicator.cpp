@@ -1,8 +1,10 @@
 #include "domain/indicators/trend/ichimoku_indicator.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
+#include "domain/indicators/rolling/chunked_extreme.h"
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
@@ -139,6 +141,58 @@ bool IchimokuIndicator::calculateRow(std::int64_t index, bool isNewCandle, const
   ichimoku.add(HighLowInput{c.high(), isNewCandle, c.low()});
   const RollingIchimoku::Lines lines = ichimoku.lines();
   out.set(0, {lines.conversion, lines.base, lines.spanA, lines.spanB, c.close()});
+  return true;
+}
+
+bool IchimokuIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  RollingIchimoku& ichimoku = *calculator_;
+  const auto window = [](int period) { return static_cast<std::size_t>(period); };
+  const std::size_t conversionWindow = window(ichimoku.conversionPeriod());
+  const std::size_t baseWindow = window(ichimoku.basePeriod());
+  const std::size_t spanBWindow = window(ichimoku.leadingSpanBPeriod());
+  using rolling_detail::ChunkedExtreme;
+  using rolling_detail::Greater;
+  using rolling_detail::Less;
+  ChunkedExtreme<Greater> conversionHigh(conversionWindow), baseHigh(baseWindow), spanBHigh(spanBWindow);
+  ChunkedExtreme<Less> conversionLow(conversionWindow), baseLow(baseWindow), spanBLow(spanBWindow);
+
+  // A block of candles at a time: its lines, then its rows in one run.
+  constexpr std::size_t kBlock = 512;
+  constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
+  std::array<std::array<std::uint64_t, kBlock>, 5> block;
+  const std::array<const std::uint64_t*, 5> cells{block[0].data(), block[1].data(), block[2].data(),
+                                                  block[3].data(), block[4].data()};
+  const std::size_t length = feed.length();
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  for (std::size_t start = 0; start < length; start += kBlock) {
+    const std::size_t n = std::min(kBlock, length - start);
+    for (std::size_t k = 0; k < n; ++k) {
+      const Candle& c = candles.next();
+      readAheadOf(c);
+      const double high = c.high(), low = c.low();
+      const std::size_t seen = start + k + 1;
+      // A line once its window is full, as the calculator's midpoints.
+      const double conversion = (conversionHigh.push(high) + conversionLow.push(low)) / 2;
+      const double base = (baseHigh.push(high) + baseLow.push(low)) / 2;
+      const double spanB = (spanBHigh.push(high) + spanBLow.push(low)) / 2;
+      const bool hasConversion = seen >= conversionWindow;
+      const bool hasBase = seen >= baseWindow;
+      block[0][k] = hasConversion ? PlotHistory::bitsOf(conversion) : kAbsent;
+      block[1][k] = hasBase ? PlotHistory::bitsOf(base) : kAbsent;
+      block[2][k] = hasConversion && hasBase ? PlotHistory::bitsOf((conversion + base) / 2) : kAbsent;
+      block[3][k] = seen >= spanBWindow ? PlotHistory::bitsOf(spanB) : kAbsent;
+      block[4][k] = PlotHistory::bitsOf(c.close());
+    }
+    rows.addRun(0, n, cells);
+  }
+  // The calculator's windows as candle by candle: they hold the newest candles only.
+  const std::size_t held = std::min(length, std::max({conversionWindow, baseWindow, spanBWindow}));
+  auto newest = feed.readFromOldest(static_cast<std::int64_t>(held) - 1);
+  for (std::size_t k = 0; k < held; ++k) {
+    const Candle& c = newest.next();
+    ichimoku.add(HighLowInput{c.high(), true, c.low()});
+  }
   return true;
 }
 

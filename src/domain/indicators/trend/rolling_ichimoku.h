@@ -40,6 +40,10 @@ class RollingIchimoku {
   };
   Lines lines() const;
 
+  int conversionPeriod() const { return conversionPeriod_; }
+  int basePeriod() const { return basePeriod_; }
+  int leadingSpanBPeriod() const { return leadingSpanBPeriod_; }
+
  private:
   using Highs = HighestWindow;
   using Lows = LowestWindow;

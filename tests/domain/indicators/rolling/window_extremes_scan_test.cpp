@@ -1,5 +1,5 @@
 // Window extremes against a plain scan from the oldest value (which keeps the oldest of equal
-// values): the block extreme on its own, pushed values with many ties and both zeros, and the
+// values): the block extreme and the history pass's chunked extreme on their own, pushed values with many ties and both zeros, and the
 // highest-high and lowest-low calculators (apart and over one window, of one value or of highs and
 // lows) on random bars with gaps (values that are no number) and replacements of the forming bar,
 // for lengths from 1; the block pair against both scans.
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/indicators/rolling/chunked_extreme.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_window.h"
 #include "window_scans.h"
@@ -64,6 +65,35 @@ TEST(BlockExtreme, AgreesWithTheScanForEveryWindow) {
   for (const std::size_t window : {0u, 1u, 2u, 3u, 7u, 19u, 64u}) {
     blockAgreesWithTheScan<rolling_detail::Greater>(window, 7 + static_cast<std::uint32_t>(window), "highest");
     blockAgreesWithTheScan<rolling_detail::Less>(window, 11 + static_cast<std::uint32_t>(window), "lowest");
+  }
+}
+
+template <typename Better>
+void chunkedAgreesWithTheScan(std::size_t window, std::uint32_t seed, const char* name) {
+  std::mt19937 rng(seed);
+  // Ties everywhere, both zeros, and values that are no number (as the oldest one, the result).
+  const double choices[] = {-1.0, -0.0, 0.0, 1.0, 2.0, 2.0, std::nan("")};
+  std::uniform_int_distribution<int> pick(0, 6);
+  rolling_detail::ChunkedExtreme<Better> chunked(window);
+  std::vector<double> pushed;
+  for (int i = 0; i < 400; ++i) {
+    const double v = choices[pick(rng)];
+    pushed.push_back(v);
+    const double got = chunked.push(v);
+    if (pushed.size() < window) continue;
+    const double expected = scanExtreme<Better>(pushed, pushed.size() - window);
+    if (std::isnan(expected)) {
+      ASSERT_TRUE(std::isnan(got)) << name << " window " << window << " push " << i;
+    } else {
+      ASSERT_TRUE(sameBits(got, expected)) << name << " window " << window << " push " << i;
+    }
+  }
+}
+
+TEST(ChunkedExtreme, AgreesWithTheScanForEveryWindow) {
+  for (const std::size_t window : {1u, 2u, 3u, 7u, 19u, 64u}) {
+    chunkedAgreesWithTheScan<rolling_detail::Greater>(window, 5 + static_cast<std::uint32_t>(window), "highest");
+    chunkedAgreesWithTheScan<rolling_detail::Less>(window, 13 + static_cast<std::uint32_t>(window), "lowest");
   }
 }
 
