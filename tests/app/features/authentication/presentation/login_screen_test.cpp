@@ -289,6 +289,11 @@ TEST(LoginScreen, PicturesOfThePanels) {
     narrow->resize(700, 860);
     QCoreApplication::processEvents();
     EXPECT_TRUE(narrow->grab().save(QStringLiteral("%1/login-narrow-signup-%2.png").arg(qs(folder), qs(code))));
+    auto message = f.screen(std::nullopt, 1280, language);
+    message->resize(1280, 720);
+    message->showMessage("Invalid login credentials", true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(message->grab().save(QStringLiteral("%1/login-message-%2.png").arg(qs(folder), qs(code))));
   }
 }
 
