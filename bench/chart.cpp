@@ -1,6 +1,7 @@
 // The chart engine's costs on long histories: a live candle on a 50,000-bar chart (rows and
 // markers updated), painting 2,000 visible bars with ten curves and 50,000 bars zoomed out into a
-// 1920x1080 image, a full reassembly, a 5,000-bar page prepended onto 45,000, a forward replay step
+// 1920x1080 image, a period change with eight indicators from the history's reply to the first
+// frame, a full reassembly, a 5,000-bar page prepended onto 45,000, a forward replay step
 // at tenX on 50,000 candles, the volume profile of 50,000 candles, and the memory of a 50,000-bar
 // chart with ten curves. Runs on the offscreen platform.
 
@@ -253,6 +254,65 @@ void BM_ReplayForwardStepAtTenXWithTheExampleStrategy(benchmark::State& state) {
   state.counters["simulations"] = binding.simulationsStarted();
 }
 BENCHMARK(BM_ReplayForwardStepAtTenXWithTheExampleStrategy)->Unit(benchmark::kMillisecond);
+
+// Eight indicators of several kinds: three averages and Bollinger bands over the price, RSI, MACD,
+// ATR and a stochastic in panels of their own.
+std::vector<IndicatorSettings> eightIndicators() {
+  const IndicatorName kinds[] = {IndicatorName::exponentialMovingAverage, IndicatorName::exponentialMovingAverage,
+                                 IndicatorName::simpleMovingAverage,      IndicatorName::bollingerBands,
+                                 IndicatorName::relativeStrengthIndex,    IndicatorName::macd,
+                                 IndicatorName::atr,                      IndicatorName::stochastic};
+  std::vector<IndicatorSettings> out;
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    out.push_back(IndicatorSettings::createDefault(static_cast<std::int64_t>(i + 1), kinds[i],
+                                                   IndicatorSettings::getIndicatorSettingsByIndicatorName(kinds[i])));
+  }
+  return out;
+}
+
+// A period change: the chart of the new period is made and asks for its history (not timed); timed
+// from the fake's reply of 50,000 candles to the first frame painted, the eight indicators computed
+// over them and every panel laid out. Goal: 100 ms.
+void BM_PeriodChangeFiftyThousandCandlesEightIndicators(benchmark::State& state) {
+  const auto candles = series(50'000, kStart);
+  QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  std::size_t drawn = 0;
+  std::size_t panels = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ManualEventLoop loop{kStart};
+    auto history = std::make_shared<InstantHistory>();
+    auto streaming = std::make_shared<PushStreaming>();
+    ChartParams params;
+    params.epic = "BTCUSDT";
+    params.resolution = Resolution::MINUTE_5;
+    params.indicators = eightIndicators();
+    ChartController::Platform platform;
+    platform.loop = &loop;
+    platform.history = history;
+    platform.streaming = streaming;
+    auto controller = std::make_unique<ChartController>(params, platform);
+    controller->start();
+    std::vector<Candle> reply = candles;
+    state.ResumeTiming();
+    history->answer(std::move(reply));
+    loop.runPending();
+    auto& chart = *controller->chart();
+    chart.layout({0, 0, 1920, 1080});
+    QPainter painter(&image);
+    drawn = ChartCanvas::paintInto(painter, chart).barsDrawn;
+    painter.end();
+    panels = chart.panels().size();
+    state.PauseTiming();
+    controller->dispose();
+    controller.reset();
+    state.ResumeTiming();
+  }
+  state.counters["goal_ms"] = 100;
+  state.counters["panels"] = static_cast<double>(panels);
+  state.counters["bars_drawn"] = static_cast<double>(drawn);
+}
+BENCHMARK(BM_PeriodChangeFiftyThousandCandlesEightIndicators)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_VolumeProfileOfFiftyThousandCandles(benchmark::State& state) {
   const auto candles = series(50'000, kStart);

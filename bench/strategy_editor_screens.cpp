@@ -2,11 +2,13 @@
 // composites each) over 20 indicators. An engine announcement reaching the reason area: with no
 // met flag flipping (goal <= 0.5 ms) and with every flag flipping on a new candle (goal <= 5 ms; the
 // candle's own simulation is not timed). Opening the editor on that strategy to its first painted
-// frame (goal <= 200 ms).
+// frame (goal <= 200 ms). The open editor reloading a 30-reason strategy's new stored value to its
+// next painted frame (goal <= 50 ms).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPixmap>
 #include <cstdlib>
 
@@ -47,10 +49,10 @@ std::vector<IndicatorSettings> twentyIndicators() {
   return out;
 }
 
-ReasonCompositeMap sixtyReasons() {
+ReasonCompositeMap reasons(int count) {
   ReasonCompositeMap map;
   const ReasonCategory categories[] = {ReasonCategory::buy, ReasonCategory::sell, ReasonCategory::close};
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < count; ++i) {
     ReasonString::Fields r;
     r.id = "r" + std::to_string(i);
     r.reason = "Reason " + std::to_string(i);
@@ -62,13 +64,13 @@ ReasonCompositeMap sixtyReasons() {
   return map;
 }
 
-StrategyByMarket largeStrategy() {
+StrategyByMarket largeStrategy(int reasonCount = 60, const std::string& name = "Sixty reasons") {
   StrategyByMarket::Fields f;
   f.id = "s1";
-  f.name = "Sixty reasons";
+  f.name = name;
   f.recommendedMarkets = {"EURUSD"};
   f.indicatorSettings = twentyIndicators();
-  f.strategyReasonStringAndCompositeList = sixtyReasons();
+  f.strategyReasonStringAndCompositeList = reasons(reasonCount);
   return StrategyByMarket(f);
 }
 
@@ -149,6 +151,41 @@ void BM_OpenEditorToFirstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenEditorToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The open editor taking a new stored value of a 30-reason strategy (a save coming back, another
+// window's edit): from the value to the next painted frame. Goal: 50 ms.
+void BM_ReloadEditorThirtyReasons(benchmark::State& state) {
+  Editor editor;
+  auto& stored = editor.container->notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s1")));
+  stored.setOverride(largeStrategy(30, "Thirty reasons"));
+  auto* screen = new StrategyForgeScreen(*editor.container, "s1");
+  screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  screen->resize(1440, 900);
+  screen->show();
+  QApplication::processEvents();
+  editor.loop.runPending();
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Another name each time, so that every value is a change.
+    const StrategyByMarket next = largeStrategy(30, "Thirty reasons " + std::to_string(++round));
+    state.ResumeTiming();
+    stored.setOverride(next);
+    editor.loop.runPending();
+    QApplication::processEvents();
+    QPixmap painted = screen->grab();
+    benchmark::DoNotOptimize(painted);
+  }
+  // A reload that showed nothing new would time nothing.
+  const auto* title = screen->findChild<QLabel*>(QStringLiteral("forgeTitle"));
+  if (title == nullptr || !title->text().endsWith(QString::number(round))) state.SkipWithError("the editor kept the old value");
+  state.counters["goal_ms"] = 50;
+  state.counters["reasons"] = 30;
+  delete screen;
+  QApplication::processEvents();
+  editor.loop.runPending();
+}
+BENCHMARK(BM_ReloadEditorThirtyReasons)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace zedevid

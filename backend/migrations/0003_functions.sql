@@ -276,11 +276,12 @@ begin
   if auth.uid() is null then
     raise exception 'Not signed in' using errcode = '42501';
   end if;
+  -- The zone is kept at every call: the auth service has already counted a sign-in just made.
+  update public.app_users set timezone = coalesce(p_timezone, timezone) where id = auth.uid();
   update public.app_users set
     login_count = login_count + 1,
     last_open_connection_at = now(),
-    last_session_start_at = now(),
-    timezone = coalesce(p_timezone, timezone)
+    last_session_start_at = now()
   where id = auth.uid()
     and (last_session_start_at is null
          or last_session_start_at < now() - make_interval(mins => greatest(coalesce(p_throttle_minutes, 0), 30)));

@@ -72,6 +72,15 @@ Response invalidJwt(const Request& req) {
   return jsonReply(req, 401, authError(401, "bad_jwt", "invalid JWT: unable to parse or verify signature"));
 }
 
+// Every sign-in counts, however soon after the last one. The session procedure the program calls
+// next finds a session just started and does not count the same sign-in again.
+void countSignIn(PGconn* conn, const std::string& userId) {
+  const auto r = query(conn, R"(update public.app_users set login_count = login_count + 1,
+      last_session_start_at = now(), last_open_connection_at = now() where id = $1::uuid)",
+                       {userId});
+  if (r.error) logLine("sign-in count failed: " + r.error->sqlState + " " + escapeForLog(r.error->message));
+}
+
 }  // namespace
 
 // The program's own link scheme: the recovery mail's link opens the program.
@@ -259,6 +268,7 @@ Response Server::authSignUp(AuthCall& call) {
     return jsonReply(call.req, 200, userJson(call.conn, id));
   }
   query(call.conn, "commit");
+  countSignIn(call.conn, id);
   return jsonReply(call.req, 200, sessionFor(call.conn, id, std::nullopt, std::nullopt));
 }
 
@@ -301,6 +311,7 @@ Response Server::authPasswordGrant(AuthCall& call) {
     return jsonReply(call.req, 400, authError(400, "invalid_credentials", "Invalid login credentials"));
   }
   if (*r.rows[0][1] != "t") return jsonReply(call.req, 400, authError(400, "email_not_confirmed", "Email not confirmed"));
+  countSignIn(call.conn, *r.rows[0][0]);
   return jsonReply(call.req, 200, sessionFor(call.conn, *r.rows[0][0], std::nullopt, std::nullopt));
 }
 
@@ -368,6 +379,7 @@ Response Server::authPkceGrant(AuthCall& call) {
   if (r.error || r.rows.empty()) {
     return jsonReply(call.req, 400, authError(400, "bad_code_verifier", "code challenge does not match previously saved code verifier"));
   }
+  countSignIn(call.conn, *r.rows[0][0]);
   return jsonReply(call.req, 200, sessionFor(call.conn, *r.rows[0][0], std::nullopt, std::nullopt));
 }
 

@@ -149,6 +149,29 @@ TEST_F(AccountsBackend, SignUpThatConfirmsAtOnceWritesTheProfileAvatarAndDevice)
   EXPECT_EQ(pgValue(backend.db, "select avatar_url from app_users where id = " + quoted(userIdOf(other))), std::nullopt);
 }
 
+// Each password sign-in counts, however soon after the last; the session call the program makes
+// right after it does not count it twice, and a refused password counts nothing.
+TEST_F(AccountsBackend, EverySignInAddsOneToTheLoginCount) {
+  Accounts a(backend.options());
+  const std::string email = DevBackend::uniqueEmail("count");
+  ASSERT_TRUE(a.signUp(email));
+  const std::string id = userIdOf(email);
+  const std::string count = "select login_count::text from app_users where id = " + quoted(id);
+  EXPECT_EQ(pgValue(backend.db, count), "1") << "the sign-up signs in";
+  a.signOut();
+  ASSERT_TRUE(a.signIn(email, kPassword));
+  EXPECT_EQ(pgValue(backend.db, count), "2");
+  a.signOut();
+  EXPECT_FALSE(a.signIn(email, "wrong password"));
+  ASSERT_TRUE(a.signIn(email, kPassword));
+  EXPECT_EQ(pgValue(backend.db, count), "3");
+  // A resumed session within the half hour is the same session.
+  std::optional<bool> resumed;
+  a.service.onAppResumed([&] { resumed = true; });
+  a.harness.runToCompletion([&] { return resumed.has_value(); });
+  EXPECT_EQ(pgValue(backend.db, count), "3");
+}
+
 TEST_F(AccountsBackend, SignUpThatNeedsConfirmationWritesNothingUntilTheLinkIsOpened) {
   auto server = confirmingServer();
   Accounts a(optionsFor(server->url()));

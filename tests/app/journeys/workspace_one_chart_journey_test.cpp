@@ -189,6 +189,16 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
     ASSERT_NE(chart, nullptr) << "one chart, at the chosen period";
     EXPECT_GT(klineRequests(exchange, step.interval), before) << "its candles came from the exchange";
     EXPECT_EQ(chart->controller().feed()[0].close(), step.lastClose);
+    // The legend's header names the market, the period and the account, and the newest candle while
+    // the pointer is away from the chart.
+    const auto headerText = [&](const char* name) {
+      auto* label = chart->findChild<QLabel*>(QString::fromLatin1(name));
+      return label != nullptr ? label->text() : QString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return headerText("chartHlocClose") == QString::number(step.lastClose, 'f', 2); }, 20000))
+        << headerText("chartHlocClose").toStdString();
+    EXPECT_EQ(headerText("chartMarketResolution"), QString::fromLatin1(step.interval));
+    EXPECT_EQ(headerText("chartEnvironmentBadge"), QStringLiteral("PAPER"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return subscribed(exchange, std::string("btcusdt@kline_") + step.interval); }, 20000));
     // The chart of the old period is let go by everything that read it: its stream closes.
     EXPECT_TRUE(QTest::qWaitFor([&] { return exchange.openStreamCount() == streamsOfOneChart; }, 20000))
@@ -279,6 +289,31 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
     }
     return false;
   }, 20000)) << "no report of the attached strategy";
+
+  // With the report open the chart's legend holds the strategy's row: its eye hides the strategy's
+  // marks on the chart and shows them again.
+  ChartView* shown = onlyChartAt(*workspace, Resolution::MINUTE, 1);
+  ASSERT_NE(shown, nullptr);
+  QWidget* strategyRow = shown->findChild<QWidget*>(QStringLiteral("strategyLegendRow"));
+  ASSERT_NE(strategyRow, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto* name = strategyRow->findChild<QLabel*>(QStringLiteral("strategyLegendName"));
+    return strategyRow->isVisible() && name != nullptr && name->text() == QStringLiteral("Made For ETH");
+  }, 20000));
+  const auto strategyMarks = [&] {
+    int marks = 0;
+    for (const auto& g : shown->controller().chart()->panel("panel_main")->graphs) marks += g.id.rfind("strategy_", 0) == 0 ? 1 : 0;
+    return marks;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strategyMarks() > 0; }, 20000)) << "the strategy's marks are drawn";
+  auto* eye = strategyRow->findChild<QToolButton*>(QStringLiteral("strategyLegendVisibility"));
+  ASSERT_NE(eye, nullptr);
+  eye->click();
+  EXPECT_FALSE(strategyRow->property("signalsVisible").toBool());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return strategyMarks() == 0; }, 20000)) << "hidden from the chart";
+  eye->click();
+  EXPECT_TRUE(strategyRow->property("signalsVisible").toBool());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return strategyMarks() > 0; }, 20000)) << "shown again";
 
   // A chart window of the market shows its own chart screen, and a line drawn there appears on the
   // main window's chart.

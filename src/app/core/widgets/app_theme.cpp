@@ -160,7 +160,13 @@ QString themeStyleSheet(const AppThemeStyle& s) {
                " background: %8; }\n"
                "QCheckBox::indicator:checked { background: %5; border-color: %5;"
                " image: url(:/assets/icons/check.svg); }\n"
-               "QCheckBox::indicator:disabled { border-color: %3; }\n")
+               "QCheckBox::indicator:disabled { border-color: %3; }\n"
+               // The same for a radio button, round, with a dot when chosen.
+               "QRadioButton::indicator { width: 16px; height: 16px; border: 1px solid %10; border-radius: 8px;"
+               " background: %8; }\n"
+               "QRadioButton::indicator:checked { border-color: %5; background: qradialgradient(cx:0.5, cy:0.5,"
+               " radius:0.5, fx:0.5, fy:0.5, stop:0 %5, stop:0.45 %5, stop:0.55 %8, stop:1 %8); }\n"
+               "QRadioButton::indicator:disabled { border-color: %3; }\n")
                .arg(c(raised), c(s.onSurface), c(s.borderSecondary), text, c(filledButtonColor(s)), c(s.primaryContainer),
                     c(s.onPrimaryContainer), c(field), c(s.textMuted))
                .arg(c(s.outline));

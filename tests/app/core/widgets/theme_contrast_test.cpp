@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
@@ -223,6 +226,29 @@ TEST_P(ThemeContrast, MenusTooltipsAndScrollBars) {
 }
 
 // The overlay dialogs (the keys dialog, support, sign-out) and the outage strip lie inside the window.
+// A choice's box or circle is a control of its own: at least 3:1 against the page around it,
+// chosen or not (the style's own circle once vanished into a dark dialog).
+TEST_P(ThemeContrast, RadioButtonsAndCheckBoxesStandOutFromTheirPage) {
+  QDialog dialog(window_);
+  auto* column = new QVBoxLayout(&dialog);
+  auto* off = new QRadioButton(&dialog);
+  auto* on = new QRadioButton(&dialog);
+  auto* box = new QCheckBox(&dialog);
+  for (QWidget* w : {static_cast<QWidget*>(off), static_cast<QWidget*>(on), static_cast<QWidget*>(box)}) column->addWidget(w);
+  on->setChecked(true);
+  dialog.resize(300, 200);
+  dialog.show();
+  const auto indicator = [](QAbstractButton* b, QStyle::SubElement element) {
+    QStyleOptionButton option;
+    option.initFrom(b);
+    // The circle with the page around it.
+    return b->style()->subElementRect(element, &option, b).adjusted(-3, -3, 3, 3);
+  };
+  expectReadable("radio button", contrastInkOf(off, 0, indicator(off, QStyle::SE_RadioButtonIndicator)), 3.0);
+  expectReadable("chosen radio button", contrastInkOf(on, 0, indicator(on, QStyle::SE_RadioButtonIndicator)), 3.0);
+  expectReadable("check box", contrastInkOf(box, 0, indicator(box, QStyle::SE_CheckBoxIndicator)), 3.0);
+}
+
 TEST_P(ThemeContrast, OverlayDialogsAndTheOfflineStrip) {
   auto* overlay = new ModalOverlay(window_, ModalOverlay::Placement::centredDialog, 520);
   auto* text = new QLabel(kContrastSample, overlay->panel());

@@ -1,5 +1,7 @@
 #include "app/features/authentication/presentation/login_screen.h"
 
+#include <algorithm>
+
 #include "app/features/authentication/presentation/login_screen_parts.h"
 
 namespace zedevid {
@@ -780,12 +782,11 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
   formSide_->setObjectName(QStringLiteral("authFormBackground"));
   auto* formLayout = new QVBoxLayout(formSide_);
   formLayout->setContentsMargins(0, 0, 0, 0);
-  message_ = new QLabel(formSide_);
+  message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("messageBar"));
   message_->setWordWrap(true);
   message_->setAlignment(Qt::AlignCenter);
   message_->hide();
-  formLayout->addWidget(message_);
   messageTimer_ = new QTimer(this);
   messageTimer_->setObjectName(QStringLiteral("messageBarTimer"));
   messageTimer_->setSingleShot(true);
@@ -801,6 +802,7 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
   formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   formScroll->setWidget(formSide_);
   row->addWidget(formScroll, 2);
+  formScroll_ = formScroll;
   viewListener_ = state_.view().listen([this](const std::pair<AuthView, AuthView>& change) { showView(change.second); });
   recoveryListener_ = state_.isPasswordRecovery().listen([this](const std::pair<bool, bool>& change) {
     if (change.second && !change.first) state_.view().set(AuthView::updatePassword);
@@ -859,7 +861,17 @@ void LoginScreen::showMessage(const std::string& text, bool error) {
                                 .arg(css(readableOn(error ? context_.style->error : context_.style->success, 0xFFFFFFFF, 4.5))));
   }
   message_->show();
+  placeMessage();
   messageTimer_->start();
+}
+
+void LoginScreen::placeMessage() {
+  if (message_->isHidden() || formScroll_ == nullptr) return;
+  const QRect area = formScroll_->geometry();
+  const int width = std::max(0, area.width() - 32);
+  const int height = std::max(message_->heightForWidth(width), message_->sizeHint().height());
+  message_->setGeometry(area.x() + 16, area.y() + 16, width, height);
+  message_->raise();
 }
 
 void LoginScreen::hideEvent(QHideEvent* event) {
@@ -880,6 +892,7 @@ void LoginScreen::layoutForWidth() {
 void LoginScreen::resizeEvent(QResizeEvent* event) {
   Screen::resizeEvent(event);
   layoutForWidth();
+  placeMessage();
 }
 
 void LoginScreen::addChoices(Screen* choices) {

@@ -98,6 +98,8 @@ class LoginScreen : public Screen {
 
   void showView(AuthView view);
   void layoutForWidth();
+  // Over the top of the form, in no layout: showing it moves nothing under the pointer.
+  void placeMessage();
   bool isDesktop() const { return width() >= 1024; }
 
   AuthScreensState& state_;
@@ -107,6 +109,7 @@ class LoginScreen : public Screen {
   ScreenContext context_;
   QWidget* branding_;
   QWidget* formSide_;
+  QWidget* formScroll_ = nullptr;
   Screen* choices_ = nullptr;
   QWidget* panel_ = nullptr;
   Panel* current_ = nullptr;

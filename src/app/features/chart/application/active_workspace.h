@@ -23,6 +23,7 @@ class WorkspaceControls {
   virtual const BrokerWorkspaceState& state() const = 0;
   virtual void updateIndicators(std::vector<IndicatorSettings> indicators) = 0;
   virtual void hideStrategyPanels() = 0;
+  virtual void toggleStrategyBuilder(bool visible) = 0;
   // Makes a strategy for the workspace's market and opens it in the builder; `done` tells whether it did.
   virtual void createNewStrategy(std::function<void(bool)> done) = 0;
 };

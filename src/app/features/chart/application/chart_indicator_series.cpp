@@ -1,6 +1,7 @@
 #include "app/features/chart/application/chart_indicator_series.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
 
@@ -24,6 +25,24 @@ std::size_t seriesHistoryLength(const Indicator& indicator) {
 // The newest plot of a curve that draws something (a value, or a fill).
 const Plot* seriesFirstValidPlot(const Indicator& indicator, std::string_view curve) {
   const auto n = static_cast<std::int64_t>(seriesHistoryLength(indicator));
+  const PlotHistory::CurveId id = n > 0 ? indicator.curveIdOf(curve) : PlotHistory::kNoCurve;
+  if (id != PlotHistory::kNoCurve && indicator.curvesDataByIndex()->curveCountOf(curve) == 1) {
+    // The title's one curve: candles without a value are passed over on the history's columns, not
+    // by building each candle's plot (a curve empty over most of 50,000 candles cost a frame).
+    const PlotHistory& history = *indicator.curvesDataByIndex();
+    bool kindSeen = false;
+    for (std::int64_t j = 0; j < n; ++j) {
+      if (!history.has(j, id)) continue;
+      if (history.value(j, id).has_value()) return indicator.findPlot(curve, j);
+      // A fill draws without a value; a curve keeps its kind from candle to candle.
+      if (!kindSeen) {
+        kindSeen = true;
+        const Plot* plot = indicator.findPlot(curve, j);
+        if (plot != nullptr && plot->is<Fill>()) return plot;
+      }
+    }
+    return nullptr;
+  }
   for (std::int64_t j = 0; j < n; ++j) {
     const Plot* plot = indicator.findPlot(curve, j);
     if (plot != nullptr && (plot->is<Fill>() || plot->value().has_value())) return plot;
@@ -352,6 +371,10 @@ void ChartIndicatorSeries::appendSeriesProperties(std::vector<chart::SeriesPrope
 }
 
 void ChartIndicatorSeries::appendValues(std::vector<double>& values, std::int64_t feedIndex, std::int64_t feedLength) const {
+  // An indicator's curves follow one another and mostly share their candle: its mapping is asked once.
+  const Indicator* mappedFor = nullptr;
+  std::int64_t mappedAt = 0;
+  std::int64_t mapped = 0;
   for (const Curve& c : curves_) {
     if (c.constant) {
       values.push_back(*c.constant);
@@ -360,9 +383,35 @@ void ChartIndicatorSeries::appendValues(std::vector<double>& values, std::int64_
     const std::int64_t at = feedIndex + c.offset;
     double v = chart::kNaN;
     if (at >= 0 && at < feedLength) {
-      const std::int64_t m = c.indicator->getMappedIndex(at);
-      if (m >= 0 && m < static_cast<std::int64_t>(seriesHistoryLength(*c.indicator))) {
-        if (const auto value = c.indicator->getValue(m, c.name)) v = *value;
+      if (mappedFor != c.indicator || mappedAt != at) {
+        mappedFor = c.indicator;
+        mappedAt = at;
+        mapped = c.indicator->getMappedIndex(at);
+      }
+      const std::int64_t m = mapped;
+      const PlotHistory* history = c.indicator->curvesDataByIndex().get();
+      if (history != nullptr && m >= 0 && m < static_cast<std::int64_t>(history->length())) {
+        if (c.history != history || c.historyChanges != history->changeCount()) {
+          // A title with one curve is read on it directly, as the indicator would after its lookup.
+          const PlotHistory::CurveId id = c.indicator->curveIdOf(c.name);
+          c.history = history;
+          c.historyChanges = history->changeCount();
+          c.curveId = id != PlotHistory::kNoCurve && history->curveCountOf(c.name) == 1 ? id : PlotHistory::kNoCurve;
+          c.column = c.curveId != PlotHistory::kNoCurve ? history->columnView(c.curveId) : PlotHistory::ColumnView();
+        }
+        if (c.column.values != nullptr) {
+          const std::int64_t slot = c.column.slotOf(m);
+          if (c.column.inLayout[c.column.layoutOf[slot]] != 0) {
+            const std::uint64_t bits = c.column.values[slot];
+            if (bits != PlotHistory::bitsOf(std::nullopt)) v = std::bit_cast<double>(bits);
+          }
+        } else if (c.curveId != PlotHistory::kNoCurve) {
+          if (history->has(m, c.curveId)) {
+            if (const auto value = history->valueAsOf(m, c.curveId, 0)) v = *value;
+          }
+        } else if (const auto value = c.indicator->getValue(m, c.name)) {
+          v = *value;
+        }
       }
     }
     values.push_back(v);

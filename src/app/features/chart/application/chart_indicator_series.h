@@ -29,6 +29,13 @@ class ChartIndicatorSeries {
     std::uint32_t argb = 0xFFFFFFFF;
     // The curve's newest value on its panel's axis; none for a styled level.
     std::shared_ptr<chart::ValueAxisMarker> marker;
+    // The title's one curve in the indicator's history, found once for every row written while
+    // that history stays unchanged (none: read by title).
+    mutable const PlotHistory* history = nullptr;
+    mutable std::uint64_t historyChanges = 0;
+    mutable std::uint32_t curveId = UINT32_MAX;
+    // Its column, when its values can be read straight from it.
+    mutable PlotHistory::ColumnView column;
   };
 
   // Reads the curves of every indicator of `handler`, in its order.

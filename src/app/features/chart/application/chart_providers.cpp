@@ -77,9 +77,9 @@ void attachStrategy(ProviderContainer& container, EventLoop& loop, const std::sh
         });
   };
   context.risk = container.read(chartRiskRegistryProvider);
-  auto attached = std::make_shared<Attached>();
-  attached->binding = std::make_unique<ChartStrategyBinding>(*controller, loop, std::move(context));
-  ChartStrategyBinding* binding = attached->binding.get();
+  ChartStrategyBinding* binding =
+      &keepStrategyBinding(*controller, std::make_unique<ChartStrategyBinding>(*controller, loop, std::move(context)));
+  const auto attached = std::static_pointer_cast<Attached>(controller->attachment());
   std::weak_ptr<Attached> weak = attached;
   attached->strategy = container.listen(
       activeStrategyByMarketProvider(controller->params().epic),
@@ -91,10 +91,17 @@ void attachStrategy(ProviderContainer& container, EventLoop& loop, const std::sh
         });
       },
       true);
-  controller->keepAttachment(attached);
 }
 
 }  // namespace
+
+ChartStrategyBinding& keepStrategyBinding(ChartController& chart, std::unique_ptr<ChartStrategyBinding> binding) {
+  auto attached = std::make_shared<Attached>();
+  attached->binding = std::move(binding);
+  ChartStrategyBinding& kept = *attached->binding;
+  chart.keepAttachment(std::move(attached));
+  return kept;
+}
 
 ChartStrategyBinding* chartStrategyBindingOf(const ChartController& chart) {
   // Only this file keeps attachments, always of this type.

@@ -39,5 +39,7 @@ extern const Provider<TradeController*> activeChartTradeControllerProvider;
 class ChartStrategyBinding;
 // The binding that runs the market's strategy on a chart the entry made; none for another chart.
 ChartStrategyBinding* chartStrategyBindingOf(const ChartController& chart);
+// Keeps `binding` with its chart for the chart's life, where `chartStrategyBindingOf` finds it.
+ChartStrategyBinding& keepStrategyBinding(ChartController& chart, std::unique_ptr<ChartStrategyBinding> binding);
 
 }  // namespace zedevid

@@ -21,6 +21,7 @@
 #include "app/core/files/export_file_names.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/features/chart/application/chart_providers.h"
+#include "app/features/chart/application/chart_strategy_binding.h"
 #include "app/features/chart/presentation/chart_replay_toolbar.h"
 #include "app/features/chart/presentation/chart_drawing_toolbar.h"
 #include "app/features/chart/presentation/chart_trading_overlays.h"
@@ -46,6 +47,18 @@ inline constexpr Tr kConnectBefore{"Connect your ", "Connectez votre compte ", "
 inline constexpr Tr kConnectAfter{" account in the dashboard to load live charts.", " dans le tableau de bord pour charger les graphiques en direct.",
                                   " на панели управления, чтобы загрузить графики в реальном времени."};
 inline constexpr Tr kResetChartSize{"Reset Chart Size", "Réinitialiser la taille du graphique", "Сбросить размер графика"};
+inline constexpr Tr kStrategyNamePlaceholder{"Strategy Name", "Nom de la stratégie", "Название стратегии"};
+inline constexpr Tr kViewStrategyBuilder{"Strategy builder", "Constructeur de stratégie", "Конструктор стратегии"};
+inline constexpr Tr kViewHideStrategy{"Hide strategy panels", "Masquer les panneaux de stratégie", "Скрыть панели стратегии"};
+
+// A dark plate under a legend line keeps its light text readable over any candle or curve.
+QString legendPlate(const QString& name) {
+  return QStringLiteral("QWidget#%1 { background: rgba(15, 23, 42, 0.88); border-radius: 4px; }").arg(name);
+}
+
+QString viewRgbaCss(std::uint32_t argb, double opacity) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg((argb >> 16) & 0xFF).arg((argb >> 8) & 0xFF).arg(argb & 0xFF).arg(opacity);
+}
 
 QString viewArgbCss(std::uint32_t argb) {
   return QStringLiteral("#%1").arg(argb & 0xFFFFFF, 6, 16, QLatin1Char('0'));
@@ -142,6 +155,7 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   legendLayout_->setContentsMargins(8, 6, 8, 6);
   legendLayout_->setSpacing(2);
   legend_->move(0, 0);
+  buildHeader();
   if (ProviderContainer* container = services_.container) {
     tradeButtons_ = new TradeButtonsOverlay([container] { container->notifier(chartTradingProvider).requestTrade(TradeDirection::sell); },
                                             [container] { container->notifier(chartTradingProvider).requestTrade(TradeDirection::buy); },
@@ -188,6 +202,10 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   message_->hide();
   root->addWidget(message_);
 
+  buildStrategyRow();
+  if (ChartStrategyBinding* binding = strategyBinding()) {
+    strategyChanged_ = binding->onControllerChanged().listen([this](const bool&) { refreshStrategyRow(); });
+  }
   chartChanged_ = controller_->onChartChanged().listen([this](const bool&) { rebuildLegend(); });
   valuesChanged_ = controller_->onIndicatorValuesChanged().listen([this](const FeedChangeType&) { refreshLegendValues(); });
   rebuildLegend();
@@ -204,6 +222,7 @@ ChartView::~ChartView() {
   if (feedBadge_ != nullptr) feedBadge_->setOnResized({});
   ticketChanged_.close();
   workspaceChanged_.close();
+  strategyChanged_.close();
   if (services_.loop != nullptr) {
     if (hoverTimer_) services_.loop->cancel(*hoverTimer_);
     if (messageTimer_) services_.loop->cancel(*messageTimer_);
@@ -227,6 +246,8 @@ void ChartView::applyContext(const ScreenContext& context) {
   }
   refreshDrawingToolbar();
   if (tradePreview_ != nullptr && context.style != nullptr) tradePreview_->setColours({context.style->primary, context.style->error});
+  if (context.style != nullptr) profitColour_ = context.style->success != 0 ? context.style->success : context.style->emerald;
+  headerBuilt_ = false;  // colours and words again
   if (replayToolbar_ != nullptr) {
     replayToolbar_->setLanguage(language_);
     replayOverlay_->setLanguage(language_);
@@ -273,6 +294,10 @@ void ChartView::setHoverX(std::optional<double> x) {
 }
 
 bool ChartView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == strategyRow_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+    strategyHovered_ = event->type() == QEvent::Enter;
+    refreshStrategyRow();
+  }
   if (watched == canvas_) {
     if (event->type() == QEvent::Resize) {
       // After the canvas has laid its panels out at the new size.
@@ -369,6 +394,8 @@ void ChartView::followWorkspace() {
     volumeProfile_ = nullptr;
   }
   refreshDrawingToolbar();
+  refreshHeader();
+  refreshStrategyRow();
 }
 
 void ChartView::refreshDrawingToolbar() {
@@ -524,6 +551,7 @@ void ChartView::rebuildLegend() {
     legend_->show();
     legend_->raise();
   }
+  refreshStrategyRow();
   fitLegend();
   refreshLegendValues();
 }
@@ -538,7 +566,8 @@ void ChartView::fitLegend() {
   // always fits.
   std::vector<std::int64_t> overlays;
   for (const Indicator* i : controller_->indicatorsHandler().overlays()) overlays.push_back(i->id());
-  const auto fit = LegendBoxState::compute(overlays, legendExpanded_, true, false, panelHeight);
+  const bool strategy = strategyRowShown();
+  const auto fit = LegendBoxState::compute(overlays, legendExpanded_, true, strategy, panelHeight);
   const std::set<std::int64_t> shown(fit.visibleIndicators.begin(), fit.visibleIndicators.end());
   const auto& chart = controller_->chart();
   for (auto& [id, row] : rows_) {
@@ -560,10 +589,14 @@ void ChartView::fitLegend() {
   legendToggle_->setVisible(fit.hasOverflow);
   legendToggle_->setText(fit.hiddenCount > 0 ? QStringLiteral("+%1\n▲").arg(fit.hiddenCount) : QStringLiteral("▼"));
   legendToggle_->setProperty("expanded", fit.hasOverflow && fit.isExpanded);
+  // The strategy's row comes after the indicators and their toggle.
+  legendLayout_->removeWidget(strategyRow_);
+  legendLayout_->addWidget(strategyRow_, 0, Qt::AlignLeft);
   sizeLegend();
 }
 
 void ChartView::refreshLegendValues() {
+  refreshHeader();
   refreshTradeButtons();
   if (tradePreview_ != nullptr) tradePreview_->update();
   auto& handler = controller_->indicatorsHandler();
@@ -587,6 +620,12 @@ void ChartView::sizeLegend() {
   // The rows' layouts still hold the sizes of their old texts until their queued relayout; the
   // legend sits in no layout, so nothing would widen it after that.
   int width = 0;
+  for (QWidget* line : {header_, strategyRow_}) {
+    if (line == nullptr || !line->isVisibleTo(legend_)) continue;
+    line->layout()->invalidate();
+    line->updateGeometry();
+    width = std::max(width, line->sizeHint().width());
+  }
   for (auto& [id, row] : rows_) {
     row.widget->layout()->invalidate();
     // Drops the size the legend's layout keeps for the row.
@@ -605,6 +644,181 @@ void ChartView::sizeLegend() {
     const auto bottom = static_cast<int>(chart->panels().front().area.bottom());
     if (bottom > 0 && legend_->geometry().bottom() > bottom) legend_->resize(legend_->width(), std::max(0, bottom - legend_->y()));
   }
+}
+
+void ChartView::buildHeader() {
+  header_ = new QWidget(legend_);
+  header_->setObjectName(QStringLiteral("chartMarketHeader"));
+  header_->setAttribute(Qt::WA_StyledBackground, true);
+  header_->setStyleSheet(legendPlate(header_->objectName()));
+  auto* h = new QHBoxLayout(header_);
+  h->setContentsMargins(6, 2, 6, 2);
+  h->setSpacing(0);
+  auto label = [&](const char* name, const QString& style) {
+    auto* l = new QLabel(header_);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setStyleSheet(style);
+    return l;
+  };
+  const QString muted = QStringLiteral("color:#94A3B8;font-size:12px;");
+  headerName_ = label("chartMarketName", QStringLiteral("color:#F1F5F9;font-size:13px;font-weight:600;"));
+  h->addWidget(headerName_);
+  h->addSpacing(6);
+  headerResolution_ = label("chartMarketResolution", muted);
+  h->addWidget(headerResolution_);
+  h->addSpacing(8);
+  headerBadge_ = label("chartEnvironmentBadge", QString());
+  h->addWidget(headerBadge_);
+  headerValues_ = new QWidget(header_);
+  headerValues_->setObjectName(QStringLiteral("chartHlocValues"));
+  auto* v = new QHBoxLayout(headerValues_);
+  v->setContentsMargins(12, 0, 0, 0);
+  v->setSpacing(0);
+  const std::vector<std::pair<const char*, const char*>> letters{
+      {"O", "chartHlocOpen"}, {"H", "chartHlocHigh"}, {"L", "chartHlocLow"}, {"C", "chartHlocClose"}};
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    if (i > 0) v->addSpacing(8);
+    auto* letter = new QLabel(QString::fromLatin1(letters[i].first), headerValues_);
+    letter->setStyleSheet(muted);
+    v->addWidget(letter);
+    v->addSpacing(3);
+    auto* value = new QLabel(headerValues_);
+    value->setObjectName(QString::fromLatin1(letters[i].second));
+    v->addWidget(value);
+    headerPrices_.push_back(value);
+  }
+  v->addSpacing(10);
+  headerChange_ = new QLabel(headerValues_);
+  headerChange_->setObjectName(QStringLiteral("chartHlocChange"));
+  v->addWidget(headerChange_);
+  h->addWidget(headerValues_);
+  h->addStretch(1);
+  legendLayout_->addWidget(header_, 0, Qt::AlignLeft);
+}
+
+std::string ChartView::instrumentName() const {
+  if (inActiveWorkspace()) {
+    const auto& workspace = services_.container->read(activeBrokerWorkspaceProvider);
+    if (!workspace->activeMarket->instrumentName().empty()) return workspace->activeMarket->instrumentName();
+  }
+  return controller_->params().epic;
+}
+
+void ChartView::refreshHeader() {
+  chart::MarketAndHlocRowArgs args;
+  args.feed = &controller_->feed();
+  args.hoverIndex = hoverIndex_;
+  args.instrumentName = instrumentName();
+  args.resolution = controller_->params().resolution;
+  args.broker = controller_->params().broker;
+  args.isDemo = controller_->params().isDemo;
+  auto next = chart::MarketAndHlocRowState::compute(args);
+  if (headerBuilt_ && next == headerState_) return;
+  headerState_ = std::move(next);
+  headerBuilt_ = true;
+  const auto& s = headerState_;
+  headerName_->setText(qs(s.instrumentName));
+  headerResolution_->setText(qs(s.resolutionLabel));
+  headerBadge_->setText(QString::fromLatin1(chart::environmentBadgeText(s.isDemo)));
+  // Orange on a paper account, the theme's success colour on emerald on a real one.
+  const std::uint32_t tint = s.isDemo ? 0xFFF97316 : 0xFF10B981;
+  const std::uint32_t ink = s.isDemo ? 0xFFF97316 : profitColour_;
+  headerBadge_->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:4px;padding:1px 6px;"
+                                             "font-family:monospace;font-size:10px;font-weight:700;")
+                                  .arg(viewArgbCss(ink), viewRgbaCss(tint, 0.12), viewRgbaCss(tint, 0.35)));
+  headerValues_->setVisible(s.hasCandle);
+  const QString value = QStringLiteral("color:%1;font-family:monospace;font-size:14px;font-weight:700;")
+                            .arg(viewArgbCss(s.isUp ? profitColour_ : lossColour_));
+  const std::vector<const std::string*> prices{&s.openText, &s.highText, &s.lowText, &s.closeText};
+  for (std::size_t i = 0; i < prices.size(); ++i) {
+    headerPrices_[i]->setText(qs(*prices[i]));
+    headerPrices_[i]->setStyleSheet(value);
+  }
+  headerChange_->setText(qs(s.changeText + " (" + s.changePercentText + ")"));
+  headerChange_->setStyleSheet(value);
+  header_->setProperty("up", s.isUp);
+}
+
+ChartStrategyBinding* ChartView::strategyBinding() const { return chartStrategyBindingOf(*controller_); }
+
+bool ChartView::strategyRowShown() const {
+  // A strategy named for the market and one of the workspace's strategy panels open.
+  if (!services_.strategyName || !inActiveWorkspace()) return false;
+  const auto& workspace = services_.container->read(activeBrokerWorkspaceProvider);
+  if (!workspace->isStrategyBuilderVisible && !workspace->isStrategyViewVisible && !workspace->isStrategyReportVisible) return false;
+  return services_.strategyName().has_value();
+}
+
+void ChartView::buildStrategyRow() {
+  strategyRow_ = new QWidget(legend_);
+  strategyRow_->setObjectName(QStringLiteral("strategyLegendRow"));
+  strategyRow_->setAttribute(Qt::WA_StyledBackground, true);
+  strategyRow_->setAttribute(Qt::WA_Hover, true);
+  strategyRow_->installEventFilter(this);
+  auto* h = new QHBoxLayout(strategyRow_);
+  h->setContentsMargins(8, 2, 8, 2);
+  h->setSpacing(0);
+  strategyName_ = new QLabel(strategyRow_);
+  strategyName_->setObjectName(QStringLiteral("strategyLegendName"));
+  h->addWidget(strategyName_);
+  auto tool = [&](const char* name, const QString& text, int before) {
+    auto* b = new QToolButton(strategyRow_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setAutoRaise(true);
+    b->setStyleSheet(QStringLiteral("color:#CBD5E1;padding:2px;"));
+    h->addSpacing(before);
+    h->addWidget(b);
+    return b;
+  };
+  strategyEye_ = tool("strategyLegendVisibility", QStringLiteral("👁"), 8);
+  connect(strategyEye_, &QToolButton::clicked, this, [this] {
+    if (ChartStrategyBinding* binding = strategyBinding()) binding->toggleSignalsVisibility();
+    refreshStrategyRow();
+  });
+  strategyGear_ = tool("strategyLegendSettings", QStringLiteral("⚙"), 8);
+  connect(strategyGear_, &QToolButton::clicked, this, [this] {
+    if (services_.container == nullptr) return;
+    const auto workspace = services_.container->notifier(activeBrokerWorkspaceProvider).controls();
+    if (workspace && !workspace->state().isStrategyBuilderVisible) workspace->toggleStrategyBuilder(true);
+  });
+  strategyClose_ = tool("strategyLegendHide", QStringLiteral("×"), 8);
+  connect(strategyClose_, &QToolButton::clicked, this, [this] {
+    if (services_.container == nullptr) return;
+    if (const auto workspace = services_.container->notifier(activeBrokerWorkspaceProvider).controls()) workspace->hideStrategyPanels();
+  });
+  h->addStretch(1);
+  strategyRow_->hide();
+  legendLayout_->addWidget(strategyRow_, 0, Qt::AlignLeft);
+}
+
+void ChartView::refreshStrategyRow() {
+  if (strategyRow_ == nullptr) return;
+  const bool shown = strategyRowShown();
+  const bool changed = shown != strategyRow_->isVisibleTo(legend_);
+  if (!shown) strategyHovered_ = false;
+  const ChartStrategyBinding* binding = strategyBinding();
+  const bool signalsVisible = binding == nullptr || binding->signalsVisible();
+  const bool active = strategyHovered_;
+  const std::optional<std::string> name = shown ? services_.strategyName() : std::nullopt;
+  strategyName_->setText(qs(name && !name->empty() ? *name : std::string(kStrategyNamePlaceholder.in(language_))));
+  strategyName_->setStyleSheet(active ? QStringLiteral("color:#FFFFFF;font-size:13px;font-weight:700;")
+                                      : QStringLiteral("color:#CBD5E1;font-size:12px;"));
+  strategyRow_->setStyleSheet(
+      active ? QStringLiteral("QWidget#strategyLegendRow { background: rgba(30, 41, 59, 0.95); border: 1px solid rgba(148, 163, 184, 0.24); border-radius: 4px; }")
+             : legendPlate(strategyRow_->objectName()));
+  strategyEye_->setText(signalsVisible ? QStringLiteral("👁") : QStringLiteral("⊘"));
+  strategyEye_->setToolTip(qs(kViewShowHide.in(language_)));
+  strategyGear_->setToolTip(qs(kViewStrategyBuilder.in(language_)));
+  strategyClose_->setToolTip(qs(kViewHideStrategy.in(language_)));
+  strategyEye_->setVisible(active || !signalsVisible);
+  strategyGear_->setVisible(active);
+  strategyClose_->setVisible(active);
+  strategyRow_->setProperty("signalsVisible", signalsVisible);
+  strategyRow_->setVisible(shown);
+  // Showing or hiding the row changes how many indicator rows fit above it.
+  if (changed) fitLegend();
+  else sizeLegend();
 }
 
 void ChartView::storeList(std::vector<IndicatorSettings> list) {

@@ -24,6 +24,7 @@
 #include "app/features/chart/presentation/indicators_dialog.h"
 #include "app/features/chart/presentation/missing_indicators_dialog.h"
 #include "app/features/chart/domain/broker_workspace_state.h"
+#include "app/features/chart/domain/market_hloc_row.h"
 #include "domain/core/json.h"
 
 class QLabel;
@@ -34,6 +35,7 @@ namespace zedevid {
 
 class BrokerWorkspaceDrawingToolbar;
 class ChartOfflineFeedIndicator;
+class ChartStrategyBinding;
 class ChartReplayCutOverlay;
 class ChartReplayToolbar;
 class ChartTradePreviewOverlay;
@@ -103,6 +105,8 @@ class ChartView : public Screen {
   VolumeProfileOverlay* volumeProfile() const { return volumeProfile_; }
   BrokerWorkspaceDrawingToolbar* drawingStrip() const { return drawingStrip_; }
   BrokerWorkspaceDrawingToolbar* drawingBar() const { return drawingBar_; }
+  // What the market header shows now (the hovered candle, else the newest).
+  const chart::MarketAndHlocRowState& headerState() const { return headerState_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,6 +114,16 @@ class ChartView : public Screen {
  private:
   void rebuildLegend();
   void refreshLegendValues();
+  // The first legend line: market, period, account kind and the shown candle's prices.
+  void buildHeader();
+  void refreshHeader();
+  // The strategy's row under the indicator rows, while the market's strategy has a panel open.
+  void buildStrategyRow();
+  void refreshStrategyRow();
+  bool strategyRowShown() const;
+  ChartStrategyBinding* strategyBinding() const;
+  // The workspace's name for its market, else the epic.
+  std::string instrumentName() const;
   // Shows the price panel rows its height has room for and the overflow toggle ("+5" over an up
   // arrow); oscillator rows always show.
   void fitLegend();
@@ -156,6 +170,24 @@ class ChartView : public Screen {
   BrokerWorkspaceDrawingToolbar* drawingBar_ = nullptr;
   bool drawingBarOpen_ = false;
   bool legendExpanded_ = false;
+  QWidget* header_ = nullptr;
+  QLabel* headerName_ = nullptr;
+  QLabel* headerResolution_ = nullptr;
+  QLabel* headerBadge_ = nullptr;
+  QWidget* headerValues_ = nullptr;
+  std::vector<QLabel*> headerPrices_;
+  QLabel* headerChange_ = nullptr;
+  chart::MarketAndHlocRowState headerState_;
+  bool headerBuilt_ = false;
+  std::uint32_t profitColour_ = 0xFF10B981;
+  std::uint32_t lossColour_ = 0xFFEF4444;
+  QWidget* strategyRow_ = nullptr;
+  QLabel* strategyName_ = nullptr;
+  QToolButton* strategyEye_ = nullptr;
+  QToolButton* strategyGear_ = nullptr;
+  QToolButton* strategyClose_ = nullptr;
+  bool strategyHovered_ = false;
+  Subscription strategyChanged_;
   struct Row {
     QWidget* widget = nullptr;
     QLabel* title = nullptr;

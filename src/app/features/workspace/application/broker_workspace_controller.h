@@ -115,7 +115,7 @@ class BrokerWorkspaceController final : public WorkspaceControls {
   // The chart's indicator list, kept in the layout (and saved with it).
   void updateIndicators(std::vector<IndicatorSettings> indicators) override;
   // Panels.
-  void toggleStrategyBuilder(bool visible);
+  void toggleStrategyBuilder(bool visible) override;
   void toggleStrategyView(bool visible);
   void toggleAiAssistant();
   void toggleStrategyReport();

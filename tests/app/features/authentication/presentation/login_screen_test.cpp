@@ -147,6 +147,40 @@ TEST(LoginScreen, AnErrorBarGoesAfterItsTimeWithItsPanelAndWithThePage) {
   EXPECT_TRUE(s->messageText().isEmpty()) << "leaving the page ends the bar";
 }
 
+// The bar floats over the top of the form: the fields and buttons under the pointer stay where
+// they were while an error or a notice shows and after it goes, on a narrow and a wide window.
+TEST(LoginScreen, AMessageBarMovesNothingOfTheForm) {
+  LoginScreenFixture f;
+  for (const int width : {800, 1280}) {
+    auto s = f.screen(std::nullopt, width);
+    QCoreApplication::processEvents();
+    const auto where = [&](const char* name) {
+      QWidget* w = s->panel()->findChild<QWidget*>(QString::fromLatin1(name));
+      return w != nullptr ? QRect(w->mapTo(s.get(), QPoint(0, 0)), w->size()) : QRect();
+    };
+    const QRect email = where("emailField"), signIn = where("signIn");
+    ASSERT_TRUE(email.isValid() && signIn.isValid()) << width;
+    for (const bool error : {true, false}) {
+      s->showMessage("A message long enough to take two lines on the narrow window, and more", error);
+      QCoreApplication::processEvents();
+      auto* bar = s->findChild<QLabel*>(QStringLiteral("messageBar"));
+      ASSERT_TRUE(bar != nullptr && bar->isVisible()) << width;
+      EXPECT_GT(bar->height(), 0);
+      EXPECT_EQ(where("emailField"), email) << width << (error ? " error" : " notice");
+      EXPECT_EQ(where("signIn"), signIn) << width << (error ? " error" : " notice");
+      // Over the form's side, not over the branding panel.
+      const QRect onScreen(bar->mapTo(s.get(), QPoint(0, 0)), bar->size());
+      EXPECT_LE(onScreen.right(), s->width());
+      EXPECT_LE(onScreen.left(), email.left()) << "the bar lies over the form";
+      EXPECT_GE(onScreen.right(), email.right()) << "the bar lies over the form";
+    }
+    auto* timer = s->findChild<QTimer*>(QStringLiteral("messageBarTimer"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(where("emailField"), email) << width << " after the bar";
+  }
+}
+
 TEST(LoginScreen, SignUpKeepsItsDataAcrossTheStepsAndChecksInOrder) {
   LoginScreenFixture f;
   auto s = f.screen("signup");
@@ -255,6 +289,11 @@ TEST(LoginScreen, PicturesOfThePanels) {
     narrow->resize(700, 860);
     QCoreApplication::processEvents();
     EXPECT_TRUE(narrow->grab().save(QStringLiteral("%1/login-narrow-signup-%2.png").arg(qs(folder), qs(code))));
+    auto message = f.screen(std::nullopt, 1280, language);
+    message->resize(1280, 720);
+    message->showMessage("Invalid login credentials", true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(message->grab().save(QStringLiteral("%1/login-message-%2.png").arg(qs(folder), qs(code))));
   }
 }
 
