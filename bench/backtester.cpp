@@ -168,7 +168,9 @@ void BM_ProgramAgainstHeadlessOnOneCore(benchmark::State& state) {
   state.counters["headlessMs"] = headlessMs;
   state.counters["programMs"] = programMs;
   state.counters["ratio"] = headlessMs > 0 ? programMs / headlessMs : 0;
+  state.counters["ratioGoal"] = 1.2;
   state.counters["gapP99Ms"] = p99;
+  state.counters["gapP99GoalMs"] = 16;
   state.counters["longestGapMs"] = longest;
   state.counters["trades"] = static_cast<double>(programTrades);
 }

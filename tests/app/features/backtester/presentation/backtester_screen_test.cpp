@@ -1067,6 +1067,19 @@ QTableWidget* shownBoard(QWidget& root) {
   return boards.isEmpty() ? nullptr : boards.back();
 }
 
+// Calls `onShow` when the watched widget is shown.
+class ShowProbe final : public QObject {
+ public:
+  explicit ShowProbe(std::function<void()> onShow) : onShow_(std::move(onShow)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) onShow_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onShow_;
+};
+
 int applyButtons(QTableWidget& board) {
   int n = 0;
   for (int r = 0; r < board.rowCount(); ++r) n += board.item(r, 7) != nullptr && !board.item(r, 7)->text().isEmpty() ? 1 : 0;
@@ -1193,7 +1206,7 @@ TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOf
 
   struct Case {
     int candidates;
-    // Buttons before the loop turns again: a short board is whole at once.
+    // Buttons when the board appears: a short board is whole at once.
     int atOnce;
     std::vector<int> clicked;
   };
@@ -1204,11 +1217,15 @@ TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOf
     auto* board = shownBoard(tabs);
     ASSERT_NE(board, nullptr);
     ASSERT_EQ(board->rowCount(), c.candidates);
-    EXPECT_EQ(applyButtons(*board), c.atOnce) << c.candidates;
+    int atShow = -1;
+    ShowProbe probe([&] { atShow = applyButtons(*board); });
+    board->installEventFilter(&probe);
     // The board it replaces stays on the page until the new one is shown in its place.
     EXPECT_TRUE(!previous || previous->isVisible()) << c.candidates;
     ASSERT_TRUE(QTest::qWaitFor([&] { return applyButtons(*board) == c.candidates; }, 5000)) << applyButtons(*board);
     ASSERT_TRUE(QTest::qWaitFor([&] { return board->isVisible(); }, 5000));
+    board->removeEventFilter(&probe);
+    EXPECT_EQ(atShow, c.atOnce) << c.candidates;
     EXPECT_TRUE(!previous || !previous->isVisible()) << c.candidates;
     for (const int row : c.clicked) {
       applied.clear();
