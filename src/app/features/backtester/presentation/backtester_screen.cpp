@@ -205,7 +205,13 @@ QString backtesterFinancingText(const FinancingRate& rate, Language l) {
 // position, short … · commission 0.04 % of the value (the broker's)".
 QString backtesterCostsText(const RunCosts& c, Language l) {
   const QString dot = QStringLiteral(" · ");
-  QString text = qs(texts::kHeaderCostsOf.in(l)) + qs(displayName(c.broker)) + QStringLiteral(": ") +
+  const QString broker = qs(displayName(c.broker));
+  // French elides "de" before a vowel ("Coûts d'Alpaca").
+  QString costsOf = qs(texts::kHeaderCostsOf.in(l));
+  if (l == Language::fr && !broker.isEmpty() && QStringLiteral("AEIOUYaeiouy").contains(broker.front())) {
+    costsOf = qs(texts::kHeaderCostsOfElided.in(l));
+  }
+  QString text = costsOf + broker + QStringLiteral(": ") +
                  qs(texts::kHeaderSpread.in(l)) + backtesterShortNumber(c.spreadPips.min(), 2) + QStringLiteral("–") +
                  backtesterShortNumber(c.spreadPips.max(), 2) + qs(texts::kHeaderPips.in(l)) +
                  qs(texts::kHeaderPipOf.in(l)) + qs(formatDouble(c.pipSize)) + QStringLiteral(")") + dot;

@@ -780,24 +780,28 @@ TEST(ImportMarketDataScreen, AFileOfAnotherSpacingIsRefusedNamingIt) {
 TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
   const struct {
     Language language;
+    SupportedBroker broker;
     const char* completed;
     const char* costs;
     const char* daily;
     const char* sweepPreparing;
     const char* sweepDone;
   } cases[] = {
-      {Language::en, "Backtest completed: ", "Costs of Binance", "daily", "Initializing parameter grid search...",
+      {Language::en, SupportedBroker::binance, "Backtest completed: ", "Costs of Binance", "daily", "Initializing parameter grid search...",
        "Optimization complete (12 configurations evaluated)."},
-      {Language::fr, "Backtest terminé : ", "Coûts de Binance", "journalier", "Préparation de la grille de paramètres...",
+      {Language::fr, SupportedBroker::binance, "Backtest terminé : ", "Coûts de Binance", "journalier", "Préparation de la grille de paramètres...",
        "Optimisation terminée (12 configurations évaluées)."},
-      {Language::ru, "Тест завершён: ", "Издержки Binance", "дневной", "Подготовка сетки параметров...",
+      {Language::ru, SupportedBroker::binance, "Тест завершён: ", "Издержки Binance", "дневной", "Подготовка сетки параметров...",
        "Оптимизация завершена (12 конфигураций проверено)."},
+      // Before a vowel the French header elides.
+      {Language::fr, SupportedBroker::alpaca, "Backtest terminé : ", "Coûts d'Alpaca: ", "journalier",
+       "Préparation de la grille de paramètres...", "Optimisation terminée (12 configurations évaluées)."},
   };
   for (const auto& c : cases) {
     Fixture f;
     BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
     screen->applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
-    f.controller->setBroker(SupportedBroker::binance);
+    f.controller->setBroker(c.broker);
     f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
     QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
     f.finishRun();
@@ -1337,6 +1341,24 @@ TEST(BacktesterResultTabs, AMonteCarloStartAndResultRedrawOnlyTheCardsHead) {
   QCoreApplication::processEvents();
   EXPECT_NE(shown("monteCarloCard"), card.data());
   EXPECT_NE(shown("runMonteCarlo"), nullptr);
+
+  // Another language rebuilds the card around the result it holds: its head and fan are on screen,
+  // not held at no height by the part that lays them out.
+  s.monteCarloResult = std::make_shared<const MonteCarloResult>(result);
+  tabs.render(s, Language::en);
+  QCoreApplication::processEvents();
+  const auto onScreen = [&](const char* name) {
+    QWidget* w = shown(name);
+    // A chart's view is covered by its viewport.
+    if (auto* view = qobject_cast<QChartView*>(w)) w = view->viewport();
+    return w != nullptr && !w->visibleRegion().isEmpty();
+  };
+  for (const Language language : {Language::fr, Language::ru}) {
+    tabs.render(s, language);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen("fanChart") && onScreen("badgeValue") && onScreen("monteCarloTitle"); }, 5000))
+        << languageCode(language);
+    EXPECT_EQ(static_cast<QLabel*>(shown("monteCarloTitle"))->text(), qs(backtester_card_texts::kMcTitle.in(language)));
+  }
 }
 
 }  // namespace backtester_screen_test
