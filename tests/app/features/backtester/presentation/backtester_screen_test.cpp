@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QToolTip>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/core/theme/app_theme_style.h"
@@ -268,6 +270,36 @@ TEST(BacktesterScreen, RunRuleRouteLoadingAndResults) {
   QTest::mouseClick(run, Qt::LeftButton);
   EXPECT_TRUE(f.find<QLabel>("backtestMessage")->text().startsWith(QStringLiteral("A backtest has just started")))
       << toStd(f.find<QLabel>("backtestMessage")->text());
+}
+
+// The setup steps and the tab's pages take the height of the one shown: a hidden page measured on
+// every layout pass kept the window's loop from ticking when a result card grew.
+TEST(BacktesterScreen, ThePagesAreAsTallAsTheShownOne) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Fixture f;
+  BacktesterScreen* screen = f.open({f.strategy.id(), std::nullopt, Resolution::DAY});
+  screen->resize(1280, 720);
+  f.settle();
+  QWidget* steps = f.find<QWidget>("strategyStep")->parentWidget();
+  QWidget* pages = f.find<QWidget>("backtesterSetup")->parentWidget();
+  std::set<int> heights;
+  for (const auto& [step, name] : {std::pair{BacktesterStep::strategy, "strategyStep"}, std::pair{BacktesterStep::data, "dataStep"},
+                                   std::pair{BacktesterStep::properties, "propertiesStep"}}) {
+    f.controller->setStep(step);
+    f.settle();
+    QWidget* page = f.find<QWidget>(name);
+    ASSERT_TRUE(page->isVisible()) << name;
+    const int w = steps->width();
+    const int own = page->hasHeightForWidth() ? page->heightForWidth(w) : page->sizeHint().height();
+    EXPECT_EQ(steps->layout()->totalHeightForWidth(w), std::max(own, page->minimumSizeHint().height())) << name;
+    EXPECT_EQ(steps->sizeHint().height(), page->sizeHint().height()) << name;
+    heights.insert(steps->sizeHint().height());
+  }
+  // Three steps, three heights: none is as tall as the tallest.
+  EXPECT_EQ(heights.size(), 3u);
+  // The setup page's stack follows the setup alone, the hidden results and loading pages aside.
+  QWidget* setup = f.find<QWidget>("backtesterSetup");
+  EXPECT_EQ(pages->sizeHint().height(), setup->sizeHint().height());
 }
 
 TEST(BacktesterScreen, TheCsvSectionOpensTheDownloaderAndTheBasketStandsForTheMarket) {
