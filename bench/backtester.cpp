@@ -123,7 +123,7 @@ void BM_ProgramAgainstHeadlessOnOneCore(benchmark::State& state) {
   controller.selectStrategy(strategy.id());
   controller.injectDownloadedCandles("walk.csv", candles, {}, Resolution::HOUR);
   using Clock = std::chrono::steady_clock;
-  double headlessMs = 0, programMs = 0, p99 = 0, longest = 0;
+  double headlessMs = 0, programMs = 0, p99 = 0, longest = 0, startCall = 0;
   std::int64_t headlessTrades = -1, programTrades = -2;
   for (auto _ : state) {
     // Two rounds, the faster of each kept: the first pays for touching fresh memory.
@@ -150,6 +150,8 @@ void BM_ProgramAgainstHeadlessOnOneCore(benchmark::State& state) {
       started = Clock::now();
       if (!controller.runBacktest()) state.SkipWithError("the run was refused");
       auto last = Clock::now();
+      // The button's own time on the window's thread, before the loop ticks again.
+      startCall = std::max(startCall, std::chrono::duration<double, std::milli>(last - started).count());
       while (controller.state().isLoading) {
         loop.runPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -168,8 +170,11 @@ void BM_ProgramAgainstHeadlessOnOneCore(benchmark::State& state) {
   state.counters["headlessMs"] = headlessMs;
   state.counters["programMs"] = programMs;
   state.counters["ratio"] = headlessMs > 0 ? programMs / headlessMs : 0;
+  state.counters["ratioGoal"] = 1.2;
   state.counters["gapP99Ms"] = p99;
+  state.counters["gapP99GoalMs"] = 16;
   state.counters["longestGapMs"] = longest;
+  state.counters["startCallMs"] = startCall;
   state.counters["trades"] = static_cast<double>(programTrades);
 }
 BENCHMARK(BM_ProgramAgainstHeadlessOnOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -6,7 +6,9 @@
 //   to the result in the state (the tab rendered), with the window loop's longest gap meanwhile;
 // - the sweep on 10,000 candles of the example strategy, from the action on the controller to the
 //   state: the controller's own grid, and 100 combinations through the same controller.
-// The window loop's gap is the longest time between two ticks of a 1 ms timer on Qt's loop.
+// The window loop's gap is the longest time between two ticks of a 1 ms timer on Qt's loop; goal:
+// an analysis and its first result never keep the loop from ticking for more than 8 ms
+// (`gapGoalMs` beside `gapMeanwhileMs` and `gapOverallMs`).
 // Run it pinned (taskset): the analyses spread over the cores of the affinity mask.
 
 #include <benchmark/benchmark.h>
@@ -82,7 +84,8 @@ std::size_t candlesForTrades(const StrategyByMarket& strategy, const std::vector
   return lo;
 }
 
-// With ZEDEVID_TRACE_LOOP set, each gap of the window loop over 16 ms is printed with the events
+// With ZEDEVID_TRACE_LOOP set, each gap of the window loop over 16 ms (or over the variable's value
+// in milliseconds) is printed with the events
 // that ran in it (type, receiver, time), to tell which work holds the loop.
 struct LoopEvent {
   std::string what;
@@ -90,6 +93,7 @@ struct LoopEvent {
 };
 std::vector<LoopEvent> eventsSinceTick;
 bool traceLoop = false;
+double traceAbove = 16;
 
 class TracingApplication : public QApplication {
  public:
@@ -128,7 +132,7 @@ class TracingApplication : public QApplication {
 
 void reportGap(double gap) {
   if (!traceLoop) return;
-  if (gap > 16) {
+  if (gap > traceAbove) {
     std::fprintf(stderr, "gap %.1f ms:", gap);
     for (const auto& e : eventsSinceTick) std::fprintf(stderr, " [%s %.1f]", e.what.c_str(), e.ms);
     std::fprintf(stderr, "\n");
@@ -286,6 +290,7 @@ void BM_EquityCardPaint(benchmark::State& state) {
 BENCHMARK(BM_EquityCardPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 constexpr std::size_t kSweepCandles = 10'000;
+constexpr double kGapGoalMs = 8.0;
 
 // ---- Candle chart ----
 
@@ -377,6 +382,7 @@ void BM_MonteCarloActionToState(benchmark::State& state) {
   state.counters["cores"] = machineCores();
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
   state.counters["gapOverallMs"] = gaps.overall;
+  state.counters["gapGoalMs"] = kGapGoalMs;
 }
 BENCHMARK(BM_MonteCarloActionToState)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -460,6 +466,7 @@ void BM_SweepActionToState(benchmark::State& state) {
   }
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
   state.counters["gapOverallMs"] = gaps.overall;
+  state.counters["gapGoalMs"] = kGapGoalMs;
 }
 BENCHMARK(BM_SweepActionToState)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2)->ReportAggregatesOnly(true);
 
@@ -469,7 +476,11 @@ BENCHMARK(BM_SweepActionToState)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  zedevid::traceLoop = std::getenv("ZEDEVID_TRACE_LOOP") != nullptr;
+  if (const char* trace = std::getenv("ZEDEVID_TRACE_LOOP"); trace != nullptr) {
+    zedevid::traceLoop = true;
+    // A number sets the gap, in milliseconds, above which the events are printed.
+    if (const double above = std::atof(trace); above > 0) zedevid::traceAbove = above;
+  }
   zedevid::TracingApplication app(argc, argv);
   zedevid::applyApplicationTheme(zedevid::obsidianHybridStyle());
   benchmark::Initialize(&argc, argv);

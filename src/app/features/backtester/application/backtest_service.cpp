@@ -1,6 +1,7 @@
 #include "app/features/backtester/application/backtest_service.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "domain/engine/simulation/controller_replay.h"
@@ -62,22 +63,29 @@ void BacktestService::runBacktest(BacktestRequest request, Done done, Progress p
     input.fromFile = true;
     std::vector<BacktestSeriesProvenance> sources;
     const BacktestSeriesSource kind = bundle ? BacktestSeriesSource::bundle : BacktestSeriesSource::csvFile;
+    // The file's candles are copied into the run on the worker: a million of them held the
+    // window's thread for a tenth of a second when the button was clicked.
+    std::function<void(BacktestRunInput&)> fill;
     if (bundle) {
-      input.series = *request.customResolutionCandles;
+      const auto& files = *request.customResolutionCandles;
       // A bundle without the primary resolution serves its first series as the primary one.
-      if (!input.series.contains(request.resolution)) {
-        input.series[request.resolution] = input.series.begin()->second;
-        input.fileResolution = input.series.begin()->first;
+      if (!files.contains(request.resolution)) input.fileResolution = files.begin()->first;
+      std::set<Resolution> served{request.resolution};
+      for (const auto& [resolution, candles] : files) served.insert(resolution);
+      for (const Resolution resolution : served) {
+        sources.push_back({backtestSeriesName(request.epic, resolution), kind, request.datasetName});
       }
+      fill = [files = request.customResolutionCandles, primary = request.resolution](BacktestRunInput& in) {
+        in.series = *files;
+        if (!in.series.contains(primary)) in.series[primary] = in.series.begin()->second;
+      };
     } else {
-      input.series[request.resolution] = *request.csvCandles;
       input.fileResolution = request.csvResolution;
-    }
-    for (const auto& [resolution, candles] : input.series) {
-      sources.push_back({backtestSeriesName(request.epic, resolution), kind, request.datasetName});
+      sources.push_back({backtestSeriesName(request.epic, request.resolution), kind, request.datasetName});
+      fill = [file = request.csvCandles, primary = request.resolution](BacktestRunInput& in) { in.series[primary] = *file; };
     }
     if (progress) progress(request.datasetName);
-    replay(std::move(input), std::move(sources), std::move(done));
+    replay(std::move(input), std::move(sources), std::move(done), std::move(fill));
     return;
   }
 
@@ -153,13 +161,15 @@ void BacktestService::runBacktest(BacktestRequest request, Done done, Progress p
   }
 }
 
-void BacktestService::replay(BacktestRunInput input, std::vector<BacktestSeriesProvenance> sources, Done done) {
+void BacktestService::replay(BacktestRunInput input, std::vector<BacktestSeriesProvenance> sources, Done done,
+                             std::function<void(BacktestRunInput&)> fill) {
   auto job = std::make_shared<BacktestRunInput>(std::move(input));
   std::weak_ptr<int> alive = alive_;
   EventLoop* loop = &loop_;
-  worker_.run([job, loop, alive, sources = std::move(sources), done = std::move(done)]() mutable {
+  worker_.run([job, loop, alive, sources = std::move(sources), done = std::move(done), fill = std::move(fill)]() mutable {
     std::optional<Result<BacktestOutcome>> outcome;
     try {
+      if (fill) fill(*job);
       // The analyses replay what is kept long after this run: a later cancel is not theirs.
       auto copy = std::make_shared<BacktestRunInput>(*job);
       copy->stop.reset();

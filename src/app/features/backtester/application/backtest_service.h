@@ -89,7 +89,9 @@ class BacktestService {
   void runBacktest(BacktestRequest request, Done done, Progress progress = nullptr);
 
  private:
-  void replay(BacktestRunInput input, std::vector<BacktestSeriesProvenance> sources, Done done);
+  // `fill` completes the input on the worker, before the run.
+  void replay(BacktestRunInput input, std::vector<BacktestSeriesProvenance> sources, Done done,
+              std::function<void(BacktestRunInput&)> fill = {});
 
   EventLoop& loop_;
   BackgroundWorker& worker_;

@@ -498,6 +498,14 @@ Result<Unit> BacktesterController::runBacktest() {
     s.isRunningPortfolio = false;
     s.portfolioReport.reset();
   });
+  // The last run and its input are let go on a worker: freeing a million candles' feeds and
+  // indicators held the window's thread for tens of milliseconds after the click.
+  if (run_ || runInput_) {
+    worker_.run([run = std::move(run_), input = std::move(runInput_)]() mutable {
+      run.reset();
+      input.reset();
+    });
+  }
   run_.reset();
   runInput_.reset();
 

@@ -274,6 +274,10 @@ MonteCarloFanChartState MonteCarloFanChartState::fromResult(const MonteCarloResu
     if (i < result->equityPathP95.size()) s.p95.push_back({x, result->equityPathP95[i]});
     if (i < result->equityPathP5.size()) s.p5.push_back({x, result->equityPathP5[i]});
   }
+  // A path as long as the run's trades, three times over, took the chart's first paint past a frame.
+  s.median = reduced(s.median);
+  s.p95 = reduced(s.p95);
+  s.p5 = reduced(s.p5);
   return s;
 }
 

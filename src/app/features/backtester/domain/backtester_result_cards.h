@@ -119,6 +119,7 @@ struct BacktesterAdvancedStatsState {
 
 // ---- Monte Carlo ----
 
+// Each line longer than 500 points is reduced as the equity card's are, x still the trade's index.
 struct MonteCarloFanChartState {
   std::vector<ChartPoint> p95;
   std::vector<ChartPoint> median;

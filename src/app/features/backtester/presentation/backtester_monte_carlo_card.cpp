@@ -40,7 +40,7 @@ void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> r
   }
   l0->addLayout(head);
   if (running) {
-    auto* bar = new QProgressBar(frame);
+    auto* bar = new BacktesterProgressBar(frame);
     bar->setObjectName(QStringLiteral("monteCarloProgress"));
     bar->setRange(0, 1000);
     bar->setValue(done);
@@ -125,7 +125,7 @@ void BacktesterMonteCarloCard::fillFanChart(QWidget* slot, const MonteCarloFanCh
 
 void BacktesterMonteCarloCard::setProgress(int done) {
   if (!bar_ || !count_) return;
-  bar_->setValue(done);
+  bar_->setProgress(done);
   count_->setText(monteCarloCountText(done, in_.language));
 }
 

@@ -17,7 +17,7 @@ void BacktesterResultTabs::showSweepProgress(const Inputs& in) {
   row->bar->setVisible(in.sweepRunning);
   if (in.sweepRunning) {
     row->bar->setRange(0, in.sweepProgress > 0 ? 1000 : 0);
-    row->bar->setValue(static_cast<int>(in.sweepProgress * 1000));
+    row->bar->setProgress(static_cast<int>(in.sweepProgress * 1000));
     row->message->setText(in.sweepTotal > 0 ? textOf(ct::kSweepCandidateA, l) + QString::number(in.sweepDone) +
                                                   textOf(ct::kSweepCandidateB, l) + QString::number(in.sweepTotal) +
                                                   QStringLiteral("...")
@@ -126,32 +126,38 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
     tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint, row.scoreNotNegative});
   }
   l0->addWidget(new SensitivityMap(std::move(tiles), frame));
-  // Shown on the next turn: the build, then the studio's show, layout and first paint held the
-  // loop past a frame when they shared the turn the result came in.
+  // The build, the board's rows with the studio's polish, the studio's show and layout, and the
+  // board's first paint each take a turn of their own: sharing the turn the result came in, they
+  // held the loop past a frame.
   frame->hide();
   pages_[5]->addWidget(frame);
   studio_ = frame;
-  nextTurn(frame, [this, frame, table, outgoing = std::move(outgoing)] {
+  auto board = std::make_shared<const std::vector<OptimizationLeaderboardRow>>(rows);
+  nextTurn(frame, [this, frame, table, sweep, board, l, outgoing = std::move(outgoing)]() mutable {
     // A newer result or language replaced it meanwhile, and takes this one's leave with its own.
     if (frame != studio_) return;
-    for (const QPointer<QWidget>& w : outgoing) {
-      if (!w) continue;
-      pages_[5]->removeWidget(w);
-      w->hide();
-      w->deleteLater();
-    }
-    // The board's first paint, a dozen rows of cells, follows on the turn after the studio's.
-    table->setUpdatesEnabled(false);
-    frame->show();
-    nextTurn(table, [table] { table->setUpdatesEnabled(true); });
+    // The show is asked for first: a long board's later batches follow it.
+    nextTurn(frame, [this, frame, table, outgoing = std::move(outgoing)] {
+      if (frame != studio_) return;
+      for (const QPointer<QWidget>& w : outgoing) {
+        if (!w) continue;
+        pages_[5]->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+      }
+      table->setUpdatesEnabled(false);
+      frame->show();
+      nextTurn(table, [table] { table->setUpdatesEnabled(true); });
+    });
+    addBoardRows(table, sweep, std::move(board), 0, l);
+    table->selectRow(0);
+    frame->ensurePolished();
   });
-  addBoardRows(table, sweep, std::make_shared<const std::vector<OptimizationLeaderboardRow>>(rows), 0, l);
-  table->selectRow(0);
 }
 
 // The board's rows, a batch per turn of the loop: a hundred rows built at once held the window's
-// loop for longer than a frame. The first batch comes with the table, so a
-// short board is whole at once.
+// loop for longer than a frame. The first batch comes before the studio is shown, so a short board
+// is whole when it appears.
 void BacktesterResultTabs::addBoardRows(QTableWidget* table, std::shared_ptr<const OptimizationResult> sweep,
                                         std::shared_ptr<const std::vector<OptimizationLeaderboardRow>> rows, int from,
                                         Language l) {

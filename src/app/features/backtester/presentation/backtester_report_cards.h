@@ -20,6 +20,8 @@ class QProgressBar;
 
 namespace zedevid {
 
+class BacktesterProgressBar;
+
 struct MonteCarloFanChartState;
 
 struct ReportCardInputs {
@@ -55,7 +57,7 @@ class BacktesterMonteCarloCard : public QFrame {
   std::function<void()> run_;
   QPointer<QWidget> top_;
   QPointer<QWidget> fanSlot_;
-  QPointer<QProgressBar> bar_;
+  QPointer<BacktesterProgressBar> bar_;
   QPointer<QLabel> count_;
 };
 

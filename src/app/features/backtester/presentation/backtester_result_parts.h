@@ -41,6 +41,7 @@
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/backtester/presentation/backtester_card_texts.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "app/features/backtester/presentation/backtester_progress_bar.h"
 #include "domain/core/number_text.h"
 #include "domain/engine/simulation/backtest_run.h"
 
@@ -351,9 +352,8 @@ class SweepProgressRow final : public QWidget {
     setObjectName(QStringLiteral("sweepProgressRow"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    bar = new QProgressBar(this);
+    bar = new BacktesterProgressBar(this);
     bar->setObjectName(QStringLiteral("sweepProgress"));
-    bar->setTextVisible(false);
     message = new QLabel(this);
     message->setObjectName(QStringLiteral("sweepMessage"));
     message->setWordWrap(true);
@@ -362,7 +362,7 @@ class SweepProgressRow final : public QWidget {
   }
   QSize sizeHint() const override { return {400, kHeight}; }
   QSize minimumSizeHint() const override { return {100, kHeight}; }
-  QProgressBar* bar;
+  BacktesterProgressBar* bar;
   QLabel* message;
 
  protected:

@@ -13,9 +13,10 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QStackedWidget>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/core/errors/exception_text.h"
@@ -25,6 +26,7 @@
 #include "app/features/backtester/presentation/backtester_basket_picker.h"
 #include "app/features/backtester/presentation/backtester_card_texts.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "app/features/backtester/presentation/backtester_progress_bar.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_texts.h"
 #include "domain/analysis/parameter_grid.h"
@@ -34,6 +36,48 @@
 namespace zedevid {
 
 namespace texts = backtester_texts;
+
+namespace {
+
+// The stock stack asks every page for its height on each layout pass, its widget's item going
+// straight to its layout: the hidden setup steps' wrapped labels, measured again whenever a result
+// card grew, held the window's loop for longer than a frame. This one answers for the shown page.
+class ShownPageLayout final : public QStackedLayout {
+ public:
+  using QStackedLayout::QStackedLayout;
+  QSize sizeHint() const override { return shown() ? shown()->sizeHint().expandedTo(minimumSize()) : QSize(0, 0); }
+  QSize minimumSize() const override {
+    QWidget* page = shown();
+    return page ? page->minimumSizeHint().expandedTo(page->minimumSize()) : QSize(0, 0);
+  }
+  bool hasHeightForWidth() const override { return shown() != nullptr && shown()->hasHeightForWidth(); }
+  int heightForWidth(int w) const override {
+    QWidget* page = shown();
+    if (page == nullptr || !page->hasHeightForWidth()) return -1;
+    return std::max(page->heightForWidth(w), minimumSize().height());
+  }
+
+ private:
+  QWidget* shown() const { return currentWidget(); }
+};
+
+}  // namespace
+
+class BacktesterPageStack final : public QWidget {
+ public:
+  explicit BacktesterPageStack(QWidget* parent) : QWidget(parent), layout_(new ShownPageLayout(this)) {}
+  void addWidget(QWidget* page) { layout_->addWidget(page); }
+  void setCurrentIndex(int i) {
+    if (i == layout_->currentIndex()) return;
+    layout_->setCurrentIndex(i);
+    layout_->invalidate();
+    updateGeometry();
+  }
+  int currentIndex() const { return layout_->currentIndex(); }
+
+ private:
+  ShownPageLayout* layout_;
+};
 
 namespace {
 
@@ -161,7 +205,13 @@ QString backtesterFinancingText(const FinancingRate& rate, Language l) {
 // position, short … · commission 0.04 % of the value (the broker's)".
 QString backtesterCostsText(const RunCosts& c, Language l) {
   const QString dot = QStringLiteral(" · ");
-  QString text = qs(texts::kHeaderCostsOf.in(l)) + qs(displayName(c.broker)) + QStringLiteral(": ") +
+  const QString broker = qs(displayName(c.broker));
+  // French elides "de" before a vowel ("Coûts d'Alpaca").
+  QString costsOf = qs(texts::kHeaderCostsOf.in(l));
+  if (l == Language::fr && !broker.isEmpty() && QStringLiteral("AEIOUYaeiouy").contains(broker.front())) {
+    costsOf = qs(texts::kHeaderCostsOfElided.in(l));
+  }
+  QString text = costsOf + broker + QStringLiteral(": ") +
                  qs(texts::kHeaderSpread.in(l)) + backtesterShortNumber(c.spreadPips.min(), 2) + QStringLiteral("–") +
                  backtesterShortNumber(c.spreadPips.max(), 2) + qs(texts::kHeaderPips.in(l)) +
                  qs(texts::kHeaderPipOf.in(l)) + qs(formatDouble(c.pipSize)) + QStringLiteral(")") + dot;
@@ -213,7 +263,7 @@ BacktesterScreen::BacktesterScreen(std::shared_ptr<BacktesterController> control
   bar->addWidget(dismiss_);
   layout->addWidget(messageBar_);
 
-  pages_ = new QStackedWidget(body);
+  pages_ = new BacktesterPageStack(body);
   layout->addWidget(pages_, 1);
 
   // Setup.
@@ -230,7 +280,7 @@ BacktesterScreen::BacktesterScreen(std::shared_ptr<BacktesterController> control
             [this, i] { controller_->setStep(static_cast<BacktesterStep>(i)); });
   }
   setupLayout->addLayout(stepRow);
-  steps_ = new QStackedWidget(setup_);
+  steps_ = new BacktesterPageStack(setup_);
   steps_->addWidget(buildStrategyStep());
   steps_->addWidget(buildDataStep());
   steps_->addWidget(buildPropertiesStep());
@@ -249,7 +299,7 @@ BacktesterScreen::BacktesterScreen(std::shared_ptr<BacktesterController> control
   loadingText_ = roleLabel(TextStyle::titleMedium, QStringLiteral("backtestLoadingText"), loading);
   loadingText_->setAlignment(Qt::AlignCenter);
   loadingText_->setWordWrap(true);
-  loadingBar_ = new QProgressBar(loading);
+  loadingBar_ = new BacktesterProgressBar(loading);
   loadingBar_->setObjectName(QStringLiteral("backtestLoadingBar"));
   loadingBar_->setRange(0, 0);
   cancelRun_ = backtesterButton("cancelBacktest", loading);

@@ -28,7 +28,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QStackedWidget;
 
 namespace zedevid {
 
@@ -37,6 +36,8 @@ QString backtesterMessageText(const BacktesterMessage& message, Language languag
 
 
 class BacktesterBasketPicker;
+// The setup, loading and results pages, and the setup steps: as tall as the shown one.
+class BacktesterPageStack;
 class BacktesterKpiGrid;
 class BacktesterResultTabs;
 
@@ -92,10 +93,10 @@ class BacktesterScreen : public Screen {
   QFrame* messageBar_;
   QLabel* message_;
   QPushButton* dismiss_;
-  QStackedWidget* pages_;  // setup, loading, results
+  BacktesterPageStack* pages_;  // setup, loading, results
   QWidget* setup_;
   QPushButton* stepButtons_[3];
-  QStackedWidget* steps_;
+  BacktesterPageStack* steps_;
   // Strategy step.
   QLabel* strategyLabel_;
   QComboBox* strategyPicker_;

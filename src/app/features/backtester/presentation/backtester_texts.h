@@ -80,6 +80,7 @@ inline constexpr Tr kCappedCandles{" candles, ", " bougies, ", " свечей, "
 // The results header: what was tested and what it was charged.
 inline constexpr Tr kHeaderCandles{" candles tested", " bougies testées", " свечей протестировано"};
 inline constexpr Tr kHeaderCostsOf{"Costs of ", "Coûts de ", "Издержки "};
+inline constexpr Tr kHeaderCostsOfElided{"Costs of ", "Coûts d'", "Издержки "};
 inline constexpr Tr kHeaderSpread{"spread ", "spread ", "спред "};
 inline constexpr Tr kHeaderPips{" pips", " pips", " пипс."};
 inline constexpr Tr kHeaderPipOf{" (1 pip = ", " (1 pip = ", " (1 пипс = "};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <fstream>
@@ -193,6 +194,21 @@ TEST(MonteCarloCardStates, BuildTheFanTheBucketsTheSidesAndTheBoxes) {
   EXPECT_EQ(fan.median.size(), 3u);
   EXPECT_EQ(fan.p95.size(), 2u);
   EXPECT_EQ(fan.p5[2], (ChartPoint{2, 80}));
+  // A long run's paths are reduced, their ends and their spikes kept.
+  MonteCarloResult long_;
+  for (int i = 0; i <= 2'000; ++i) {
+    long_.equityPathMedian.push_back(1000 + i);
+    long_.equityPathP95.push_back(i == 777 ? 9'000 : 1000 + 2 * i);
+    long_.equityPathP5.push_back(i == 1'234 ? -500 : 1000 - i / 2.0);
+  }
+  const auto reduced = MonteCarloFanChartState::fromResult(&long_);
+  for (const auto* line : {&reduced.median, &reduced.p95, &reduced.p5}) {
+    ASSERT_EQ(line->size(), 500u);
+    EXPECT_DOUBLE_EQ(line->front().x, 0.0);
+    EXPECT_DOUBLE_EQ(line->back().x, 2'000.0);
+  }
+  EXPECT_NE(std::find(reduced.p95.begin(), reduced.p95.end(), ChartPoint{777, 9'000}), reduced.p95.end());
+  EXPECT_NE(std::find(reduced.p5.begin(), reduced.p5.end(), ChartPoint{1'234, -500}), reduced.p5.end());
 
   const BacktestReport r(10'000, {dayTrade(0, 10), dayTrade(1, -5, DealDirection::SELL), dayTrade(2, 7, DealDirection::SELL),
                                   dayTrade(3, 0)});

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QToolTip>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/core/theme/app_theme_style.h"
@@ -268,6 +270,36 @@ TEST(BacktesterScreen, RunRuleRouteLoadingAndResults) {
   QTest::mouseClick(run, Qt::LeftButton);
   EXPECT_TRUE(f.find<QLabel>("backtestMessage")->text().startsWith(QStringLiteral("A backtest has just started")))
       << toStd(f.find<QLabel>("backtestMessage")->text());
+}
+
+// The setup steps and the tab's pages take the height of the one shown: a hidden page measured on
+// every layout pass kept the window's loop from ticking when a result card grew.
+TEST(BacktesterScreen, ThePagesAreAsTallAsTheShownOne) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Fixture f;
+  BacktesterScreen* screen = f.open({f.strategy.id(), std::nullopt, Resolution::DAY});
+  screen->resize(1280, 720);
+  f.settle();
+  QWidget* steps = f.find<QWidget>("strategyStep")->parentWidget();
+  QWidget* pages = f.find<QWidget>("backtesterSetup")->parentWidget();
+  std::set<int> heights;
+  for (const auto& [step, name] : {std::pair{BacktesterStep::strategy, "strategyStep"}, std::pair{BacktesterStep::data, "dataStep"},
+                                   std::pair{BacktesterStep::properties, "propertiesStep"}}) {
+    f.controller->setStep(step);
+    f.settle();
+    QWidget* page = f.find<QWidget>(name);
+    ASSERT_TRUE(page->isVisible()) << name;
+    const int w = steps->width();
+    const int own = page->hasHeightForWidth() ? page->heightForWidth(w) : page->sizeHint().height();
+    EXPECT_EQ(steps->layout()->totalHeightForWidth(w), std::max(own, page->minimumSizeHint().height())) << name;
+    EXPECT_EQ(steps->sizeHint().height(), page->sizeHint().height()) << name;
+    heights.insert(steps->sizeHint().height());
+  }
+  // Three steps, three heights: none is as tall as the tallest.
+  EXPECT_EQ(heights.size(), 3u);
+  // The setup page's stack follows the setup alone, the hidden results and loading pages aside.
+  QWidget* setup = f.find<QWidget>("backtesterSetup");
+  EXPECT_EQ(pages->sizeHint().height(), setup->sizeHint().height());
 }
 
 TEST(BacktesterScreen, TheCsvSectionOpensTheDownloaderAndTheBasketStandsForTheMarket) {
@@ -780,24 +812,28 @@ TEST(ImportMarketDataScreen, AFileOfAnotherSpacingIsRefusedNamingIt) {
 TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
   const struct {
     Language language;
+    SupportedBroker broker;
     const char* completed;
     const char* costs;
     const char* daily;
     const char* sweepPreparing;
     const char* sweepDone;
   } cases[] = {
-      {Language::en, "Backtest completed: ", "Costs of Binance", "daily", "Initializing parameter grid search...",
+      {Language::en, SupportedBroker::binance, "Backtest completed: ", "Costs of Binance", "daily", "Initializing parameter grid search...",
        "Optimization complete (12 configurations evaluated)."},
-      {Language::fr, "Backtest terminé : ", "Coûts de Binance", "journalier", "Préparation de la grille de paramètres...",
+      {Language::fr, SupportedBroker::binance, "Backtest terminé : ", "Coûts de Binance", "journalier", "Préparation de la grille de paramètres...",
        "Optimisation terminée (12 configurations évaluées)."},
-      {Language::ru, "Тест завершён: ", "Издержки Binance", "дневной", "Подготовка сетки параметров...",
+      {Language::ru, SupportedBroker::binance, "Тест завершён: ", "Издержки Binance", "дневной", "Подготовка сетки параметров...",
        "Оптимизация завершена (12 конфигураций проверено)."},
+      // Before a vowel the French header elides.
+      {Language::fr, SupportedBroker::alpaca, "Backtest terminé : ", "Coûts d'Alpaca: ", "journalier",
+       "Préparation de la grille de paramètres...", "Optimisation terminée (12 configurations évaluées)."},
   };
   for (const auto& c : cases) {
     Fixture f;
     BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
     screen->applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
-    f.controller->setBroker(SupportedBroker::binance);
+    f.controller->setBroker(c.broker);
     f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
     QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
     f.finishRun();
@@ -1067,6 +1103,19 @@ QTableWidget* shownBoard(QWidget& root) {
   return boards.isEmpty() ? nullptr : boards.back();
 }
 
+// Calls `onShow` when the watched widget is shown.
+class ShowProbe final : public QObject {
+ public:
+  explicit ShowProbe(std::function<void()> onShow) : onShow_(std::move(onShow)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) onShow_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onShow_;
+};
+
 int applyButtons(QTableWidget& board) {
   int n = 0;
   for (int r = 0; r < board.rowCount(); ++r) n += board.item(r, 7) != nullptr && !board.item(r, 7)->text().isEmpty() ? 1 : 0;
@@ -1193,7 +1242,7 @@ TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOf
 
   struct Case {
     int candidates;
-    // Buttons before the loop turns again: a short board is whole at once.
+    // Buttons when the board appears: a short board is whole at once.
     int atOnce;
     std::vector<int> clicked;
   };
@@ -1204,11 +1253,15 @@ TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOf
     auto* board = shownBoard(tabs);
     ASSERT_NE(board, nullptr);
     ASSERT_EQ(board->rowCount(), c.candidates);
-    EXPECT_EQ(applyButtons(*board), c.atOnce) << c.candidates;
+    int atShow = -1;
+    ShowProbe probe([&] { atShow = applyButtons(*board); });
+    board->installEventFilter(&probe);
     // The board it replaces stays on the page until the new one is shown in its place.
     EXPECT_TRUE(!previous || previous->isVisible()) << c.candidates;
     ASSERT_TRUE(QTest::qWaitFor([&] { return applyButtons(*board) == c.candidates; }, 5000)) << applyButtons(*board);
     ASSERT_TRUE(QTest::qWaitFor([&] { return board->isVisible(); }, 5000));
+    board->removeEventFilter(&probe);
+    EXPECT_EQ(atShow, c.atOnce) << c.candidates;
     EXPECT_TRUE(!previous || !previous->isVisible()) << c.candidates;
     for (const int row : c.clicked) {
       applied.clear();
@@ -1320,6 +1373,24 @@ TEST(BacktesterResultTabs, AMonteCarloStartAndResultRedrawOnlyTheCardsHead) {
   QCoreApplication::processEvents();
   EXPECT_NE(shown("monteCarloCard"), card.data());
   EXPECT_NE(shown("runMonteCarlo"), nullptr);
+
+  // Another language rebuilds the card around the result it holds: its head and fan are on screen,
+  // not held at no height by the part that lays them out.
+  s.monteCarloResult = std::make_shared<const MonteCarloResult>(result);
+  tabs.render(s, Language::en);
+  QCoreApplication::processEvents();
+  const auto onScreen = [&](const char* name) {
+    QWidget* w = shown(name);
+    // A chart's view is covered by its viewport.
+    if (auto* view = qobject_cast<QChartView*>(w)) w = view->viewport();
+    return w != nullptr && !w->visibleRegion().isEmpty();
+  };
+  for (const Language language : {Language::fr, Language::ru}) {
+    tabs.render(s, language);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen("fanChart") && onScreen("badgeValue") && onScreen("monteCarloTitle"); }, 5000))
+        << languageCode(language);
+    EXPECT_EQ(static_cast<QLabel*>(shown("monteCarloTitle"))->text(), qs(backtester_card_texts::kMcTitle.in(language)));
+  }
 }
 
 }  // namespace backtester_screen_test
