@@ -144,6 +144,7 @@ void BM_WorkspaceLiveCandle(benchmark::State& state) {
   }
   state.counters["p99_ms"] = percentile(ms, 0.99);
   state.counters["median_ms"] = percentile(ms, 0.5);
+  if (state.range(0) == 3) state.counters["goal_p99_ms"] = 2;
 }
 BENCHMARK(BM_WorkspaceLiveCandle)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
@@ -177,6 +178,7 @@ void BM_WorkspaceTimeframeSwitch(benchmark::State& state) {
   }
   state.counters["p99_ms"] = percentile(ms, 0.99);
   state.counters["max_ms"] = percentile(ms, 1.0);
+  state.counters["goal_max_ms"] = 100;
 }
 BENCHMARK(BM_WorkspaceTimeframeSwitch)->Unit(benchmark::kMillisecond)->Iterations(40);
 

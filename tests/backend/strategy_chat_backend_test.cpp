@@ -315,6 +315,7 @@ TEST_F(StrategyChatBackend, TheRepositoryRaisesOneMemberPerAnswerAndFallsBackOnc
         case AiProviderFailure::Kind::unreadable: return std::string("provider reply unreadable");
         case AiProviderFailure::Kind::timedOut: return std::string("provider too slow");
         case AiProviderFailure::Kind::unreachable: return std::string("provider unreachable");
+        case AiProviderFailure::Kind::paused: return std::string("provider paused");
       }
       return std::string("provider");
     } catch (...) {

@@ -41,6 +41,12 @@ BackendException BackendException::transport(BackendFailureKind kind, std::strin
   return BackendException(type, type + ": " + detail, kind, BackendService::transport);
 }
 
+BackendException BackendException::hostPaused(std::string detail) {
+  BackendException out = transport(BackendFailureKind::connectionRefused, std::move(detail));
+  out.hostPaused_ = true;
+  return out;
+}
+
 BackendException BackendException::clientClosed() {
   return transport(BackendFailureKind::clientClosed, "Client is already closed");
 }

@@ -47,6 +47,10 @@ class BackendException : public AppException {
   // A failure below the backend's own interfaces; `detail` is the transport's description.
   static BackendException transport(BackendFailureKind kind, std::string detail);
   static BackendException clientClosed();
+  // A request that the caller's own requester refused to send because the host failed too often in
+  // a row (its breaker is open): a `connectionRefused` that is not worth sending again during the
+  // pause, which outlasts any retry of the backend client.
+  static BackendException hostPaused(std::string detail);
   // Error replies of each interface, with the fields it reports.
   // `retryAfter`: the wait a rate-limited reply asks for (its Retry-After header).
   static BackendException rest(int httpStatus, PostgrestError error, std::optional<Duration> retryAfter = std::nullopt);
@@ -84,6 +88,8 @@ class BackendException : public AppException {
   bool isTransient() const;
   // The request certainly did not reach the server, so even a write may be sent again.
   bool certainlyNotDelivered() const;
+  // Refused before sending while the host's breaker is open (see `hostPaused`).
+  bool isHostPaused() const { return hostPaused_; }
   // The backend refused the access token (expired or invalid), by its error code.
   bool isTokenRejected() const;
   // A reply of a data interface (rows, functions, storage) that refused the caller's credentials:
@@ -108,6 +114,7 @@ class BackendException : public AppException {
   std::optional<AuthError> auth_;
   std::string body_;
   std::optional<Duration> retryAfter_;
+  bool hostPaused_ = false;
 };
 
 // A Retry-After header: whole seconds, or an HTTP date counted from `now`; absent when unreadable.

@@ -391,8 +391,10 @@ void SupabaseService::attemptOnce(const std::shared_ptr<RetryState>& state) {
       return state->done(error);
     }
     const auto* backend = asBackend(error);
+    // A host paused by the requester's breaker refuses every retry that would fall in its pause.
     const bool retriable =
-        backend && (state->operation == Operation::write ? backend->certainlyNotDelivered() : backend->isTransient());
+        backend && !backend->isHostPaused() &&
+        (state->operation == Operation::write ? backend->certainlyNotDelivered() : backend->isTransient());
     if (!retriable) return state->done(error);
     const int pause = 1 << attemptNumber;
     log(LogLevel::warn,

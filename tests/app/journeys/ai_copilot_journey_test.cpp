@@ -18,6 +18,8 @@
 #include <sstream>
 
 #include "app/core/l10n/app_locale.h"
+#include "app/core/network/http_service.h"
+#include "app/core/state/core_providers.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
 #include "app/features/ai/presentation/ai_instructions_tab.h"
@@ -70,6 +72,10 @@ QString lastMessage(const AiCopilotScreen& screen) {
   auto* list = screen.findChild<QListView*>(QStringLiteral("aiConversation"));
   const int rows = list->model()->rowCount();
   return rows == 0 ? QString() : list->model()->index(rows - 1, 0).data().toString();
+}
+
+int messageCount(const AiCopilotScreen& screen) {
+  return screen.findChild<QListView*>(QStringLiteral("aiConversation"))->model()->rowCount();
 }
 
 void send(AiCopilotScreen& screen, const std::string& text) {
@@ -345,6 +351,42 @@ TEST(AiCopilotJourney, EachAnswerSaysWhatItMadeAndOnlyAGoodReplyWritesARow) {
       copilotPicture(&run.window().window(), std::string("ai_copilot_") + row.locale + "_" + std::to_string(&row - rows.data()) +
                                                  "_1280x720.png");
     }
+  }
+
+  // Provider errors in a row open the breaker of the function's host in the window's HTTP client;
+  // while it is open a chat is refused without a request, says why and writes nothing.
+  auto* client = dynamic_cast<OVHttpService*>(run.window().container().read(httpServiceProvider));
+  ASSERT_NE(client, nullptr);
+  CircuitBreaker& breaker = client->breakerFor(server.url());
+  auto* cancel = copilot->findChild<QPushButton*>(QStringLiteral("aiCancel"));
+  ASSERT_NE(cancel, nullptr);
+  const auto waiting = [cancel] { return cancel->isVisible(); };
+  run.window().container().notifier(appLocaleProvider).setLocale("en");
+  for (int i = 0; breaker.state() != CircuitState::open; ++i) {
+    ASSERT_LT(i, CircuitBreaker::kFailureThreshold) << "the breaker never opened";
+    fake.scriptNext(FakeAiProvider::Scripted::serverError);
+    const int shown = messageCount(*copilot);
+    send(*copilot, "strategy please: provider 500 again");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messageCount(*copilot) >= shown + 2 && !waiting(); }, 30000));
+    ASSERT_TRUE(lastMessage(*copilot).contains(QStringLiteral("(HTTP 500)"))) << toStd(lastMessage(*copilot));
+  }
+  const std::vector<std::pair<const char*, const char*>> paused{
+      {"en", "The AI service failed several times in a row, so requests to it are paused for about 20 seconds."},
+      {"fr", "Le service d'IA a échoué plusieurs fois de suite : ses requêtes sont suspendues pendant environ 20 secondes."},
+      {"ru", "Сервис ИИ несколько раз подряд не ответил, поэтому запросы к нему приостановлены примерно на 20 секунд."},
+  };
+  const std::size_t stored = names().size();
+  for (const auto& [locale, text] : paused) {
+    SCOPED_TRACE(locale);
+    run.window().container().notifier(appLocaleProvider).setLocale(locale);
+    const std::size_t before = fake.requests().size();
+    const int shown = messageCount(*copilot);
+    send(*copilot, "strategy please: while the host is paused");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messageCount(*copilot) >= shown + 2 && !waiting(); }, 30000));
+    EXPECT_TRUE(lastMessage(*copilot).contains(QString::fromUtf8(text))) << toStd(lastMessage(*copilot));
+    EXPECT_EQ(fake.requests().size(), before) << "a request reached the provider";
+    EXPECT_EQ(names().size(), stored);
+    copilotPicture(&run.window().window(), std::string("ai_copilot_paused_") + locale + "_1280x720.png");
   }
 }
 

@@ -75,8 +75,19 @@ TEST(OutsideRequestsJourney, TheCopilotsCallTakesTheWindowsClientItsBreakerAndTe
   EXPECT_EQ(client->breakerFor(backend.url()).state(), CircuitState::open);
 
   // Four failures running: the host's breaker is open, so the next call is refused without being sent.
+  // It fails as the paused provider: the gateway does not try a paused host again.
+  std::optional<Outcome<Json>> refused;
   repository->sendChatActivity({{"user", "again"}}, "gpt-4o-mini", std::string("sk-outside-1"), "openai", std::string("en"),
-                               [](Outcome<Json>) {});
+                               [&](Outcome<Json> r) { refused.emplace(std::move(r)); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refused.has_value(); }, 20000));
+  ASSERT_FALSE(refused->ok());
+  try {
+    std::rethrow_exception(refused->error());
+  } catch (const AiProviderFailure& e) {
+    EXPECT_EQ(e.kind(), AiProviderFailure::Kind::paused);
+  } catch (...) {
+    ADD_FAILURE() << "not the paused provider: " << errorText(refused->error());
+  }
   ASSERT_TRUE(QTest::qWaitFor([&] { return published.size() > rows.size() - 1; }, 20000));
   EXPECT_EQ(published.back(), "CircuitBreakerOpenException");
   EXPECT_EQ(backend.requestsTo("POST", kChatPath).size(), rows.size());

@@ -191,9 +191,10 @@ void OVHttpService::run(std::shared_ptr<Call> call) {
     auto refused = std::make_shared<CircuitBreakerOpenException>(call->breaker->name(), std::chrono::seconds(20));
     errors_.emit(refused);
     if (call->raw) {
-      // Not sent, so a client with another mirror may try it there.
-      call->done(Outcome<HttpResponse>::failure(std::make_exception_ptr(BackendException::transport(
-          BackendFailureKind::connectionRefused, "The host failed too often; requests to it pause: " + call->breaker->name()))));
+      // Not sent, so a client with another mirror may try it there; marked so that nobody tries
+      // this host again during the pause.
+      call->done(Outcome<HttpResponse>::failure(std::make_exception_ptr(
+          BackendException::hostPaused("The host failed too often; requests to it pause: " + call->breaker->name()))));
       return;
     }
     call->done(Outcome<HttpResponse>::failure(asExceptionPtr(refused)));

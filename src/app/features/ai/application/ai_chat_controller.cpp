@@ -408,6 +408,7 @@ void AiChatController::onFailure(std::exception_ptr error, const std::string& pr
       case AiProviderFailure::Kind::unreadable: text = std::string(texts::kProviderUnreadable.in(language)); break;
       case AiProviderFailure::Kind::timedOut: text = std::string(texts::kProviderTimedOut.in(language)); break;
       case AiProviderFailure::Kind::unreachable: text = std::string(texts::kProviderUnreachable.in(language)); break;
+      case AiProviderFailure::Kind::paused: text = std::string(texts::kProviderPaused.in(language)); break;
     }
     text = "⚠️ " + text;
   } catch (const DeadlineExceededException&) {

@@ -68,6 +68,9 @@ void AiStrategyRepository::sendChat(std::vector<ChatTurn> history, std::string m
         try {
           std::rethrow_exception(reply.error());
         } catch (const BackendException& e) {
+          if (e.isHostPaused()) {
+            return done(Outcome<Json>::failure(std::make_exception_ptr(AiProviderFailure(AiProviderFailure::Kind::paused))));
+          }
           if (e.service() != BackendService::functions || !e.httpStatus()) {
             return done(Outcome<Json>::failure(raised<UnavailableException>()));
           }

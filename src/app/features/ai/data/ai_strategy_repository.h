@@ -20,10 +20,11 @@ namespace zedevid {
 
 // What the backend reported about the AI provider itself, so that the chat can say it in the
 // user's language: an error status of the provider's, a reply it could not read, no answer within
-// its limit, or no way to reach it.
+// its limit, or no way to reach it; or that the window's HTTP client holds requests to it back for
+// a while after failures in a row (`paused`, reported at once without a request).
 class AiProviderFailure : public std::exception {
  public:
-  enum class Kind { providerStatus, unreadable, timedOut, unreachable };
+  enum class Kind { providerStatus, unreadable, timedOut, unreachable, paused };
   AiProviderFailure(Kind kind, int providerStatus = 0) : kind_(kind), providerStatus_(providerStatus) {}
   Kind kind() const { return kind_; }
   // The provider's HTTP status for `providerStatus`, else 0.

@@ -102,6 +102,13 @@ inline constexpr Tr kProviderUnreachable{
     "The AI provider could not be reached. Nothing was saved. Please check the provider's address and try again.",
     "Le fournisseur d'IA est injoignable. Rien n'a été enregistré. Vérifiez l'adresse du fournisseur et réessayez.",
     "Не удалось связаться с поставщиком ИИ. Ничего не сохранено. Проверьте адрес поставщика и попробуйте снова."};
+inline constexpr Tr kProviderPaused{
+    "The AI service failed several times in a row, so requests to it are paused for about 20 seconds. Nothing was "
+    "sent and nothing was saved. Please try again shortly.",
+    "Le service d'IA a échoué plusieurs fois de suite : ses requêtes sont suspendues pendant environ 20 secondes. "
+    "Rien n'a été envoyé ni enregistré. Veuillez réessayer dans un instant.",
+    "Сервис ИИ несколько раз подряд не ответил, поэтому запросы к нему приостановлены примерно на 20 секунд. "
+    "Ничего не отправлено и не сохранено. Попробуйте ещё раз чуть позже."};
 inline constexpr Tr kCancelled{"Request cancelled. Nothing was saved.", "Demande annulée. Rien n'a été enregistré.",
                                "Запрос отменён. Ничего не сохранено."};
 

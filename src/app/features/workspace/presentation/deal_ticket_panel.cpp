@@ -32,6 +32,12 @@ namespace {
 
 namespace wpt = workspace_texts;
 
+// A style sheet set again re-polishes the widget and its layout even when it is the same text; the
+// estimate runs on every live price, so only a changed sheet is set.
+void restyle(QWidget* widget, const QString& sheet) {
+  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 const AppThemeStyle& ticketStyleOf(const ScreenContext& context) {
   return context.style != nullptr ? *context.style : obsidianHybridStyle();
 }
@@ -484,8 +490,8 @@ void DealTicketPanel::updateEstimate() {
     return QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 6px; color: %3; font-weight: 600; }")
         .arg(ticketRgba(colour, active ? 0.9 : 0.1), ticketRgba(colour, 1.0), ticketRgba(active ? s.onPrimary : s.textPrimary, 1.0));
   };
-  sellBox_->setStyleSheet(boxStyle(s.error, !buy));
-  buyBox_->setStyleSheet(boxStyle(s.primary, buy));
+  restyle(sellBox_, boxStyle(s.error, !buy));
+  restyle(buyBox_, boxStyle(s.primary, buy));
 
   quantityLabel_->setText(qs(textIn(vocabulary.quantityLabel, l)) + QStringLiteral("\n") + qs(calc.currencyCode) + QStringLiteral(" (") +
                           qs(calc.currencySymbol) + QStringLiteral(")"));
@@ -531,15 +537,16 @@ void DealTicketPanel::updateEstimate() {
   const bool detailed = inputs_.marketDetail.has_value();
   feesLink_->setText(qs((detailed ? wpt::kViewFees : wpt::kMarketDetailsLoading).str(l)));
   feesLink_->setEnabled(detailed);
-  feesLink_->setCursor(detailed ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  const Qt::CursorShape linkCursor = detailed ? Qt::PointingHandCursor : Qt::ArrowCursor;
+  if (feesLink_->cursor().shape() != linkCursor) feesLink_->setCursor(linkCursor);
   estimated_->setText(qs(wpt::kEstimated.str(l) + textIn(vocabulary.quantityLabel, l) + ": " + (buy ? "+" : "-") +
                          DealTicketUtils::formatQuantity(state_.quantity) + " " + textIn(quantityUnit(vocabulary, state_.quantity), l)));
 
   submit_->setEnabled(!state_.isSubmitting);
   submit_->setText(state_.isSubmitting ? QStringLiteral("…")
                                        : qs(textIn(buy ? vocabulary.buyLabel : vocabulary.sellLabel, l) + " (" + textIn(vocabulary.quantityLabel, l) + ")"));
-  submit_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; }")
-                             .arg(ticketRgba(buy ? s.primary : s.error, 1.0), ticketRgba(s.onPrimary, 1.0)));
+  restyle(submit_, QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; }")
+                       .arg(ticketRgba(buy ? s.primary : s.error, 1.0), ticketRgba(s.onPrimary, 1.0)));
   if (onStateChanged_) onStateChanged_(state_);
 }
 

@@ -39,15 +39,25 @@ class DomRowView : public QWidget {
     setObjectName(QStringLiteral("dom_row_") + QString::number(index));
     setFixedHeight(26);
   }
+  // A live price moves every row's price but rarely its bar or volume: only the cells whose text or
+  // bar changed are painted again.
   void set(const DomRow& row, double maxVolume, double tick, double centre, const AppThemeStyle* style) {
+    const QString oldPrice = priceText();
+    const bool whole = style != style_ || row.isMid != row_.isMid || row.isAsk != row_.isAsk ||
+                       row.volume != row_.volume || maxVolume != maxVolume_ || (row.isMid && tick != tick_);
     row_ = row;
     maxVolume_ = maxVolume;
     tick_ = tick;
     centre_ = centre;
     style_ = style;
-    update();
+    if (whole) return update();
+    if (!row_.isMid && priceText() != oldPrice) update(priceCell());
   }
   QString priceText() const { return domFixed(row_.price, centre_ > 100 ? 2 : 4); }
+  QRect priceCell() const {
+    const int third = width() * 3 / 10;
+    return QRect(third, 0, width() - 2 * third, height());
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QCoreApplication>
@@ -186,6 +187,66 @@ TEST(DealTicketPanel, WithoutALimitTheRewardReadsADashNotZero) {
   EXPECT_EQ(t.text("ticketStopCaption"), QStringLiteral("63980 / -10 $")) << "the stop side is unchanged";
   t.type("ticketStop", QStringLiteral("0"));
   EXPECT_EQ(t.text("ticketStopCaption"), QStringLiteral("--"));
+}
+
+// Layout requests and paints inside the ticket while it is counting.
+struct TicketRedraws : QObject {
+  QWidget* ticket = nullptr;
+  int layouts = 0;
+  int paints = 0;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w != nullptr && (w == ticket || ticket->isAncestorOf(w))) {
+      if (e->type() == QEvent::LayoutRequest) ++layouts;
+      if (e->type() == QEvent::Paint) ++paints;
+    }
+    return false;
+  }
+};
+
+// A live candle whose prices read as before (only its volume moved) neither lays the ticket out
+// again nor paints it; one with new prices paints the prices.
+TEST(DealTicketPanel, ACandleThatChangesNoTextNeitherRelaysNorRepaintsTheTicket) {
+  TicketFixture t;
+  t.panel->resize(320, 700);
+  t.panel->show();
+  // The first layout settles over a few turns of the loop.
+  const auto settle = [] {
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  };
+  const DateTime open = DateTime::utc(2024, 5, 7, 10);
+  struct Row {
+    const char* what;
+    double ask;
+    double bid;
+    double volume;
+    bool redrawn;
+  };
+  const std::vector<Row> rows{
+      {"only the volume moved", 64000.0, 63999.0, 9, false},
+      {"the same again", 64000.0, 63999.0, 9, false},
+      {"new prices", 64010.0, 64009.0, 9, true},
+  };
+  int changes = 0;
+  const auto listening = t.feed.onInfoChanged().listen([&](const FeedChangeType&) { ++changes; });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    settle();
+    TicketRedraws redraws;
+    redraws.ticket = t.panel.get();
+    qApp->installEventFilter(&redraws);
+    const int before = changes;
+    t.feed.onNewCandle(Candle(open, open.add(minutes(1)), row.bid, row.ask, row.bid, row.ask, row.volume, row.ask, row.bid),
+                       Resolution::MINUTE);
+    settle();
+    qApp->removeEventFilter(&redraws);
+    ASSERT_GT(changes, before) << "the feed told nobody";
+    EXPECT_EQ(redraws.layouts > 0 || redraws.paints > 0, row.redrawn)
+        << redraws.layouts << " layout requests, " << redraws.paints << " paints";
+  }
 }
 
 // The lists' choices read in the ticket's language and keep their type, so a pick means the same

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QTest>
+#include <map>
 
 #include "app/core/theme/app_theme_style.h"
 #include "app/features/workspace/presentation/depth_of_market_panel.h"
@@ -44,6 +47,57 @@ TEST(DepthOfMarketPanel, SimulatedFollowsThePriceAndFreezesOffline) {
   EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("domSimulated"))->text(), QStringLiteral("Simulé — pas de flux de profondeur"));
   QTest::mouseClick(panel.findChild<QWidget*>(QStringLiteral("domClose")), Qt::LeftButton);
   EXPECT_EQ(closes, 1);
+}
+
+// Paints of the ladder's rows: which row, and whether the whole row or only its price cell.
+struct RowPaints : QObject {
+  std::map<QString, QRect> painted;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && o->objectName().startsWith(QStringLiteral("dom_row_"))) {
+      painted[o->objectName()] |= static_cast<QPaintEvent*>(e)->rect();
+    }
+    return false;
+  }
+};
+
+// A new price paints again each row whose price text moved, and no row whose text stayed; the
+// spread row's text follows the tick only.
+TEST(DepthOfMarketPanel, ANewPricePaintsTheRowsWhosePriceTextMoved) {
+  struct Row {
+    const char* what;
+    double from;
+    double to;
+    int rowsPainted;
+  };
+  const std::vector<Row> rows{
+      {"every level moves", 7500, 7600, 16},
+      {"the same texts at two decimals", 7500, 7500.001, 0},
+      {"four decimals below 100", 50, 50.5, 16},
+      {"the tick changes past 1000", 999, 1001, 17},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    DepthOfMarketPanel panel([] {}, [](const QString&) {});
+    panel.applyContext({Language::en, &obsidianHybridStyle()});
+    panel.resize(240, 600);
+    panel.show();
+    panel.setPrice(row.from);
+    QApplication::processEvents();
+    RowPaints paints;
+    qApp->installEventFilter(&paints);
+    panel.setPrice(row.to);
+    QApplication::processEvents();
+    qApp->removeEventFilter(&paints);
+    EXPECT_EQ(static_cast<int>(paints.painted.size()), row.rowsPainted);
+    for (int i = 0; i < 17; ++i) {
+      auto* view = panel.findChild<QWidget*>(QStringLiteral("dom_row_") + QString::number(i));
+      const auto found = paints.painted.find(view->objectName());
+      if (found == paints.painted.end()) continue;
+      // The price column (its middle two fifths) is always inside what was painted.
+      const int third = view->width() * 3 / 10;
+      EXPECT_TRUE(found->second.contains(QRect(third, 0, view->width() - 2 * third, view->height()))) << i;
+    }
+  }
 }
 
 }  // namespace
