@@ -1657,15 +1657,24 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
       tick.candidate = rsiAt(candidate);
       if (tick.candidate) {
         const double v = *tick.candidate;
-        tick.lowBeats = true;
-        tick.highBeats = true;
-        for (std::int64_t i = candidate - right + 1; i <= candidate + left; ++i) {
+        // In locals, stopping once neither can hold: the flags and the optionals through memory
+        // cost a stalled load on every neighbour.
+        bool lowBeats = true;
+        bool highBeats = true;
+        for (std::int64_t i = candidate - right + 1; i <= candidate + left && (lowBeats || highBeats); ++i) {
           if (i == candidate) continue;
           // A missing neighbour disqualifies, a NaN one does not (as the pivot test).
-          const std::optional<double> n = rsiAt(i);
-          tick.lowBeats = tick.lowBeats && n && !(*n <= v);
-          tick.highBeats = tick.highBeats && n && !(*n >= v);
+          const std::int64_t slot = i - shift;
+          const std::optional<double> n = slot < stored ? history.value(slot, rsiCurve) : std::nullopt;
+          if (!n) {
+            lowBeats = highBeats = false;
+            break;
+          }
+          lowBeats = lowBeats && !(*n <= v);
+          highBeats = highBeats && !(*n >= v);
         }
+        tick.lowBeats = lowBeats;
+        tick.highBeats = highBeats;
       }
     }
   }
