@@ -1642,10 +1642,13 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
     return found;
   };
   // A tick moves only the newest RSI, the candidate's newest neighbour: what the candidate's other
-  // neighbours decide was found by the candle's first version, and the tick compares one value.
+  // neighbours decide was found by the candle's first tick, and each tick compares one value.
   TickPivot& tick = tickPivot_;
   const bool tickKnown = tick.valid && tick.newestSerial == newestSerial_ && tick.oldestSerial == oldestSerial_;
-  if (isNewCandle || !tickKnown) {
+  // Found on a candle's first tick, not on the candle: a new candle that takes no tick pays nothing.
+  if (isNewCandle) {
+    tick = TickPivot{};
+  } else if (!tickKnown) {
     tick = TickPivot{};
     const std::int64_t right = pivots.rightBars();
     const std::int64_t left = pivots.leftBars();

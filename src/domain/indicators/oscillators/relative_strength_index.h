@@ -232,7 +232,7 @@ class RelativeStrengthIndex final
     std::optional<std::int64_t> distance;
   };
   PreviousPivot previousPivot_;
-  // The newest candidate as its candle's first version found it: its RSI, whether it beats its
+  // The newest candidate as its candle's first tick found it: its RSI, whether it beats its
   // neighbours other than the newest candle (as a low, as a high), and its stored marks.
   struct TickPivot {
     bool valid = false;
