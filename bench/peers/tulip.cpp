@@ -280,10 +280,7 @@ std::vector<Row> rows() {
                pass(RollingWilliamsR(14), [](RollingWilliamsR& c, std::size_t i) {
                  return value(c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]}));
                })});
-  r.push_back({"CMO", IndicatorName::chandeMo, {{"cmo", "c", {9}}},
-               pass(RollingChandeMO(9), [](RollingChandeMO& c, std::size_t i) {
-                 return value(c.add(ValueInput{true, col().close[i]}));
-               })});
+  r.push_back({"CMO", IndicatorName::chandeMo, {{"cmo", "c", {9}}}, [] { oneLine(RollingChandeMO(9)); }});
   r.push_back({"PSAR", IndicatorName::parabolicSar, {{"psar", "hl", {0.02, 0.2}}}, [] {
                  RollingParabolicSar sar;
                  double* o = outputs()[0].data();

@@ -396,10 +396,10 @@ void PlotHistory::makeDense(Curve& c) {
   std::fill_n(c.values.begin(), written, kAbsentBits);
   bool styled = false;
   const PlotData* firstData = nullptr;
-  for (const auto& [slot, cell] : c.cells) {
+  c.cells.forEach([&](std::uint32_t, const Cell& cell) {
     styled = styled || cell.style != 0;
     if (firstData == nullptr && hasData(cell.data.get())) firstData = cell.data.get();
-  }
+  });
   const bool withData = firstData != nullptr;
   if (styled) plotHistoryFillOnLargePages<std::uint16_t>(c.styleOf, capacity_, 0);
   if (withData) {
@@ -409,12 +409,12 @@ void PlotHistory::makeDense(Curve& c) {
   // A family's members by slot, read only where the family is in the candle's list.
   const bool family = c.family != kNoFamily;
   if (family) plotHistorySizeColumn(c.memberOf, capacity_);
-  for (auto& [slot, cell] : c.cells) {
+  c.cells.forEach([&](std::uint32_t slot, const Cell& cell) {
     c.values[slot] = cell.bits;
     if (styled) c.styleOf[slot] = cell.style;
     if (withData) c.data.set(slot, cell.data ? *cell.data : PlotData());
     if (family) c.memberOf[slot] = cell.member;
-  }
+  });
   c.cells = {};
   c.dense = true;
   storageChanged();
@@ -750,7 +750,7 @@ bool PlotHistory::setBackValues(CurveId curve, std::span<const BackValue> values
   if (c.dense || !c.keepSparse || c.kind > kDot || c.styles.empty() || hasData(c.styles[0]->data())) return false;
   // Each candle after the previous one, in storage order too (the cells stay in slot order), and in
   // the scope of a candle the history holds.
-  std::int64_t after = c.cells.empty() ? -1 : static_cast<std::int64_t>(c.cells.end()[-1].slot);
+  std::int64_t after = c.cells.empty() ? -1 : static_cast<std::int64_t>(c.cells.back().slot);
   std::size_t written = 0;
   for (const BackValue& v : values) {
     const auto length = static_cast<std::int64_t>(length_);

@@ -500,65 +500,127 @@ class PlotHistory {
   // The candles of a curve without columns, in slot order. Such a curve mostly lives on one run of
   // candles (a numbered target from its signal to its break), so its cells are appended at the end:
   // one block per curve rather than a node per candle, which a pass writes and frees by the million.
+  // The block keeps its free room as a gap where it was last written: once a full history wraps,
+  // each new candle frees and writes the slots at its head, in the middle of the slot order, and
+  // the gap follows the head there instead of every later cell moving each time.
   class SlotCells {
    public:
     struct Entry {
       std::uint32_t slot;
       Cell cell;
     };
-    bool empty() const { return entries_.empty(); }
-    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return size() == 0; }
+    std::size_t size() const { return entries_.size() - gap_; }
     std::size_t capacity() const { return entries_.capacity(); }
+    // The cell of the highest slot (not empty).
+    const Entry& back() const { return at(size() - 1); }
     const Cell* find(std::uint32_t slot) const {
       // Mostly the newest candle written, or one after it.
-      if (entries_.empty() || entries_.back().slot < slot) return nullptr;
-      if (entries_.back().slot == slot) return &entries_.back().cell;
-      const auto it = lowerBound(slot);
-      return it != entries_.end() && it->slot == slot ? &it->cell : nullptr;
+      if (empty() || back().slot < slot) return nullptr;
+      if (back().slot == slot) return &back().cell;
+      const std::size_t i = lowerBound(slot);
+      return i < size() && at(i).slot == slot ? &at(i).cell : nullptr;
     }
     Cell& operator[](std::uint32_t slot) {
-      if (entries_.empty() || entries_.back().slot < slot) return append(slot);
-      const auto it = lowerBound(slot);
-      if (it != entries_.end() && it->slot == slot) return it->cell;
-      return entries_.insert(it, Entry{slot, Cell{}})->cell;
+      if (empty() || back().slot < slot) return append(slot);
+      const std::size_t i = lowerBound(slot);
+      if (i < size() && at(i).slot == slot) return at(i).cell;
+      return insertAt(i, slot);
     }
     void erase(std::uint32_t slot) {
       // Mostly a live candle newer than every cell.
-      if (entries_.empty() || entries_.back().slot < slot) return;
-      const auto it = lowerBound(slot);
-      if (it != entries_.end() && it->slot == slot) entries_.erase(it);
+      if (empty() || back().slot < slot) return;
+      const std::size_t i = lowerBound(slot);
+      if (i == size() || at(i).slot != slot) return;
+      moveGapTo(i);
+      entries_[gapAt_ + gap_].cell = Cell{};
+      ++gap_;
     }
-    void clear() { entries_.clear(); }
+    void clear() {
+      entries_.clear();
+      gapAt_ = 0;
+      gap_ = 0;
+    }
     // A cell after every other (`slot` past the last cell's).
     Cell& append(std::uint32_t slot) {
-      if (entries_.capacity() == 0) entries_.reserve(8);
-      Cell& cell = entries_.emplace_back(Entry{slot, Cell{}}).cell;
+      if (gap_ == 0 || gapAt_ != size()) return insertAt(size(), slot);
+      // The gap is at the end: its first entry is the new cell.
+      Entry& e = entries_[gapAt_++];
+      --gap_;
+      e.slot = slot;
+      e.cell = Cell{};
       // Appends come candles apart, each to a line not in the cache: the next one is asked for now.
-      const auto* next = reinterpret_cast<const char*>(entries_.data() + entries_.size());
+      const auto* next = reinterpret_cast<const char*>(entries_.data() + gapAt_);
       __builtin_prefetch(next, 1);
       __builtin_prefetch(next + sizeof(Entry) - 1, 1);
-      return cell;
+      return e.cell;
     }
     // Empty, with the room `old` had (which is left empty).
     void takeRoomOf(SlotCells& old) {
       entries_ = std::move(old.entries_);
       entries_.clear();
+      gapAt_ = gap_ = 0;
+      old.gapAt_ = old.gap_ = 0;
     }
-    auto begin() { return entries_.begin(); }
-    auto end() { return entries_.end(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    // f(slot, cell) for every cell in slot order.
+    template <typename F>
+    void forEach(F&& f) {
+      for (std::size_t i = 0; i < gapAt_; ++i) f(entries_[i].slot, entries_[i].cell);
+      for (std::size_t i = gapAt_ + gap_; i < entries_.size(); ++i) f(entries_[i].slot, entries_[i].cell);
+    }
 
    private:
-    std::vector<Entry>::iterator lowerBound(std::uint32_t slot) {
-      return std::lower_bound(entries_.begin(), entries_.end(), slot,
-                              [](const Entry& e, std::uint32_t s) { return e.slot < s; });
+    Entry& at(std::size_t i) { return entries_[i < gapAt_ ? i : i + gap_]; }
+    const Entry& at(std::size_t i) const { return entries_[i < gapAt_ ? i : i + gap_]; }
+    // The position of the first cell whose slot is not below `slot`, among the cells in order.
+    std::size_t lowerBound(std::uint32_t slot) const {
+      const auto less = [](const Entry& e, std::uint32_t s) { return e.slot < s; };
+      const auto first = entries_.begin();
+      if (gapAt_ > 0 && entries_[gapAt_ - 1].slot >= slot) {
+        return static_cast<std::size_t>(std::lower_bound(first, first + static_cast<std::ptrdiff_t>(gapAt_), slot, less) -
+                                        first);
+      }
+      const auto after = first + static_cast<std::ptrdiff_t>(gapAt_ + gap_);
+      return gapAt_ + static_cast<std::size_t>(std::lower_bound(after, entries_.end(), slot, less) - after);
     }
-    std::vector<Entry>::const_iterator lowerBound(std::uint32_t slot) const {
-      return std::lower_bound(entries_.begin(), entries_.end(), slot,
-                              [](const Entry& e, std::uint32_t s) { return e.slot < s; });
+    // The gap starts before the cell at position `i` (or at the end for `size()`).
+    void moveGapTo(std::size_t i) {
+      if (gap_ == 0) {
+        gapAt_ = i;
+        return;
+      }
+      const auto first = entries_.begin();
+      if (i < gapAt_) {
+        std::move_backward(first + static_cast<std::ptrdiff_t>(i), first + static_cast<std::ptrdiff_t>(gapAt_),
+                           first + static_cast<std::ptrdiff_t>(gapAt_ + gap_));
+      } else if (i > gapAt_) {
+        std::move(first + static_cast<std::ptrdiff_t>(gapAt_ + gap_), first + static_cast<std::ptrdiff_t>(i + gap_),
+                  first + static_cast<std::ptrdiff_t>(gapAt_));
+      }
+      gapAt_ = i;
     }
+    Cell& insertAt(std::size_t i, std::uint32_t slot) {
+      if (gap_ == 0) {
+        // Room as the block would grow by one, all of it the gap, at the end.
+        const std::size_t cells = entries_.size();
+        if (entries_.capacity() == 0) entries_.reserve(8);
+        entries_.emplace_back();
+        entries_.resize(entries_.capacity());
+        gapAt_ = cells;
+        gap_ = entries_.size() - cells;
+      }
+      moveGapTo(i);
+      Entry& e = entries_[gapAt_++];
+      --gap_;
+      e.slot = slot;
+      e.cell = Cell{};
+      return e.cell;
+    }
+
+    // Cells in slot order, with `gap_` unused entries from `gapAt_` on.
     std::vector<Entry> entries_;
+    std::size_t gapAt_ = 0;
+    std::size_t gap_ = 0;
   };
   struct Curve {
     SharedText title;

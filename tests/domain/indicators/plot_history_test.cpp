@@ -645,6 +645,40 @@ TEST(PlotHistory, RowsKeepTheirConstantData) {
 // after a curve took columns, a line never given a value, live rewrites, corrections, the ring
 // wrapping (appends through the general path again), a clear, a copy written on after the copy
 // (each history its own columns), and a history taking over the columns of one it replaces.
+// Marks kept in cells on a full history that wraps many times: each new candle frees the slot of
+// the oldest and marks, moves or clears candles a few back, in the middle of the slot order. Every
+// candle reads what was last written to it, and a dropped candle's mark never shows again.
+TEST(PlotHistory, SparseMarksOnAWrappingHistoryReadAsLastWritten) {
+  constexpr std::size_t kCapacity = 32;
+  constexpr int kCandles = 400;
+  const auto list = [](int n) {
+    return PlotList{PlotLine("x", static_cast<double>(n), colors::white),
+                    PlotLine("m", std::nullopt, colors::white, 1.0, PlotStyle::line, false)};
+  };
+  PlotHistory h(kCapacity);
+  std::vector<std::optional<double>> marks;  // by candle, oldest first
+  for (int n = 0; n < kCandles; ++n) {
+    h.add(list(n));
+    marks.emplace_back();
+    if (n == 0) h.keepSparse(h.curveOf("m"));
+    const PlotHistory::CurveId m = h.curveOf("m");
+    const auto length = static_cast<int>(h.length());
+    // A mark a few candles back, another cleared, now and then a run of them.
+    const std::array<std::pair<int, bool>, 3> writes{{{n % 7, true}, {(n / 3) % 5, n % 4 == 0}, {n % 11, n % 9 != 0}}};
+    for (const auto& [back, set] : writes) {
+      if (back >= length) continue;
+      const std::optional<double> v = set ? std::optional<double>(n * 10.0 + back) : std::nullopt;
+      const PlotHistory::WriteScope scope(h, PlotHistory::HeldCandle{0});
+      ASSERT_TRUE(h.setValues(back, std::array{std::pair{m, PlotHistory::bitsOf(v)}}));
+      marks[static_cast<std::size_t>(n - back)] = v;
+    }
+    for (int k = 0; k < length; ++k) {
+      ASSERT_EQ(h.value(k, m), marks[static_cast<std::size_t>(n - k)]) << "candle " << n - k << " after " << n;
+      ASSERT_EQ(h.value(k, h.curveOf("x")), static_cast<double>(n - k));
+    }
+  }
+}
+
 TEST(PlotHistory, RowsAppendedIntoColumnsReadAsTheirLists) {
   PlotLine main("Main", std::nullopt, colors::red);
   PlotLine mainGreen("Main", std::nullopt, colors::green);

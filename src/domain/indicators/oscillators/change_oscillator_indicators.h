@@ -79,6 +79,8 @@ class ChandeMOIndicator final : public IndicatorKind<ChandeMOIndicator, RollingC
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
+  // `calculateRow` for every candle in one run of the calculator, written a block at a time.
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
 
  private:

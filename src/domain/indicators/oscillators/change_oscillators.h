@@ -9,12 +9,15 @@
 // nothing of it enters the state, and the next bar compares with the last finite one. Nothing is
 // given before the windows are full. Single-threaded; copies are deep.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include "domain/indicators/oscillators/branch_free_selects.h"
 #include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/oscillators/range_oscillators.h"
 #include "domain/indicators/rolling/moving_averages.h"
@@ -32,6 +35,16 @@ class BarChange {
   // Absent on the first bar and on gaps.
   std::optional<double> change() const { return change_; }
   void clear();
+  // The next new bar compares with a finite value (an open bar whose value was finite).
+  bool followsFinite() const { return barOpen_ && std::isfinite(last_); }
+  double last() const { return last_; }
+  // As the adds of new bars ending in `last` whose bar before held `previous`, both finite.
+  void settle(double previous, double last) {
+    barOpen_ = true;
+    previous_ = previous;
+    last_ = last;
+    change_ = last - previous;
+  }
 
  private:
   bool barOpen_ = false;
@@ -93,6 +106,11 @@ class RollingChandeMO {
     step(input);
     return value_;
   }
+  // `count` new bars in one call, the i-th worth value(i); sink(i, reading) sees each one's value as
+  // `add` gives it, and the state is that of the adds. While each bar follows a finite one with a
+  // finite change, the window's sums and counts stay in registers; any other bar goes through `add`.
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
   std::optional<double> currentValue() const { return value_; }
   bool isInitialized() const { return count() == slots_.size(); }
   void reconfigure(const LengthConfig& config);
@@ -139,6 +157,113 @@ class RollingChandeMO {
   int currentFalls_ = 0;
   rolling_detail::Maybe value_;
 };
+
+template <typename Value, typename Sink>
+void RollingChandeMO::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  const auto reading = [this] {
+    return value_ ? RollingReading<double>{*value_, true} : RollingReading<double>{0.0, false};
+  };
+  std::size_t i = 0;
+  while (i < count) {
+    if (!(barOpen_ && pending_ && change_.followsFinite())) {
+      step(ValueInput{true, value(i)});
+      sink(i, reading());
+      ++i;
+      continue;
+    }
+    // The bars of `step`, each committing the one before it, with the state in locals.
+    Move* const slots = slots_.data();
+    const std::size_t capacity = capacity_;
+    const std::size_t resyncAt = std::max(capacity, rolling_detail::ResyncClock::kMinInterval);
+    std::size_t next = next_;
+    std::size_t size = size_;
+    std::size_t since = sinceResync_;
+    Move held = held_;
+    Move current = current_;
+    Move sums = sums_;
+    int rises = currentRises_;
+    int falls = currentFalls_;
+    int committedRises = rises_;
+    int committedFalls = falls_;
+    double before = 0.0;
+    double last = change_.last();
+    std::optional<double> v = value_;
+    const std::size_t from = i;
+    double odd = 0.0;
+    for (; i < count; ++i) {
+      const double x = value(i);
+      const double diff = x - last;
+      if (!std::isfinite(diff)) [[unlikely]] {
+        odd = x;
+        break;
+      }
+      // `commit`: the held change joins the window.
+      slots[next] = held;
+      next = next + 1 == capacity ? 0 : next + 1;
+      size += size < capacity ? 1 : 0;
+      committedRises = rises;
+      committedFalls = falls;
+      sums = current;
+      if (++since >= resyncAt) [[unlikely]] {
+        next_ = next;
+        size_ = size;
+        resync();
+        since = 0;
+        sums = sums_;
+      }
+      // Selects, as in `step`: closes rise and fall at random.
+      const Move m{rolling_detail::pickIfGreater(0.0, diff, 0.0, diff), rolling_detail::keptAbove(-diff, 0.0)};
+      const Move out = slots[next];
+      current.gain = m.gain + (sums.gain - out.gain);
+      current.loss = m.loss + (sums.loss - out.loss);
+      rises = committedRises + (diff > 0.0 ? 1 : 0) - (out.gain > 0.0 ? 1 : 0);
+      falls = committedFalls + (diff < 0.0 ? 1 : 0) - (out.loss > 0.0 ? 1 : 0);
+      held = m;
+      before = last;
+      last = x;
+      // Initialised once the held change fills the window with the committed ones.
+      if (size + 1 < capacity) {
+        v.reset();
+        sink(i, RollingReading<double>{0.0, false});
+        continue;
+      }
+      double r;
+      if (rises == 0 && falls == 0) {
+        r = 0.0;
+      } else if (falls == 0) {
+        r = 100.0;
+      } else if (rises == 0) {
+        r = -100.0;
+      } else {
+        const double g = current.gain;
+        const double l = current.loss;
+        r = g + l == 0.0 ? 0.0 : (g - l) * 100.0 / (g + l);
+      }
+      v = r;
+      sink(i, RollingReading<double>{r, true});
+    }
+    if (i > from) {
+      next_ = next;
+      size_ = size;
+      sinceResync_ = since;
+      held_ = held;
+      current_ = current;
+      sums_ = sums;
+      currentRises_ = rises;
+      currentFalls_ = falls;
+      rises_ = committedRises;
+      falls_ = committedFalls;
+      value_ = v;
+      change_.settle(before, last);
+    }
+    if (i < count) {
+      // A bar whose change is not finite, through `add`.
+      step(ValueInput{true, odd});
+      sink(i, reading());
+      ++i;
+    }
+  }
+}
 
 struct FisherOutput {
   std::optional<double> fisher;

@@ -195,7 +195,7 @@ RelativeStrengthIndex::RelativeStrengthIndex(std::int64_t id, const Params& para
 
 RelativeStrengthIndex::RelativeStrengthIndex(const RelativeStrengthIndex& other)
     : IndicatorKind(other),
-      segments_(other.segments_),
+      segments_(other.segments_.begin() + static_cast<std::ptrdiff_t>(other.segmentsGone_), other.segments_.end()),
       newestSerial_(other.newestSerial_),
       oldestSerial_(other.oldestSerial_) {}
 
@@ -261,6 +261,7 @@ const RelativeStrengthIndex::Bindings& RelativeStrengthIndex::inputBindings() {
                 k.settings_.calculateDivergence = *b;
                 if (!*b) {
                   k.segments_.clear();
+                  k.segmentsGone_ = 0;
                   k.exposedValid_ = 0;
                 }
               }},
@@ -316,6 +317,7 @@ std::vector<std::string> RelativeStrengthIndex::availableCurveNames() const {
 void RelativeStrengthIndex::resetState() {
   Indicator::resetState();
   segments_.clear();
+  segmentsGone_ = 0;
   exposedValid_ = 0;
   calculator_->rsi.clear();
   calculator_->smoothing.clear();
@@ -324,6 +326,7 @@ void RelativeStrengthIndex::resetState() {
   newestSerial_ = -1;
   oldestSerial_ = 0;
   previousPivot_ = PreviousPivot{};
+  tickPivot_ = TickPivot{};
 }
 
 std::vector<HLine> RelativeStrengthIndex::hlines() const {
@@ -348,13 +351,14 @@ std::vector<Fill> RelativeStrengthIndex::fills() const {
 
 std::span<const PlotSegment> RelativeStrengthIndex::customSegments() const {
   // Only the segments after the valid ones are built again: a live tick changes the newest few.
-  if (exposedValid_ != segments_.size() || exposed_.size() != segments_.size()) {
+  const std::size_t live = liveSegments();
+  if (exposedValid_ != live || exposed_.size() != live) {
     exposed_.erase(exposed_.begin() + static_cast<std::ptrdiff_t>(std::min(exposedValid_, exposed_.size())),
                    exposed_.end());
-    exposed_.reserve(segments_.size());
-    for (std::size_t i = exposed_.size(); i < segments_.size(); ++i) {
+    exposed_.reserve(live);
+    for (std::size_t i = exposed_.size(); i < live; ++i) {
       ++segmentVisitCount;
-      const Segment& s = segments_[i];
+      const Segment& s = segments_[segmentsGone_ + i];
       PlotSegment plot;
       plot.title = s.bullish ? SharedText("Regular Bullish") : SharedText("Regular Bearish");
       plot.startPrice = s.startPrice;
@@ -368,7 +372,7 @@ std::span<const PlotSegment> RelativeStrengthIndex::customSegments() const {
       plot.endIndex = s.endSerial - oldestSerial_;
       exposed_.push_back(std::move(plot));
     }
-    exposedValid_ = segments_.size();
+    exposedValid_ = live;
   }
   return exposed_;
 }
@@ -384,6 +388,7 @@ void RelativeStrengthIndex::overrideValueAt(std::int64_t index, const PlotValueO
   Indicator::overrideValueAt(index, values);
   calculator_->pivots.clear();
   previousPivot_ = PreviousPivot{};
+  tickPivot_ = TickPivot{};
 }
 
 void RelativeStrengthIndex::shiftDrawings(std::int64_t count) {
@@ -412,9 +417,14 @@ bool RelativeStrengthIndex::calculateRow(std::int64_t index, bool isNewCandle, c
     oldestSerial_ = oldest;
     exposedValid_ = 0;
     // Segments that ended before the oldest candle are off the feed for good.
-    const auto gone = std::find_if(segments_.begin(), segments_.end(),
-                                   [oldest](const Segment& s) { return s.endSerial >= oldest; });
-    segments_.erase(segments_.begin(), gone);
+    // Those in front are passed over and dropped together once they are as many as those kept: a
+    // full feed drops a candle at every new one, and moving every segment each time grows with
+    // the history.
+    while (segmentsGone_ < segments_.size() && segments_[segmentsGone_].endSerial < oldest) ++segmentsGone_;
+    if (segmentsGone_ >= 64 && segmentsGone_ * 2 >= segments_.size()) {
+      segments_.erase(segments_.begin(), segments_.begin() + static_cast<std::ptrdiff_t>(segmentsGone_));
+      segmentsGone_ = 0;
+    }
   }
 
   const Candle& candle = feed[index];
@@ -439,12 +449,13 @@ bool RelativeStrengthIndex::calculateRow(std::int64_t index, bool isNewCandle, c
     const std::int64_t candidateSerial = newestSerial_ - p.lookbackRight;
     // Segments are kept in the order of their ends: those of the candidate are the newest ones.
     auto kept = segments_.end();
-    while (kept != segments_.begin() && std::prev(kept)->endSerial >= candidateSerial) {
+    const auto live = segments_.begin() + static_cast<std::ptrdiff_t>(segmentsGone_);
+    while (kept != live && std::prev(kept)->endSerial >= candidateSerial) {
       ++segmentVisitCount;
       --kept;
     }
     segments_.erase(kept, segments_.end());
-    exposedValid_ = std::min(exposedValid_, segments_.size());
+    exposedValid_ = std::min(exposedValid_, liveSegments());
   }
   if (rsi) testDivergence(index, isNewCandle, feed, history, *rsi);
   return true;
@@ -1630,10 +1641,62 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
                          found ? std::optional<std::int64_t>(*found - candidate) : std::nullopt};
     return found;
   };
+  // A tick moves only the newest RSI, the candidate's newest neighbour: what the candidate's other
+  // neighbours decide was found by the candle's first tick, and each tick compares one value.
+  TickPivot& tick = tickPivot_;
+  const bool tickKnown = tick.valid && tick.newestSerial == newestSerial_ && tick.oldestSerial == oldestSerial_;
+  // Found on a candle's first tick, not on the candle: a new candle that takes no tick pays nothing.
+  if (isNewCandle) {
+    tick = TickPivot{};
+  } else if (!tickKnown) {
+    tick = TickPivot{};
+    const std::int64_t right = pivots.rightBars();
+    const std::int64_t left = pivots.leftBars();
+    // Only where the newest neighbour is this candle and the candidate has its older side.
+    if (right == p.lookbackRight && right >= 1 && candidate < length - left) {
+      tick.valid = true;
+      tick.newestSerial = newestSerial_;
+      tick.oldestSerial = oldestSerial_;
+      tick.candidate = rsiAt(candidate);
+      if (tick.candidate) {
+        const double v = *tick.candidate;
+        // In locals, stopping once neither can hold: the flags and the optionals through memory
+        // cost a stalled load on every neighbour.
+        bool lowBeats = true;
+        bool highBeats = true;
+        for (std::int64_t i = candidate - right + 1; i <= candidate + left && (lowBeats || highBeats); ++i) {
+          if (i == candidate) continue;
+          // A missing neighbour disqualifies, a NaN one does not (as the pivot test).
+          const std::int64_t slot = i - shift;
+          const std::optional<double> n = slot < stored ? history.value(slot, rsiCurve) : std::nullopt;
+          if (!n) {
+            lowBeats = highBeats = false;
+            break;
+          }
+          lowBeats = lowBeats && !(*n <= v);
+          highBeats = highBeats && !(*n >= v);
+        }
+        tick.lowBeats = lowBeats;
+        tick.highBeats = highBeats;
+      }
+    }
+  }
+  bool low = false;
+  bool high = false;
+  if (!isNewCandle && tick.valid) {
+    if (tick.candidate) {
+      const double v = *tick.candidate;
+      low = tick.lowBeats && !(rsi <= v);
+      high = !low && tick.highBeats && !(rsi >= v);
+    }
+  } else {
+    low = pivots.isPivotLow(feed, rsiAt, candidate, index);
+    high = !low && pivots.isPivotHigh(feed, rsiAt, candidate, index);
+  }
   std::optional<double> bullish;
   std::optional<double> bearish;
   std::optional<std::int64_t> previous;
-  if (pivots.isPivotLow(feed, rsiAt, candidate, index)) {
+  if (low) {
     const std::optional<double> h = rsiAt(candidate);
     previous = h ? previousPivot(true) : std::nullopt;
     const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
@@ -1642,7 +1705,7 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
       bullish = h;
       addSegment(true, feed, *previous, candidate, *before, *h, index);
     }
-  } else if (pivots.isPivotHigh(feed, rsiAt, candidate, index)) {
+  } else if (high) {
     const std::optional<double> h = rsiAt(candidate);
     previous = h ? previousPivot(false) : std::nullopt;
     const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
@@ -1658,12 +1721,16 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
   const std::int64_t slot = candidate - shift;
   if (slot < 0 || slot >= stored) return;
   const auto markAt = [&](std::string_view title) { return history.value(slot, history.curveAt(slot, title)); };
-  const bool unchanged = sameValue(markAt("Regular Bullish"), bullish) &&
-                         sameValue(markAt("Regular Bullish Label"), bullish) &&
-                         sameValue(markAt("Regular Bearish"), bearish) &&
-                         sameValue(markAt("Regular Bearish Label"), bearish);
+  // The candidate's stored marks, read once a candle: only this test writes them.
+  if (!tick.marksKnown) {
+    for (std::size_t i = 0; i < kMarkTitles.size(); ++i) tick.marks[i] = markAt(kMarkTitles[i]);
+    tick.marksKnown = tick.valid;
+  }
+  const bool unchanged = sameValue(tick.marks[0], bullish) && sameValue(tick.marks[1], bullish) &&
+                         sameValue(tick.marks[2], bearish) && sameValue(tick.marks[3], bearish);
   if (unchanged) return;
   writeMarks(history, slot, bullish, bearish);
+  for (std::size_t i = 0; i < kMarkTitles.size(); ++i) tick.marks[i] = markAt(kMarkTitles[i]);
 }
 
 void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, std::int64_t fromIndex,
@@ -1673,7 +1740,8 @@ void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, st
   const DateTime& startTime = feed[fromIndex].openTime();
   const DateTime& endTime = feed[toIndex].openTime();
   // Segments are added in the order of their ends; a duplicate can only end at the same candle.
-  for (auto it = segments_.rbegin(); it != segments_.rend() && it->endSerial >= endSerial; ++it) {
+  const auto live = segments_.rend() - static_cast<std::ptrdiff_t>(segmentsGone_);
+  for (auto it = segments_.rbegin(); it != live && it->endSerial >= endSerial; ++it) {
     ++segmentVisitCount;
     if (it->bullish != bullish) continue;
     const bool sameTimes = it->startTime == startTime && it->endTime == endTime;

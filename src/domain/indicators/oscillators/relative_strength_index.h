@@ -12,6 +12,7 @@
 // Pivot sides: "left" is the older side (`lookbackLeft` older candles a pivot must beat), "right"
 // the newer side (`lookbackRight`).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -115,7 +116,7 @@ class RelativeStrengthIndex final
 
   // How many divergence segments this thread's calculations have looked at (for the tests).
   static std::uint64_t segmentsVisited();
-  bool supportsCustomSegments() const { return settings_.calculateDivergence || !segments_.empty(); }
+  bool supportsCustomSegments() const { return settings_.calculateDivergence || liveSegments() != 0; }
   const Params& params() const { return settings_; }
 
   // ---- Values read from the plot history (0 = newest); absent outside it. ----
@@ -209,7 +210,10 @@ class RelativeStrengthIndex final
   bool probableDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
   bool regularDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
 
+  // Segments by the order of their ends; the first `segmentsGone_` ended before the oldest candle.
   std::vector<Segment> segments_;
+  std::size_t segmentsGone_ = 0;
+  std::size_t liveSegments() const { return segments_.size() - segmentsGone_; }
   // Serial number of the newest candle calculated (the oldest of the history pass is 0) and of the
   // oldest candle of the feed at that time; positions from the oldest follow from the two.
   std::int64_t newestSerial_ = -1;
@@ -228,6 +232,19 @@ class RelativeStrengthIndex final
     std::optional<std::int64_t> distance;
   };
   PreviousPivot previousPivot_;
+  // The newest candidate as its candle's first tick found it: its RSI, whether it beats its
+  // neighbours other than the newest candle (as a low, as a high), and its stored marks.
+  struct TickPivot {
+    bool valid = false;
+    std::int64_t newestSerial = 0;
+    std::int64_t oldestSerial = 0;
+    std::optional<double> candidate;
+    bool lowBeats = false;
+    bool highBeats = false;
+    bool marksKnown = false;
+    std::array<std::optional<double>, 4> marks;
+  };
+  TickPivot tickPivot_;
 };
 
 }  // namespace zedevid

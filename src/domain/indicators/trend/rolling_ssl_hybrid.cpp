@@ -1,7 +1,9 @@
 #include "domain/indicators/trend/rolling_ssl_hybrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "domain/candles/candles_feed.h"
 
@@ -186,7 +188,7 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
   out.buyAtr = bullish && c - out.atr * config_.atrCrit < out.sslDown2;
   out.sellAtr = bearish && c + out.atr * config_.atrCrit > out.sslDown2;
 
-  const int alpha = riskAlpha(config_.enableRiskGradient, out.atrPercentile, config_.riskSensitivity);
+  const int alpha = alphaOf(out.atrPercentile);
   out.bullColor = rollingSslHybridWithAlpha(config_.masterBullishColor, alpha);
   out.bearColor = rollingSslHybridWithAlpha(config_.masterBearishColor, alpha);
   out.baselineColor = c > out.upperk ? out.bullColor : c < out.lowerk ? out.bearColor : kRollingSslHybridGrey;
@@ -198,6 +200,15 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
   out.baseCrossShort = c < out.sslExit && p >= previousExit;
   out.candlesizeViolation = std::abs(c - o) > out.atr && out.upperBand > out.bbmc && out.lowerBand < out.bbmc;
   output_ = out;
+}
+
+int RollingSslHybrid::alphaOf(double atrPercentile) {
+  // A rank takes one of a window's few fractions: the alpha of each is worked out once.
+  const auto bits = std::bit_cast<std::uint64_t>(atrPercentile);
+  AlphaEntry& e = alphas_[(bits ^ (bits >> 29) ^ (bits >> 47)) & (alphas_.size() - 1)];
+  if (e.known && e.bits == bits) return e.alpha;
+  e = AlphaEntry{bits, riskAlpha(config_.enableRiskGradient, atrPercentile, config_.riskSensitivity), true};
+  return e.alpha;
 }
 
 void RollingSslHybrid::clear() {

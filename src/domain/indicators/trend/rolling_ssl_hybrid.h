@@ -12,6 +12,8 @@
 // recompute from them. Where an average, the ATR or the rank has no value yet, the raw input
 // stands in (close, source value, high, low, range, high minus low, 0).
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -142,6 +144,14 @@ class RollingSslHybrid {
   std::optional<double> committedExit_;
   std::optional<double> currentExit_;
   std::optional<SslHybridOutput> output_;
+  // The risk alpha of a rank, as its bits; the configuration is fixed, so entries stay valid.
+  struct AlphaEntry {
+    std::uint64_t bits = 0;
+    int alpha = 0;
+    bool known = false;
+  };
+  int alphaOf(double atrPercentile);
+  std::array<AlphaEntry, 256> alphas_{};
 };
 
 }  // namespace zedevid

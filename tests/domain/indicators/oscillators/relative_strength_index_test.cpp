@@ -377,7 +377,8 @@ TEST_P(RsiMarks, FollowThePublishedRuleInAHistoryPassAndLive) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, RsiMarks,
                          ::testing::Values(MarksCase{"Defaults", 5, 5, 5, 60}, MarksCase{"LongLeftShortRight", 10, 3, 5, 60},
-                                           MarksCase{"Tight", 2, 2, 1, 30}),
+                                           MarksCase{"Tight", 2, 2, 1, 30},
+                                           MarksCase{"OneNewer", 4, 1, 2, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The history pass writes what the per-candle calculation writes: values, marks, the versions a

@@ -16,6 +16,7 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/core/date_time.h"
+#include "domain/indicators/oscillators/change_oscillators.h"
 #include "domain/indicators/oscillators/directional_movement.h"
 #include "domain/indicators/oscillators/momentum_calculators.h"
 #include "domain/indicators/oscillators/money_flow_calculators.h"
@@ -351,6 +352,10 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   expectRunsMatchAdds<ParabolicSarSubject>("RollingParabolicSar");
   expectRunsMatchAdds<AdxSubject<14>>("RollingAdx_14");
   expectRunsMatchAdds<AdxSubject<1>>("RollingAdx_1");
+  expectRunsMatchAdds<ReadingSubject<RollingChandeMO, 9>>("RollingChandeMO_9");
+  expectRunsMatchAdds<ReadingSubject<RollingChandeMO, 1>>("RollingChandeMO_1");
+  expectRunsMatchAdds<ReadingSubject<RollingChandeMO, 1'100>>("RollingChandeMO_1100");
+  expectRunsMatchAdds<ReadingSubject<RollingChandeMO, 9>>("RollingChandeMO_9_gaps", gappy);
 }
 
 TEST(HistoryRuns, MatchOneAddPerBarWhereAveragesOverflow) {
@@ -361,6 +366,7 @@ TEST(HistoryRuns, MatchOneAddPerBarWhereAveragesOverflow) {
   expectRunsMatchAdds<ReadingSubject<RollingWMA, 9>>("RollingWMA_9", x);
   expectRunsMatchAdds<AdxSubject<14>>("RollingAdx_14", x);
   expectRunsMatchAdds<ReadingSubject<RollingRsi, 14>>("RollingRsi_14", x);
+  expectRunsMatchAdds<ReadingSubject<RollingChandeMO, 9>>("RollingChandeMO_9", x);
   expectRunsMatchAdds<MeanStDevSubject<>>("RollingMeanStDev_20", x);
   expectRunsMatchAdds<BollingerSubject<>>("RollingBollingerBands_20_2", x);
 }
