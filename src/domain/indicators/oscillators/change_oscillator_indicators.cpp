@@ -4,6 +4,7 @@
 #include <array>
 
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/one_line_pass.h"
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
@@ -137,28 +138,7 @@ bool ChandeMOIndicator::calculateRow(std::int64_t index, bool isNewCandle, const
 }
 
 bool ChandeMOIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  if (feed.isEmpty()) return true;
-  const std::size_t length = feed.length();
-  const auto oldest = static_cast<std::int64_t>(length) - 1;
-  auto candles = feed.readFromOldest(oldest);
-  auto ahead = feed.readAhead(oldest);
-  constexpr std::size_t kBlock = 512;
-  std::array<std::uint64_t, kBlock> block;
-  const std::array<const std::uint64_t*, 1> cells{block.data()};
-  const auto keep = [&](std::size_t k, RollingReading<double> r) {
-    ahead.step();
-    block[k] = r.present ? PlotHistory::bitsOf(r.value) : PlotHistory::bitsOf(std::nullopt);
-  };
-  const CandleSource source = drawn_.source;
-  for (std::size_t start = 0; start < length; start += kBlock) {
-    const std::size_t n = std::min(kBlock, length - start);
-    if (source == CandleSource::close) {
-      calculator_->addNewBars(n, [&](std::size_t) { return candles.next().close(); }, keep);
-    } else {
-      calculator_->addNewBars(n, [&](std::size_t) { return candles.next().getSourceValue(source); }, keep);
-    }
-    rows.addRun(0, n, cells);
-  }
+  oneLinePass(*calculator_, feed, drawn_.source, rows);
   return true;
 }
 
