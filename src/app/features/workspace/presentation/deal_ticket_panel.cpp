@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -702,6 +703,12 @@ void DealTicketPanel::fitTabLabels() {
 void DealTicketPanel::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   fitTabLabels();
+}
+
+void DealTicketPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The pane beside the chart is dragged narrower after the ticket shows: the tabs' shares follow.
+  if (event->size().width() != event->oldSize().width()) fitTabLabels();
 }
 
 void DealTicketPanel::changeEvent(QEvent* event) {

@@ -15,12 +15,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/market_data/domain/market_detail_rules.h"
 #include "app/features/workspace/application/price_alert_store.h"
@@ -284,13 +286,25 @@ TEST(DealTicketPanel, TheListsChoicesReadInTheLanguage) {
 }
 
 TEST(DealTicketPanel, EveryTabLabelFitsItsTabInEachLanguage) {
+  // Without and with the window's style sheet, whose tab font is larger than the bare one.
+  for (const bool themed : {false, true})
   for (Language l : {Language::en, Language::fr, Language::ru}) {
-    SCOPED_TRACE(std::string(languageCode(l)));
+    SCOPED_TRACE(std::string(languageCode(l)) + (themed ? " themed" : ""));
     TicketFixture t;
+    const QFont bareFont = QApplication::font();
+    const QPalette barePalette = QApplication::palette();
+    if (themed) applyApplicationTheme(obsidianHybridStyle());
+    const auto bare = qScopeGuard([&] {
+      qApp->setStyleSheet(QString());
+      QApplication::setFont(bareFont);
+      QApplication::setPalette(barePalette);
+    });
     t.panel->applyContext({l, &obsidianHybridStyle()});
-    // The narrowest its pane beside the chart gives it.
-    t.panel->resize(t.panel->minimumWidth(), 720);
+    // Shown wide, then dragged to the narrowest its pane beside the chart gives it.
+    t.panel->resize(t.panel->minimumWidth() + 300, 720);
     t.panel->show();
+    QCoreApplication::processEvents();
+    t.panel->resize(t.panel->minimumWidth(), 720);
     QCoreApplication::processEvents();
     int used = t.child<QPushButton>("ticketClose")->width();
     for (const char* name : {"ticketTabOrder", "ticketTabWorkingOrder", "ticketTabAlert", "ticketTabInfo"}) {
