@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <vector>
 
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
@@ -673,30 +675,50 @@ void DealTicketPanel::renderAlerts() {
 
 void DealTicketPanel::fitTabLabels() {
   // Four tabs share the ticket's fixed width: a label wider than its share breaks at the space
-  // nearest its middle, and a tab is never narrower than its longest line. Measured with the font
-  // the tab has now (the window's theme applies once the ticket is in it).
+  // nearest its middle; a single word that still does not fit (Russian "Оповещение" in a narrow
+  // ticket) makes every tab's font smaller, down to 9 px, rather than run into its neighbour.
+  // Measured with the font the tab has now (the window's theme applies once the ticket is in it).
   const int share = (width() - 24 - 28 - 4 * 4) / 4;
   constexpr int kTabPadding = 12;
+  constexpr int kSmallestPx = 9;
+  auto needed = [](const QFont& font, const QString& label) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& line : label.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest + kTabPadding;
+  };
+  std::vector<QString> shown;
+  int fittingPx = 0;
   for (std::size_t t = 0; t < tabButtons_.size() && t < static_cast<std::size_t>(tabTexts_.size()); ++t) {
     QPushButton* tab = tabButtons_[t];
     const QString& text = tabTexts_[static_cast<qsizetype>(t)];
     tab->ensurePolished();
-    const QFontMetrics metrics(tab->font());
-    auto needed = [&metrics](const QString& label) {
-      int widest = 0;
-      for (const QString& line : label.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
-      return widest + kTabPadding;
-    };
-    QString shown = text;
-    if (needed(text) > share && text.contains(QLatin1Char(' '))) {
+    QFont font = tab->font();
+    // The theme's size, read while no smaller size of ours is set on the tab.
+    if (tab->styleSheet().isEmpty()) tabThemePx_ = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    font.setPixelSize(tabThemePx_);
+    QString label = text;
+    if (needed(font, text) > share && text.contains(QLatin1Char(' '))) {
       int best = -1;
       for (int i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2))) best = i;
       }
-      shown = text.left(best) + QLatin1Char('\n') + text.mid(best + 1);
+      label = text.left(best) + QLatin1Char('\n') + text.mid(best + 1);
     }
-    tab->setText(shown);
-    tab->setMinimumWidth(needed(shown));
+    int px = tabThemePx_;
+    while (px > kSmallestPx && needed(font, label) > share) font.setPixelSize(--px);
+    fittingPx = fittingPx == 0 ? px : std::min(fittingPx, px);
+    shown.push_back(label);
+  }
+  const bool smaller = fittingPx > 0 && fittingPx < tabThemePx_;
+  for (std::size_t t = 0; t < shown.size(); ++t) {
+    QPushButton* tab = tabButtons_[t];
+    const QString sheet = smaller ? QStringLiteral("font-size: %1px;").arg(fittingPx) : QString();
+    if (tab->styleSheet() != sheet) tab->setStyleSheet(sheet);
+    tab->setText(shown[t]);
+    QFont font = tab->font();
+    font.setPixelSize(smaller ? fittingPx : tabThemePx_);
+    tab->setMinimumWidth(needed(font, shown[t]));
   }
 }
 

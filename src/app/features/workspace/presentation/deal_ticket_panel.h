@@ -84,6 +84,7 @@ class DealTicketPanel : public QFrame {
   void createAlert();
   void fitTabLabels();
   QStringList tabTexts_;
+  int tabThemePx_ = 12;  // the tabs' font size in the window's theme
 
   DealTicketInputs inputs_;
   std::function<void()> onClose_;
