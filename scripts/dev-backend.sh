@@ -148,6 +148,14 @@ stop_pg() {
 }
 
 start() {
+  if [ "$pg_base" != "$dir" ] && [ ! -s "$dir/vault_key" ] && [ -d "$pg_base" ]; then
+    # A database left by an earlier DIR of this path (a clone removed and made again): its stored
+    # keys open only with that DIR's vault key, which is gone, so the server could not adopt it.
+    if [ -f "$data/PG_VERSION" ] && as_pg "$pg_bin/pg_ctl" -D "$data" status >/dev/null 2>&1; then
+      as_pg "$pg_bin/pg_ctl" -D "$data" -w -t 60 -m fast stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$pg_base" || fail "cannot remove the stale database folder $pg_base"
+  fi
   if [ "$pg_base" != "$dir" ]; then
     # Only the database's own folder is made for the postgres user; DIR keeps its owner and mode.
     mkdir -p "$pg_base" || fail "cannot create $pg_base for PostgreSQL"
