@@ -717,6 +717,14 @@ void WindowApplication::addPages() {
   authentication.navigate = [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); };
   // A backend that did not answer at start still has its client: sign-in works once it answers.
   authentication.hasBackend = services_->gateway().isInitialized();
+  authentication.followLink = [this](std::function<void(bool)> listener) {
+    ConnectivityController& link = *container_->read(connectivityControllerProvider);
+    const auto up = [](const ConnectivityState& s) {
+      return s.status == ConnectionStatus::connected || s.status == ConnectionStatus::reconnected;
+    };
+    listener(up(link.state()));
+    return link.onStateChanged().listen([listener = std::move(listener), up](const ConnectivityState& s) { listener(up(s)); });
+  };
   authentication.choices.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
   authentication.choices.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
   registerAuthenticationPages(pages, std::move(authentication));

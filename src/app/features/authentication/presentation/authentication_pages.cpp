@@ -13,6 +13,7 @@ void registerAuthenticationPages(PageRegistry& pages, AuthenticationPages deps) 
   pages.addPage("login", [deps = std::move(deps)](const RouteMatch& match) -> QWidget* {
     auto* page = new LoginScreen(*deps.screens, match.queryParameter("view"), deps.openUrl, deps.navigate, deps.hasBackend);
     page->addChoices(new StartScreen(deps.choices, page));
+    if (deps.followLink) page->followLink(deps.followLink);
     return page;
   });
 }

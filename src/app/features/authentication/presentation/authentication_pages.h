@@ -8,6 +8,7 @@
 
 #include "app/core/widgets/page_registry.h"
 #include "app/features/authentication/presentation/start_screen.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -21,6 +22,9 @@ struct AuthenticationPages {
   // Where the page sends the user: "dashboard" after a sign-in, else back to the login.
   std::function<void(const std::string& name)> navigate;
   bool hasBackend = false;
+  // Calls its listener with whether the backend answers, now and at each change, until the
+  // returned subscription ends; empty in windows without a link to follow.
+  std::function<Subscription(std::function<void(bool)>)> followLink;
   StartScreen::Actions choices;
 };
 

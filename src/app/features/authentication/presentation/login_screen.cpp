@@ -732,7 +732,14 @@ class BrandingPanel : public QWidget {
     c->addLayout(tiles);
     v->addWidget(card_);
   }
+  // The link goes down and comes back while the page shows: the status line follows it.
+  void setOnline(bool online) {
+    if (online == online_) return;
+    online_ = online;
+    if (context_) apply(*context_);
+  }
   void apply(const ScreenContext& context) {
+    context_ = context;
     const Language l = context.language;
     headline_->setText(qs(authentication_texts::kHeadline.in(l)));
     sub_->setText(qs(authentication_texts::kSubHeadline.in(l)));
@@ -763,6 +770,7 @@ class BrandingPanel : public QWidget {
   QLabel* sub_;
   QFrame* card_;
   bool online_;
+  std::optional<ScreenContext> context_;
   QLabel* status_;
   QLabel* latency_;
 };
@@ -883,6 +891,15 @@ void LoginScreen::hideEvent(QHideEvent* event) {
 QString LoginScreen::messageText() const { return message_->isVisibleTo(this) ? message_->text() : QString(); }
 
 bool LoginScreen::brandingShown() const { return branding_->isVisibleTo(this); }
+
+void LoginScreen::setLinkOnline(bool online) { static_cast<BrandingPanel*>(branding_)->setOnline(hasBackend_ && online); }
+
+void LoginScreen::followLink(const std::function<Subscription(std::function<void(bool)>)>& follow) {
+  QPointer<LoginScreen> self(this);
+  linkListener_ = follow([self](bool online) {
+    if (self) self->setLinkOnline(online);
+  });
+}
 
 void LoginScreen::layoutForWidth() {
   branding_->setVisible(isDesktop());

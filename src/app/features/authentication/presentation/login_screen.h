@@ -83,6 +83,11 @@ class LoginScreen : public Screen {
   bool messageIsError() const { return messageError_; }
   // A floating message bar over the form (the window's link handler reports through it too).
   void showMessage(const std::string& text, bool error);
+  // Whether the backend answers now: the branding's status line says so (never "active" without one).
+  void setLinkOnline(bool online);
+  // `follow` calls its listener with the link's state now and at each change, until the returned
+  // subscription ends; the page keeps it.
+  void followLink(const std::function<Subscription(std::function<void(bool)>)>& follow);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -116,7 +121,7 @@ class LoginScreen : public Screen {
   QLabel* message_;
   QTimer* messageTimer_;
   bool messageError_ = false;
-  Subscription viewListener_, recoveryListener_, controllerListener_;
+  Subscription viewListener_, recoveryListener_, controllerListener_, linkListener_;
 };
 
 // The product web site of the legal pages.

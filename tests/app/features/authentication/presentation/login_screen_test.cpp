@@ -253,6 +253,30 @@ TEST(LoginScreen, TheBrandingStatusSaysWhenThereIsNoBackend) {
   }
 }
 
+TEST(LoginScreen, TheBrandingStatusFollowsTheLinkToTheBackend) {
+  LoginScreenFixture f;
+  auto s = f.screen(std::nullopt, 1280, Language::fr, true);
+  std::function<void(bool)> link;
+  s->followLink([&link](std::function<void(bool)> listener) {
+    link = std::move(listener);
+    link(false);  // the server does not answer when the page opens
+    return Subscription();
+  });
+  auto* status = s->findChild<QLabel*>(QStringLiteral("statusLine"));
+  auto* latency = s->findChild<QLabel*>(QStringLiteral("latency"));
+  EXPECT_EQ(status->text(), QString::fromUtf8("● LIAISON NEURONALE : HORS LIGNE"));
+  EXPECT_FALSE(latency->isVisibleTo(s.get()));
+  link(true);
+  EXPECT_EQ(status->text(), QString::fromUtf8("● LIAISON NEURONALE : ACTIVE"));
+  EXPECT_TRUE(latency->isVisibleTo(s.get()));
+  link(false);
+  EXPECT_EQ(status->text(), QString::fromUtf8("● LIAISON NEURONALE : HORS LIGNE"));
+  // A program without a backend never says the link is active.
+  auto bare = f.screen(std::nullopt, 1280, Language::en, false);
+  bare->setLinkOnline(true);
+  EXPECT_EQ(bare->findChild<QLabel*>(QStringLiteral("statusLine"))->text(), QStringLiteral("● NEURAL LINK: OFFLINE"));
+}
+
 TEST(LoginScreen, WideWindowsShowTheBrandingPanelAndTheTitle) {
   LoginScreenFixture f;
   for (const auto& [width, wide] : std::vector<std::pair<int, bool>>{{1280, true}, {1024, true}, {1023, false}, {700, false}}) {
