@@ -37,8 +37,7 @@ namespace zedevid {
 
 namespace texts = backtester_texts;
 
-namespace {
-
+// Outside the unnamed namespace: the page stack below, declared in the header, holds one.
 // The stock stack asks every page for its height on each layout pass, its widget's item going
 // straight to its layout: the hidden setup steps' wrapped labels, measured again whenever a result
 // card grew, held the window's loop for longer than a frame. This one answers for the shown page.
@@ -60,8 +59,6 @@ class ShownPageLayout final : public QStackedLayout {
  private:
   QWidget* shown() const { return currentWidget(); }
 };
-
-}  // namespace
 
 class BacktesterPageStack final : public QWidget {
  public:
