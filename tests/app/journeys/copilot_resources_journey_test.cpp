@@ -68,7 +68,14 @@ TEST(CopilotResourcesJourney, PaceAndScheduleWriteEveryRunningManagerAndSayHowMa
   EXPECT_EQ(field(managed, "system_prompt"), "watch the spread");
   EXPECT_EQ(field(bare, "is_ai_pace_enabled"), "<none>");
   EXPECT_EQ(field(paused, "is_ai_pace_enabled"), "true");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !pace->isChecked() && pace->isEnabled(); }, 20000)) << "the switch shows what is stored";
+  // The controls show the first running strategy's profile, and the list comes in the database's
+  // order: the one without a manager may come first, and then they show on and the middle.
+  auto firstIsManaged = [&] {
+    const auto& running = tab->resources().running();
+    return !running.empty() && running.front().aiManager() != nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pace->isEnabled() && pace->isChecked() == !firstIsManaged(); }, 20000))
+      << "the switch shows what is stored";
 
   message->clear();
   auto* frequency = tab->findChild<QSlider*>(QStringLiteral("copilotFrequency"));
@@ -80,7 +87,8 @@ TEST(CopilotResourcesJourney, PaceAndScheduleWriteEveryRunningManagerAndSayHowMa
   EXPECT_EQ(field(managed, "schedule_cron"), "*/5 * * * *");
   EXPECT_EQ(field(managed, "is_ai_pace_enabled"), "false");
   EXPECT_EQ(field(paused, "schedule_cron"), "0 0 * * *");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return frequency->value() == 100; }, 20000)) << "the slider shows the stored schedule";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frequency->isEnabled() && frequency->value() == (firstIsManaged() ? 100 : 50); }, 20000))
+      << "the slider shows the stored schedule";
 }
 
 }  // namespace
