@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <algorithm>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -283,7 +284,25 @@ DashboardCopilotTab::~DashboardCopilotTab() {
 
 void DashboardCopilotTab::resizeEvent(QResizeEvent* event) {
   Screen::resizeEvent(event);
-  applyLayout(screenTypeForWidth(width()));
+  fitLayout();
+}
+
+void DashboardCopilotTab::fitLayout() {
+  ScreenType type = screenTypeForWidth(width());
+  // Three columns only while the chat keeps its own width (its tool row is long in French and
+  // Russian): the side columns give up to 80 px each first, then the panels stand in one column,
+  // rather than the page scrolling sideways and cutting the resources.
+  constexpr int kSide = 300;
+  constexpr int kNarrowestSide = 220;
+  const int around = 32 * 2 + 24 * 2;
+  const int side = std::min(kSide, (width() - around - middle_->minimumSizeHint().width()) / 2);
+  if (type == ScreenType::desktop && side < kNarrowestSide) type = ScreenType::tablet;
+  applyLayout(type);
+  if (type == ScreenType::desktop) {
+    for (QScrollArea* c : columns_) {
+      if (c->width() != side || c->minimumWidth() != side) c->setFixedWidth(side);
+    }
+  }
 }
 
 void DashboardCopilotTab::applyLayout(ScreenType type) {
@@ -331,6 +350,8 @@ void DashboardCopilotTab::applyContext(const ScreenContext& context) {
   buildTexts();
   renderHistory();
   renderResources();
+  // Another language is another width of the chat's tool row.
+  if (isVisible()) fitLayout();
 }
 
 void DashboardCopilotTab::buildTexts() {

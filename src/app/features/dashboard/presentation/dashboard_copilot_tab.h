@@ -67,6 +67,7 @@ class DashboardCopilotTab : public Screen {
 
  private:
   void applyLayout(ScreenType type);
+  void fitLayout();
   void buildTexts();
   void renderHistory();
   void renderResources();

@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -183,14 +185,22 @@ TEST(DashboardCopilotTab, ThreeColumnsOnADesktopAndOneColumnChatFirstWhenNarrow)
     int width;
     bool columns;
   };
-  for (const Case c : {Case{1400, true}, Case{900, false}, Case{500, false}, Case{1280, true}}) {
+  // 1100: a desktop width where the chat and two full side columns do not fit side by side; the
+  // side columns give way.
+  for (const Case c : {Case{1400, true}, Case{900, false}, Case{500, false}, Case{1280, true}, Case{1100, true}}) {
     SCOPED_TRACE(c.width);
     tab.resize(c.width, 800);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     const QRect history = at("copilotHistoryColumn"), chat = at("copilotChatColumn"), resources = at("copilotResourcesColumn");
+    // Nothing is cut at the side: the page never scrolls sideways.
+    auto* page = tab.findChild<QScrollArea*>(QStringLiteral("copilotPage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0);
     if (c.columns) {
-      EXPECT_EQ(history.width(), 300);
-      EXPECT_EQ(resources.width(), 300);
+      EXPECT_EQ(history.width(), resources.width());
+      EXPECT_GE(history.width(), 220);
+      EXPECT_LE(history.width(), 300);
+      if (c.width >= 1280) EXPECT_EQ(history.width(), 300);
       EXPECT_LT(history.right(), chat.left());
       EXPECT_LT(chat.right(), resources.left());
     } else {
