@@ -82,6 +82,19 @@ inline void historyPass(benchmark::State& state, IndicatorName name, const std::
   state.counters["curves"] = static_cast<double>(h.curveCount());
 }
 
+// Ticks the newest candle's close up and down inside its range, one tick an iteration.
+inline void tickNewestCandle(benchmark::State& state, CandlesFeed& feed, const Candle& newest) {
+  double price = newest.close();
+  double step = newest.close() * 1e-5;
+  for (auto _ : state) {
+    price += step;
+    if (price > newest.high() || price < newest.low()) step = -step;
+    CandleChanges changes;
+    changes.close = price;
+    feed.onNewCandle(newest.copyWith(changes), Resolution::MINUTE);
+  }
+}
+
 // Live ticks of the newest candle through every indicator of `names` at once.
 inline void liveTick(benchmark::State& state, const std::vector<IndicatorName>& names) {
   CandlesFeed feed;
@@ -94,16 +107,7 @@ inline void liveTick(benchmark::State& state, const std::vector<IndicatorName>& 
   feed.onInfoChanged().subscribe([&](const FeedChangeType& change) {
     for (auto& indicator : indicators) indicator->replaceOrUpdateLastCandle(feed, change);
   });
-  const Candle newest = series()[kCandles - 1];
-  double price = newest.close();
-  double step = newest.close() * 1e-5;
-  for (auto _ : state) {
-    price += step;
-    if (price > newest.high() || price < newest.low()) step = -step;
-    CandleChanges changes;
-    changes.close = price;
-    feed.onNewCandle(newest.copyWith(changes), Resolution::MINUTE);
-  }
+  tickNewestCandle(state, feed, series()[kCandles - 1]);
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(names.size() == 1 ? "per tick" : "per tick, all kinds");
 }

@@ -37,16 +37,7 @@ struct Chart {
 void tickOf(benchmark::State& state, IndicatorName name) {
   const auto size = static_cast<std::size_t>(state.range(0));
   Chart chart(name, size);
-  const Candle newest = walk()[size - 1];
-  double price = newest.close();
-  double step = newest.close() * 1e-5;
-  for (auto _ : state) {
-    price += step;
-    if (price > newest.high() || price < newest.low()) step = -step;
-    CandleChanges changes;
-    changes.close = price;
-    chart.feed.onNewCandle(newest.copyWith(changes), Resolution::MINUTE);
-  }
+  tickNewestCandle(state, chart.feed, walk()[size - 1]);
   state.SetItemsProcessed(state.iterations());
   state.counters["goal_ns"] = 300;
 }
