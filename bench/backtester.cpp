@@ -129,7 +129,12 @@ void BM_ProgramAgainstHeadlessOnOneCore(benchmark::State& state) {
     // Two rounds, the faster of each kept: the first pays for touching fresh memory.
     headlessMs = programMs = 1e300;
     for (int round = 0; round < 2; ++round) {
-      // The engine as the command line runs it, on this thread.
+      // The engine as the command line runs it, on this thread: it reads the file into candles of
+      // its own, with room for the feed's spare slots, and hands them to the run; so their copy is
+      // made before the clock starts.
+      std::vector<Candle> read;
+      read.reserve(candles.size() + 100);
+      read.assign(candles.begin(), candles.end());
       auto started = Clock::now();
       {
         BacktestRunInput input(strategy);
@@ -137,7 +142,7 @@ void BM_ProgramAgainstHeadlessOnOneCore(benchmark::State& state) {
         input.fromFile = true;
         input.startDate = candles.front().openTime();
         input.endDate = candles.back().openTime();
-        input.series[Resolution::HOUR] = candles;
+        input.series[Resolution::HOUR] = std::move(read);
         auto run = buildBacktestRun(std::move(input));
         headlessTrades = run->report() ? run->report()->totalTrades() : -1;
         // Timed before the run is freed: the tab keeps its run too.

@@ -48,9 +48,10 @@ std::span<const Candle> sliceOf(std::span<const Candle> series, DateTime first, 
 
 // A series as the replays read it: the run's own when it is in open-time order, else a copy sorted
 // once as `cutToBacktestRange` sorts it.
+// A borrowed series is already in that order, and counts only where the run has no own one.
 template <typename Key>
-void keepInOrder(const std::map<Key, std::vector<Candle>>& all, std::map<Key, std::vector<Candle>>& copies,
-                 std::map<Key, std::span<const Candle>>& inOrder) {
+void keepInOrder(const std::map<Key, std::vector<Candle>>& all, const std::map<Key, std::span<const Candle>>& borrowed,
+                 std::map<Key, std::vector<Candle>>& copies, std::map<Key, std::span<const Candle>>& inOrder) {
   for (const auto& [key, series] : all) {
     if (std::is_sorted(series.begin(), series.end(), opensBefore)) {
       inOrder[key] = series;
@@ -60,6 +61,7 @@ void keepInOrder(const std::map<Key, std::vector<Candle>>& all, std::map<Key, st
     std::stable_sort(copy.begin(), copy.end(), opensBefore);
     inOrder[key] = copy;
   }
+  for (const auto& [key, series] : borrowed) inOrder.try_emplace(key, series);
 }
 
 }  // namespace
@@ -79,8 +81,9 @@ struct StrategyReplayEvaluator::RunSeries {
 StrategyReplayEvaluator::StrategyReplayEvaluator(std::shared_ptr<const BacktestRunInput> run)
     : strategy_(run->strategy), run_(std::move(run)) {
   auto series = std::make_shared<RunSeries>();
-  keepInOrder(run_->series, series->sortedCopies, series->series);
-  keepInOrder(run_->crossAssetSeries, series->sortedAssetCopies, series->crossAssetSeries);
+  keepInOrder(run_->series, run_->borrowedSeries, series->sortedCopies, series->series);
+  keepInOrder(run_->crossAssetSeries, run_->borrowedCrossAssetSeries, series->sortedAssetCopies,
+              series->crossAssetSeries);
   runSeries_ = std::move(series);
 }
 

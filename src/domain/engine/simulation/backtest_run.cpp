@@ -226,6 +226,7 @@ std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
 
   auto run = std::shared_ptr<BacktestRun>(new BacktestRun());
   run->generation_ = input.generation;
+  run->lender_ = std::move(input.lender);
   run->warmUpCandles_ = warmUp;
   run->testedCandles_ = tested;
   run->testedRange_ = *BacktestRange::ofCandles(primaryCandles.subspan(warmUp));

@@ -12,7 +12,7 @@
 // indicators up, and the report's range is that of the tested candles.
 //
 // Ownership: `BacktestRun` is held through a shared pointer; the last reader to let go frees the
-// controller, the handler and the feeds, in that order.
+// controller, the handler and the feeds, in that order, then its share of the input's `lender`.
 //
 // Failures: `BacktestRefusedException` for a run that must not go ahead (the start after the end, no
 // candle in the range of a file, a finer timeframe a file cannot give), `NotFoundException` for fewer
@@ -97,6 +97,9 @@ struct BacktestRunInput {
   // the run is freed. A resolution or symbol that also has a series above takes that one.
   std::map<Resolution, std::span<const Candle>> borrowedSeries;
   std::map<std::string, std::span<const Candle>> borrowedCrossAssetSeries;
+  // What the borrowed series lie in, when someone owns them jointly: the run holds it until its
+  // feeds are freed, so a run outlives whoever lent it the candles.
+  std::shared_ptr<const void> lender;
   // A CSV file or a downloaded bundle: the coarser timeframes the strategy reads that the input
   // lacks are resampled from the primary series, a finer one refuses the run.
   bool fromFile = false;
@@ -157,6 +160,8 @@ class BacktestRun {
   BacktestRun() = default;
 
   std::uint64_t generation_ = 0;
+  // What the borrowed feeds read; let go after them.
+  std::shared_ptr<const void> lender_;
   // Primary first; freed last.
   std::vector<std::unique_ptr<CandlesFeed>> feeds_;
   std::unique_ptr<IndicatorsHandler> handler_;

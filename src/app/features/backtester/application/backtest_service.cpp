@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "domain/engine/simulation/controller_replay.h"
@@ -24,6 +25,55 @@ std::vector<Resolution> backtestNeededResolutions(const StrategyByMarket& strate
 
 std::string backtestSeriesName(const std::string& epic, Resolution resolution) {
   return epic + " " + std::string(enumName(resolution));
+}
+
+bool inOpenTimeOrder(std::span<const Candle> candles) {
+  return std::is_sorted(candles.begin(), candles.end(),
+                        [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); });
+}
+
+// A file's series as the run's: borrowed when in open-time order, else a copy to sort.
+void lendOrCopy(BacktestRunInput& in, Resolution resolution, const std::vector<Candle>& candles) {
+  if (inOpenTimeOrder(candles)) {
+    in.borrowedSeries[resolution] = candles;
+  } else {
+    in.series[resolution] = candles;
+  }
+}
+
+template <typename Key>
+void sortOwnAndLend(std::map<Key, std::vector<Candle>>& own, const std::map<Key, std::span<const Candle>>& borrowed,
+                    std::map<Key, std::span<const Candle>>& lent) {
+  for (auto& [key, candles] : own) {
+    if (!inOpenTimeOrder(candles)) {
+      std::stable_sort(candles.begin(), candles.end(),
+                       [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); });
+    }
+    lent[key] = candles;
+  }
+  for (const auto& [key, candles] : borrowed) lent.try_emplace(key, candles);
+}
+
+// The run of `kept`, reading every series of it where it lies (each sorted there first), and
+// holding `kept` until its feeds go: a new run or a closed window lets go of it safely.
+BacktestRunInput borrowingRunOf(const std::shared_ptr<BacktestRunInput>& kept) {
+  BacktestRunInput run(kept->strategy);
+  run.resolution = kept->resolution;
+  sortOwnAndLend(kept->series, kept->borrowedSeries, run.borrowedSeries);
+  sortOwnAndLend(kept->crossAssetSeries, kept->borrowedCrossAssetSeries, run.borrowedCrossAssetSeries);
+  run.fromFile = kept->fromFile;
+  run.sourceLabel = kept->sourceLabel;
+  run.fileResolution = kept->fileResolution;
+  run.broker = kept->broker;
+  run.epic = kept->epic;
+  run.expiry = kept->expiry;
+  run.intraBarCollisionPolicy = kept->intraBarCollisionPolicy;
+  run.startDate = kept->startDate;
+  run.endDate = kept->endDate;
+  run.generation = kept->generation;
+  run.stop = std::exchange(kept->stop, nullptr);
+  run.lender = kept;
+  return run;
 }
 
 // Waits for a number of answers on the loop, then runs `then` once.
@@ -63,8 +113,9 @@ void BacktestService::runBacktest(BacktestRequest request, Done done, Progress p
     input.fromFile = true;
     std::vector<BacktestSeriesProvenance> sources;
     const BacktestSeriesSource kind = bundle ? BacktestSeriesSource::bundle : BacktestSeriesSource::csvFile;
-    // The file's candles are copied into the run on the worker: a million of them held the
-    // window's thread for a tenth of a second when the button was clicked.
+    // The run reads the file's candles where they lie, held jointly with the tab; only a file out
+    // of open-time order is copied (and sorted on the worker). A million candles copied once for
+    // the run and again for the analyses had cost a quarter more than the engine alone.
     std::function<void(BacktestRunInput&)> fill;
     if (bundle) {
       const auto& files = *request.customResolutionCandles;
@@ -76,13 +127,17 @@ void BacktestService::runBacktest(BacktestRequest request, Done done, Progress p
         sources.push_back({backtestSeriesName(request.epic, resolution), kind, request.datasetName});
       }
       fill = [files = request.customResolutionCandles, primary = request.resolution](BacktestRunInput& in) {
-        in.series = *files;
-        if (!in.series.contains(primary)) in.series[primary] = in.series.begin()->second;
+        for (const auto& [resolution, candles] : *files) lendOrCopy(in, resolution, candles);
+        if (!files->contains(primary)) lendOrCopy(in, primary, files->begin()->second);
+        in.lender = files;
       };
     } else {
       input.fileResolution = request.csvResolution;
       sources.push_back({backtestSeriesName(request.epic, request.resolution), kind, request.datasetName});
-      fill = [file = request.csvCandles, primary = request.resolution](BacktestRunInput& in) { in.series[primary] = *file; };
+      fill = [file = request.csvCandles, primary = request.resolution](BacktestRunInput& in) {
+        lendOrCopy(in, primary, *file);
+        in.lender = file;
+      };
     }
     if (progress) progress(request.datasetName);
     replay(std::move(input), std::move(sources), std::move(done), std::move(fill));
@@ -170,11 +225,11 @@ void BacktestService::replay(BacktestRunInput input, std::vector<BacktestSeriesP
     std::optional<Result<BacktestOutcome>> outcome;
     try {
       if (fill) fill(*job);
-      // The analyses replay what is kept long after this run: a later cancel is not theirs.
-      auto copy = std::make_shared<BacktestRunInput>(*job);
-      copy->stop.reset();
-      std::shared_ptr<const BacktestRunInput> kept = std::move(copy);
-      outcome = Result<BacktestOutcome>::success(BacktestOutcome{buildBacktestRun(std::move(*job)), sources, kept});
+      // The analyses replay what is kept long after this run, without its stop: a later cancel is
+      // not theirs.
+      BacktestRunInput run = borrowingRunOf(job);
+      std::shared_ptr<const BacktestRunInput> kept = std::move(job);
+      outcome = Result<BacktestOutcome>::success(BacktestOutcome{buildBacktestRun(std::move(run)), sources, kept});
     } catch (...) {
       outcome = Result<BacktestOutcome>::failure(backtestErrorOf(std::current_exception()));
     }

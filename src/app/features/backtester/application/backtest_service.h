@@ -3,8 +3,8 @@
 // Turns one backtest request into a finished run. In live mode it fetches every series the
 // strategy reads (each from 250 of its bars before the start, all at once), then the other symbols
 // the conditions name; a file or bundle run takes its series from the request. The run is then
-// built and replayed on a worker over the series it owns (`buildBacktestRun`), and handed back on
-// the window's loop. The service keeps nothing between runs.
+// built and replayed on a worker (`buildBacktestRun`), reading the series where the kept input
+// holds them, and handed back on the window's loop. The service keeps nothing between runs.
 //
 // Failures reach `done`: `BacktestRefusedException` (a synthetic series, a reversed range, a file
 // that cannot serve the run), `NotFoundException` (no primary candles), or the engine's error. A
@@ -68,7 +68,7 @@ struct BacktestOutcome {
   std::shared_ptr<const BacktestRun> run;
   std::vector<BacktestSeriesProvenance> sources;
   // What the run replayed (its strategy, market and every series): the robustness analyses replay
-  // slices of it.
+  // slices of it. Its series are in open-time order; a file's stay the tab's own, borrowed.
   std::shared_ptr<const BacktestRunInput> input;
 };
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -820,6 +821,77 @@ TEST(BacktesterRobustness, WalkForwardReplaysEachSliceAndCountsATradeOnce) {
     EXPECT_EQ(few.controller->state().errorMessage,
               "Insufficient historical candles to run Walk-Forward Analysis (minimum 50 required).");
     EXPECT_FALSE(few.controller->state().isRunningWalkForward);
+  }
+}
+
+// The run and the analyses read the imported candles where the tab keeps them (a copy only of a
+// file out of open-time order), and both go on reading them after the tab has let go of the file:
+// another import, a cleared dataset, a window closed while a run is on the worker.
+TEST(BacktesterRobustness, TheRunAndTheAnalysesShareTheImportedCandlesAndOutliveTheirRelease) {
+  const std::vector<Candle> daily = zedevid::testing::loadDailyComposite();
+  const std::vector<Candle> tested(daily.begin() + 1'000, daily.begin() + 2'500);
+  std::vector<Candle> shuffled = tested;
+  std::swap(shuffled[700], shuffled[701]);
+  const struct {
+    const char* name;
+    std::vector<Candle> candles;
+    bool bundle;
+    bool readInPlace;
+  } cases[] = {
+      {"file in order", tested, false, true},
+      {"file out of order", shuffled, false, false},
+      {"bundle", tested, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    std::map<Resolution, std::vector<Candle>> bundle;
+    if (c.bundle) bundle[Resolution::DAY] = c.candles;
+    h.controller->injectDownloadedCandles("walk.csv", c.candles, bundle, Resolution::DAY);
+    const Candle* file = c.bundle ? h.controller->state().customResolutionCandles->at(Resolution::DAY).data()
+                                  : h.controller->state().csvCandles->data();
+    ASSERT_TRUE(h.controller->runBacktest());
+    h.settle();
+    const std::shared_ptr<const BacktestRun> run = h.controller->currentRun();
+    std::shared_ptr<const BacktestRunInput> kept = h.controller->currentRunInput();
+    ASSERT_TRUE(run && kept && run->report());
+    const auto trades = tradeKeys(run->report()->trades());
+    ASSERT_FALSE(trades.empty());
+    std::span<const Candle> read = kept->series.contains(Resolution::DAY)
+                                       ? std::span<const Candle>(kept->series.at(Resolution::DAY))
+                                       : kept->borrowedSeries.at(Resolution::DAY);
+    EXPECT_EQ(read.data() == file, c.readInPlace);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), tested.begin(), tested.end(),
+                           [](const Candle& a, const Candle& b) { return a.openTime() == b.openTime(); }));
+    const std::vector<Candle> analysed = h.controller->analysisCandles();
+    const auto replayed = tradeKeys(StrategyReplayEvaluator(kept)({}, analysed).trades());
+
+    // The tab takes other candles, then none: the run and the analyses keep the first ones.
+    h.controller->injectDownloadedCandles("other.csv", {daily.begin() + 3'000, daily.begin() + 3'400}, {}, Resolution::DAY);
+    h.controller->clearCsv();
+    EXPECT_EQ(tradeKeys(run->report()->trades()), trades);
+    EXPECT_EQ(run->primaryFeed().candles().front().openTime(), tested.front().openTime());
+    EXPECT_EQ(tradeKeys(StrategyReplayEvaluator(kept)({}, analysed).trades()), replayed);
+    ASSERT_TRUE(h.controller->runWalkForwardAnalysis());
+    h.settle();
+    ASSERT_TRUE(h.controller->state().walkForwardResult) << h.controller->state().errorMessage.value_or("");
+
+    // The next run lets go of what the first one replayed: a reader of the first run alone still
+    // reads its candles.
+    kept.reset();
+    h.loop.advance(seconds(2));
+    h.controller->injectDownloadedCandles("last.csv", c.candles, bundle, Resolution::DAY);
+    ASSERT_TRUE(h.controller->runBacktest());
+    h.settle();
+    const std::vector<Candle> still = run->primaryFeed().candles();
+    EXPECT_TRUE(std::equal(still.begin(), still.end(), tested.begin(), tested.end(),
+                           [](const Candle& a, const Candle& b) { return a.openTime() == b.openTime(); }));
+
+    // A run still on the worker when the window closes finishes on candles nobody else holds.
+    h.loop.advance(seconds(2));
+    ASSERT_TRUE(h.controller->runBacktest());
+    h.controller.reset();
+    h.settle();
   }
 }
 
