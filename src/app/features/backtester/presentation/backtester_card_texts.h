@@ -38,7 +38,7 @@ inline constexpr Tr kTradesSuffix{" trades", " trades", " сделок"};
 inline constexpr Tr kPerTrade{"/ trade", "/ trade", "/ сделка"};
 inline constexpr Tr kTca{"Institutional Transaction Cost Analysis (TCA)", "Analyse Institutionnelle des Coûts (TCA)",
                          "Институциональный анализ издержек (TCA)"};
-inline constexpr Tr kCostDrag{"Cost Drag: ", "Impact sur l'edge : ", "Потеря преимущества: "};
+inline constexpr Tr kCostDrag{"Cost Drag", "Impact sur l'edge", "Потеря преимущества"};
 inline constexpr Tr kSpread{"Dynamic Spread: ", "Spread dynamique : ", "Динамический спред: "};
 inline constexpr Tr kCommissions{"Commissions: ", "Commissions : ", "Комиссии: "};
 inline constexpr Tr kSwap{"Overnight Carry (Swap): ", "Carry overnight (Swap) : ", "Перенос позиции (Своп): "};

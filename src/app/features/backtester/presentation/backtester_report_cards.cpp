@@ -239,7 +239,17 @@ QWidget* statsCardFor(const ReportCardInputs& in, QWidget* parent) {
   l0->addLayout(grid);
   auto* tcaHead = new QHBoxLayout();
   tcaHead->addWidget(textLabel(textOf(ct::kTca, l), TextStyle::titleSmall, frame, "tcaTitle"), 1);
-  tcaHead->addWidget(textLabel(textOf(ct::kCostDrag, l) + qs(s.costDragText), TextStyle::monoSmallStrong, frame, "costDrag"));
+  // The figure under its caption, each on one line, as the tiles read: side by side, "Потеря
+  // преимущества: 553.28%" wrapped onto three lines beside the title in a narrow column.
+  auto* drag = new QVBoxLayout();
+  drag->setSpacing(0);
+  for (QLabel* line : {textLabel(textOf(ct::kCostDrag, l), TextStyle::labelSmall, frame, "costDragLabel"),
+                       textLabel(qs(s.costDragText), TextStyle::monoSmallStrong, frame, "costDrag")}) {
+    line->setWordWrap(false);
+    line->setAlignment(Qt::AlignRight);
+    drag->addWidget(line);
+  }
+  tcaHead->addLayout(drag);
   l0->addLayout(tcaHead);
   std::vector<QWidget*> chips;
   const auto chip = [&](const QString& text) {

@@ -466,6 +466,22 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
     EXPECT_TRUE(shown(card)) << card;
   }
   EXPECT_EQ(f.find<QLabel>("equityNetPnl")->text(), qs(s.backtestReport->formattedNetPnl()));
+  // The cost drag reads whole in the statistics' narrow column at the smaller size: its caption and
+  // its figure on a line each, in every language.
+  for (const auto language : {Language::en, Language::fr, Language::ru}) {
+    screen->applyContext({language, &obsidianHybridStyle()});
+    screen->resize(1280, 720);
+    QCoreApplication::processEvents();
+    for (const char* name : {"costDragLabel", "costDrag"}) {
+      const QLabel* label = f.find<QLabel>(name);
+      ASSERT_TRUE(label && label->isVisible()) << name;
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name << languageCode(language);
+      EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << name << languageCode(language);
+    }
+    EXPECT_EQ(f.find<QLabel>("costDragLabel")->text(), qs(backtester_card_texts::kCostDrag.in(language)));
+  }
+  screen->applyContext({Language::en, &obsidianHybridStyle()});
+  QCoreApplication::processEvents();
   EXPECT_TRUE(f.find<QLabel>("exitText")->text().contains(QStringLiteral("2.0x Risk-Reward")));
   const auto visibleCount = [&](const char* name) {
     int n = 0;
