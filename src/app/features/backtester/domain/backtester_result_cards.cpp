@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/features/chart/domain/indicator_input_texts.h"
 #include "app/features/strategy_editor/domain/composite_expression.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "app/features/strategy_editor/domain/deal_ticket_texts.h"
+#include "app/features/strategy_editor/domain/strategy_templates.h"
 #include "domain/core/number_text.h"
 #include "domain/models/indicators/indicator_name.h"
 #include "domain/utils/chart_downsampler.h"
@@ -543,19 +545,23 @@ std::vector<OptimizationObjective> supportedOptimizationObjectives() {
 
 namespace {
 
-// A composite by the name the trader gave it; unnamed, its expression with each condition by its
-// title ("0 AND 1" tells nobody anything).
+// A composite by the name the trader gave it (a template's own name in the language); unnamed,
+// its expression with each condition by its title ("0 AND 1" tells nobody anything). A condition's
+// label the trader typed stays as written; the one the program made is read in the language.
 std::string compositeRuleText(const CompositeConditionString& c, Language language) {
-  if (!c.name().empty()) return c.name();
+  if (!c.name().empty()) return templateCompositeNameIn(c.name(), language).value_or(c.name());
   std::string text;
   if (c.expressionString() && !c.expressionString()->empty()) {
     for (const Block& b : blockFromExpressionString(c.children(), *c.expressionString())) {
       std::string token;
       if (const AtomicConditionsString* condition = b.condition()) {
-        token = b.label() != condition->name()
-                    ? b.label()
-                    : getLocalizedConditionName(condition->name(), condition->params() ? &*condition->params() : nullptr,
-                                                language);
+        const bool typed = condition->customLabel() && !condition->customLabel()->empty();
+        if (b.label() == condition->name()) {
+          token = getLocalizedConditionName(condition->name(), condition->params() ? &*condition->params() : nullptr,
+                                            language);
+        } else {
+          token = typed ? b.label() : localizedAutomaticLabel(b.label(), language);
+        }
       } else {
         token = b.operatorValue();
       }
@@ -563,7 +569,7 @@ std::string compositeRuleText(const CompositeConditionString& c, Language langua
       text += token;
     }
   }
-  return text.empty() ? "Condition" : text;
+  return text.empty() ? std::string(Tr{"Condition", "Condition", "Условие"}.in(language)) : text;
 }
 
 }  // namespace
@@ -576,7 +582,7 @@ std::string formatEntryConditions(const StrategyByMarket& strategy, Language lan
   }
   if (!kinds.empty()) {
     out += Tr{"// Active Indicators: ", "// Indicateurs actifs : ", "// Активные индикаторы: "}.in(language);
-    for (std::size_t i = 0; i < kinds.size(); ++i) out += (i > 0 ? ", " : "") + std::string(displayName(kinds[i]));
+    for (std::size_t i = 0; i < kinds.size(); ++i) out += (i > 0 ? ", " : "") + std::string(indicatorFullName(kinds[i], language));
     out += "\n";
   }
   for (const auto& [reason, composites] : strategy.strategyReasonStringAndCompositeList()) {

@@ -306,6 +306,29 @@ std::string getLocalizedConditionName(std::string_view name, const ConditionPara
   return AtomicCondition::toUserFriendlyName(name);
 }
 
+std::string localizedAutomaticLabel(std::string_view label, Language language) {
+  // The words of the compare dialog's short labels and of a reference's label.
+  static constexpr Tr kWords[] = {
+      {"Open", "Ouverture", "Открытие"}, {"High", "Haut", "Максимум"},   {"Low", "Bas", "Минимум"},
+      {"Close", "Clôture", "Закрытие"},  {"Volume", "Volume", "Объем"},  {"Entry", "Entrée", "Вход"},
+      {"isNull", "est vide", "пусто"},   {"isNotNull", "n'est pas vide", "не пусто"},
+      {"Unknown", "Inconnu", "Неизвестно"}, {"Ref:", "Réf. :", "Ссылка:"},
+  };
+  if (language == Language::en) return std::string(label);
+  std::string out;
+  std::size_t at = 0;
+  while (at <= label.size()) {
+    const std::size_t end = std::min(label.find(' ', at), label.size());
+    const std::string_view word = label.substr(at, end - at);
+    const auto known = std::find_if(std::begin(kWords), std::end(kWords), [&](const Tr& t) { return t.en == word; });
+    out += known != std::end(kWords) ? known->in(language) : word;
+    if (end == label.size()) break;
+    out += ' ';
+    at = end + 1;
+  }
+  return out;
+}
+
 std::string getCandlePropertyLabel(std::string_view property, Language language) {
   static constexpr std::pair<std::string_view, Tr> kLabels[] = {
       {"open", {"OPEN", "OUVERTURE", "ОТКРЫТИЕ"}},   {"high", {"HIGH", "HAUT", "МАКСИМУМ"}},

@@ -21,6 +21,11 @@ namespace zedevid {
 // The display name of a condition in `language`; the catalogue's friendly name for most names.
 std::string getLocalizedConditionName(std::string_view name, const ConditionParams* params, Language language);
 
+// A compare condition's automatic label ("Close > EMA 200", written in English when the condition
+// was made) in `language`: the words the program put in it translated, indicator names, numbers and
+// signs as they are.
+std::string localizedAutomaticLabel(std::string_view label, Language language);
+
 // "open" ... "volume" (any case) in the language, anything else in upper case.
 std::string getCandlePropertyLabel(std::string_view property, Language language);
 // "entryPrice", "stopLoss", "takeProfit", "currentRiskReward"; any other key unchanged.

@@ -144,6 +144,31 @@ TemplateBuilder templateBuilder(std::function<std::vector<CompositeConditionStri
 
 }  // namespace
 
+std::optional<std::string> templateCompositeNameIn(std::string_view stored, Language language) {
+  // The names the templates below give their composites.
+  static constexpr Tr kNames[] = {
+      {"Moving Average Crossover", "Croisement de moyennes mobiles", "Пересечение скользящих средних"},
+      {"RSI Oversold Level", "Niveau de survente RSI", "Уровень перепроданности RSI"},
+      {"200 EMA Macro Trend", "Tendance de fond EMA 200", "Макротренд EMA 200"},
+      {"Trend & Momentum Filter", "Filtre tendance et momentum", "Фильтр тренда и импульса"},
+      {"Price Above Macro Trend", "Prix au-dessus de la tendance de fond", "Цена выше макротренда"},
+      {"Bullish Momentum Cross", "Croisement haussier du momentum", "Бычье пересечение импульса"},
+      {"RSI Oversold Recovery", "Sortie de survente RSI", "Выход RSI из перепроданности"},
+      {"Bollinger Upper Breakout", "Cassure de la bande de Bollinger haute", "Пробой верхней полосы Боллинджера"},
+      {"Candle Fully Closed", "Bougie entièrement clôturée", "Свеча полностью закрыта"},
+      {"Active Liquidity Session", "Session de liquidité active", "Активная сессия ликвидности"},
+      {"Short Term Trend Alignment", "Alignement sur la tendance courte", "Совпадение с краткосрочным трендом"},
+      {"Momentum Exhaustion Exit", "Sortie sur épuisement du momentum", "Выход при истощении импульса"},
+      {"Trailing Breakdown", "Cassure sous la moyenne suiveuse", "Пробой скользящей вниз"},
+      {"No Active Position", "Aucune position ouverte", "Нет открытой позиции"},
+      {"No Active Trade Guard", "Garde : aucun trade actif", "Защита: нет активной сделки"},
+  };
+  for (const Tr& name : kNames) {
+    if (stored == name.en) return std::string(name.in(language));
+  }
+  return std::nullopt;
+}
+
 std::vector<CompositeConditionTemplateItem> StrategyTemplatesLibrary::getCompositeTemplates(Language l) {
   std::vector<CompositeConditionTemplateItem> items;
   items.push_back({templateText(l, "Fast/Slow MA Crossover", "Croisement MA rapide/lente", "Пересечение быстрой/медленной MA"),

@@ -6,7 +6,9 @@
 // strategy has none, so the built rules read a real indicator. Every build makes fresh ids.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/l10n/language.h"
@@ -41,6 +43,10 @@ class StrategyTemplatesLibrary {
   static std::vector<CompositeConditionTemplateItem> getCompositeTemplates(Language language);
   static std::vector<ReasonTemplateItem> getReasonTemplates(Language language);
 };
+
+// A composite's name as a template wrote it ("RSI Oversold Level", stored in English), in
+// `language`; none for any other name, which is the trader's own.
+std::optional<std::string> templateCompositeNameIn(std::string_view stored, Language language);
 
 namespace template_texts {
 std::string compositeDialogTitle(Language language);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/features/strategy_editor/domain/strategy_templates.h"
 #include "domain/core/json.h"
 
 #include "domain/report/report_fixtures.h"
@@ -451,6 +452,84 @@ TEST(BacktesterRulesTexts, NameTheIndicatorsTheReasonsAndTheDefaultTicketsExits)
   EXPECT_EQ(formatExitConditions(StrategyByMarket::fromMap(map), Language::fr), "Stop loss = Bandes ATR\nTake profit = Bandes ATR");
 }
 
+// What the program wrote into a strategy (a template's composite name, a compare's automatic
+// label, the kinds' names, the word for an empty composite) reads in the user's language; what the
+// trader typed (reason, composite name, a condition's own label) stays as written.
+TEST(BacktesterRulesTexts, TheProgramsOwnPhrasesReadInTheUsersLanguage) {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  const Json base = decodeJson(text.str());
+  Json map = base;
+  Json buy = base["strategy_reasons"][0];
+  buy["key"]["reason"] = "Dip buyer";
+  const Json composite = buy["value"][0];
+  Json fromTemplate = composite, automatic = composite, typedLabel = composite, empty = composite, own = composite;
+  fromTemplate["name"] = "RSI Oversold Level";
+  automatic["name"] = "";
+  automatic["children"]["0"]["params"]["autoLabel"] = "Close > EMA 200";
+  typedLabel["name"] = "";
+  typedLabel["children"]["0"]["params"]["autoLabel"] = "Close > EMA 200";
+  typedLabel["children"]["0"]["custom_label"] = "Close above my line";
+  empty["name"] = "";
+  empty["expression_string"] = "";
+  empty["children"] = Json::object();
+  own["name"] = "Moving Average Crossover at noon";
+  buy["value"] = Json::array({fromTemplate, automatic, typedLabel, empty, own});
+  map["strategy_reasons"] = Json::array({buy});
+  const StrategyByMarket strategy = StrategyByMarket::fromMap(map);
+
+  const std::string english = formatEntryConditions(strategy, Language::en);
+  EXPECT_EQ(english,
+            "// Active Indicators: Exponential Moving Average (EMA), Average True Range Bands (ATR)\n"
+            "[Dip buyer]: RSI Oversold Level && Close > EMA 200 && Close above my line && Condition && "
+            "Moving Average Crossover at noon");
+  const struct {
+    Language language;
+    const char* expected;
+  } cases[] = {
+      {Language::fr,
+       "// Indicateurs actifs : Moyenne mobile exponentielle (EMA), Bandes de l'ATR (ATR)\n"
+       "[Dip buyer]: Niveau de survente RSI && Clôture > EMA 200 && Close above my line && Condition && "
+       "Moving Average Crossover at noon"},
+      {Language::ru,
+       "// Активные индикаторы: Экспоненциальная скользящая средняя (EMA), Полосы среднего истинного диапазона (ATR)\n"
+       "[Dip buyer]: Уровень перепроданности RSI && Закрытие > EMA 200 && Close above my line && Условие && "
+       "Moving Average Crossover at noon"},
+  };
+  // The English the program writes, none of which may remain in another language.
+  const char* generated[] = {"Exponential Moving Average", "Average True Range", "Active Indicators",
+                             "RSI Oversold Level", "Close >"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(languageCode(c.language)));
+    const std::string entry = formatEntryConditions(strategy, c.language);
+    EXPECT_EQ(entry, c.expected);
+    for (const char* phrase : generated) EXPECT_EQ(entry.find(phrase), std::string::npos) << phrase;
+  }
+}
+
+// Each composite a template builds is named by the template in every language.
+TEST(BacktesterRulesTexts, EveryTemplatesCompositeNameHasItsTranslations) {
+  std::vector<CompositeConditionString> built;
+  for (const auto& item : StrategyTemplatesLibrary::getCompositeTemplates(Language::en)) {
+    for (auto& c : item.build({}).composites) built.push_back(std::move(c));
+  }
+  for (const auto& item : StrategyTemplatesLibrary::getReasonTemplates(Language::en)) {
+    for (auto& c : item.build({}).composites) built.push_back(std::move(c));
+  }
+  ASSERT_GE(built.size(), 10u);
+  for (const CompositeConditionString& c : built) {
+    SCOPED_TRACE(c.name());
+    EXPECT_EQ(templateCompositeNameIn(c.name(), Language::en), c.name());
+    for (const Language l : {Language::fr, Language::ru}) {
+      const auto name = templateCompositeNameIn(c.name(), l);
+      ASSERT_TRUE(name);
+      EXPECT_NE(*name, c.name());
+    }
+  }
+  EXPECT_FALSE(templateCompositeNameIn("My own cross", Language::fr));
+}
+
 TEST(BacktesterRulesTexts, EntryLinesJoinEachReasonsCompositesAndExitLinesNameTheStop) {
   std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
   std::stringstream text;
@@ -483,10 +562,11 @@ TEST(BacktesterRulesTexts, EntryLinesJoinEachReasonsCompositesAndExitLinesNameTh
   EXPECT_EQ(formatEntryConditions(StrategyByMarket::fromMap(map), Language::en),
             "// Active Indicators: Exponential Moving Average (EMA), Average True Range Bands (ATR)\n"
             "[Buy dip]: Compare AND Compare && Condition && Breakout");
-  // The conditions' titles in the user's language; the trader's own names as written.
+  // The kinds and the conditions' titles in the user's language; the trader's own names as written.
   EXPECT_EQ(formatEntryConditions(StrategyByMarket::fromMap(map), Language::ru),
-            "// Активные индикаторы: Exponential Moving Average (EMA), Average True Range Bands (ATR)\n"
-            "[Buy dip]: Сравнить AND Сравнить && Condition && Breakout");
+            "// Активные индикаторы: Экспоненциальная скользящая средняя (EMA), Полосы среднего истинного "
+            "диапазона (ATR)\n"
+            "[Buy dip]: Сравнить AND Сравнить && Условие && Breakout");
 
   struct Case {
     const char* name;
