@@ -8,6 +8,7 @@
 #include "app/features/strategy_editor/domain/composite_expression.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "app/features/strategy_editor/domain/deal_ticket_texts.h"
+#include "app/features/strategy_editor/domain/default_item_names.h"
 #include "app/features/strategy_editor/domain/strategy_templates.h"
 #include "domain/core/number_text.h"
 #include "domain/models/indicators/indicator_name.h"
@@ -545,11 +546,28 @@ std::vector<OptimizationObjective> supportedOptimizationObjectives() {
 
 namespace {
 
-// A composite by the name the trader gave it (a template's own name in the language); unnamed,
-// its expression with each condition by its title ("0 AND 1" tells nobody anything). A condition's
-// label the trader typed stays as written; the one the program made is read in the language.
+// A default name the editor gave a new item in some language ("New Reason", "Новая причина 2"), in
+// `language`; any other name as it is.
+std::string defaultItemNameIn(const std::string& name, const Tr& text, Language language) {
+  for (const Language written : {Language::en, Language::fr, Language::ru}) {
+    const std::string_view base = text.in(written);
+    if (!name.starts_with(base)) continue;
+    const std::string_view rest = std::string_view(name).substr(base.size());
+    const bool numbered = rest.size() > 1 && rest.front() == ' ' &&
+                          std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (rest.empty() || numbered) return std::string(text.in(language)) + std::string(rest);
+  }
+  return name;
+}
+
+// A composite by the name the trader gave it (a template's or the editor's own name in the
+// language); unnamed, its expression with each condition by its title ("0 AND 1" tells nobody
+// anything). A condition's label the trader typed stays as written; the one the program made is
+// read in the language.
 std::string compositeRuleText(const CompositeConditionString& c, Language language) {
-  if (!c.name().empty()) return templateCompositeNameIn(c.name(), language).value_or(c.name());
+  if (!c.name().empty()) {
+    return templateCompositeNameIn(c.name(), language).value_or(defaultItemNameIn(c.name(), kNewCompositeName, language));
+  }
   std::string text;
   if (c.expressionString() && !c.expressionString()->empty()) {
     for (const Block& b : blockFromExpressionString(c.children(), *c.expressionString())) {
@@ -587,7 +605,7 @@ std::string formatEntryConditions(const StrategyByMarket& strategy, Language lan
   }
   for (const auto& [reason, composites] : strategy.strategyReasonStringAndCompositeList()) {
     if (composites.empty()) continue;
-    out += "[" + reason.reason() + "]: ";
+    out += "[" + defaultItemNameIn(reason.reason(), kNewReasonName, language) + "]: ";
     for (std::size_t i = 0; i < composites.size(); ++i) {
       out += (i > 0 ? " && " : "") + compositeRuleText(composites[i], language);
     }

@@ -453,8 +453,9 @@ TEST(BacktesterRulesTexts, NameTheIndicatorsTheReasonsAndTheDefaultTicketsExits)
 }
 
 // What the program wrote into a strategy (a template's composite name, a compare's automatic
-// label, the kinds' names, the word for an empty composite) reads in the user's language; what the
-// trader typed (reason, composite name, a condition's own label) stays as written.
+// label, the editor's default names, the kinds' names, the word for an empty composite) reads in
+// the user's language; what the trader typed (reason, composite name, a condition's own label)
+// stays as written, even when it starts like a default name.
 TEST(BacktesterRulesTexts, TheProgramsOwnPhrasesReadInTheUsersLanguage) {
   std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
   std::stringstream text;
@@ -462,7 +463,7 @@ TEST(BacktesterRulesTexts, TheProgramsOwnPhrasesReadInTheUsersLanguage) {
   const Json base = decodeJson(text.str());
   Json map = base;
   Json buy = base["strategy_reasons"][0];
-  buy["key"]["reason"] = "Dip buyer";
+  buy["key"]["reason"] = "New Reason for dips";
   const Json composite = buy["value"][0];
   Json fromTemplate = composite, automatic = composite, typedLabel = composite, empty = composite, own = composite;
   fromTemplate["name"] = "RSI Oversold Level";
@@ -476,30 +477,37 @@ TEST(BacktesterRulesTexts, TheProgramsOwnPhrasesReadInTheUsersLanguage) {
   empty["children"] = Json::object();
   own["name"] = "Moving Average Crossover at noon";
   buy["value"] = Json::array({fromTemplate, automatic, typedLabel, empty, own});
-  map["strategy_reasons"] = Json::array({buy});
+  // The editor's default names, given in French when the items were made.
+  Json made = base["strategy_reasons"][1];
+  made["key"]["reason"] = "Nouvelle raison 2";
+  made["value"][0]["name"] = "Nouvelle condition composite";
+  map["strategy_reasons"] = Json::array({buy, made});
   const StrategyByMarket strategy = StrategyByMarket::fromMap(map);
 
   const std::string english = formatEntryConditions(strategy, Language::en);
   EXPECT_EQ(english,
             "// Active Indicators: Exponential Moving Average (EMA), Average True Range Bands (ATR)\n"
-            "[Dip buyer]: RSI Oversold Level && Close > EMA 200 && Close above my line && Condition && "
-            "Moving Average Crossover at noon");
+            "[New Reason for dips]: RSI Oversold Level && Close > EMA 200 && Close above my line && Condition && "
+            "Moving Average Crossover at noon\n"
+            "[New Reason 2]: New Composite Condition");
   const struct {
     Language language;
     const char* expected;
   } cases[] = {
       {Language::fr,
        "// Indicateurs actifs : Moyenne mobile exponentielle (EMA), Bandes de l'ATR (ATR)\n"
-       "[Dip buyer]: Niveau de survente RSI && Clôture > EMA 200 && Close above my line && Condition && "
-       "Moving Average Crossover at noon"},
+       "[New Reason for dips]: Niveau de survente RSI && Clôture > EMA 200 && Close above my line && Condition && "
+       "Moving Average Crossover at noon\n"
+       "[Nouvelle raison 2]: Nouvelle condition composite"},
       {Language::ru,
        "// Активные индикаторы: Экспоненциальная скользящая средняя (EMA), Полосы среднего истинного диапазона (ATR)\n"
-       "[Dip buyer]: Уровень перепроданности RSI && Закрытие > EMA 200 && Close above my line && Условие && "
-       "Moving Average Crossover at noon"},
+       "[New Reason for dips]: Уровень перепроданности RSI && Закрытие > EMA 200 && Close above my line && Условие && "
+       "Moving Average Crossover at noon\n"
+       "[Новая причина 2]: Новое составное условие"},
   };
   // The English the program writes, none of which may remain in another language.
   const char* generated[] = {"Exponential Moving Average", "Average True Range", "Active Indicators",
-                             "RSI Oversold Level", "Close >"};
+                             "RSI Oversold Level", "Close >", "New Reason 2", "New Composite"};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(languageCode(c.language)));
     const std::string entry = formatEntryConditions(strategy, c.language);
