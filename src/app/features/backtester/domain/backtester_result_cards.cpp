@@ -155,6 +155,8 @@ BacktesterDrawdownChartState BacktesterDrawdownChartState::fromReport(const Back
     s.maxDrawdownPercent = std::abs(report->maxEquityDrawdownPercent());
     s.ulcerIndexText = report->formattedUlcerIndex();
     s.maxDrawdownDurationText = report->formattedMaxDrawdownDuration();
+    s.maxDrawdownDurationSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(report->maxDrawdownDuration()).count();
   }
   return s;
 }
@@ -234,6 +236,8 @@ BacktesterAdvancedStatsState BacktesterAdvancedStatsState::fromReport(const Back
   for (const SessionExecutionBreakdown& b : report->sessionTcaBreakdown()) {
     if (b.tradeCount() > 0) s.sessionRows.push_back(b);
   }
+  s.maxDrawdownDurationSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(report->maxDrawdownDuration()).count();
   s.costDragText = report->formattedCostDragPercent();
   s.spreadCostText = report->formattedTotalSpreadCost();
   s.spreadPipsText = report->formattedTotalSpreadCostPips();
@@ -257,7 +261,7 @@ BacktesterAdvancedStatsState BacktesterAdvancedStatsState::fromReport(const Back
       {"Gain-to-Pain: ", report->formattedGainToPain()},
       {"UI: ", report->formattedUlcerIndex()},
       {"Martin: ", report->formattedMartinRatio()},
-      {"Max DD Dur: ", report->formattedMaxDrawdownDuration()},
+      {kMaxDrawdownDurationChip, report->formattedMaxDrawdownDuration()},
       {"DSR: ", report->formattedDsr() + " (K=10)"},
       {"Alpha: ", report->formattedAlpha()},
       {"Beta: ", fixed(report->beta(), 2)},

@@ -75,6 +75,8 @@ struct BacktesterDrawdownChartState {
   double maxDrawdownPercent = 0.0;
   std::string ulcerIndexText = "0.00%";
   std::string maxDrawdownDurationText = "0s";
+  // The screens word the duration in their language from this.
+  std::int64_t maxDrawdownDurationSeconds = 0;
   bool hasTrades = false;
 
   static BacktesterDrawdownChartState fromReport(const BacktestReport* report);
@@ -86,6 +88,9 @@ struct BacktesterDrawdownChartState {
 
 // "59s", "1m", "1h 0m", "1d 1h" (units in the language).
 std::string toLocalizedStatsDuration(std::int64_t seconds, Language language);
+
+// The risk chip whose text the screen words from `maxDrawdownDurationSeconds`.
+inline constexpr const char* kMaxDrawdownDurationChip = "Max DD Dur: ";
 // The trade details dialog's duration: "1d 2h 5m", "3h 7m", "5m 3s", "45s".
 std::string formatTradeDuration(std::int64_t seconds, Language language);
 
@@ -113,6 +118,7 @@ struct BacktesterAdvancedStatsState {
   std::string grossPnlText;
   // The risk chips, prefix and text, in their order.
   std::vector<std::pair<std::string, std::string>> riskChips;
+  std::int64_t maxDrawdownDurationSeconds = 0;
 
   static BacktesterAdvancedStatsState fromReport(const BacktestReport* report);
 };

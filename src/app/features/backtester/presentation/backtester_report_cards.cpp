@@ -153,7 +153,7 @@ QWidget* drawdownCardFor(const ReportCardInputs& in, QWidget* parent) {
   head->addWidget(textLabel(textOf(ct::kDrawdownTitle, l), TextStyle::labelMuted, frame, "drawdownTitle"), 1);
   if (state.hasTrades) {
     head->addWidget(textLabel(textOf(ct::kUlcer, l) + qs(state.ulcerIndexText), TextStyle::monoSmallStrong, frame, "ulcerBadge"));
-    head->addWidget(textLabel(textOf(ct::kMaxUnderwater, l) + QStringLiteral(": ") + qs(state.maxDrawdownDurationText),
+    head->addWidget(textLabel(textOf(ct::kMaxUnderwater, l) + QStringLiteral(": ") + qs(toLocalizedStatsDuration(state.maxDrawdownDurationSeconds, l)),
                               TextStyle::labelSmall, frame, "underwaterBadge"));
   }
   head->addWidget(coloured(textOf(ct::kMaxDd, l) + qs(toStringAsFixed(state.maxDrawdownPercent, 1)) + QStringLiteral("%"),
@@ -290,7 +290,10 @@ QWidget* statsCardFor(const ReportCardInputs& in, QWidget* parent) {
     for (const auto& [english, words] : ct::kRiskChipWords) {
       if (prefix == english) name = textOf(words, l);
     }
-    risk.push_back(textLabel(name + qs(text), TextStyle::labelSmall, frame, "riskChip"));
+    const QString value = prefix == kMaxDrawdownDurationChip
+                              ? qs(toLocalizedStatsDuration(s.maxDrawdownDurationSeconds, l))
+                              : qs(text);
+    risk.push_back(textLabel(name + value, TextStyle::labelSmall, frame, "riskChip"));
   }
   tileGrid(l0, 6, risk);
   return frame;

@@ -479,6 +479,25 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
       EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << name << languageCode(language);
     }
     EXPECT_EQ(f.find<QLabel>("costDragLabel")->text(), qs(backtester_card_texts::kCostDrag.in(language)));
+    // Durations carry the language's units, not the engine's English "d"/"h".
+    const QRegularExpression englishUnits(QStringLiteral("\\d[dhms](\\s|$)"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last language's cards
+    Tr durationChip{};
+    for (const auto& [english, words] : backtester_card_texts::kRiskChipWords) {
+      if (english == kMaxDrawdownDurationChip) durationChip = words;
+    }
+    for (const char* name : {"underwaterBadge", "riskChip"}) {
+      bool seen = false;
+      for (const QLabel* label : screen->findChildren<QLabel*>(QString::fromLatin1(name))) {
+        if (name == std::string_view("riskChip") && !label->text().startsWith(qs(durationChip.in(language)))) continue;
+        seen = true;
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(s.backtestReport->maxDrawdownDuration()).count();
+        EXPECT_TRUE(label->text().endsWith(qs(toLocalizedStatsDuration(seconds, language)))) << label->text().toStdString();
+        if (language == Language::ru) EXPECT_FALSE(label->text().contains(englishUnits)) << label->text().toStdString();
+      }
+      EXPECT_TRUE(seen) << name;
+    }
   }
   screen->applyContext({Language::en, &obsidianHybridStyle()});
   QCoreApplication::processEvents();
