@@ -5,7 +5,9 @@
 // - Monte Carlo of 1,000 sequences over a run of 1,000 trades, from the action on the controller
 //   to the result in the state (the tab rendered), with the window loop's longest gap meanwhile;
 // - the sweep on 10,000 candles of the example strategy, from the action on the controller to the
-//   state: the controller's own grid, and 100 combinations through the same controller.
+//   state: the controller's own grid, and 100 combinations through the same controller;
+// - a run of 10,000 candles from the button to its results shown, with the loop's gaps from the
+//   report's arrival on (the results' first layout).
 // The window loop's gap is the longest time between two ticks of a 1 ms timer on Qt's loop; goal:
 // an analysis and its first result never keep the loop from ticking for more than 8 ms
 // (`gapGoalMs` beside `gapMeanwhileMs` and `gapOverallMs`).
@@ -93,6 +95,8 @@ struct LoopEvent {
 };
 std::vector<LoopEvent> eventsSinceTick;
 bool traceLoop = false;
+int eventsCounted = 0;
+double eventsMs = 0;
 double traceAbove = 16;
 
 class TracingApplication : public QApplication {
@@ -122,6 +126,8 @@ class TracingApplication : public QApplication {
     const bool ok = QApplication::notify(receiver, event);
     const double ms = msSince(at);
     --depth_;
+    ++eventsCounted;
+    eventsMs += ms;
     if (ms > 0.5) eventsSinceTick.push_back({std::move(what), ms});
     return ok;
   }
@@ -133,26 +139,40 @@ class TracingApplication : public QApplication {
 void reportGap(double gap) {
   if (!traceLoop) return;
   if (gap > traceAbove) {
-    std::fprintf(stderr, "gap %.1f ms:", gap);
+    std::fprintf(stderr, "gap %.1f ms (%d events, %.1f ms):", gap, eventsCounted, eventsMs);
     for (const auto& e : eventsSinceTick) std::fprintf(stderr, " [%s %.1f]", e.what.c_str(), e.ms);
     std::fprintf(stderr, "\n");
   }
   eventsSinceTick.clear();
+  eventsCounted = 0;
+  eventsMs = 0;
 }
 
 struct Gaps {
   // While the analysis ran, and over the whole, the shown result's render and paint included.
   double meanwhile = 0;
   double overall = 0;
+  // From the result on: its render, layouts and paints.
+  double after = 0;
+  // Every gap, for a percentile.
+  std::vector<double> all;
   void take(const Gaps& g) {
     meanwhile = std::max(meanwhile, g.meanwhile);
     overall = std::max(overall, g.overall);
+    after = std::max(after, g.after);
+    all.insert(all.end(), g.all.begin(), g.all.end());
+  }
+  double p99() const {
+    if (all.empty()) return 0;
+    std::vector<double> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
   }
 };
 
-// Runs Qt's loop until `done` holds and a few ticks more (the new widgets paint), ticking a 1 ms
-// timer; answers the longest gaps between ticks.
-Gaps pumpUntil(const std::function<bool()>& done) {
+// Runs Qt's loop until `done` holds and `ticksAfter` ticks more (the new widgets paint), ticking a
+// 1 ms timer; answers the longest gaps between ticks.
+Gaps pumpUntil(const std::function<bool()>& done, int ticksAfter = 5) {
   QEventLoop wait;
   QTimer tick;
   tick.setTimerType(Qt::PreciseTimer);
@@ -165,11 +185,14 @@ Gaps pumpUntil(const std::function<bool()>& done) {
     last = Clock::now();
     reportGap(gap);
     gaps.overall = std::max(gaps.overall, gap);
+    gaps.all.push_back(gap);
     if (after == 0 && !done()) {
       gaps.meanwhile = std::max(gaps.meanwhile, gap);
       return;
     }
-    if (++after > 5) wait.quit();
+    // The tick on which the result was first seen was held by its arrival too.
+    gaps.after = std::max(gaps.after, gap);
+    if (++after > ticksAfter) wait.quit();
   });
   tick.start();
   wait.exec();
@@ -188,6 +211,9 @@ struct ShownTab {
       answer(Result<std::optional<StrategyByMarket>>::success(strategy));
     };
     ports.sweepGrid = std::move(sweepGrid);
+    // Two seconds a reading, so a run may follow the last at once (the button refuses a second
+    // within one).
+    ports.steadyClock = [this] { return seconds(2 * ++clockReadings); };
     controller = std::make_shared<BacktesterController>(loop, worker, service, std::move(ports));
     // Heard before the screen renders, so a time taken here is the state's, not the screen's.
     controller->addListener([this](const BacktesterState& s) {
@@ -203,7 +229,8 @@ struct ShownTab {
     controller->selectStrategy(strategy.id());
     controller->injectDownloadedCandles("walk.csv", std::move(candles), {}, Resolution::DAY);
     ran = static_cast<bool>(controller->runBacktest());
-    pumpUntil([this] { return !controller->state().isLoading; });
+    // Until the results' cards have all come, a turn each.
+    pumpUntil([this] { return !controller->state().isLoading; }, 60);
     QCoreApplication::processEvents();
   }
   std::int64_t trades() const {
@@ -218,6 +245,7 @@ struct ShownTab {
   std::shared_ptr<BacktesterController> controller;
   std::unique_ptr<BacktesterScreen> screen;
   bool ran = false;
+  std::int64_t clockReadings = 0;
   std::function<void(const BacktesterState&)> onState;
   Clock::time_point stateAt;
   double longestRender = 0;
@@ -339,6 +367,39 @@ void BM_CandleChartPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_CandleChartPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// ---- Results ----
+
+// A run from the button to its results on screen, over 10,000 candles, the overview shown: the
+// window loop's longest gap from the report's arrival on (`gapResultMs`: the results' first build,
+// layout and paint), and the 99th percentile of all its gaps over the run (`gapP99Ms`).
+void BM_RunToShownResults(benchmark::State& state) {
+  ShownTab tab(bench_inputs::dailyWalk(kSweepCandles, kWalkStart));
+  if (!tab.ran || tab.trades() < 1) {
+    state.SkipWithError("the run gave no report");
+    return;
+  }
+  Gaps gaps;
+  for (auto _ : state) {
+    const auto before = tab.controller->state().backtestReport;
+    const auto start = Clock::now();
+    if (!tab.controller->runBacktest()) state.SkipWithError("the run was refused");
+    double took = 0;
+    tab.onState = [&](const BacktesterState& s) {
+      if (took == 0 && s.backtestReport && s.backtestReport != before) took = msSince(start);
+    };
+    // Enough ticks after the report for the results' pieces and their paints.
+    gaps.take(pumpUntil([&] { return took > 0; }, 60));
+    tab.onState = nullptr;
+    state.SetIterationTime(took / 1000.0);
+  }
+  state.counters["trades"] = static_cast<double>(tab.trades());
+  state.counters["gapResultMs"] = gaps.after;
+  state.counters["gapOverallMs"] = gaps.overall;
+  state.counters["gapP99Ms"] = gaps.p99();
+  state.counters["gapP99GoalMs"] = 16;
+}
+BENCHMARK(BM_RunToShownResults)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // ---- Monte Carlo ----
 
 void BM_MonteCarloActionToState(benchmark::State& state) {
@@ -351,7 +412,8 @@ void BM_MonteCarloActionToState(benchmark::State& state) {
     return;
   }
   tab.controller->setActiveResultsTab(BacktesterResultsTab::monteCarlo);
-  QCoreApplication::processEvents();
+  // The tab's own showing is the click's, before any analysis.
+  pumpUntil([] { return true; }, 20);
   Gaps gaps;
   std::shared_ptr<const MonteCarloResult> before;
   double startCall = 0;
@@ -421,7 +483,7 @@ void BM_SweepActionToState(benchmark::State& state) {
     return;
   }
   tab.controller->setActiveResultsTab(BacktesterResultsTab::optimization);
-  QCoreApplication::processEvents();
+  pumpUntil([] { return true; }, 20);
   Gaps gaps;
   std::size_t candidates = 0;
   double renderRunning = 0;

@@ -177,6 +177,11 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
     testing::clickNamed(*page, tab);
     EXPECT_NE(testing::shownChild(*page, card), nullptr) << tab;
   }
+  // The overview's cards come a turn each, down to the statistics' risk chips and the trade log.
+  testing::clickNamed(*page, "tabOverview");
+  for (const char* part : {"drawdownChart", "tcaChip", "riskChip", "exitText", "tradeLogRow"}) {
+    EXPECT_NE(testing::shownChild(*page, part), nullptr) << part;
+  }
   // The chart's last equity is the run's, and it draws one line per trade.
   const auto chartEquity = [&]() -> std::optional<double> {
     testing::clickNamed(*page, "tabChart");

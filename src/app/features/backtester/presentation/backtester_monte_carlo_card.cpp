@@ -11,7 +11,18 @@ namespace zedevid {
 void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> result, bool running, int done) {
   if (!top_) return;
   auto* topLayout = static_cast<QVBoxLayout*>(top_->layout());
-  clearLayout(topLayout);
+  const bool hasResult = result != nullptr && !running;
+  // A new head (a start, a result) is made and polished on this turn and shown on a later one, in
+  // place of the old, which stays on screen until then: made, polished, laid out and painted on one
+  // turn, with the old one's deletion, it held the loop past a frame. The card's first head shows
+  // with the card.
+  const bool replacing = topLayout->count() > 0 || !leaving_.empty();
+  // A head still waiting to replace its own goes now.
+  dropLeaving();
+  while (QLayoutItem* item = topLayout->takeAt(0)) {
+    if (QWidget* w = item->widget()) leaving_.emplace_back(w);
+    delete item;
+  }
   fanSlot_ = nullptr;
   bar_ = nullptr;
   count_ = nullptr;
@@ -21,6 +32,7 @@ void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> r
   // shown head was shown on its own turn of the loop, and each show laid out the whole window again.
   auto* frame = new QWidget(top_);
   frame->setObjectName(QStringLiteral("monteCarloHead"));
+  if (replacing) frame->hide();
   auto* l0 = new QVBoxLayout(frame);
   l0->setContentsMargins(0, 0, 0, 0);
   topLayout->addWidget(frame);
@@ -29,7 +41,6 @@ void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> r
   titles->addWidget(textLabel(textOf(ct::kMcTitle, l), TextStyle::titleSmall, frame, "monteCarloTitle"));
   titles->addWidget(textLabel(textOf(ct::kMcSubtitle, l), TextStyle::bodySmall, frame, "monteCarloSubtitle"));
   head->addLayout(titles, 1);
-  const bool hasResult = result != nullptr && !running;
   if (hasResult) {
     auto* again = button(QStringLiteral("\u21BB"), "relaunchMonteCarlo", frame);
     again->setToolTip(textOf(ct::kMcRelaunch, l));
@@ -81,11 +92,20 @@ void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> r
     });
     l0->addWidget(run, 0, Qt::AlignCenter);
   }
+  if (!replacing) return;
+  frame->ensurePolished();
+  onLaterTurn(frame, [this, frame] {
+    // A newer head has taken this one's place meanwhile: that one shows, this one goes.
+    if (top_->layout()->indexOf(frame) < 0) return;
+    dropLeaving();
+    frame->show();
+  });
 }
 
 void BacktesterMonteCarloCard::fillFanChart(QWidget* slot, const MonteCarloFanChartState& fan) {
   if (slot != fanSlot_) return;
   auto* chart = new QChart();
+  prepareChart(chart);
   double lo = fan.median.front().y, hi = lo;
   for (const auto* line : {&fan.p95, &fan.median, &fan.p5}) {
     for (const ChartPoint& p : *line) {
@@ -114,13 +134,21 @@ void BacktesterMonteCarloCard::fillFanChart(QWidget* slot, const MonteCarloFanCh
     series->attachAxis(x);
     series->attachAxis(y);
   }
-  auto* view = chartView(chart, 220, slot, "fanChart");
   // Which line is which: the three percentiles under the chart.
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->legend()->setLabelColor(QColor(148, 163, 184));
   chart->legend()->show();
-  view->setGeometry(slot->rect());
-  view->show();
+  chartInTurns(slot, chart, 220, "fanChart");
+}
+
+void BacktesterMonteCarloCard::dropLeaving() {
+  for (const QPointer<QWidget>& w : leaving_) {
+    if (!w) continue;
+    // The relaunch button of the old head may be the sender of the click that replaces it.
+    w->hide();
+    w->deleteLater();
+  }
+  leaving_.clear();
 }
 
 void BacktesterMonteCarloCard::setProgress(int done) {

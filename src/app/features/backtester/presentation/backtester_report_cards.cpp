@@ -4,61 +4,15 @@
 #include "app/features/backtester/presentation/backtester_result_parts.h"
 
 #include <cmath>
+#include <memory>
 
 namespace zedevid {
 
-QWidget* BacktesterResultTabs::equityCard(const Inputs& in, QWidget* parent) {
-  if (benchmarkFor_ != in.report.get()) {
-    benchmarkFor_ = in.report.get();
-    showBenchmark_ = false;
-  }
-  return equityCardFor(cardInputsOf(in), showBenchmark_, [this, in] {
-    showBenchmark_ = !showBenchmark_;
-    // Only the overview depends on the toggle.
-    BacktesterState none;
-    clearLayout(pages_[0]);
-    QWidget* page = widget(0);
-    pages_[0]->addWidget(equityCard(in, page));
-    pages_[0]->addWidget(drawdownCard(in, page));
-    if (QWidget* stats = statsCard(in, page)) pages_[0]->addWidget(stats);
-    pages_[0]->addWidget(rulesCard(none, in, page));
-    pages_[0]->addWidget(tradeLogCard(in, page));
-  }, parent);
-}
+namespace {
 
-QWidget* equityCardFor(const ReportCardInputs& in, bool showBenchmark, const std::function<void()>& toggleBenchmark,
-                       QWidget* parent) {
-  const Language l = in.language;
-  const auto state = BacktesterEquityChartState::fromReport(in.report.get(), in.currency).copyWith(showBenchmark);
-  auto* frame = card("equityCard", parent);
-  auto* l0 = new QVBoxLayout(frame);
-  auto* head = new QHBoxLayout();
-  head->addWidget(textLabel(textOf(ct::kEquityTitle, l), TextStyle::labelMuted, frame, "equityTitle"), 1);
-  if (state.hasTrades) {
-    auto* toggle = button(textOf(ct::kVsBenchmark, l), "benchmarkToggle", frame);
-    toggle->setCheckable(true);
-    toggle->setChecked(state.showBenchmark);
-    QObject::connect(toggle, &QPushButton::clicked, frame, [toggleBenchmark] {
-      if (toggleBenchmark) toggleBenchmark();
-    });
-    head->addWidget(toggle);
-  }
-  head->addWidget(coloured(qs(state.netPnlText), !state.hasTrades ? "#FFFFFF" : state.isProfitable ? kSuccess : kError,
-                           frame, "equityNetPnl"));
-  l0->addLayout(head);
-  if (state.showBenchmark && state.hasTrades) {
-    auto* hud = new QHBoxLayout();
-    const std::pair<const Tr*, std::string> pills[] = {{&ct::kAlpha, state.alphaText},
-                                                        {&ct::kBeta, state.betaText},
-                                                        {&ct::kCorrelation, state.correlationText},
-                                                        {&ct::kBuyHold, state.benchmarkReturnText}};
-    for (const auto& [label, value] : pills) {
-      hud->addWidget(textLabel(textOf(*label, l) + QStringLiteral(": ") + qs(value), TextStyle::monoSmallStrong, frame,
-                               "benchmarkPill"));
-    }
-    l0->addLayout(hud);
-  }
+QChart* equityChartOf(const BacktesterEquityChartState& state) {
   auto* chart = new QChart();
+  prepareChart(chart);
   const double lo = state.showBenchmark ? state.minYWithBenchmark : state.minY;
   const double hi = state.showBenchmark ? state.maxYWithBenchmark : state.maxY;
   auto* x = valueAxis(0, state.maxX, false);
@@ -138,28 +92,12 @@ QWidget* equityCardFor(const ReportCardInputs& in, bool showBenchmark, const std
       attach(series);
     }
   }
-  l0->addWidget(chartView(chart, 240, frame, "equityChart"));
-  return frame;
+  return chart;
 }
 
-QWidget* BacktesterResultTabs::drawdownCard(const Inputs& in, QWidget* parent) { return drawdownCardFor(cardInputsOf(in), parent); }
-
-QWidget* drawdownCardFor(const ReportCardInputs& in, QWidget* parent) {
-  const Language l = in.language;
-  const auto state = BacktesterDrawdownChartState::fromReport(in.report.get());
-  auto* frame = card("drawdownCard", parent);
-  auto* l0 = new QVBoxLayout(frame);
-  auto* head = new QHBoxLayout();
-  head->addWidget(textLabel(textOf(ct::kDrawdownTitle, l), TextStyle::labelMuted, frame, "drawdownTitle"), 1);
-  if (state.hasTrades) {
-    head->addWidget(textLabel(textOf(ct::kUlcer, l) + qs(state.ulcerIndexText), TextStyle::monoSmallStrong, frame, "ulcerBadge"));
-    head->addWidget(textLabel(textOf(ct::kMaxUnderwater, l) + QStringLiteral(": ") + qs(toLocalizedStatsDuration(state.maxDrawdownDurationSeconds, l)),
-                              TextStyle::labelSmall, frame, "underwaterBadge"));
-  }
-  head->addWidget(coloured(textOf(ct::kMaxDd, l) + qs(toStringAsFixed(state.maxDrawdownPercent, 1)) + QStringLiteral("%"),
-                           kWarning, frame, "maxDdBadge", 11));
-  l0->addLayout(head);
+QChart* drawdownChartOf(const BacktesterDrawdownChartState& state) {
   auto* chart = new QChart();
+  prepareChart(chart);
   auto* x = valueAxis(0, state.maxX, false);
   x->setGridLineVisible(false);
   // Labels at 0 and at a round step below it, about three in the strip's height: five left each
@@ -191,16 +129,121 @@ QWidget* drawdownCardFor(const ReportCardInputs& in, QWidget* parent) {
   chart->addSeries(area);
   area->attachAxis(x);
   area->attachAxis(y);
-  l0->addWidget(chartView(chart, 110, frame, "drawdownChart"));
+  return chart;
+}
+
+}  // namespace
+
+QWidget* BacktesterResultTabs::equityCard(const Inputs& in, QWidget* parent) {
+  if (benchmarkFor_ != in.report.get()) {
+    benchmarkFor_ = in.report.get();
+    showBenchmark_ = false;
+  }
+  return equityCardFor(cardInputsOf(in), showBenchmark_, [this, in] {
+    showBenchmark_ = !showBenchmark_;
+    // Only the overview depends on the toggle.
+    buildOverview(in);
+  }, parent);
+}
+
+QWidget* equityCardFor(const ReportCardInputs& in, bool showBenchmark, const std::function<void()>& toggleBenchmark,
+                       QWidget* parent) {
+  const Language l = in.language;
+  const auto state = BacktesterEquityChartState::fromReport(in.report.get(), in.currency).copyWith(showBenchmark);
+  auto* frame = card("equityCard", parent);
+  auto* l0 = new QVBoxLayout(frame);
+  auto* head = new QHBoxLayout();
+  head->addWidget(textLabel(textOf(ct::kEquityTitle, l), TextStyle::labelMuted, frame, "equityTitle"), 1);
+  if (state.hasTrades) {
+    auto* toggle = button(textOf(ct::kVsBenchmark, l), "benchmarkToggle", frame);
+    toggle->setCheckable(true);
+    toggle->setChecked(state.showBenchmark);
+    QObject::connect(toggle, &QPushButton::clicked, frame, [toggleBenchmark] {
+      if (toggleBenchmark) toggleBenchmark();
+    });
+    head->addWidget(toggle);
+  }
+  head->addWidget(coloured(qs(state.netPnlText), !state.hasTrades ? "#FFFFFF" : state.isProfitable ? kSuccess : kError,
+                           frame, "equityNetPnl"));
+  l0->addLayout(head);
+  if (state.showBenchmark && state.hasTrades) {
+    auto* hud = new QHBoxLayout();
+    const std::pair<const Tr*, std::string> pills[] = {{&ct::kAlpha, state.alphaText},
+                                                        {&ct::kBeta, state.betaText},
+                                                        {&ct::kCorrelation, state.correlationText},
+                                                        {&ct::kBuyHold, state.benchmarkReturnText}};
+    for (const auto& [label, value] : pills) {
+      hud->addWidget(textLabel(textOf(*label, l) + QStringLiteral(": ") + qs(value), TextStyle::monoSmallStrong, frame,
+                               "benchmarkPill"));
+    }
+    l0->addLayout(hud);
+  }
+  // The chart arrives on the turns after the card: its first layout and paint are turns of their own.
+  auto* slot = new ChartSlot([state](QWidget* into) { chartInTurns(into, equityChartOf(state), 240, "equityChart"); }, frame);
+  slot->setObjectName(QStringLiteral("equityChartSlot"));
+  slot->setFixedHeight(240);
+  l0->addWidget(slot);
   return frame;
 }
 
-QWidget* BacktesterResultTabs::statsCard(const Inputs& in, QWidget* parent) { return statsCardFor(cardInputsOf(in), parent); }
+QWidget* BacktesterResultTabs::drawdownCard(const Inputs& in, QWidget* parent) { return drawdownCardFor(cardInputsOf(in), parent); }
 
-QWidget* statsCardFor(const ReportCardInputs& in, QWidget* parent) {
+QWidget* drawdownCardFor(const ReportCardInputs& in, QWidget* parent) {
+  const Language l = in.language;
+  const auto state = BacktesterDrawdownChartState::fromReport(in.report.get());
+  auto* frame = card("drawdownCard", parent);
+  auto* l0 = new QVBoxLayout(frame);
+  auto* head = new QHBoxLayout();
+  head->addWidget(textLabel(textOf(ct::kDrawdownTitle, l), TextStyle::labelMuted, frame, "drawdownTitle"), 1);
+  if (state.hasTrades) {
+    head->addWidget(textLabel(textOf(ct::kUlcer, l) + qs(state.ulcerIndexText), TextStyle::monoSmallStrong, frame, "ulcerBadge"));
+    head->addWidget(textLabel(textOf(ct::kMaxUnderwater, l) + QStringLiteral(": ") + qs(toLocalizedStatsDuration(state.maxDrawdownDurationSeconds, l)),
+                              TextStyle::labelSmall, frame, "underwaterBadge"));
+  }
+  head->addWidget(coloured(textOf(ct::kMaxDd, l) + qs(toStringAsFixed(state.maxDrawdownPercent, 1)) + QStringLiteral("%"),
+                           kWarning, frame, "maxDdBadge", 11));
+  l0->addLayout(head);
+  auto* slot = new ChartSlot([state](QWidget* into) { chartInTurns(into, drawdownChartOf(state), 110, "drawdownChart"); }, frame);
+  slot->setObjectName(QStringLiteral("drawdownChartSlot"));
+  slot->setFixedHeight(110);
+  l0->addWidget(slot);
+  return frame;
+}
+
+namespace {
+
+using StatsStep = std::function<void()>;
+
+// A shown widget's polish (its style sheet's look) done while it is not yet shown, on the turn
+// that made it: a polished widget answers the call at once, so only the new ones cost.
+void polishAll(QWidget* w) {
+  w->ensurePolished();
+  for (QWidget* child : w->findChildren<QWidget*>()) child->ensurePolished();
+}
+
+// Runs `steps` in order: at once, or a turn each (`inTurns`), each queued ahead of other pieces
+// when the one before it has run.
+void runSteps(QObject* context, std::shared_ptr<std::vector<StatsStep>> steps, std::size_t from, bool inTurns) {
+  for (std::size_t i = from; i < steps->size(); ++i) {
+    if (inTurns && i > from) {
+      onLaterTurn(context, [context, steps, i] { runSteps(context, steps, i, true); }, true);
+      return;
+    }
+    (*steps)[i]();
+  }
+}
+
+// The statistics card, handed to `ready` once whole (none for a report without trades). In turns,
+// its parts are made and polished a turn each while the card is not yet shown, and `ready` comes
+// on a turn of its own: the whole card on one turn was the overview's longest, and parts added to
+// a shown card squeezed the figures above them for a frame.
+void buildStatsCard(const ReportCardInputs& in, QWidget* parent, bool inTurns, const std::function<void(QWidget*)>& ready) {
   const Language l = in.language;
   const auto s = BacktesterAdvancedStatsState::fromReport(in.report.get());
-  if (s.isEmpty) return nullptr;
+  if (s.isEmpty) {
+    ready(nullptr);
+    return;
+  }
   const std::string& cur = in.currency;
   auto* frame = card("advancedStatsCard", parent);
   auto* l0 = new QVBoxLayout(frame);
@@ -237,32 +280,38 @@ QWidget* statsCardFor(const ReportCardInputs& in, QWidget* parent) {
     grid->addWidget(value, row, col + 1);
   }
   l0->addLayout(grid);
-  auto* tcaHead = new QHBoxLayout();
-  tcaHead->addWidget(textLabel(textOf(ct::kTca, l), TextStyle::titleSmall, frame, "tcaTitle"), 1);
-  // The figure under its caption, each on one line, as the tiles read: side by side, "Потеря
-  // преимущества: 553.28%" wrapped onto three lines beside the title in a narrow column.
-  auto* drag = new QVBoxLayout();
-  drag->setSpacing(0);
-  for (QLabel* line : {textLabel(textOf(ct::kCostDrag, l), TextStyle::labelSmall, frame, "costDragLabel"),
-                       textLabel(qs(s.costDragText), TextStyle::monoSmallStrong, frame, "costDrag")}) {
-    line->setWordWrap(false);
-    line->setAlignment(Qt::AlignRight);
-    drag->addWidget(line);
-  }
-  tcaHead->addLayout(drag);
-  l0->addLayout(tcaHead);
-  std::vector<QWidget*> chips;
-  const auto chip = [&](const QString& text) {
-    chips.push_back(textLabel(text, TextStyle::labelSmall, frame, "tcaChip"));
-  };
-  chip(textOf(ct::kSpread, l) + qs(s.spreadCostText) + QStringLiteral(" (") + qs(s.spreadPipsText) + QStringLiteral(")"));
-  chip(textOf(ct::kCommissions, l) + qs(s.commissionText));
-  if (s.totalSwapCost > 0) chip(textOf(ct::kSwap, l) + qs(s.swapText));
-  chip(textOf(ct::kSlippageChip, l) + qs(s.slippageText));
-  chip(textOf(ct::kFriction, l) + qs(s.totalFrictionText));
-  chip(textOf(ct::kGross, l) + qs(s.grossPnlText));
-  tileGrid(l0, 3, chips);
-  if (!s.sessionRows.empty()) {
+  const auto kept = std::make_shared<const BacktesterAdvancedStatsState>(s);
+  auto steps = std::make_shared<std::vector<StatsStep>>();
+  steps->push_back([frame, l0, kept, l] {
+    const BacktesterAdvancedStatsState& s = *kept;
+    auto* tcaHead = new QHBoxLayout();
+    tcaHead->addWidget(textLabel(textOf(ct::kTca, l), TextStyle::titleSmall, frame, "tcaTitle"), 1);
+    // The figure under its caption, each on one line, as the tiles read: side by side, "Потеря
+    // преимущества: 553.28%" wrapped onto three lines beside the title in a narrow column.
+    auto* drag = new QVBoxLayout();
+    drag->setSpacing(0);
+    for (QLabel* line : {textLabel(textOf(ct::kCostDrag, l), TextStyle::labelSmall, frame, "costDragLabel"),
+                         textLabel(qs(s.costDragText), TextStyle::monoSmallStrong, frame, "costDrag")}) {
+      line->setWordWrap(false);
+      line->setAlignment(Qt::AlignRight);
+      drag->addWidget(line);
+    }
+    tcaHead->addLayout(drag);
+    l0->addLayout(tcaHead);
+    std::vector<QWidget*> chips;
+    const auto chip = [&](const QString& text) { chips.push_back(textLabel(text, TextStyle::labelSmall, frame, "tcaChip")); };
+    chip(textOf(ct::kSpread, l) + qs(s.spreadCostText) + QStringLiteral(" (") + qs(s.spreadPipsText) + QStringLiteral(")"));
+    chip(textOf(ct::kCommissions, l) + qs(s.commissionText));
+    if (s.totalSwapCost > 0) chip(textOf(ct::kSwap, l) + qs(s.swapText));
+    chip(textOf(ct::kSlippageChip, l) + qs(s.slippageText));
+    chip(textOf(ct::kFriction, l) + qs(s.totalFrictionText));
+    chip(textOf(ct::kGross, l) + qs(s.grossPnlText));
+    tileGrid(l0, 3, chips);
+    polishAll(frame);
+  });
+  steps->push_back([frame, l0, kept, l, cur = std::string(cur), tradesSuffix] {
+    const BacktesterAdvancedStatsState& s = *kept;
+    if (s.sessionRows.empty()) return;
     l0->addWidget(textLabel(textOf(ct::kSessions, l), TextStyle::titleSmall, frame, "sessionsTitle"));
     std::vector<QWidget*> tiles;
     for (const SessionExecutionBreakdown& b : s.sessionRows) {
@@ -282,40 +331,59 @@ QWidget* statsCardFor(const ReportCardInputs& in, QWidget* parent) {
       tiles.push_back(tile);
     }
     tileGrid(l0, 2, tiles);
-  }
-  l0->addWidget(textLabel(textOf(ct::kRisk, l), TextStyle::titleSmall, frame, "riskTitle"));
-  std::vector<QWidget*> risk;
-  for (const auto& [prefix, text] : s.riskChips) {
-    QString name = qs(prefix);
-    for (const auto& [english, words] : ct::kRiskChipWords) {
-      if (prefix == english) name = textOf(words, l);
+    polishAll(frame);
+  });
+  steps->push_back([frame, l0, kept, l] {
+    const BacktesterAdvancedStatsState& s = *kept;
+    l0->addWidget(textLabel(textOf(ct::kRisk, l), TextStyle::titleSmall, frame, "riskTitle"));
+    std::vector<QWidget*> risk;
+    for (const auto& [prefix, text] : s.riskChips) {
+      QString name = qs(prefix);
+      for (const auto& [english, words] : ct::kRiskChipWords) {
+        if (prefix == english) name = textOf(words, l);
+      }
+      const QString value = prefix == kMaxDrawdownDurationChip
+                                ? qs(toLocalizedStatsDuration(s.maxDrawdownDurationSeconds, l))
+                                : qs(text);
+      risk.push_back(textLabel(name + value, TextStyle::labelSmall, frame, "riskChip"));
     }
-    const QString value = prefix == kMaxDrawdownDurationChip
-                              ? qs(toLocalizedStatsDuration(s.maxDrawdownDurationSeconds, l))
-                              : qs(text);
-    risk.push_back(textLabel(name + value, TextStyle::labelSmall, frame, "riskChip"));
-  }
-  tileGrid(l0, 6, risk);
-  return frame;
+    tileGrid(l0, 6, risk);
+    polishAll(frame);
+  });
+  steps->push_back([frame, ready] { ready(frame); });
+  if (!inTurns) return runSteps(frame, std::move(steps), 0, false);
+  polishAll(frame);
+  onLaterTurn(frame, [frame, steps] { runSteps(frame, steps, 0, true); }, true);
 }
 
-QWidget* BacktesterResultTabs::rulesCard(const BacktesterState& s, const Inputs& in, QWidget* parent) {
+}  // namespace
+
+QWidget* statsCardFor(const ReportCardInputs& in, QWidget* parent) {
+  QWidget* built = nullptr;
+  buildStatsCard(in, parent, false, [&built](QWidget* card) { built = card; });
+  return built;
+}
+
+void BacktesterResultTabs::statsCardInTurns(const Inputs& in, QWidget* parent, std::function<void(QWidget*)> ready) {
+  buildStatsCard(cardInputsOf(in), parent, true, ready);
+}
+
+
+void BacktesterResultTabs::keepRules(const BacktesterState& s, Language l) {
+  // The run's own strategy; without one the texts kept from the last are shown.
+  if (s.strategyConfig) {
+    rulesEntry_ = qs(formatEntryConditions(*s.strategyConfig, l));
+    rulesExit_ = qs(formatExitConditions(*s.strategyConfig, l));
+  }
+}
+
+QWidget* BacktesterResultTabs::rulesCard(const Inputs& in, QWidget* parent) {
   const Language l = in.language;
   auto* frame = card("rulesCard", parent);
   auto* l0 = new QVBoxLayout(frame);
   l0->addWidget(textLabel(textOf(ct::kRulesTitle, l), TextStyle::labelMuted, frame, "rulesTitle"));
-  QString entry = textOf(ct::kNoEntry, l);
-  QString exit = textOf(ct::kNoExit, l);
-  // The run's own strategy; the toggle rebuilds without the state and keeps the texts it had.
-  if (s.strategyConfig) {
-    entry = qs(formatEntryConditions(*s.strategyConfig, l));
-    exit = qs(formatExitConditions(*s.strategyConfig, l));
-    rulesEntry_ = entry;
-    rulesExit_ = exit;
-  } else if (!rulesEntry_.isEmpty()) {
-    entry = rulesEntry_;
-    exit = rulesExit_;
-  }
+  const QString entry = rulesEntry_.isEmpty() ? textOf(ct::kNoEntry, l) : rulesEntry_;
+  const QString exit = rulesEntry_.isEmpty() ? textOf(ct::kNoExit, l) : rulesExit_;
   l0->addWidget(coloured(textOf(ct::kEntry, l), kSuccess, frame, "entryLabel", 11));
   l0->addWidget(coloured(entry, kSuccess, frame, "entryText"));
   l0->addWidget(coloured(textOf(ct::kExit, l), kWarning, frame, "exitLabel", 11));

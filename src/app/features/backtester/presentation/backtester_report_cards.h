@@ -52,6 +52,8 @@ class BacktesterMonteCarloCard : public QFrame {
 
  private:
   void fillFanChart(QWidget* slot, const MonteCarloFanChartState& fan);
+  // Hides and lets go the heads that a result's head replaces.
+  void dropLeaving();
 
   ReportCardInputs in_;
   std::function<void()> run_;
@@ -59,6 +61,7 @@ class BacktesterMonteCarloCard : public QFrame {
   QPointer<QWidget> fanSlot_;
   QPointer<BacktesterProgressBar> bar_;
   QPointer<QLabel> count_;
+  std::vector<QPointer<QWidget>> leaving_;
 };
 
 }  // namespace zedevid

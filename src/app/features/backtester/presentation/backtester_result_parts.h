@@ -35,6 +35,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <memory>
 
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
@@ -42,6 +43,7 @@
 #include "app/features/backtester/presentation/backtester_card_texts.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_progress_bar.h"
+#include "app/features/backtester/presentation/backtester_turn_queue.h"
 #include "domain/core/number_text.h"
 #include "domain/engine/simulation/backtest_run.h"
 
@@ -175,17 +177,26 @@ inline QString monteCarloCountText(int done, Language l) {
   return QString::number(done) + textOf(ct::kMcSequences, l) + QStringLiteral(" · ") + textOf(ct::kMcRunningDetail, l);
 }
 
-inline QChartView* chartView(QChart* chart, int height, QWidget* parent, const char* name) {
+// The cards' charts: no legend unless asked for, no background, margins or animation.
+inline void prepareChart(QChart* chart) {
   chart->legend()->hide();
   chart->setBackgroundVisible(false);
   chart->setMargins(QMargins(0, 0, 0, 0));
   chart->setAnimationOptions(QChart::NoAnimation);
+}
+
+inline QChartView* viewOf(QChart* chart, int height, QWidget* parent, const char* name) {
   auto* view = new QChartView(chart, parent);
   view->setObjectName(QString::fromLatin1(name));
   view->setRenderHint(QPainter::Antialiasing);
   view->setMinimumHeight(height);
   view->setMaximumHeight(height);
   return view;
+}
+
+inline QChartView* chartView(QChart* chart, int height, QWidget* parent, const char* name) {
+  prepareChart(chart);
+  return viewOf(chart, height, parent, name);
 }
 
 // The board's "Apply" cells: a button drawn in each row and its click taken by the view. A push
@@ -256,7 +267,7 @@ void nextTurn(QObject* context, Work&& work) {
   QTimer::singleShot(1, context, std::forward<Work>(work));
 }
 
-// A fixed-height place for a chart built on the turn after the slot is first shown: the chart's
+// A fixed-height place for a chart built on a turn after the slot is first shown: the chart's
 // first layout then has a turn of its own. Its child is sized by hand, not by a layout, so the
 // chart's arrival asks nothing of the page's layouts.
 class ChartSlot final : public QWidget {
@@ -267,7 +278,7 @@ class ChartSlot final : public QWidget {
   void showEvent(QShowEvent* e) override {
     QWidget::showEvent(e);
     if (!fill_) return;
-    nextTurn(this, [this, fill = std::move(fill_)] { fill(this); });
+    onLaterTurn(this, [this, fill = std::move(fill_)] { fill(this); });
     fill_ = nullptr;
   }
   void resizeEvent(QResizeEvent* e) override {
@@ -278,6 +289,23 @@ class ChartSlot final : public QWidget {
  private:
   std::function<void(QWidget*)> fill_;
 };
+
+// Puts a prepared `chart` into `slot` over three turns of the loop: the chart is laid out at the
+// slot's size on this one, its view is made on the next and shown on the one after (its first
+// paint). The three in one turn held the loop past a frame. A slot dropped meanwhile takes the
+// chart with it.
+inline void chartInTurns(QWidget* slot, QChart* chart, int height, const char* name) {
+  chart->resize(slot->size());
+  auto owned = std::make_shared<std::unique_ptr<QChart>>(chart);
+  onLaterTurn(
+      slot,
+      [slot, owned, height, name] {
+        auto* view = viewOf(owned->release(), height, slot, name);
+        view->setGeometry(slot->rect());
+        onLaterTurn(view, [view] { view->show(); }, true);
+      },
+      true);
+}
 
 // Holds one child it lays out by hand, so that what changes inside the child lays out the child
 // alone: the page around it is laid out again only when the child needs more height than it had

@@ -9,12 +9,15 @@ namespace zedevid {
 BacktesterResultTabs::BacktesterResultTabs(BacktesterKpiGrid* kpiGrid, BacktesterResultActions actions, QWidget* parent)
     : QWidget(parent), kpiGrid_(kpiGrid), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("resultPages"));
+  // A card arriving at a page's foot repaints the card alone, not the page's cards above it.
+  setAttribute(Qt::WA_StaticContents);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   const char* names[] = {"overviewPage", "chartPage", "monteCarloPage", "tradesPage", "robustnessPage", "optimizationPage"};
   for (int i = 0; i < 6; ++i) {
     auto* page = new QWidget(this);
     page->setObjectName(QString::fromLatin1(names[i]));
+    page->setAttribute(Qt::WA_StaticContents);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     if (i == 0) outer->addWidget(kpiGrid_);
@@ -59,30 +62,48 @@ void BacktesterResultTabs::render(const BacktesterState& s, Language language) {
   const bool first = !shown_;
   const Inputs old = shown_.value_or(Inputs{});
   const bool base = first || old.report != in.report || old.language != in.language || old.currency != in.currency;
-  if (base || old.strategyId != in.strategyId) buildOverview(s, in);
-  if (base) buildTrades(in);
+  // Only the shown page is built or changed in place; a hidden page whose data changed is marked
+  // and built afresh when it is next shown.
+  const auto due = [&](BacktesterResultsTab tab, bool changed) {
+    const int i = static_cast<int>(tab);
+    stale_[i] = stale_[i] || changed;
+    if (i != current_ || !stale_[i]) return false;
+    stale_[i] = false;
+    return true;
+  };
+  const bool rulesChanged = base || old.strategyId != in.strategyId;
+  if (rulesChanged) keepRules(s, language);
+  if (due(BacktesterResultsTab::overview, rulesChanged)) buildOverview(in);
+  if (due(BacktesterResultsTab::trades, base)) buildTrades(in);
   showChart(in);
   // Progress alone moves the running card's bar and count in place: rebuilding the card on each
   // step kept the window's loop busy for as long as the analysis took.
-  if (base) {
+  const bool runChanged = old.monteCarlo != in.monteCarlo || old.monteCarloRunning != in.monteCarloRunning;
+  const bool stepped = old.monteCarloDone != in.monteCarloDone;
+  const bool monteCarloShown = current_ == static_cast<int>(BacktesterResultsTab::monteCarlo);
+  if (due(BacktesterResultsTab::monteCarlo, base || (!monteCarloShown && (runChanged || stepped)))) {
     buildMonteCarlo(in);
-  } else if (old.monteCarlo != in.monteCarlo || old.monteCarloRunning != in.monteCarloRunning) {
+  } else if (monteCarloShown && runChanged) {
     // A start or a result: the report's distribution and sides stay as they are.
     if (monteCarlo_) monteCarlo_->showRun(in.monteCarlo, in.monteCarloRunning, in.monteCarloDone);
-  } else if (old.monteCarloDone != in.monteCarloDone && monteCarlo_) {
+  } else if (monteCarloShown && stepped && monteCarlo_) {
     monteCarlo_->setProgress(in.monteCarloDone);
   }
-  if (base || old.walkForward != in.walkForward || old.walkForwardRunning != in.walkForwardRunning ||
-      old.crisis != in.crisis || old.crisisRunning != in.crisisRunning || old.scenarioId != in.scenarioId ||
-      old.basket != in.basket || old.basketRunning != in.basketRunning) {
+  if (due(BacktesterResultsTab::robustness,
+          base || old.walkForward != in.walkForward || old.walkForwardRunning != in.walkForwardRunning || old.crisis != in.crisis ||
+              old.crisisRunning != in.crisisRunning || old.scenarioId != in.scenarioId || old.basket != in.basket ||
+              old.basketRunning != in.basketRunning)) {
     buildRobustness(in);
   }
   // A sweep that starts or fails switches the studio in place; only its result rebuilds it.
-  if (base || old.sweep != in.sweep || old.overrides != in.overrides || old.sweepPyramidingOnly != in.sweepPyramidingOnly ||
-      !sweepRow_) {
+  const bool sweepShown = current_ == static_cast<int>(BacktesterResultsTab::optimization);
+  const bool sweepStepped = old.sweepRunning != in.sweepRunning || old.sweepProgress != in.sweepProgress ||
+                            old.sweepMessage != in.sweepMessage || old.sweepDone != in.sweepDone;
+  if (due(BacktesterResultsTab::optimization, base || old.sweep != in.sweep || old.overrides != in.overrides ||
+                                                  old.sweepPyramidingOnly != in.sweepPyramidingOnly || !sweepRow_ ||
+                                                  (!sweepShown && sweepStepped))) {
     buildOptimization(in);
-  } else if (old.sweepRunning != in.sweepRunning || old.sweepProgress != in.sweepProgress || old.sweepMessage != in.sweepMessage ||
-             old.sweepDone != in.sweepDone) {
+  } else if (sweepShown && sweepStepped) {
     showSweepProgress(in);
   }
   shown_ = in;
@@ -108,15 +129,36 @@ void BacktesterResultTabs::showChart(const Inputs& in) {
 
 // ---- Overview ----
 
-void BacktesterResultTabs::buildOverview(const BacktesterState& s, const Inputs& in) {
+void BacktesterResultTabs::buildOverview(const Inputs& in) {
   clearLayout(pages_[0]);
+  const int generation = ++overviewGeneration_;
+  if (in.report) addOverviewCard(in, generation, 0);
+}
+
+void BacktesterResultTabs::addOverviewCard(const Inputs& in, int generation, int index) {
+  if (generation != overviewGeneration_) return;
   QWidget* page = widget(0);
-  if (!in.report) return;
-  pages_[0]->addWidget(equityCard(in, page));
-  pages_[0]->addWidget(drawdownCard(in, page));
-  if (QWidget* stats = statsCard(in, page)) pages_[0]->addWidget(stats);
-  pages_[0]->addWidget(rulesCard(s, in, page));
-  pages_[0]->addWidget(tradeLogCard(in, page));
+  QWidget* card = nullptr;
+  switch (index) {
+    case 0: card = equityCard(in, page); break;
+    case 1: card = drawdownCard(in, page); break;
+    case 2:
+      // It comes whole, after its parts' turns; the rules card follows it.
+      statsCardInTurns(in, page, [this, in, generation](QWidget* stats) {
+        if (generation != overviewGeneration_) {
+          if (stats != nullptr) stats->deleteLater();
+          return;
+        }
+        if (stats != nullptr) pages_[0]->addWidget(stats);
+        onLaterTurn(widget(0), [this, in, generation] { addOverviewCard(in, generation, 3); });
+      });
+      return;
+    case 3: card = rulesCard(in, page); break;
+    case 4: card = tradeLogCard(in, page); break;
+    default: return;
+  }
+  if (card != nullptr) pages_[0]->addWidget(card);
+  onLaterTurn(page, [this, in, generation, index] { addOverviewCard(in, generation, index + 1); });
 }
 
 }  // namespace zedevid

@@ -85,7 +85,12 @@ class BacktesterResultTabs : public QWidget {
     std::string currency;
   };
 
-  void buildOverview(const BacktesterState& s, const Inputs& in);
+  // The overview's cards come one a turn of the loop, the equity card at once: built and laid out
+  // together they held the loop for several frames.
+  void buildOverview(const Inputs& in);
+  void addOverviewCard(const Inputs& in, int generation, int index);
+  // The rules card's texts, from the run's strategy.
+  void keepRules(const BacktesterState& s, Language l);
   void showChart(const Inputs& in);
   void buildMonteCarlo(const Inputs& in);
   static ReportCardInputs cardInputsOf(const Inputs& in) { return {in.report, in.currency, in.language}; }
@@ -98,8 +103,9 @@ class BacktesterResultTabs : public QWidget {
                     std::shared_ptr<const std::vector<OptimizationLeaderboardRow>> rows, int from, Language l);
   QWidget* equityCard(const Inputs& in, QWidget* parent);
   QWidget* drawdownCard(const Inputs& in, QWidget* parent);
-  QWidget* statsCard(const Inputs& in, QWidget* parent);
-  QWidget* rulesCard(const BacktesterState& s, const Inputs& in, QWidget* parent);
+  // The statistics card built a part a turn, handed to `ready` once whole (none without trades).
+  void statsCardInTurns(const Inputs& in, QWidget* parent, std::function<void(QWidget*)> ready);
+  QWidget* rulesCard(const Inputs& in, QWidget* parent);
   QWidget* tradeLogCard(const Inputs& in, QWidget* parent);
 
   QWidget* widget(int i) const { return pageWidgets_[i]; }
@@ -109,6 +115,10 @@ class BacktesterResultTabs : public QWidget {
   QWidget* pageWidgets_[6];
   QVBoxLayout* pages_[6];
   int current_ = -1;
+  // Pages whose data changed while they were hidden: each is built when it is next shown.
+  bool stale_[6] = {};
+  // Counts the overview's builds: the cards of an older one stop coming.
+  int overviewGeneration_ = 0;
   std::optional<Inputs> shown_;
   // The equity card's benchmark toggle, per report.
   const BacktestReport* benchmarkFor_ = nullptr;

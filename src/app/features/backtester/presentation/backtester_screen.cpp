@@ -245,6 +245,9 @@ BacktesterScreen::BacktesterScreen(std::shared_ptr<BacktesterController> control
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* body = new QWidget(scroll);
+  // Grown at its foot (a results card arriving), the page paints only what is new: painted again
+  // whole, each arrival repainted the charts above it too.
+  body->setAttribute(Qt::WA_StaticContents);
   scroll->setWidget(body);
   outer->addWidget(scroll);
   auto* layout = new QVBoxLayout(body);
@@ -261,6 +264,7 @@ BacktesterScreen::BacktesterScreen(std::shared_ptr<BacktesterController> control
   layout->addWidget(messageBar_);
 
   pages_ = new BacktesterPageStack(body);
+  pages_->setAttribute(Qt::WA_StaticContents);
   layout->addWidget(pages_, 1);
 
   // Setup.
@@ -536,6 +540,7 @@ QWidget* BacktesterScreen::buildPropertiesStep() {
 QWidget* BacktesterScreen::buildResults() {
   auto* page = new QWidget(pages_);
   page->setObjectName(QStringLiteral("resultsShell"));
+  page->setAttribute(Qt::WA_StaticContents);
   auto* l = new QVBoxLayout(page);
   auto* head = new QHBoxLayout();
   resultsHeader_ = roleLabel(TextStyle::titleMedium, QStringLiteral("resultsHeader"), page);

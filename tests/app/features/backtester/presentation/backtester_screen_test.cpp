@@ -154,6 +154,36 @@ struct Fixture {
   std::vector<std::string> saved;
 };
 
+// Whether the shown parts that come on later turns have all come, for a whole picture: each shown
+// chart slot holds its chart, each shown statistics card its risk chips, a shown overview its
+// trade log, a shown Monte Carlo card its head.
+bool settled(const QWidget& root) {
+  for (auto* w : root.findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    const QString name = w->objectName();
+    if (name.endsWith(QStringLiteral("ChartSlot"))) {
+      const auto views = w->findChildren<QChartView*>(QString(), Qt::FindDirectChildrenOnly);
+      if (views.isEmpty() || !views.front()->isVisible()) return false;
+    } else if (name == QStringLiteral("advancedStatsCard")) {
+      if (w->findChild<QWidget*>(QStringLiteral("riskTitle")) == nullptr) return false;
+    } else if (name == QStringLiteral("overviewPage")) {
+      auto* log = w->findChild<QWidget*>(QStringLiteral("tradeLogCard"));
+      if (log == nullptr || !log->isVisible()) return false;
+    } else if (name == QStringLiteral("monteCarloTop")) {
+      bool head = false;
+      for (auto* h : w->findChildren<QWidget*>(QStringLiteral("monteCarloHead"))) head |= h->isVisible();
+      if (!head) return false;
+    }
+  }
+  return true;
+}
+
+void waitSettled(const QWidget& root) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return settled(root); }, 5000));
+  // The last part's layouts go up the page on the turns after it.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
 void shoot(QWidget& widget, const std::string& shot, const std::function<void(Language)>& apply) {
   const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (dir == nullptr || *dir == '\0') return;
@@ -161,6 +191,7 @@ void shoot(QWidget& widget, const std::string& shot, const std::function<void(La
     apply(language);
     widget.resize(1280, 900);
     QCoreApplication::processEvents();
+    waitSettled(widget);
     const QString file = QStringLiteral("%1/backtester_%2_%3.png")
                              .arg(QString::fromUtf8(dir), qs(shot), qs(std::string(languageCode(language))));
     EXPECT_TRUE(widget.grab().save(file)) << toStd(file);
@@ -178,6 +209,7 @@ void shootSizes(QWidget& widget, const std::string& shot, const std::function<vo
       apply(language);
       widget.resize(size);
       QCoreApplication::processEvents();
+      waitSettled(widget);
       const QString file = QStringLiteral("%1/backtester_%2_%3x%4_%5.png")
                                .arg(QString::fromUtf8(dir), qs(shot))
                                .arg(size.width())
@@ -450,6 +482,7 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
       screen->applyContext({language, &obsidianHybridStyle()});
       screen->resize(1280, 720);
       QCoreApplication::processEvents();
+      waitSettled(*screen);
       for (const char* name : {"overviewPage", "chartPage", "monteCarloPage", "tradesPage", "robustnessPage", "optimizationPage"}) {
         auto* page = screen->findChild<QWidget*>(QString::fromLatin1(name));
         if (page == nullptr || !page->isVisible()) continue;
@@ -461,9 +494,10 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
     QCoreApplication::processEvents();
   };
 
-  // Overview: the key figures, both charts, the statistics, the rules and the newest five trades.
-  for (const char* card : {"kpiGrid", "equityChart", "drawdownChart", "advancedStatsCard", "rulesCard", "tradeLogCard"}) {
-    EXPECT_TRUE(shown(card)) << card;
+  // Overview: the key figures, both charts, the statistics, the rules and the newest five trades,
+  // a card or a chart a turn.
+  for (const char* card : {"kpiGrid", "equityChart", "drawdownChart", "advancedStatsCard", "rulesCard", "tradeLogCard", "riskChip"}) {
+    EXPECT_TRUE(shownSoon(card)) << card;
   }
   EXPECT_EQ(f.find<QLabel>("equityNetPnl")->text(), qs(s.backtestReport->formattedNetPnl()));
   // The cost drag reads whole in the statistics' narrow column at the smaller size: its caption and
@@ -472,6 +506,7 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
     screen->applyContext({language, &obsidianHybridStyle()});
     screen->resize(1280, 720);
     QCoreApplication::processEvents();
+    waitSettled(*screen);
     for (const char* name : {"costDragLabel", "costDrag"}) {
       const QLabel* label = f.find<QLabel>(name);
       ASSERT_TRUE(label && label->isVisible()) << name;
@@ -481,7 +516,6 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
     EXPECT_EQ(f.find<QLabel>("costDragLabel")->text(), qs(backtester_card_texts::kCostDrag.in(language)));
     // Durations carry the language's units, not the engine's English "d"/"h".
     const QRegularExpression englishUnits(QStringLiteral("\\d[dhms](\\s|$)"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last language's cards
     Tr durationChip{};
     for (const auto& [english, words] : backtester_card_texts::kRiskChipWords) {
       if (english == kMaxDrawdownDurationChip) durationChip = words;
@@ -501,6 +535,7 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   }
   screen->applyContext({Language::en, &obsidianHybridStyle()});
   QCoreApplication::processEvents();
+  waitSettled(*screen);
   EXPECT_TRUE(f.find<QLabel>("exitText")->text().contains(QStringLiteral("2.0x Risk-Reward")));
   const auto visibleCount = [&](const char* name) {
     int n = 0;
@@ -546,7 +581,9 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   QTest::mouseClick(f.find<QPushButton>("runMonteCarlo"), Qt::LeftButton);
   f.settle();
   EXPECT_TRUE(s.isRunningMonteCarlo);
-  EXPECT_TRUE(shown("monteCarloProgress"));
+  // The running head takes the question's place on the next turn.
+  EXPECT_TRUE(shownSoon("monteCarloProgress"));
+  EXPECT_FALSE(shown("runMonteCarlo"));
   f.finishRun();
   ASSERT_TRUE(s.monteCarloResult);
   EXPECT_TRUE(shownSoon("fanChart"));
@@ -945,7 +982,21 @@ TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
           if (!card->isVisible()) continue;
           for (auto* label : card->findChildren<QLabel*>()) out << label->text();
         }
-        for (auto* exit : screen->findChildren<QLabel*>(QStringLiteral("exitText"))) out << exit->text();
+        // The exit rules as the overview shows them: a hidden page follows the language when it is
+        // next shown, its cards a turn each.
+        QTest::mouseClick(f.find<QPushButton>("tabOverview"), Qt::LeftButton);
+        f.settle();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+              auto* exit = f.find<QLabel>("exitText");
+              return exit != nullptr && exit->isVisible();
+            },
+            5000));
+        for (auto* exit : screen->findChildren<QLabel*>(QStringLiteral("exitText"))) {
+          if (exit->isVisible()) out << exit->text();
+        }
+        QTest::mouseClick(f.find<QPushButton>("tabRobustness"), Qt::LeftButton);
+        f.settle();
         return out;
       };
       const QStringList own = shownTexts();
@@ -1192,7 +1243,9 @@ TEST(BacktesterResultTabs, ChartAxesShowWholeLabels) {
   tabs.resize(1280, 720);
   tabs.render(s, Language::en);
   tabs.show();
-  QCoreApplication::processEvents();
+  // The charts come on later turns than their cards.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !chartTexts(tabs, "drawdownChart").isEmpty() && !chartTexts(tabs, "equityChart").isEmpty(); }, 5000));
   const QStringList drawdown = chartTexts(tabs, "drawdownChart");
   const QStringList equity = chartTexts(tabs, "equityChart");
   ASSERT_FALSE(drawdown.isEmpty());
@@ -1426,6 +1479,82 @@ TEST(BacktesterResultTabs, AMonteCarloStartAndResultRedrawOnlyTheCardsHead) {
         << languageCode(language);
     EXPECT_EQ(static_cast<QLabel*>(shown("monteCarloTitle"))->text(), qs(backtester_card_texts::kMcTitle.in(language)));
   }
+}
+
+// A page is built when it is first shown, from the data of that moment: a result that came while
+// it was hidden is on it, and no page is built for a report that is never looked at.
+TEST(BacktesterResultTabs, AHiddenPageIsBuiltWhenShownWithTheLatestData) {
+  applyApplicationTheme(obsidianHybridStyle());
+  BacktesterResultActions actions;
+  actions.runMonteCarlo = [] {};
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), std::move(actions));
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(
+      10'000, std::vector<Trade>{closedWith(0, 10), closedWith(1, -5), closedWith(2, 30)});
+  tabs.resize(1280, 900);
+  tabs.render(s, Language::en);
+  tabs.show();
+  QCoreApplication::processEvents();
+  const struct {
+    BacktesterResultsTab tab;
+    const char* page;
+    const char* card;
+  } pages[] = {{BacktesterResultsTab::monteCarlo, "monteCarloPage", "monteCarloCard"},
+               {BacktesterResultsTab::trades, "tradesPage", "tradeLogCard"},
+               {BacktesterResultsTab::robustness, "robustnessPage", "momentsCard"},
+               {BacktesterResultsTab::optimization, "optimizationPage", "optimizationStudio"}};
+  const auto cardOf = [&](const char* page, const char* card) {
+    return tabs.findChild<QWidget*>(QString::fromLatin1(page))->findChild<QWidget*>(QString::fromLatin1(card));
+  };
+  for (const auto& p : pages) EXPECT_EQ(cardOf(p.page, p.card), nullptr) << p.page;
+  // A Monte Carlo result while its page is hidden.
+  const std::vector<double> pnls{10, -5, 30};
+  s.monteCarloResult = std::make_shared<const MonteCarloResult>(MonteCarloSimulation::runWithPnls(MonteCarloConfig{}, pnls, 10'000));
+  tabs.render(s, Language::en);
+  EXPECT_EQ(cardOf("monteCarloPage", "monteCarloCard"), nullptr);
+  for (const auto& p : pages) {
+    s.activeResultsTab = p.tab;
+    tabs.render(s, Language::en);
+    EXPECT_NE(cardOf(p.page, p.card), nullptr) << p.page;
+  }
+  s.activeResultsTab = BacktesterResultsTab::monteCarlo;
+  tabs.render(s, Language::en);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* again = cardOf("monteCarloPage", "relaunchMonteCarlo");
+        return again != nullptr && again->isVisible();
+      },
+      5000));
+  EXPECT_EQ(cardOf("monteCarloPage", "runMonteCarlo"), nullptr);
+}
+
+// The overview's cards come a turn each; a new report before they have all come stops the older
+// report's, so each card is there once, for the new report.
+TEST(BacktesterResultTabs, ANewReportStopsTheOlderOverviewsCards) {
+  applyApplicationTheme(obsidianHybridStyle());
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), BacktesterResultActions{});
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(10'000, std::vector<Trade>{closedWith(0, 10), closedWith(1, -5)});
+  tabs.resize(1280, 900);
+  tabs.render(s, Language::en);
+  tabs.show();
+  s.backtestReport = std::make_shared<const BacktestReport>(10'000, std::vector<Trade>{closedWith(0, 25)});
+  tabs.render(s, Language::en);
+  const auto visible = [&](const char* name) {
+    int n = 0;
+    for (auto* w : tabs.findChildren<QWidget*>(QString::fromLatin1(name))) n += w->isVisible() ? 1 : 0;
+    return n;
+  };
+  // The turns go in order: the older report's cards, had they still come, would have come first.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return visible("tradeLogCard") > 0 && visible("riskChip") > 0 && visible("drawdownChart") > 0 && visible("equityChart") > 0; },
+      5000));
+  for (const char* card : {"equityCard", "drawdownCard", "advancedStatsCard", "rulesCard", "tradeLogCard", "equityChart",
+                           "drawdownChart", "riskTitle"}) {
+    EXPECT_EQ(visible(card), 1) << card;
+  }
+  // The cards read the new report: one trade in the log.
+  EXPECT_EQ(visible("tradeLogRow"), 1);
 }
 
 }  // namespace backtester_screen_test

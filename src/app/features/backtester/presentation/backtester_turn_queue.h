@@ -1,0 +1,16 @@
+#pragma once
+
+// Work that the window's loop does over several of its turns, one piece a turn, in the order it
+// was queued: the results' cards and charts, built, laid out and painted together, held the loop
+// for several frames.
+
+#include <QObject>
+#include <functional>
+
+namespace zedevid {
+
+// Runs `piece` on a turn of its own, after every piece queued before it, unless `context` is gone.
+// A piece's own next step (`ahead`) goes before the others, so that what it began ends first.
+void onLaterTurn(QObject* context, std::function<void()> piece, bool ahead = false);
+
+}  // namespace zedevid
