@@ -573,6 +573,11 @@ class RollingHullAverage final
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override;
+  // `reading` inline, for owners that read it after every add.
+  RollingReading<double> inlineReading() const {
+    const std::optional<double> v = gate_.opened() ? smooth_.currentValue() : std::nullopt;
+    return RollingReading<double>{v.value_or(0.0), v.has_value()};
+  }
   void reconfigure(const LengthConfig& config);
   void clear() override;
   // `count` new bars in one call (see `RollingTEMA::addNewBars`).

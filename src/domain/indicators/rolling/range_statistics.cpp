@@ -181,26 +181,38 @@ void RollingWindowRange::clear() {
 
 // ---- RollingPercentileRank ----
 
-RollingPercentileRank::RollingPercentileRank(int length) : length_(clampLength(length)), bar_(rangeStatisticsToSize(length_)) {}
+RollingPercentileRank::RollingPercentileRank(int length)
+    : length_(clampLength(length)), bar_(rangeStatisticsToSize(length_)), sorted_(rangeStatisticsToSize(length_)) {}
 
 void RollingPercentileRank::add(const ValueInput& input) {
-  bar_.open(input.isNewCandle);
   const double x = input.value;
+  const bool finite = std::isfinite(x);
+  const bool leaves = bar_.ring().full();
+  // A commit counts the newest bar on the way.
+  std::size_t below = 0;
+  bool counted = false;
+  bar_.open(input.isNewCandle, [&](double v, bool) {
+    if (finite) {
+      below = sorted_.commitAndCount(v, leaves, bar_.ring(), x);
+      counted = true;
+    } else {
+      sorted_.commit(v, leaves, bar_.ring());
+    }
+  });
   bar_.hold(x);
   if (!bar_.pending()) {
     value_.reset();
     return;
   }
-  const rolling_detail::ValueRing& window = bar_.ring();
-  const std::size_t k = std::min(window.size() + 1, rangeStatisticsToSize(length_));
-  // A count without a branch per value: the window's two runs of slots are counted straight through.
-  std::size_t below = 0;
-  window.forEachFromOldest(window.size() - (k - 1), [&](double v) { below += v < x ? 1U : 0U; });
+  if (!counted) below = sorted_.countBelow(x);
+  // The newest bar against the newest length - 1 committed ones (all of them while the ring fills).
+  const std::size_t k = std::min(bar_.ring().size() + 1, rangeStatisticsToSize(length_));
   value_ = static_cast<double>(below) / static_cast<double>(k) * 100;
 }
 
 void RollingPercentileRank::clear() {
   bar_.clear();
+  sorted_.clear();
   value_.reset();
 }
 

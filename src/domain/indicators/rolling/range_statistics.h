@@ -256,6 +256,8 @@ class RollingPercentileRank final : public rolling_detail::CalculationBase<Rolli
  private:
   int length_;
   rolling_detail::UncountedBar bar_;
+  // The committed values in order: the newest bar's count is a search, not a scan of the window.
+  rolling_detail::SortedWindow sorted_;
   rolling_detail::Maybe value_;
 };
 

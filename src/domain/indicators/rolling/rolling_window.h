@@ -625,6 +625,33 @@ class SortedWindow {
     return below < capped ? capped : below;
   }
 
+  // How many of the committed values, without the ring's oldest when the ring is full (as
+  // `rankedWith`), are strictly below x.
+  std::size_t countBelow(double x) const {
+    std::size_t at = 0;
+    std::size_t unused = 0;
+    lowerBounds(sorted_.data(), sorted_.size(), x, x, at, unused);
+    // Values below x are a prefix, so the leaving one is among them exactly when it sits before `at`.
+    return at - (removed_ < at ? 1 : 0);
+  }
+
+  // `commit(v, left, ring)`, then `countBelow(x)`, with the count's search beside the commit's on
+  // the window as it was: a count is additive, so the commit's changes to it are known from the
+  // values that arrive and leave.
+  std::size_t commitAndCount(double v, bool left, const ValueRing& ring, double x) {
+    const std::size_t size = sorted_.size();
+    const double next = nextLeaving(v, ring);
+    Places p;
+    std::size_t at = 0;
+    lowerBounds3(sorted_.data(), size, {v, next, x}, p.below, p.nextBelow, at);
+    // The value leaving with this commit sits at `removed_`: below x exactly when before `at`.
+    const std::size_t leaving = left && size != 0 && removed_ < at ? 1 : 0;
+    apply(v, left, ring, p);
+    // The ring's new oldest, when full, leaves with the next commit and is not counted.
+    const std::size_t excluded = ring.full() && next < x ? 1 : 0;
+    return at + (v < x ? 1 : 0) - leaving - excluded;
+  }
+
   std::size_t size() const { return sorted_.size(); }
   void clear() {
     sorted_.clear();
@@ -682,6 +709,27 @@ class SortedWindow {
     }
     atV = static_cast<std::size_t>(baseV - a) + (*baseV < v ? 1 : 0);
     atW = static_cast<std::size_t>(baseW - a) + (*baseW < w ? 1 : 0);
+  }
+  // The first positions of three values in one window, side by side.
+  static void lowerBounds3(const double* a, std::size_t n, const std::array<double, 3>& x, std::size_t& at0,
+                           std::size_t& at1, std::size_t& at2) {
+    if (n == 0) {
+      at0 = at1 = at2 = 0;
+      return;
+    }
+    const double* base0 = a;
+    const double* base1 = a;
+    const double* base2 = a;
+    while (n > 1) {
+      const std::size_t half = n / 2;
+      base0 = base0[half] < x[0] ? base0 + half : base0;
+      base1 = base1[half] < x[1] ? base1 + half : base1;
+      base2 = base2[half] < x[2] ? base2 + half : base2;
+      n -= half;
+    }
+    at0 = static_cast<std::size_t>(base0 - a) + (*base0 < x[0] ? 1 : 0);
+    at1 = static_cast<std::size_t>(base1 - a) + (*base1 < x[1] ? 1 : 0);
+    at2 = static_cast<std::size_t>(base2 - a) + (*base2 < x[2] ? 1 : 0);
   }
   // The same over two windows of n values each: x[0], x[1] in `a`, x[2], x[3] in `b`.
   static void lowerBounds4(const double* a, const double* b, std::size_t n, const std::array<double, 4>& x, Places& pa,

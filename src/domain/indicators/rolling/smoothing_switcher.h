@@ -223,7 +223,8 @@ inline void SmoothingSwitcher::addNewBarsOf(const double* values, std::size_t co
   } else if (rolling_detail::SeededAverage* average = recursive()) {
     average->addNewBars(count, value, sink);
   } else {
-    addNewBars(count, value, sink);
+    // The weighted average through its run form (the ATR's "WMA" smoothing); the rest bar by bar.
+    if (!addNewBarsAs<RollingWMA>(count, value, sink)) addNewBars(count, value, sink);
     return;
   }
   keepRun(values, count);

@@ -74,14 +74,52 @@ SslHybridSubMA::SslHybridSubMA(const std::string& kind, int length, const SslHyb
   }
 }
 
-void SslHybridSubMA::add(bool isNewCandle, double high, double low, double value) {
+RollingReading<double> SslHybridSubMA::add(bool isNewCandle, double high, double low, double value) {
+  return std::visit(
+      [&](auto& calc) -> RollingReading<double> {
+        using T = std::decay_t<decltype(calc)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return RollingReading<double>{0.0, false};
+        } else {
+          if constexpr (std::is_same_v<T, RollingKijunV2>) {
+            calc.add(HighLowInput{high, isNewCandle, low});
+          } else {
+            calc.add(ValueInput{isNewCandle, value});
+          }
+          if constexpr (std::is_same_v<T, RollingHMA>) {
+            return calc.inlineReading();
+          } else {
+            const std::optional<double> v = calc.currentValue();
+            return RollingReading<double>{v.value_or(0.0), v.has_value()};
+          }
+        }
+      },
+      calc_);
+}
+
+void SslHybridSubMA::addNewBars(std::size_t count, const double* high, const double* low, const double* value,
+                                RollingReading<double>* out) {
   std::visit(
       [&](auto& calc) {
         using T = std::decay_t<decltype(calc)>;
-        if constexpr (std::is_same_v<T, RollingKijunV2>) {
-          calc.add(HighLowInput{high, isNewCandle, low});
-        } else if constexpr (!std::is_same_v<T, std::monostate>) {
-          calc.add(ValueInput{isNewCandle, value});
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          std::fill_n(out, count, RollingReading<double>{0.0, false});
+        } else if constexpr (std::is_same_v<T, RollingSMA> || std::is_same_v<T, RollingEMA> ||
+                             std::is_same_v<T, RollingWMA> || std::is_same_v<T, RollingHMA> ||
+                             std::is_same_v<T, RollingTEMA>) {
+          calc.addNewBars(
+              count, [value](std::size_t i) { return value[i]; },
+              [out](std::size_t i, RollingReading<double> r) { out[i] = r; });
+        } else {
+          for (std::size_t i = 0; i < count; ++i) {
+            if constexpr (std::is_same_v<T, RollingKijunV2>) {
+              calc.add(HighLowInput{high[i], true, low[i]});
+            } else {
+              calc.add(ValueInput{true, value[i]});
+            }
+            const std::optional<double> v = calc.currentValue();
+            out[i] = RollingReading<double>{v.value_or(0.0), v.has_value()};
+          }
         }
       },
       calc_);
@@ -121,54 +159,155 @@ RollingSslHybrid::RollingSslHybrid(SslHybridConfig config)
       atr_(clampLength(config_.atrlen), sslHybridSmoothType(config_.smoothing)),
       atrPercentile_(clampLength(config_.riskLookback)) {}
 
+double RollingSslHybrid::channelRange(double h, double l, bool hasOlder, double p) const {
+  const double tr = hasOlder ? std::max({h - l, std::abs(h - p), std::abs(l - p)}) : h - l;
+  return config_.useTrueRange ? tr : h - l;
+}
+
 void RollingSslHybrid::add(const FeedIndexInput& input) {
   const bool isNew = input.isNewCandle;
+  const CandlesFeed& feed = input.candlesFeed;
+  const Candle& candle = feed[input.index];
+  Bar bar{};
+  bar.open = candle.open();
+  bar.high = candle.high();
+  bar.low = candle.low();
+  bar.close = candle.close();
+  bar.hasOlder = input.index + 1 < static_cast<std::int64_t>(feed.length());
+  bar.previousClose = bar.hasOlder ? feed[input.index + 1].close() : bar.close;
+  bar.source = config_.source == CandleSource::close ? bar.close : candle.getSourceValue(config_.source);
+  const double h = bar.high;
+  const double l = bar.low;
+  const double c = bar.close;
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const Seen seen{bits(h), bits(l), bits(c), bits(bar.source), bits(bar.previousClose), bar.hasOlder, true};
+  // An add of the same inputs again on the same candle leaves every calculator as it was.
+  const bool sameRange = !isNew && seen_.valid && seen.high == seen_.high && seen.low == seen_.low &&
+                         seen.previousClose == seen_.previousClose && seen.hasOlder == seen_.hasOlder;
+
+  bar.bbmc = sameRange && seen.close == seen_.close ? last_.bbmc : bbmc_.add(isNew, h, l, c);
+  if (config_.source != CandleSource::close) {
+    bar.keltma = sameRange && seen.source == seen_.source ? last_.keltma : keltma_.add(isNew, h, l, bar.source);
+  }
+  if (sameRange) {
+    bar.atr = last_.atr;
+    bar.atrPercentile = last_.atrPercentile;
+    bar.rangema = last_.rangema;
+    bar.steps = last_.steps;
+  } else {
+    atr_.add(input);
+    const std::optional<double> atr = atr_.currentValue();
+    bar.atr = RollingReading<double>{atr.value_or(0.0), atr.has_value()};
+    atrPercentile_.add(ValueInput{isNew, atr.value_or(h - l)});
+    bar.atrPercentile = atrPercentile_.currentValue();
+    const double range = channelRange(h, l, bar.hasOlder, bar.previousClose);
+    rangema_.add(ValueInput{isNew, range});
+    const std::optional<double> rangema = rangema_.currentValue();
+    bar.rangema = RollingReading<double>{rangema.value_or(0.0), rangema.has_value()};
+    SslHybridSubMA* const steps[6] = {&emaHigh_, &emaLow_, &maHigh_, &maLow_, &exitHigh_, &exitLow_};
+    for (std::size_t i = 0; i < 6; ++i) bar.steps[i] = steps[i]->add(isNew, h, l, i % 2 == 0 ? h : l);
+  }
+  seen_ = seen;
+  last_ = bar;
+  SslHybridOutput out{};
+  compose(isNew, bar, out);
+  output_ = out;
+}
+
+std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out) {
+  const std::size_t length = feed.length();
+  if (k >= length) return 0;
+  const std::size_t n = std::min({out.size(), kRun, length - k});
+  const auto from = static_cast<std::int64_t>(length - 1 - k);
+  std::array<double, kRun> open, high, low, close, source, previous, atr, range;
+  std::array<RollingReading<double>, kRun> bbmc, keltma, atrReading, rangema;
+  std::array<std::array<RollingReading<double>, kRun>, 6> steps;
+  {
+    auto candles = feed.readFromOldest(from);
+    bool hasOlder = k > 0;
+    double previousClose = hasOlder ? feed[from + 1].close() : 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Candle& candle = candles.next();
+      CandlesFeed::readAheadOf(candle);
+      open[i] = candle.open();
+      high[i] = candle.high();
+      low[i] = candle.low();
+      close[i] = candle.close();
+      source[i] = config_.source == CandleSource::close ? close[i] : candle.getSourceValue(config_.source);
+      previous[i] = hasOlder ? previousClose : close[i];
+      range[i] = channelRange(high[i], low[i], hasOlder, previous[i]);
+      hasOlder = true;
+      previousClose = close[i];
+    }
+  }
+  bbmc_.addNewBars(n, high.data(), low.data(), close.data(), bbmc.data());
+  if (config_.source != CandleSource::close) {
+    keltma_.addNewBars(n, high.data(), low.data(), source.data(), keltma.data());
+  }
+  atr_.addNewCandles(feed, from, from - static_cast<std::int64_t>(n - 1),
+                     [&](std::int64_t index, const Candle&, RollingReading<double> r) {
+                       const auto i = static_cast<std::size_t>(from - index);
+                       atrReading[i] = r;
+                       atr[i] = r.present ? r.value : high[i] - low[i];
+                     });
+  rangema_.addNewBars(
+      n, [&](std::size_t i) { return range[i]; }, [&](std::size_t i, RollingReading<double> r) { rangema[i] = r; });
+  SslHybridSubMA* const lines[6] = {&emaHigh_, &emaLow_, &maHigh_, &maLow_, &exitHigh_, &exitLow_};
+  for (std::size_t j = 0; j < 6; ++j) {
+    lines[j]->addNewBars(n, high.data(), low.data(), j % 2 == 0 ? high.data() : low.data(), steps[j].data());
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    Bar bar{};
+    bar.open = open[i];
+    bar.high = high[i];
+    bar.low = low[i];
+    bar.close = close[i];
+    bar.previousClose = previous[i];
+    bar.hasOlder = k + i > 0;
+    bar.bbmc = bbmc[i];
+    bar.source = source[i];
+    if (config_.source != CandleSource::close) bar.keltma = keltma[i];
+    bar.atr = atrReading[i];
+    atrPercentile_.add(ValueInput{true, atr[i]});
+    bar.atrPercentile = atrPercentile_.currentValue();
+    bar.rangema = rangema[i];
+    for (std::size_t j = 0; j < 6; ++j) bar.steps[j] = steps[j][i];
+    compose(true, bar, out[i]);
+  }
+  if (n > 0) output_ = out[n - 1];
+  seen_.valid = false;
+  return n;
+}
+
+void RollingSslHybrid::compose(bool isNew, const Bar& bar, SslHybridOutput& out) {
   if (isNew) {
     for (StepLine* line : {&ssl1_, &ssl2_, &exit_}) line->committed = line->current;
     committedExit_ = currentExit_;
   }
-  const CandlesFeed& feed = input.candlesFeed;
-  const Candle& candle = feed[input.index];
-  const double c = candle.close();
-  const double o = candle.open();
-  const double h = candle.high();
-  const double l = candle.low();
-  const double s = candle.getSourceValue(config_.source);
-  SslHybridOutput out{};
-
-  bbmc_.add(isNew, h, l, c);
-  out.bbmc = bbmc_.currentValue().value_or(c);
+  const double c = bar.close;
+  const double o = bar.open;
+  const double h = bar.high;
+  const double l = bar.low;
+  const double p = bar.previousClose;
+  const auto valueOr = [](RollingReading<double> r, double fallback) { return r.present ? r.value : fallback; };
+  out = SslHybridOutput{};
+  out.bbmc = valueOr(bar.bbmc, c);
   // The channel's average is the baseline's kind and length: over the close it is the baseline.
-  double keltma = out.bbmc;
-  if (config_.source != CandleSource::close) {
-    keltma_.add(isNew, h, l, s);
-    keltma = keltma_.currentValue().value_or(s);
-  }
-
-  atr_.add(input);
-  out.atr = atr_.currentValue().value_or(h - l);
+  const double keltma = config_.source == CandleSource::close ? out.bbmc : valueOr(bar.keltma, bar.source);
+  out.atr = valueOr(bar.atr, h - l);
   out.upperBand = c + out.atr * config_.mult;
   out.lowerBand = c - out.atr * config_.mult;
-
-  atrPercentile_.add(ValueInput{isNew, out.atr});
-  out.atrPercentile = atrPercentile_.currentValue().value_or(0.0);
-
-  const bool hasOlder = input.index + 1 < static_cast<std::int64_t>(feed.length());
-  const double p = hasOlder ? feed[input.index + 1].close() : c;
-  const double tr = hasOlder ? std::max({h - l, std::abs(h - p), std::abs(l - p)}) : h - l;
-  const double range = config_.useTrueRange ? tr : h - l;
-  rangema_.add(ValueInput{isNew, range});
-  out.rangema = rangema_.currentValue().value_or(range);
+  out.atrPercentile = bar.atrPercentile.value_or(0.0);
+  const double range = channelRange(h, l, bar.hasOlder, p);
+  out.rangema = valueOr(bar.rangema, range);
   const double width = out.rangema * config_.multy;
   out.upperk = keltma + width;
   out.lowerk = keltma - width;
 
   // One step line: the state flips when the close leaves the pair; the line is the side against it.
-  const auto step = [&](SslHybridSubMA& high, SslHybridSubMA& low, StepLine& line, int& hlv, double& value) {
-    high.add(isNew, h, l, h);
-    low.add(isNew, h, l, l);
-    const double hi = high.currentValue().value_or(h);
-    const double lo = low.currentValue().value_or(l);
+  const auto step = [&](std::size_t pair, StepLine& line, int& hlv, double& value) {
+    const double hi = valueOr(bar.steps[pair], h);
+    const double lo = valueOr(bar.steps[pair + 1], l);
     hlv = line.committed;
     if (c > hi) {
       hlv = 1;
@@ -178,9 +317,9 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
     line.current = hlv;
     value = hlv < 0 ? hi : lo;
   };
-  step(emaHigh_, emaLow_, ssl1_, out.hlv, out.sslDown);
-  step(maHigh_, maLow_, ssl2_, out.hlv2, out.sslDown2);
-  step(exitHigh_, exitLow_, exit_, out.hlv3, out.sslExit);
+  step(0, ssl1_, out.hlv, out.sslDown);
+  step(2, ssl2_, out.hlv2, out.sslDown2);
+  step(4, exit_, out.hlv3, out.sslExit);
   currentExit_ = out.sslExit;
 
   const bool bullish = c > out.bbmc && c > out.sslDown2;
@@ -199,13 +338,13 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
   out.baseCrossLong = c > out.sslExit && p <= previousExit;
   out.baseCrossShort = c < out.sslExit && p >= previousExit;
   out.candlesizeViolation = std::abs(c - o) > out.atr && out.upperBand > out.bbmc && out.lowerBand < out.bbmc;
-  output_ = out;
 }
 
 int RollingSslHybrid::alphaOf(double atrPercentile) {
   // A rank takes one of a window's few fractions: the alpha of each is worked out once.
   const auto bits = std::bit_cast<std::uint64_t>(atrPercentile);
-  AlphaEntry& e = alphas_[(bits ^ (bits >> 29) ^ (bits >> 47)) & (alphas_.size() - 1)];
+  // Ranks are few round fractions whose low bits are mostly zero: a multiply spreads them.
+  AlphaEntry& e = alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> 56];
   if (e.known && e.bits == bits) return e.alpha;
   e = AlphaEntry{bits, riskAlpha(config_.enableRiskGradient, atrPercentile, config_.riskSensitivity), true};
   return e.alpha;
@@ -222,6 +361,7 @@ void RollingSslHybrid::clear() {
   committedExit_.reset();
   currentExit_.reset();
   output_.reset();
+  seen_ = Seen{};
 }
 
 }  // namespace zedevid

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -96,8 +97,14 @@ class SslHybridSubMA {
  public:
   SslHybridSubMA(const std::string& kind, int length, const SslHybridConfig& config);
 
-  // Kijun v2 reads the high and the low, every other kind the value.
-  void add(bool isNewCandle, double high, double low, double value);
+  // Kijun v2 reads the high and the low, every other kind the value. Gives `currentValue` after the
+  // add, as a pair.
+  RollingReading<double> add(bool isNewCandle, double high, double low, double value);
+  // `count` new bars, bar i of high[i], low[i] and value[i], as `add` of each one after the other;
+  // out[i] is the reading after bar i. The kind is looked up once for the run, and the averages
+  // with a form for runs of new bars take it.
+  void addNewBars(std::size_t count, const double* high, const double* low, const double* value,
+                  RollingReading<double>* out);
   std::optional<double> currentValue() const;
   void clear();
 
@@ -115,6 +122,12 @@ class RollingSslHybrid {
   explicit RollingSslHybrid(SslHybridConfig config);
 
   void add(const FeedIndexInput& input);
+  // The candles of `feed` from the k-th oldest on, at most out.size() of them, each a new candle,
+  // as `add` of each one after the other would give them: out[i] for the i-th. The averages go
+  // over the whole run one after the other. Gives how many candles it took.
+  std::size_t addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out);
+  // The most candles `addNewCandles` takes in one call.
+  static constexpr std::size_t kRun = 128;
   const std::optional<SslHybridOutput>& currentValue() const { return output_; }
   void clear();
 
@@ -125,6 +138,42 @@ class RollingSslHybrid {
     int committed = 1;
     int current = 1;
   };
+
+  // One candle's prices and the readings of its averages, as the calculators left them.
+  struct Bar {
+    double open;
+    double high;
+    double low;
+    double close;
+    double previousClose;  // the close when there is no older candle
+    bool hasOlder;
+    RollingReading<double> bbmc;
+    double source;                  // the channel's input, unused over the close
+    RollingReading<double> keltma;  // unused over the close: the channel's average is the baseline
+    RollingReading<double> atr;
+    std::optional<double> atrPercentile;
+    RollingReading<double> rangema;
+    std::array<RollingReading<double>, 6> steps;  // SSL1, SSL2 and the exit line: high, low
+  };
+  // The true range of a bar, or its high minus low, as the channel takes it.
+  double channelRange(double high, double low, bool hasOlder, double previousClose) const;
+  // The candle's output from its bar; a new candle first commits the states of the one before.
+  void compose(bool isNew, const Bar& bar, SslHybridOutput& out);
+
+  // The prices the last add read, by their bits, and what it read from the calculators: a live
+  // update that leaves the high, the low and the close before as they were (most ticks move only
+  // the close) gets the same ranges and averages of the high and the low, so it takes them again.
+  struct Seen {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::uint64_t close = 0;
+    std::uint64_t source = 0;
+    std::uint64_t previousClose = 0;
+    bool hasOlder = false;
+    bool valid = false;  // false after a clear and a run: the next add reads everything
+  };
+  Seen seen_;
+  Bar last_{};
 
   SslHybridConfig config_;
   SslHybridSubMA bbmc_;

@@ -22,13 +22,16 @@ SslHybridDisplay sslHybridDisplay(const std::string& mode) {
 
 SSLHybridIndicator::SSLHybridIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSslHybrid> calculator)
     : IndicatorKind(IndicatorName::sslHybrid, IndicatorPosition::overlayOnTheChart, id, std::move(settings),
-                    std::move(calculator)) {}
+                    std::move(calculator)) {
+  shadeOfAlpha_.fill(kNoShade);
+}
 
 std::unique_ptr<SSLHybridIndicator> SSLHybridIndicator::make(std::int64_t id,
                                                              const std::vector<InputIndicator>& inputs) {
   setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::sslHybrid);
   auto k = Indicator::create<SSLHybridIndicator>(inputs, id, Settings{}, nullptr);
   k->drawn_ = k->settings_;
+  k->show_ = sslHybridDisplay(k->drawn_.displayMode);
   k->calculator_ = std::make_shared<RollingSslHybrid>(k->settings_);
   return k;
 }
@@ -75,6 +78,7 @@ const SSLHybridIndicator::Bindings& SSLHybridIndicator::inputBindings() {
 }
 
 void SSLHybridIndicator::adoptAsCopy(const SSLHybridIndicator&) {
+  show_ = sslHybridDisplay(drawn_.displayMode);
   calculator_ = std::make_shared<RollingSslHybrid>(settings_);
 }
 
@@ -119,16 +123,48 @@ constexpr std::uint32_t kShadeShift = 8;
 
 }  // namespace
 
+std::uint32_t SSLHybridIndicator::shadeOf(const SslHybridOutput& o, const std::optional<SharedColor>& baselineOther,
+                                          const std::optional<SharedColor>& ssl2Other) {
+  // A shade learns its neutral colours when first used; rows made before did not show them.
+  // Without branches on whether each is set: which lines are grey changes from candle to candle.
+  const auto fits = [](const std::optional<SharedColor>& known, const std::optional<SharedColor>& seen) {
+    const SharedColor none{0};
+    const bool unseen = !seen.has_value();
+    const bool unknown = !known.has_value();
+    const bool same = known.value_or(none) == seen.value_or(none);
+    return unseen | unknown | same;
+  };
+  const auto matches = [&](const Shade& sh) {
+    const bool bull = sh.bull == o.bullColor;
+    const bool bear = sh.bear == o.bearColor;
+    const bool baseline = fits(sh.baselineOther, baselineOther);
+    const bool ssl2 = fits(sh.ssl2Other, ssl2Other);
+    return bull & bear & baseline & ssl2;
+  };
+  std::uint32_t& hint = shadeOfAlpha_[o.bullColor.value >> 24];
+  std::uint32_t shade = 0;
+  if (hint < shades_.size() && matches(shades_[hint])) {
+    shade = hint;
+  } else {
+    while (shade < shades_.size() && !matches(shades_[shade])) ++shade;
+    if (shade == shades_.size()) shades_.push_back(Shade{o.bullColor, o.bearColor, std::nullopt, std::nullopt});
+    hint = shade;
+  }
+  Shade& used = shades_[shade];
+  // Once known, a neutral colour stays: it is the one seen.
+  const bool learnsBaseline = baselineOther.has_value() && !used.baselineOther.has_value();
+  const bool learnsSsl2 = ssl2Other.has_value() && !used.ssl2Other.has_value();
+  if (learnsBaseline) [[unlikely]] used.baselineOther = baselineOther;
+  if (learnsSsl2) [[unlikely]] used.ssl2Other = ssl2Other;
+  return shade;
+}
+
 // A candle's row is its shade (the pair of bull and bear colours the risk gradient gave it, numbered
 // in the order they first appeared) above the bits of which colour each line took and which markers
 // it shows.
-bool SSLHybridIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
-                                      RowValues& out) {
-  RollingSslHybrid& ssl = *calculator_;
-  ssl.add(FeedIndexInput{feed, index, isNewCandle});
-  const SslHybridOutput& o = *ssl.currentValue();
-  const Candle& candle = feed[index];
-  const SslHybridDisplay show = sslHybridDisplay(drawn_.displayMode);
+template <typename Set>
+std::uint32_t SSLHybridIndicator::rowOf(const SslHybridOutput& o, const Candle& candle, const Set& set) {
+  const SslHybridDisplay show = show_;
   const bool channel = show.baseline && drawn_.showBaselineChannel;
   const bool bands = drawn_.showAtrBands;
   const auto shownIf = [](bool shown, double v) { return shown ? std::optional<double>(v) : std::nullopt; };
@@ -145,40 +181,59 @@ bool SSLHybridIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
     bits |= o.ssl2Color == o.bearColor ? kSsl2Bear : kSsl2Grey;
     if ((bits & kSsl2Grey) != 0) ssl2Other = o.ssl2Color;
   }
-  // A shade learns its neutral colours when first used; rows made before did not show them.
-  const auto fits = [](std::optional<SharedColor>& known, const std::optional<SharedColor>& seen) {
-    return !seen || !known || *known == *seen;
-  };
-  std::uint32_t shade = 0;
-  for (; shade < shades_.size(); ++shade) {
-    Shade& sh = shades_[shade];
-    if (sh.bull == o.bullColor && sh.bear == o.bearColor && fits(sh.baselineOther, baselineOther) &&
-        fits(sh.ssl2Other, ssl2Other)) {
-      break;
-    }
-  }
-  if (shade == shades_.size()) shades_.push_back(Shade{o.bullColor, o.bearColor, std::nullopt, std::nullopt});
-  Shade& used = shades_[shade];
-  if (baselineOther) used.baselineOther = baselineOther;
-  if (ssl2Other) used.ssl2Other = ssl2Other;
+  const std::uint32_t shade = shadeOf(o, baselineOther, ssl2Other);
 
-  out.set(0, {shownIf(show.baseline, o.bbmc), shownIf(channel, o.upperk), shownIf(channel, o.lowerk),
-              shownIf(show.ssl1, o.sslDown), shownIf(show.ssl2, o.sslDown2), shownIf(bands, o.upperBand),
-              shownIf(bands, o.lowerBand)});
+  set(0, shownIf(show.baseline, o.bbmc));
+  set(1, shownIf(channel, o.upperk));
+  set(2, shownIf(channel, o.lowerk));
+  set(3, shownIf(show.ssl1, o.sslDown));
+  set(4, shownIf(show.ssl2, o.sslDown2));
+  set(5, shownIf(bands, o.upperBand));
+  set(6, shownIf(bands, o.lowerBand));
   std::size_t next = 7;
   if (show.exitArrows && o.baseCrossLong) {
     bits |= kExitBuy;
-    out.setAt(next++, candle.low() - o.atr * 0.3);
+    set(next++, candle.low() - o.atr * 0.3);
   }
   if (show.exitArrows && o.baseCrossShort) {
     bits |= kExitSell;
-    out.setAt(next++, candle.high() + o.atr * 0.3);
+    set(next++, candle.high() + o.atr * 0.3);
   }
   if (drawn_.showSignals && o.candlesizeViolation) {
     bits |= kDiamond;
-    out.setAt(next++, candle.high() + o.atr * 0.6);
+    set(next++, candle.high() + o.atr * 0.6);
   }
-  out.use(shade << kShadeShift | bits);
+  return shade << kShadeShift | bits;
+}
+
+bool SSLHybridIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                      RowValues& out) {
+  RollingSslHybrid& ssl = *calculator_;
+  ssl.add(FeedIndexInput{feed, index, isNewCandle});
+  out.use(rowOf(*ssl.currentValue(), feed[index],
+                [&out](std::size_t position, const std::optional<double>& v) { out.setAt(position, v); }));
+  return true;
+}
+
+bool SSLHybridIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingSslHybrid& ssl = *calculator_;
+  const std::size_t length = feed.length();
+  std::array<SslHybridOutput, RollingSslHybrid::kRun> run;
+  // A row's values: the seven lines and at most three markers.
+  std::array<std::uint64_t, 10> values;
+  const auto set = [&values](std::size_t position, const std::optional<double>& v) {
+    values[position] = PlotHistory::bitsOf(v);
+  };
+  for (std::size_t k = 0; k < length;) {
+    const std::size_t n = ssl.addNewCandles(feed, k, run);
+    auto candles = feed.readFromOldest(static_cast<std::int64_t>(length - 1 - k));
+    for (std::size_t i = 0; i < n; ++i) {
+      const Candle& candle = candles.next();
+      values.fill(PlotHistory::bitsOf(std::nullopt));
+      rows.add(rowOf(run[i], candle, set), values);
+    }
+    k += n;
+  }
   return true;
 }
 

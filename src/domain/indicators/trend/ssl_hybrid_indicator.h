@@ -11,6 +11,7 @@
 // the inputs then hold; a copy builds a calculator of its own from its current settings, so an
 // edited input reaches the plots in the next copy and the settings shown are those computed.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +22,15 @@
 #include "domain/indicators/trend/rolling_ssl_hybrid.h"
 
 namespace zedevid {
+
+// What a display mode shows; an unknown mode shows none of the four.
+struct SslHybridDisplay {
+  bool baseline = false;
+  bool ssl1 = false;
+  bool ssl2 = false;
+  bool exitArrows = false;
+};
+SslHybridDisplay sslHybridDisplay(const std::string& mode);
 
 class SSLHybridIndicator final : public IndicatorKind<SSLHybridIndicator, RollingSslHybrid, SslHybridConfig> {
  public:
@@ -38,6 +48,7 @@ class SSLHybridIndicator final : public IndicatorKind<SSLHybridIndicator, Rollin
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
 
  private:
@@ -57,15 +68,19 @@ class SSLHybridIndicator final : public IndicatorKind<SSLHybridIndicator, Rollin
     std::optional<SharedColor> ssl2Other;
   };
   std::vector<Shade> shades_;
+  // The shade last found for a bull colour's alpha, checked before use: a pair of colours has one
+  // shade, so the search runs once per pair.
+  static constexpr std::uint32_t kNoShade = UINT32_MAX;
+  // The display mode of the drawn settings, read once per copy.
+  SslHybridDisplay show_;
+  std::array<std::uint32_t, 256> shadeOfAlpha_;
+
+  // The candle's row, its values through set(position, value).
+  template <typename Set>
+  std::uint32_t rowOf(const SslHybridOutput& o, const Candle& candle, const Set& set);
+  std::uint32_t shadeOf(const SslHybridOutput& o, const std::optional<SharedColor>& baselineOther,
+                        const std::optional<SharedColor>& ssl2Other);
 };
 
-// What a display mode shows; an unknown mode shows none of the four.
-struct SslHybridDisplay {
-  bool baseline = false;
-  bool ssl1 = false;
-  bool ssl2 = false;
-  bool exitArrows = false;
-};
-SslHybridDisplay sslHybridDisplay(const std::string& mode);
 
 }  // namespace zedevid

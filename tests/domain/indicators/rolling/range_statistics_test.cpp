@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -175,6 +176,63 @@ TEST(RollingPercentileNearestRank, RanksAFullWindow) {
     }
     EXPECT_EQ(rank.add(ValueInput{true, 3}), c.fifth) << c.percentage;
     EXPECT_TRUE(rank.isInitialized());
+  }
+}
+
+// The rank as a scan of the window gives it: the share of the committed finite values before the
+// newest bar (the newest length - 1 of them) strictly below it, over their count plus one.
+struct ScannedRank {
+  std::size_t length;
+  std::vector<double> committed;
+  std::optional<double> held;
+  bool open = false;
+
+  std::optional<double> add(bool isNewCandle, double x) {
+    if (isNewCandle || !open) {
+      if (held) committed.push_back(*held);
+      held.reset();
+      open = true;
+    }
+    if (!std::isfinite(x)) {
+      held.reset();
+      return std::nullopt;
+    }
+    held = x;
+    const std::size_t k = std::min(std::min(committed.size(), length) + 1, length);
+    std::size_t below = 0;
+    for (std::size_t j = committed.size() - (k - 1); j < committed.size(); ++j) below += committed[j] < x ? 1 : 0;
+    return static_cast<double>(below) / static_cast<double>(k) * 100;
+  }
+};
+
+TEST(RollingPercentileRank, MatchesAScanOfTheWindowThroughTiesGapsAndTicks) {
+  struct Case {
+    const char* name;
+    int length;
+    int distinct;    // values drawn from this many levels: ties are common
+    double gapShare;  // share of bars that are not finite
+    double tickShare;  // share of adds that replace the newest bar
+  };
+  const Case cases[] = {
+      {"one value", 1, 3, 0.0, 0.3},
+      {"two, ties", 2, 2, 0.1, 0.3},
+      {"short, gaps", 5, 4, 0.2, 0.2},
+      {"long, ties", 100, 6, 0.0, 0.1},
+      {"long, gaps and ticks", 100, 1000, 0.05, 0.4},
+  };
+  for (const Case& c : cases) {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(c.length) * 31 + static_cast<std::uint64_t>(c.distinct));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    RollingPercentileRank rank(c.length);
+    ScannedRank scan{static_cast<std::size_t>(c.length), {}, std::nullopt};
+    for (int i = 0; i < 3000; ++i) {
+      const bool isNew = i == 0 || unit(rng) >= c.tickShare;
+      const double x = unit(rng) < c.gapShare ? kRangeStatisticsNan
+                                              : std::floor(unit(rng) * c.distinct) - (c.distinct / 2.0);
+      rank.add(ValueInput{isNew, x});
+      const std::optional<double> want = scan.add(isNew, x);
+      ASSERT_EQ(rank.currentValue(), want) << c.name << " at " << i;
+    }
   }
 }
 

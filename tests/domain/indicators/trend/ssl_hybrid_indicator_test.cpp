@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
+#include <span>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "../kind_test_support.h"
 #include "domain/indicators/trend/rolling_ssl_hybrid.h"
@@ -255,6 +260,89 @@ TEST(RollingSslHybrid, KindsRiskAndEdgeCases) {
       const int expected = score <= 25 ? 255 : score <= 50 ? 230 : static_cast<int>(std::round((1 - std::round(25 + (score - 50) / 2) / 100) * 255));
       ASSERT_EQ(o.bullColor.alpha(), expected) << score;
       ASSERT_LT(o.atrPercentile, 100.0);
+    }
+  }
+}
+
+// Every field of two outputs, the numbers by their bits.
+void expectIdentical(const SslHybridOutput& e, const SslHybridOutput& a, const std::string& where) {
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const double SslHybridOutput::*numbers[] = {
+      &SslHybridOutput::atr,       &SslHybridOutput::atrPercentile, &SslHybridOutput::bbmc,
+      &SslHybridOutput::lowerBand, &SslHybridOutput::lowerk,        &SslHybridOutput::rangema,
+      &SslHybridOutput::sslDown,   &SslHybridOutput::sslDown2,      &SslHybridOutput::sslExit,
+      &SslHybridOutput::upperBand, &SslHybridOutput::upperk};
+  for (const auto field : numbers) ASSERT_EQ(bits(e.*field), bits(a.*field)) << where;
+  const bool SslHybridOutput::*flags[] = {&SslHybridOutput::baseCrossLong, &SslHybridOutput::baseCrossShort,
+                                          &SslHybridOutput::buyAtr,        &SslHybridOutput::candlesizeViolation,
+                                          &SslHybridOutput::sellAtr};
+  for (const auto field : flags) ASSERT_EQ(e.*field, a.*field) << where;
+  ASSERT_EQ(std::tie(e.hlv, e.hlv2, e.hlv3), std::tie(a.hlv, a.hlv2, a.hlv3)) << where;
+  const SharedColor SslHybridOutput::*colors[] = {&SslHybridOutput::baselineColor, &SslHybridOutput::bearColor,
+                                                  &SslHybridOutput::bullColor, &SslHybridOutput::ssl2Color,
+                                                  &SslHybridOutput::sslColor};
+  for (const auto field : colors) ASSERT_EQ(e.*field, a.*field) << where;
+}
+
+// A history pass takes the candles in runs, each average over the whole run; every candle's output
+// is bit for bit that of adding the candles one by one, and the state left behind is too: the live
+// candles after the runs agree, ticks included. Every average kind, as each of the three lines.
+TEST(RollingSslHybrid, RunsOfNewCandlesEqualAddingThemOneByOne) {
+  const std::vector<Candle> candles(dailyComposite().begin(), dailyComposite().begin() + 700);
+  auto feed = feedOf(candles);
+  const std::size_t history = 600;
+  struct Case {
+    std::string name;
+    SslHybridConfig config;
+  };
+  std::vector<Case> cases;
+  for (const char* kind : {"SMA", "EMA", "WMA", "HMA", "TEMA", "LSMA", "DEMA", "TMA", "JMA", "Kijun v2", "McGinley",
+                           "EDSMA", "MF", "VAMA", "none"}) {
+    SslHybridConfig c;
+    c.maType = c.ssl2Type = c.ssl3Type = kind;
+    cases.push_back({kind, c});
+  }
+  {
+    SslHybridConfig c;
+    c.source = CandleSource::hl2;
+    c.useTrueRange = false;
+    c.smoothing = "RMA";
+    c.riskLookback = 1;
+    cases.push_back({"over hl2, plain range, Wilder's ATR, a rank of one", c});
+  }
+  {
+    SslHybridConfig c;
+    c.source = CandleSource::open;
+    c.maType = "EMA";
+    c.smoothing = "EMA";
+    c.len = 250;  // longer than a run
+    cases.push_back({"over the open, a baseline longer than a run", c});
+  }
+  for (const Case& c : cases) {
+    RollingSslHybrid one(c.config);
+    RollingSslHybrid runs(c.config);
+    std::vector<SslHybridOutput> expected;
+    for (std::size_t k = 0; k < history; ++k) {
+      one.add(FeedIndexInput{*feed, static_cast<std::int64_t>(candles.size() - 1 - k), true});
+      expected.push_back(*one.currentValue());
+    }
+    // Runs of uneven sizes, the last one cut short by the history's end.
+    std::vector<SslHybridOutput> out(RollingSslHybrid::kRun);
+    std::size_t k = 0;
+    for (std::size_t size = 1; k < history; size = size * 3 % RollingSslHybrid::kRun + 1) {
+      const std::size_t n = runs.addNewCandles(*feed, k, std::span(out).first(std::min(size, history - k)));
+      ASSERT_GT(n, 0u) << c.name;
+      for (std::size_t i = 0; i < n; ++i) expectIdentical(expected[k + i], out[i], c.name + " run at " + std::to_string(k + i));
+      k += n;
+    }
+    expectIdentical(*one.currentValue(), *runs.currentValue(), c.name + " after the runs");
+    for (std::size_t j = history; j < candles.size(); ++j) {
+      const auto index = static_cast<std::int64_t>(candles.size() - 1 - j);
+      for (const bool isNew : {true, false}) {
+        one.add(FeedIndexInput{*feed, index, isNew});
+        runs.add(FeedIndexInput{*feed, index, isNew});
+        expectIdentical(*one.currentValue(), *runs.currentValue(), c.name + " live at " + std::to_string(j));
+      }
     }
   }
 }
