@@ -138,7 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                       saved("sellTargetnullIsVisible", false)}},
         KindPassCase{"TwoPoleRestyled", IndicatorName::twoPoleOscillator,
                      {saved("sellTargetnullStrokeWidth", 3.0), saved("sellArrowColor", SharedColor(0xFF00FF00)),
-                      saved("buyDotInnerIsVisible", false), saved("twoMinusPoleOscillatorStrokeWidth", 4.0)}}),
+                      saved("buyDotInnerIsVisible", false), saved("twoMinusPoleOscillatorStrokeWidth", 4.0)}},
+        KindPassCase{"QqeModDefaults", IndicatorName::qqeMod, {}},
+        // Short windows on both lines and a low threshold: every column takes candles.
+        KindPassCase{"QqeModShort", IndicatorName::qqeMod,
+                     {saved("rsiLength", std::int64_t{2}), saved("rsiSmoothing", std::int64_t{1}),
+                      saved("rsiPeriod2", std::int64_t{3}), saved("rsiSmoothing2", std::int64_t{2}),
+                      saved("bollingerBandLength", std::int64_t{4}), saved("threshold2", std::int64_t{1}),
+                      saved("bollingerBandMultiplier", 0.0)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,13 +5,16 @@
 
 namespace zedevid {
 
-RollingQQEMod::RollingQQEMod(double fastQQEFactor) : fastQQEFactor_(fastQQEFactor), bollinger_(50) {}
+RollingQQEMod::RollingQQEMod(double fastQQEFactor, bool withBands)
+    : fastQQEFactor_(fastQQEFactor), bollinger_(50), withBands_(withBands) {}
 
-void RollingQQEMod::add(const QQEModInput& input) {
+// One body for the live path and the runs of new candles, so that both do the same arithmetic; in
+// a run the new-candle tests fold away.
+[[gnu::always_inline]] inline void RollingQQEMod::step(double close, bool isNewCandle, bool withBands) {
   // The averages' committed values in registers: each is read right after the commit that wrote it.
   double rsiCommitted;
   double bandCommitted;
-  if (input.isNewCandle) {
+  if (isNewCandle) {
     if (barOpen_ && !gap_) {
       previousRsiMa_ = rsiMa_;
       previousLongBand_ = longBand_;
@@ -33,10 +36,9 @@ void RollingQQEMod::add(const QQEModInput& input) {
   shortBand_ = previousShortBand_;
   trend_ = previousTrend_;
   fastAtrRsiTL_.reset();
-  gap_ = !std::isfinite(input.close);
+  gap_ = !std::isfinite(close);
 
-  const double close = input.close;
-  if (input.isNewCandle) {
+  if (isNewCandle) {
     if (lastClose_) previousClose_ = lastClose_;
   }
   lastClose_ = gap_ ? rolling_detail::Maybe() : rolling_detail::Maybe(close);
@@ -45,9 +47,9 @@ void RollingQQEMod::add(const QQEModInput& input) {
     // As `RollingRsi`: a change that is no number is a gap of both averages.
     const double change = close - *previousClose_;
     if (std::isfinite(change)) {
-      rsiGainsLosses_.add(input.isNewCandle, {std::max(0.0, change), std::max(0.0, -change)});
+      rsiGainsLosses_.add(isNewCandle, {std::max(0.0, change), std::max(0.0, -change)});
     } else {
-      rsiGainsLosses_.add(input.isNewCandle, {kNaN, kNaN});
+      rsiGainsLosses_.add(isNewCandle, {kNaN, kNaN});
     }
     if (rsiGainsLosses_.hasValue()) {
       const double gain = rsiGainsLosses_.value(0);
@@ -99,6 +101,7 @@ void RollingQQEMod::add(const QQEModInput& input) {
     fastAtrRsiTL_ = trend == 1 ? longBand : shortBand;
   }
 
+  if (!withBands) return;
   if (fastAtrRsiTL_) {
     const double x = *fastAtrRsiTL_ - 50.0;
     if (!bollingerFed_) {
@@ -120,6 +123,28 @@ void RollingQQEMod::add(const QQEModInput& input) {
     basis_.reset();
     deviation_.reset();
     bollingerFed_ = false;
+  }
+}
+
+void RollingQQEMod::add(const QQEModInput& input) { step(input.close, input.isNewCandle, withBands_); }
+
+void RollingQQEMod::addNewCloses(const double* closes, std::size_t count, const QQEModRun& out) {
+  const auto length = static_cast<std::size_t>(bollingerBandLength_);
+  const bool withBands = withBands_;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (withBands) {
+      step(closes[k], true, true);
+    } else {
+      step(closes[k], true, false);
+    }
+    const bool has = fastAtrRsiTL_.has_value();
+    const bool hasBands = has && bollingerCount_ >= length && basis_.has_value() && deviation_.has_value();
+    out.has[k] = has ? 1 : 0;
+    out.hasBands[k] = hasBands ? 1 : 0;
+    out.rsiMa[k] = *rsiMa_;
+    out.fastAtrRsiTL[k] = *fastAtrRsiTL_;
+    out.basis[k] = *basis_;
+    out.dev[k] = *deviation_;
   }
 }
 

@@ -9,6 +9,8 @@
 // a replacement recomputes the newest bar from them. A close that is no number is a gap: no value,
 // and nothing of it enters the state. Single-threaded; copies are deep.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "domain/indicators/oscillators/lane_windows.h"
@@ -37,11 +39,27 @@ struct QQEModOutput {
   std::optional<double> rsiMa;
 };
 
+// What a run of new candles gives, a candle per slot: the smoothed RSI, the level and its Bollinger
+// figures, with `has` telling whether the candle has a level (then a smoothed RSI too) and
+// `hasBands` whether it also has the Bollinger average and deviation. The figures a candle does not
+// have are no reading of it.
+struct QQEModRun {
+  double* rsiMa;
+  double* fastAtrRsiTL;
+  double* basis;
+  double* dev;
+  std::uint8_t* has;
+  std::uint8_t* hasBands;
+};
+
 class RollingQQEMod {
  public:
-  explicit RollingQQEMod(double fastQQEFactor);
+  // Without bands, the Bollinger window takes nothing: `basis` and `dev` stay absent.
+  explicit RollingQQEMod(double fastQQEFactor, bool withBands = true);
 
   void add(const QQEModInput& input);
+  // `add` of `count` new candles with the closes `closes`, their readings into `out`.
+  void addNewCloses(const double* closes, std::size_t count, const QQEModRun& out);
   QQEModOutput currentValue() const { return QQEModOutput{fastAtrRsiTL_, rsiMa_}; }
   std::optional<double> fastAtrRsiTL() const { return fastAtrRsiTL_; }
   std::optional<double> rsiMa() const { return rsiMa_; }
@@ -63,6 +81,8 @@ class RollingQQEMod {
   std::size_t bollingerInputCount() const { return bollingerCount_; }
 
  private:
+  void step(double close, bool isNewCandle, bool withBands);
+
   int rsiLength_ = 6;
   int rsiSmoothing_ = 5;
   double fastQQEFactor_;
@@ -99,6 +119,7 @@ class RollingQQEMod {
   // How many values of fastAtrRsiTL - 50 the Bollinger window has taken, cut back to
   // `bollingerBandLength` once it passes twice that: bounded, and at least the length once reached.
   std::size_t bollingerCount_ = 0;
+  bool withBands_;
 };
 
 }  // namespace zedevid
