@@ -140,12 +140,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {saved("sellTargetnullStrokeWidth", 3.0), saved("sellArrowColor", SharedColor(0xFF00FF00)),
                       saved("buyDotInnerIsVisible", false), saved("twoMinusPoleOscillatorStrokeWidth", 4.0)}},
         KindPassCase{"QqeModDefaults", IndicatorName::qqeMod, {}},
-        // Short windows on both lines and a low threshold: every column takes candles.
+        // Short windows on both lines, a low threshold and bands of no width.
         KindPassCase{"QqeModShort", IndicatorName::qqeMod,
                      {saved("rsiLength", std::int64_t{2}), saved("rsiSmoothing", std::int64_t{1}),
                       saved("rsiPeriod2", std::int64_t{3}), saved("rsiSmoothing2", std::int64_t{2}),
                       saved("bollingerBandLength", std::int64_t{4}), saved("threshold2", std::int64_t{1}),
-                      saved("bollingerBandMultiplier", 0.0)}}),
+                      saved("bollingerBandMultiplier", 0.0)}},
+        KindPassCase{"DonchianRibbonDefaults", IndicatorName::donchianTrendRibbon, {}},
+        // The shortest and a long window: levels nested over one candle and over ninety.
+        KindPassCase{"DonchianRibbonShortest", IndicatorName::donchianTrendRibbon, {saved("dlen", std::int64_t{10})}},
+        KindPassCase{"DonchianRibbonLong", IndicatorName::donchianTrendRibbon, {saved("dlen", std::int64_t{100})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
