@@ -10,7 +10,7 @@ RollingQQEMod::RollingQQEMod(double fastQQEFactor, bool withBands)
 
 // One body for the live path and the runs of new candles, so that both do the same arithmetic; in
 // a run the new-candle tests fold away.
-[[gnu::always_inline]] inline void RollingQQEMod::step(double close, bool isNewCandle, bool withBands) {
+[[gnu::always_inline]] inline bool RollingQQEMod::step(double close, bool isNewCandle, bool withBands, bool figures) {
   // The averages' committed values in registers: each is read right after the commit that wrote it.
   double rsiCommitted;
   double bandCommitted;
@@ -27,7 +27,7 @@ RollingQQEMod::RollingQQEMod(double fastQQEFactor, bool withBands)
     bollinger_.commit();
     bollingerFed_ = false;
   } else if (!barOpen_) {
-    return;
+    return false;
   } else {
     rsiCommitted = rsiAverage_.committed();
     bandCommitted = bandAverage_.committed();
@@ -101,7 +101,7 @@ RollingQQEMod::RollingQQEMod(double fastQQEFactor, bool withBands)
     fastAtrRsiTL_ = trend == 1 ? longBand : shortBand;
   }
 
-  if (!withBands) return;
+  if (!withBands) return false;
   if (fastAtrRsiTL_) {
     const double x = *fastAtrRsiTL_ - 50.0;
     if (!bollingerFed_) {
@@ -110,12 +110,14 @@ RollingQQEMod::RollingQQEMod(double fastQQEFactor, bool withBands)
     }
     bollingerFed_ = true;
     if (bollinger_.feed(x)) {
-      basis_ = bollinger_.full() ? rolling_detail::Maybe(bollinger_.mean()) : rolling_detail::Maybe();
-      deviation_ = bollinger_.deviation();
-    } else {
-      basis_.reset();
-      deviation_.reset();
+      if (figures) {
+        basis_ = bollinger_.full() ? rolling_detail::Maybe(bollinger_.mean()) : rolling_detail::Maybe();
+        deviation_ = bollinger_.deviation();
+      }
+      return true;
     }
+    basis_.reset();
+    deviation_.reset();
   } else if (bollingerFed_) {
     // An earlier version of this candle had a level; this one is a gap.
     --bollingerCount_;
@@ -124,27 +126,42 @@ RollingQQEMod::RollingQQEMod(double fastQQEFactor, bool withBands)
     deviation_.reset();
     bollingerFed_ = false;
   }
+  return false;
 }
 
-void RollingQQEMod::add(const QQEModInput& input) { step(input.close, input.isNewCandle, withBands_); }
+void RollingQQEMod::add(const QQEModInput& input) { step(input.close, input.isNewCandle, withBands_, true); }
 
 void RollingQQEMod::addNewCloses(const double* closes, std::size_t count, const QQEModRun& out) {
   const auto length = static_cast<std::size_t>(bollingerBandLength_);
   const bool withBands = withBands_;
+  // The square root and the division of the Bollinger figures wait for the owner's loop, where the
+  // candles do not queue behind them; the calculator's own figures are the last fed candle's.
+  std::size_t lastFed = count;
+  bool lastFull = false;
   for (std::size_t k = 0; k < count; ++k) {
-    if (withBands) {
-      step(closes[k], true, true);
-    } else {
-      step(closes[k], true, false);
-    }
+    const bool fed = withBands ? step(closes[k], true, true, false) : step(closes[k], true, false, false);
     const bool has = fastAtrRsiTL_.has_value();
-    const bool hasBands = has && bollingerCount_ >= length && basis_.has_value() && deviation_.has_value();
+    const bool full = fed && bollinger_.full();
+    double sum = 0.0;
+    double variance = 0.0;
+    if (fed) {
+      lastFed = k;
+      lastFull = full;
+      sum = bollinger_.sum();
+      variance = bollinger_.variance();
+    } else if (withBands && has) {
+      lastFed = count;  // the window refused the level: the figures are reset
+    }
+    out.bollingerSum[k] = sum;
+    out.bollingerVariance[k] = variance;
     out.has[k] = has ? 1 : 0;
-    out.hasBands[k] = hasBands ? 1 : 0;
+    out.hasBands[k] = has && full && bollingerCount_ >= length ? 1 : 0;
     out.rsiMa[k] = *rsiMa_;
     out.fastAtrRsiTL[k] = *fastAtrRsiTL_;
-    out.basis[k] = *basis_;
-    out.dev[k] = *deviation_;
+  }
+  if (lastFed != count) {
+    basis_ = lastFull ? rolling_detail::Maybe(out.bollingerSum[lastFed] / bollinger_.length()) : rolling_detail::Maybe();
+    deviation_ = std::sqrt(out.bollingerVariance[lastFed]);
   }
 }
 

@@ -39,15 +39,16 @@ struct QQEModOutput {
   std::optional<double> rsiMa;
 };
 
-// What a run of new candles gives, a candle per slot: the smoothed RSI, the level and its Bollinger
-// figures, with `has` telling whether the candle has a level (then a smoothed RSI too) and
-// `hasBands` whether it also has the Bollinger average and deviation. The figures a candle does not
-// have are no reading of it.
+// What a run of new candles gives, a candle per slot: the smoothed RSI and the level, with `has`
+// telling whether the candle has a level (then a smoothed RSI too), and whether it also has the
+// Bollinger figures in `hasBands`: the window's sum (the average times the length) and its variance
+// (the deviation squared), which the owner finishes in a loop of its own. The figures a candle does
+// not have are no reading of it.
 struct QQEModRun {
   double* rsiMa;
   double* fastAtrRsiTL;
-  double* basis;
-  double* dev;
+  double* bollingerSum;
+  double* bollingerVariance;
   std::uint8_t* has;
   std::uint8_t* hasBands;
 };
@@ -81,7 +82,9 @@ class RollingQQEMod {
   std::size_t bollingerInputCount() const { return bollingerCount_; }
 
  private:
-  void step(double close, bool isNewCandle, bool withBands);
+  // True when the Bollinger window took the newest level; with `figures`, `basis_` and `deviation_`
+  // follow it (a run leaves them to its end).
+  bool step(double close, bool isNewCandle, bool withBands, bool figures);
 
   int rsiLength_ = 6;
   int rsiSmoothing_ = 5;

@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/qqe_mod_indicator.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -261,10 +262,10 @@ bool QQEModIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows
   constexpr std::size_t kBlock = 512;
   constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
   struct Readings {
-    std::array<double, kBlock> rsiMa, line, basis, dev;
+    std::array<double, kBlock> rsiMa, line, sum, variance;
     std::array<std::uint8_t, kBlock> has, hasBands;
     QQEModRun run() {
-      return QQEModRun{rsiMa.data(), line.data(), basis.data(), dev.data(), has.data(), hasBands.data()};
+      return QQEModRun{rsiMa.data(), line.data(), sum.data(), variance.data(), has.data(), hasBands.data()};
     }
   };
   std::array<double, kBlock> closes;
@@ -275,6 +276,7 @@ bool QQEModIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows
   const Settings& d = drawn_;
   const double t = static_cast<double>(d.threshold2);
   const double multiplier = d.bollingerBandMultiplier;
+  const int bandLength = calculator_->primary.bollingerBandLength();
   for (std::size_t start = 0; start < length; start += kBlock) {
     const std::size_t n = std::min(kBlock, length - start);
     for (std::size_t k = 0; k < n; ++k) {
@@ -286,11 +288,13 @@ bool QQEModIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows
     calculator_->secondary.addNewCloses(closes.data(), n, secondary.run());
     for (std::size_t k = 0; k < n; ++k) {
       const bool shown = (primary.hasBands[k] & secondary.has[k]) != 0;
+      // The primary's Bollinger average and deviation, as its `basis` and `dev` give them.
+      const double basis = primary.sum[k] / bandLength;
+      const double w = std::sqrt(primary.variance[k]) * multiplier;
       const double p = primary.rsiMa[k] - 50.0;
       const double s = secondary.rsiMa[k] - 50.0;
-      const double w = primary.dev[k] * multiplier;
-      const bool isUp = (s > t) & (p > primary.basis[k] + w);
-      const bool isDown = (s < -t) & (p < primary.basis[k] - w);
+      const bool isUp = (s > t) & (p > basis + w);
+      const bool isDown = (s < -t) & (p < basis - w);
       const bool beyond = (s > t) | (s < -t);
       const std::uint64_t bits = PlotHistory::bitsOf(s);
       block[0][k] = shown ? PlotHistory::bitsOf(secondary.line[k] - 50.0) : kAbsent;
