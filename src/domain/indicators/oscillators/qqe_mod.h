@@ -51,6 +51,9 @@ struct QQEModRun {
   double* bollingerVariance;
   std::uint8_t* has;
   std::uint8_t* hasBands;
+  // When not null: per candle, the smoothed RSI and the average of its change, for a calculator
+  // of the same lengths that runs along (`addNewClosesAlong`).
+  rolling_detail::Maybe* smoothed = nullptr;
 };
 
 class RollingQQEMod {
@@ -61,6 +64,13 @@ class RollingQQEMod {
   void add(const QQEModInput& input);
   // `add` of `count` new candles with the closes `closes`, their readings into `out`.
   void addNewCloses(const double* closes, std::size_t count, const QQEModRun& out);
+  // Same RSI length and smoothing as `other`: over the same closes, the same smoothed RSI.
+  bool smoothsAs(const RollingQQEMod& other) const;
+  // `addNewCloses` for a calculator that `smoothsAs(other)` and, as of the run's start, holds the
+  // averages `other` did: `smoothed` is what `other`'s run over these closes gave, and the
+  // calculator ends with `other`'s averages.
+  void addNewClosesAlong(const RollingQQEMod& other, const double* closes, std::size_t count,
+                         const rolling_detail::Maybe* smoothed, const QQEModRun& out);
   QQEModOutput currentValue() const { return QQEModOutput{fastAtrRsiTL_, rsiMa_}; }
   std::optional<double> fastAtrRsiTL() const { return fastAtrRsiTL_; }
   std::optional<double> rsiMa() const { return rsiMa_; }
@@ -84,7 +94,10 @@ class RollingQQEMod {
  private:
   // True when the Bollinger window took the newest level; with `figures`, `basis_` and `deviation_`
   // follow it (a run leaves them to its end).
-  bool step(double close, bool isNewCandle, bool withBands, bool figures);
+  // `smoothed`, when not null, gives the smoothed RSI and the average of its change instead.
+  bool step(double close, bool isNewCandle, bool withBands, bool figures, const rolling_detail::Maybe* smoothed);
+  template <bool kWithBands, bool kGiven>
+  void run(const double* closes, std::size_t count, const rolling_detail::Maybe* given, const QQEModRun& out);
 
   int rsiLength_ = 6;
   int rsiSmoothing_ = 5;
@@ -119,6 +132,7 @@ class RollingQQEMod {
   rolling_detail::Maybe shortBand_;
   int trend_ = 1;
   rolling_detail::Maybe fastAtrRsiTL_;
+  rolling_detail::Maybe maAtrRsi_;  // the average of the smoothed RSI's change, on the newest candle
   // How many values of fastAtrRsiTL - 50 the Bollinger window has taken, cut back to
   // `bollingerBandLength` once it passes twice that: bounded, and at least the length once reached.
   std::size_t bollingerCount_ = 0;

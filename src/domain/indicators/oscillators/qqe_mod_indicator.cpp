@@ -277,6 +277,10 @@ bool QQEModIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows
   const double t = static_cast<double>(d.threshold2);
   const double multiplier = d.bollingerBandMultiplier;
   const int bandLength = calculator_->primary.bollingerBandLength();
+  // Lines of the same lengths smooth the same RSI (both start cleared): the secondary takes the
+  // primary's.
+  const bool paired = calculator_->secondary.smoothsAs(calculator_->primary);
+  std::array<rolling_detail::Maybe, 2 * kBlock> smoothed;
   for (std::size_t start = 0; start < length; start += kBlock) {
     const std::size_t n = std::min(kBlock, length - start);
     for (std::size_t k = 0; k < n; ++k) {
@@ -284,8 +288,16 @@ bool QQEModIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows
       readAheadOf(c);
       closes[k] = c.close();
     }
-    calculator_->primary.addNewCloses(closes.data(), n, primary.run());
-    calculator_->secondary.addNewCloses(closes.data(), n, secondary.run());
+    if (paired) {
+      QQEModRun first = primary.run();
+      first.smoothed = smoothed.data();
+      calculator_->primary.addNewCloses(closes.data(), n, first);
+      calculator_->secondary.addNewClosesAlong(calculator_->primary, closes.data(), n, smoothed.data(),
+                                               secondary.run());
+    } else {
+      calculator_->primary.addNewCloses(closes.data(), n, primary.run());
+      calculator_->secondary.addNewCloses(closes.data(), n, secondary.run());
+    }
     for (std::size_t k = 0; k < n; ++k) {
       const bool shown = (primary.hasBands[k] & secondary.has[k]) != 0;
       // The primary's Bollinger average and deviation, as its `basis` and `dev` give them.
