@@ -149,7 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"DonchianRibbonDefaults", IndicatorName::donchianTrendRibbon, {}},
         // The shortest and a long window: levels nested over one candle and over ninety.
         KindPassCase{"DonchianRibbonShortest", IndicatorName::donchianTrendRibbon, {saved("dlen", std::int64_t{10})}},
-        KindPassCase{"DonchianRibbonLong", IndicatorName::donchianTrendRibbon, {saved("dlen", std::int64_t{100})}}),
+        KindPassCase{"DonchianRibbonLong", IndicatorName::donchianTrendRibbon, {saved("dlen", std::int64_t{100})}},
+        KindPassCase{"SuperTrendDefaults", IndicatorName::superTrend, {}},
+        // A one-candle ATR and a narrow band: flips, and the markers of both sides, on many candles.
+        KindPassCase{"SuperTrendShortOfClose", IndicatorName::superTrend,
+                     {saved("length", std::int64_t{1}), saved("multiplier", 0.5), saved("candleSource", CandleSource::close)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

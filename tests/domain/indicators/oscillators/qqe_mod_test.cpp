@@ -306,7 +306,9 @@ TEST(QQEMod, ARunOfNewClosesReadsAndLeavesWhatOneAddPerCloseDoes) {
     }
     EXPECT_GT(blocks, 10u);
     for (const double tick : {1.01, 0.99}) {
-      for (RollingQQEMod* q : {&byAdd, &byRun, &alongByAdd, &along}) q->add(QQEModInput{closes.back() * tick, tick > 1});
+      for (RollingQQEMod* q : {&byAdd, &byRun, &alongByAdd, &along}) {
+        q->add(QQEModInput{closes.back() * tick, tick > 1});
+      }
       EXPECT_EQ(byRun.fastAtrRsiTL(), byAdd.fastAtrRsiTL()) << tick;
       EXPECT_EQ(byRun.dev(), byAdd.dev()) << tick;
       EXPECT_EQ(byRun.basis(), byAdd.basis()) << tick;
