@@ -37,7 +37,7 @@ void RollingOrderBlockFinder::clear() {
 void RollingOrderBlockFinder::add(const Candle& candle, std::int64_t key, bool isNewCandle) {
   const std::size_t capacity = window_.size();
   if (isNewCandle) {
-    head_ = (head_ + 1) % capacity;
+    head_ = head_ + 1 == capacity ? 0 : head_ + 1;
     count_ = std::min(count_ + 1, capacity);
   }
   window_[head_] = Bar{candle.open(), candle.high(), candle.low(), candle.close()};
@@ -48,15 +48,22 @@ void RollingOrderBlockFinder::add(const Candle& candle, std::int64_t key, bool i
   if (count_ < capacity) return;
 
   const int periods = static_cast<int>(capacity) - 2;
-  const Bar& block = back(periods + 1);
-  const double move = std::abs(block.close - back(1).close) / block.close * 100.0;
-  const bool relevant = move >= config_.threshold;
+  // The bars before the newest one, walked back from it without a division per step.
+  const auto before = [capacity](std::size_t i) { return i == 0 ? capacity - 1 : i - 1; };
+  std::size_t at = head_;
   int ups = 0, downs = 0;
+  double previousClose = 0.0;
   for (int k = 1; k <= periods; ++k) {
-    const Bar& b = back(k);
-    if (b.close > b.open) ++ups;
-    if (b.close < b.open) ++downs;
+    at = before(at);
+    const Bar& b = window_[at];
+    if (k == 1) previousClose = b.close;
+    ups += b.close > b.open ? 1 : 0;
+    downs += b.close < b.open ? 1 : 0;
   }
+  const Bar& block = window_[before(at)];
+  if (periods == 0) previousClose = block.close;
+  const double move = std::abs(block.close - previousClose) / block.close * 100.0;
+  const bool relevant = move >= config_.threshold;
   const bool fresh = !lastStoredKey_ || key > *lastStoredKey_;
   if (block.close < block.open && ups == periods && relevant) {
     justConfirmedBullish_ = true;

@@ -66,7 +66,6 @@ class RollingOrderBlockFinder {
     double level;  // the bullish block's top or the bearish block's bottom
     std::shared_ptr<const PlotDataMap> map;
   };
-  const Bar& back(int k) const { return window_[(head_ + window_.size() - static_cast<std::size_t>(k)) % window_.size()]; }
   // The block the lookups answer with, or null. `hint` is where the blocks at or before the key ended
   // at the last lookup: a replay asks candle after candle, so the search mostly starts there.
   static const Recorded* find(const std::vector<Recorded>& blocks, std::size_t& hint, std::int64_t key, bool below,
