@@ -153,7 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"SuperTrendDefaults", IndicatorName::superTrend, {}},
         // A one-candle ATR and a narrow band: flips, and the markers of both sides, on many candles.
         KindPassCase{"SuperTrendShortOfClose", IndicatorName::superTrend,
-                     {saved("length", std::int64_t{1}), saved("multiplier", 0.5), saved("candleSource", CandleSource::close)}}),
+                     {saved("length", std::int64_t{1}), saved("multiplier", 0.5), saved("candleSource", CandleSource::close)}},
+        KindPassCase{"OrderBlocksDefaults", IndicatorName::orderBlockFinder, {}},
+        // A run of one candle, a threshold, and the bodies instead of the wicks.
+        KindPassCase{"OrderBlocksShortRunsOfBodies", IndicatorName::orderBlockFinder,
+                     {saved("periods", std::int64_t{1}), saved("threshold", 0.5), saved("useWicks", false)}},
+        KindPassCase{"OrderBlocksNoRun", IndicatorName::orderBlockFinder, {saved("periods", std::int64_t{0})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 // 50 newest blocks recorded at or before it: what the conditions saw live at that candle, also in a
 // replay of the whole history.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -115,6 +116,7 @@ class OrderBlockFinder final
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
   std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
 
@@ -135,6 +137,8 @@ class OrderBlockFinder final
     std::shared_ptr<const PlotDataMap> map;
     std::optional<double> high, low, avg;
   };
+  // One candle's row as `calculateRow` makes it, the calculator having just taken the candle.
+  void rowOf(std::array<std::optional<double>, 6>& values, std::array<PlotData, 2>& data);
   static const BlockReads& readsOf(BlockReads& reads, const std::shared_ptr<const PlotDataMap>& map,
                                    std::string_view highKey, std::string_view lowKey, std::string_view avgKey);
   BlockReads bullReads_;
