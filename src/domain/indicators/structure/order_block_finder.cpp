@@ -240,7 +240,13 @@ bool OrderBlockFinder::calculateRowsPass(const CandlesFeed& feed, RowWriter& row
     calculator_->add(candle, orderBlockFinderKeyOf(candle), true);
     rowOf(values, data);
     for (std::size_t i = 0; i < values.size(); ++i) bits[i] = PlotHistory::bitsOf(values[i]);
-    rows.add(0, bits, data);
+    // Most candles confirm no block: without maps the row is written as one without data, which
+    // the history takes as the same candle.
+    if (data[0].isNone() && data[1].isNone()) {
+      rows.add(0, bits);
+    } else {
+      rows.add(0, bits, data);
+    }
   }
   return true;
 }
