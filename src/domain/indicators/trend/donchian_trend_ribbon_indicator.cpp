@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "domain/candles/candles_feed.h"
-#include "domain/indicators/rolling/chunked_extreme.h"
-
 #include "domain/core/text.h"
+#include "domain/indicators/rolling/chunked_extreme.h"
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
@@ -123,7 +122,8 @@ bool DonchianTrendRibbonIndicator::calculateRowsPass(const CandlesFeed& feed, Ro
   std::vector<double> highs(dlen + kBlock);
   std::vector<double> lows(dlen + kBlock);
   Trends trends{};
-  // The trends the calculator restarts from: as of the candle before the newest it takes again.
+  // The calculator takes the newest `replayed` candles again, the first `dlen` of them warming its
+  // windows up: it restarts from the trends as of the candle before the first one it decides.
   const std::size_t replayed = std::min(length, dlen + 2);
   const std::size_t restartAfter = length - replayed + dlen;
   Trends restart{};
