@@ -138,7 +138,27 @@ INSTANTIATE_TEST_SUITE_P(
                       saved("sellTargetnullIsVisible", false)}},
         KindPassCase{"TwoPoleRestyled", IndicatorName::twoPoleOscillator,
                      {saved("sellTargetnullStrokeWidth", 3.0), saved("sellArrowColor", SharedColor(0xFF00FF00)),
-                      saved("buyDotInnerIsVisible", false), saved("twoMinusPoleOscillatorStrokeWidth", 4.0)}}),
+                      saved("buyDotInnerIsVisible", false), saved("twoMinusPoleOscillatorStrokeWidth", 4.0)}},
+        KindPassCase{"QqeModDefaults", IndicatorName::qqeMod, {}},
+        // Short windows on both lines, a low threshold and bands of no width.
+        KindPassCase{"QqeModShort", IndicatorName::qqeMod,
+                     {saved("rsiLength", std::int64_t{2}), saved("rsiSmoothing", std::int64_t{1}),
+                      saved("rsiPeriod2", std::int64_t{3}), saved("rsiSmoothing2", std::int64_t{2}),
+                      saved("bollingerBandLength", std::int64_t{4}), saved("threshold2", std::int64_t{1}),
+                      saved("bollingerBandMultiplier", 0.0)}},
+        KindPassCase{"DonchianRibbonDefaults", IndicatorName::donchianTrendRibbon, {}},
+        // The shortest and a long window: levels nested over one candle and over ninety.
+        KindPassCase{"DonchianRibbonShortest", IndicatorName::donchianTrendRibbon, {saved("dlen", std::int64_t{10})}},
+        KindPassCase{"DonchianRibbonLong", IndicatorName::donchianTrendRibbon, {saved("dlen", std::int64_t{100})}},
+        KindPassCase{"SuperTrendDefaults", IndicatorName::superTrend, {}},
+        // A one-candle ATR and a narrow band: flips, and the markers of both sides, on many candles.
+        KindPassCase{"SuperTrendShortOfClose", IndicatorName::superTrend,
+                     {saved("length", std::int64_t{1}), saved("multiplier", 0.5), saved("candleSource", CandleSource::close)}},
+        KindPassCase{"OrderBlocksDefaults", IndicatorName::orderBlockFinder, {}},
+        // A run of one candle, a threshold, and the bodies instead of the wicks.
+        KindPassCase{"OrderBlocksShortRunsOfBodies", IndicatorName::orderBlockFinder,
+                     {saved("periods", std::int64_t{1}), saved("threshold", 0.5), saved("useWicks", false)}},
+        KindPassCase{"OrderBlocksNoRun", IndicatorName::orderBlockFinder, {saved("periods", std::int64_t{0})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -145,6 +145,10 @@ class MeanDeviationLane {
   // After a feed that took its value: the average (for a full window) and the deviation.
   double mean() const { return sum_.current() / length_; }
   double deviation() const { return squares_.deviation(sum_.ring(), length_, perValue_, sum_.held()); }
+  // What `mean` divides by the length and what `deviation` takes the square root of, for owners
+  // that finish a run of bars in a loop of their own.
+  double sum() const { return sum_.current(); }
+  double variance() const { return squares_.variance(sum_.ring(), length_, perValue_, sum_.held()); }
   bool pending() const { return sum_.pending(); }
   int length() const { return length_; }
   void clear() { *this = MeanDeviationLane(length_); }

@@ -9,6 +9,8 @@
 // a replacement recomputes the newest bar from them. A close that is no number is a gap: no value,
 // and nothing of it enters the state. Single-threaded; copies are deep.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "domain/indicators/oscillators/lane_windows.h"
@@ -37,11 +39,38 @@ struct QQEModOutput {
   std::optional<double> rsiMa;
 };
 
+// What a run of new candles gives, a candle per slot: the smoothed RSI and the level, with `has`
+// telling whether the candle has a level (then a smoothed RSI too), and whether it also has the
+// Bollinger figures in `hasBands`: the window's sum (the average times the length) and its variance
+// (the deviation squared), which the owner finishes in a loop of its own. The figures a candle does
+// not have are no reading of it.
+struct QQEModRun {
+  double* rsiMa;
+  double* fastAtrRsiTL;
+  double* bollingerSum;
+  double* bollingerVariance;
+  std::uint8_t* has;
+  std::uint8_t* hasBands;
+  // When not null: per candle, the smoothed RSI and the average of its change, for a calculator
+  // of the same lengths that runs along (`addNewClosesAlong`).
+  rolling_detail::Maybe* smoothed = nullptr;
+};
+
 class RollingQQEMod {
  public:
-  explicit RollingQQEMod(double fastQQEFactor);
+  // Without bands, the Bollinger window takes nothing: `basis` and `dev` stay absent.
+  explicit RollingQQEMod(double fastQQEFactor, bool withBands = true);
 
   void add(const QQEModInput& input);
+  // `add` of `count` new candles with the closes `closes`, their readings into `out`.
+  void addNewCloses(const double* closes, std::size_t count, const QQEModRun& out);
+  // Same RSI length and smoothing as `other`: over the same closes, the same smoothed RSI.
+  bool smoothsAs(const RollingQQEMod& other) const;
+  // `addNewCloses` for a calculator that `smoothsAs(other)` and, as of the run's start, holds the
+  // averages `other` did: `smoothed` is what `other`'s run over these closes gave, and the
+  // calculator ends with `other`'s averages.
+  void addNewClosesAlong(const RollingQQEMod& other, const double* closes, std::size_t count,
+                         const rolling_detail::Maybe* smoothed, const QQEModRun& out);
   QQEModOutput currentValue() const { return QQEModOutput{fastAtrRsiTL_, rsiMa_}; }
   std::optional<double> fastAtrRsiTL() const { return fastAtrRsiTL_; }
   std::optional<double> rsiMa() const { return rsiMa_; }
@@ -63,6 +92,13 @@ class RollingQQEMod {
   std::size_t bollingerInputCount() const { return bollingerCount_; }
 
  private:
+  // True when the Bollinger window took the newest level; with `figures`, `basis_` and `deviation_`
+  // follow it (a run leaves them to its end).
+  // `smoothed`, when not null, gives the smoothed RSI and the average of its change instead.
+  bool step(double close, bool isNewCandle, bool withBands, bool figures, const rolling_detail::Maybe* smoothed);
+  template <bool kWithBands, bool kGiven>
+  void run(const double* closes, std::size_t count, const rolling_detail::Maybe* given, const QQEModRun& out);
+
   int rsiLength_ = 6;
   int rsiSmoothing_ = 5;
   double fastQQEFactor_;
@@ -96,9 +132,11 @@ class RollingQQEMod {
   rolling_detail::Maybe shortBand_;
   int trend_ = 1;
   rolling_detail::Maybe fastAtrRsiTL_;
+  rolling_detail::Maybe maAtrRsi_;  // the average of the smoothed RSI's change, on the newest candle
   // How many values of fastAtrRsiTL - 50 the Bollinger window has taken, cut back to
   // `bollingerBandLength` once it passes twice that: bounded, and at least the length once reached.
   std::size_t bollingerCount_ = 0;
+  bool withBands_;
 };
 
 }  // namespace zedevid

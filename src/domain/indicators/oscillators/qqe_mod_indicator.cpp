@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/qqe_mod_indicator.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -249,6 +250,75 @@ bool QQEModIndicator::calculateRow(std::int64_t index, bool isNewCandle, const C
     }
   }
   out.set(0, {line, histo, up, down});
+  return true;
+}
+
+bool QQEModIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const std::size_t length = feed.length();
+  if (length == 0) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  // A block at a time: its closes, each calculator over them, then the rows as `calculateRow` makes
+  // them, in one run. The columns a candle takes are coin tosses on prices: selected, not branched.
+  constexpr std::size_t kBlock = 512;
+  constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
+  struct Readings {
+    std::array<double, kBlock> rsiMa, line, sum, variance;
+    std::array<std::uint8_t, kBlock> has, hasBands;
+    QQEModRun run() {
+      return QQEModRun{rsiMa.data(), line.data(), sum.data(), variance.data(), has.data(), hasBands.data()};
+    }
+  };
+  std::array<double, kBlock> closes;
+  Readings primary;
+  Readings secondary;
+  std::array<std::array<std::uint64_t, kBlock>, 4> block;
+  const std::array<const std::uint64_t*, 4> cells{block[0].data(), block[1].data(), block[2].data(), block[3].data()};
+  const Settings& d = drawn_;
+  const double t = static_cast<double>(d.threshold2);
+  const double multiplier = d.bollingerBandMultiplier;
+  const int bandLength = calculator_->primary.bollingerBandLength();
+  // Lines of the same lengths smooth the same RSI (both start cleared): the secondary takes the
+  // primary's.
+  const bool paired = calculator_->secondary.smoothsAs(calculator_->primary);
+  std::array<rolling_detail::Maybe, 2 * kBlock> smoothed;
+  for (std::size_t start = 0; start < length; start += kBlock) {
+    const std::size_t n = std::min(kBlock, length - start);
+    for (std::size_t k = 0; k < n; ++k) {
+      const Candle& c = candles.next();
+      readAheadOf(c);
+      closes[k] = c.close();
+    }
+    if (paired) {
+      QQEModRun first = primary.run();
+      first.smoothed = smoothed.data();
+      calculator_->primary.addNewCloses(closes.data(), n, first);
+      calculator_->secondary.addNewClosesAlong(calculator_->primary, closes.data(), n, smoothed.data(),
+                                               secondary.run());
+    } else {
+      calculator_->primary.addNewCloses(closes.data(), n, primary.run());
+      calculator_->secondary.addNewCloses(closes.data(), n, secondary.run());
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const bool shown = (primary.hasBands[k] & secondary.has[k]) != 0;
+      // The primary's Bollinger average and deviation, as its `basis` and `dev` give them.
+      const double basis = primary.sum[k] / bandLength;
+      const double w = std::sqrt(primary.variance[k]) * multiplier;
+      const double p = primary.rsiMa[k] - 50.0;
+      const double s = secondary.rsiMa[k] - 50.0;
+      const bool isUp = (s > t) & (p > basis + w);
+      const bool isDown = (s < -t) & (p < basis - w);
+      const bool beyond = (s > t) | (s < -t);
+      const std::uint64_t bits = PlotHistory::bitsOf(s);
+      block[0][k] = shown ? PlotHistory::bitsOf(secondary.line[k] - 50.0) : kAbsent;
+      const bool up = shown & isUp;
+      const bool down = shown & !isUp & isDown;
+      const bool histo = shown & !isUp & !isDown & beyond;
+      block[1][k] = histo ? bits : kAbsent;
+      block[2][k] = up ? bits : kAbsent;
+      block[3][k] = down ? bits : kAbsent;
+    }
+    rows.addRun(0, n, cells);
+  }
   return true;
 }
 

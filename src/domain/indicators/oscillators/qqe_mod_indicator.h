@@ -52,10 +52,10 @@ struct QQEModSettings {
   SharedColor zeroLineColor{0xFFFFFFFF};
 };
 
-// The two calculators the copies share.
+// The two calculators the copies share. The kind reads the primary's Bollinger figures only.
 struct QQEModCalculators {
   RollingQQEMod primary{3.0};
-  RollingQQEMod secondary{1.61};
+  RollingQQEMod secondary{1.61, false};
 };
 
 class QQEModIndicator final : public IndicatorKind<QQEModIndicator, QQEModCalculators, QQEModSettings> {
@@ -85,6 +85,7 @@ class QQEModIndicator final : public IndicatorKind<QQEModIndicator, QQEModCalcul
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
 
  private:

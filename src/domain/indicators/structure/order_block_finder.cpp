@@ -1,6 +1,7 @@
 #include "domain/indicators/structure/order_block_finder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "domain/candles/candles_feed.h"
@@ -37,7 +38,7 @@ void RollingOrderBlockFinder::clear() {
 void RollingOrderBlockFinder::add(const Candle& candle, std::int64_t key, bool isNewCandle) {
   const std::size_t capacity = window_.size();
   if (isNewCandle) {
-    head_ = (head_ + 1) % capacity;
+    head_ = head_ + 1 == capacity ? 0 : head_ + 1;
     count_ = std::min(count_ + 1, capacity);
   }
   window_[head_] = Bar{candle.open(), candle.high(), candle.low(), candle.close()};
@@ -48,17 +49,27 @@ void RollingOrderBlockFinder::add(const Candle& candle, std::int64_t key, bool i
   if (count_ < capacity) return;
 
   const int periods = static_cast<int>(capacity) - 2;
-  const Bar& block = back(periods + 1);
-  const double move = std::abs(block.close - back(1).close) / block.close * 100.0;
-  const bool relevant = move >= config_.threshold;
+  // The bars before the newest one, walked back from it without a division per step.
+  const auto before = [capacity](std::size_t i) { return i == 0 ? capacity - 1 : i - 1; };
+  std::size_t at = head_;
   int ups = 0, downs = 0;
+  double previousClose = 0.0;
   for (int k = 1; k <= periods; ++k) {
-    const Bar& b = back(k);
-    if (b.close > b.open) ++ups;
-    if (b.close < b.open) ++downs;
+    at = before(at);
+    const Bar& b = window_[at];
+    if (k == 1) previousClose = b.close;
+    ups += b.close > b.open ? 1 : 0;
+    downs += b.close < b.open ? 1 : 0;
   }
+  const Bar& block = window_[before(at)];
+  if (periods == 0) previousClose = block.close;
+  const bool bullish = block.close < block.open && ups == periods;
+  const bool bearish = block.close > block.open && downs == periods;
+  // The move's division only for a candle that confirms a block otherwise, which few do.
+  const bool relevant =
+      (bullish || bearish) && std::abs(block.close - previousClose) / block.close * 100.0 >= config_.threshold;
   const bool fresh = !lastStoredKey_ || key > *lastStoredKey_;
-  if (block.close < block.open && ups == periods && relevant) {
+  if (bullish && relevant) {
     justConfirmedBullish_ = true;
     const double top = config_.useWicks ? block.high : block.open;
     const double bottom = block.low;
@@ -67,7 +78,7 @@ void RollingOrderBlockFinder::add(const Candle& candle, std::int64_t key, bool i
     bullishOB_ = std::move(map);
     if (fresh) bullish_.push_back(Recorded{key, top, bullishOB_});
   }
-  if (block.close > block.open && downs == periods && relevant) {
+  if (bearish && relevant) {
     justConfirmedBearish_ = true;
     const double top = block.high;
     const double bottom = config_.useWicks ? block.low : block.open;
@@ -189,9 +200,19 @@ void OrderBlockFinder::resetState() {
 
 bool OrderBlockFinder::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
                                     RowValues& out) {
-  RollingOrderBlockFinder& c = *calculator_;
   const Candle& candle = feed[index];
-  c.add(candle, orderBlockFinderKeyOf(candle), isNewCandle);
+  calculator_->add(candle, orderBlockFinderKeyOf(candle), isNewCandle);
+  std::array<std::optional<double>, 6> values;
+  std::array<PlotData, 2> data;
+  rowOf(values, data);
+  out.use(0);
+  for (std::size_t i = 0; i < values.size(); ++i) out.setAt(i, values[i]);
+  for (std::size_t i = 0; i < data.size(); ++i) out.setData(i, std::move(data[i]));
+  return true;
+}
+
+void OrderBlockFinder::rowOf(std::array<std::optional<double>, 6>& values, std::array<PlotData, 2>& data) {
+  const RollingOrderBlockFinder& c = *calculator_;
   const auto& bu = c.bullishOB();
   const auto& be = c.bearishOB();
   const BlockReads& bull = readsOf(bullReads_, bu, "OB_bull_high", "OB_bull_low", "OB_bull_avg");
@@ -199,9 +220,34 @@ bool OrderBlockFinder::calculateRow(std::int64_t index, bool isNewCandle, const 
   std::optional<double> buTriangle, beTriangle;
   if (c.justConfirmedBullish()) buTriangle = bull.avg ? bull.avg : bull.low;
   if (c.justConfirmedBearish()) beTriangle = bear.avg ? bear.avg : bear.high;
-  out.set(0, {bull.high, bull.low, buTriangle, bear.high, bear.low, beTriangle, std::nullopt, std::nullopt});
-  if (bu) out.setData(0, PlotData(bu));
-  if (be) out.setData(1, PlotData(be));
+  values = {bull.high, bull.low, buTriangle, bear.high, bear.low, beTriangle};
+  data[0] = bu ? PlotData(bu) : PlotData();
+  data[1] = be ? PlotData(be) : PlotData();
+}
+
+bool OrderBlockFinder::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const std::size_t length = feed.length();
+  if (length == 0) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  std::array<std::optional<double>, 6> values;
+  std::array<PlotData, 2> data;
+  // The two hidden plots that carry the maps have no value.
+  std::array<std::uint64_t, 8> bits;
+  bits.fill(PlotHistory::bitsOf(std::nullopt));
+  for (std::size_t n = 0; n < length; ++n) {
+    const Candle& candle = candles.next();
+    CandlesFeed::readAheadOf(candle);
+    calculator_->add(candle, orderBlockFinderKeyOf(candle), true);
+    rowOf(values, data);
+    for (std::size_t i = 0; i < values.size(); ++i) bits[i] = PlotHistory::bitsOf(values[i]);
+    // Most candles confirm no block: without maps the row is written as one without data, which
+    // the history takes as the same candle.
+    if (data[0].isNone() && data[1].isNone()) {
+      rows.add(0, bits);
+    } else {
+      rows.add(0, bits, data);
+    }
+  }
   return true;
 }
 

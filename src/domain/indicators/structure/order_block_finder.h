@@ -10,6 +10,7 @@
 // 50 newest blocks recorded at or before it: what the conditions saw live at that candle, also in a
 // replay of the whole history.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,7 +67,6 @@ class RollingOrderBlockFinder {
     double level;  // the bullish block's top or the bearish block's bottom
     std::shared_ptr<const PlotDataMap> map;
   };
-  const Bar& back(int k) const { return window_[(head_ + window_.size() - static_cast<std::size_t>(k)) % window_.size()]; }
   // The block the lookups answer with, or null. `hint` is where the blocks at or before the key ended
   // at the last lookup: a replay asks candle after candle, so the search mostly starts there.
   static const Recorded* find(const std::vector<Recorded>& blocks, std::size_t& hint, std::int64_t key, bool below,
@@ -116,6 +116,7 @@ class OrderBlockFinder final
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
   std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
 
@@ -136,6 +137,8 @@ class OrderBlockFinder final
     std::shared_ptr<const PlotDataMap> map;
     std::optional<double> high, low, avg;
   };
+  // One candle's row as `calculateRow` makes it, the calculator having just taken the candle.
+  void rowOf(std::array<std::optional<double>, 6>& values, std::array<PlotData, 2>& data);
   static const BlockReads& readsOf(BlockReads& reads, const std::shared_ptr<const PlotDataMap>& map,
                                    std::string_view highKey, std::string_view lowKey, std::string_view avgKey);
   BlockReads bullReads_;

@@ -1,8 +1,14 @@
 #include "domain/indicators/trend/donchian_trend_ribbon_indicator.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
 
+#include "domain/candles/candles_feed.h"
 #include "domain/core/text.h"
+#include "domain/indicators/rolling/chunked_extreme.h"
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
@@ -95,6 +101,104 @@ bool DonchianTrendRibbonIndicator::calculateRow(std::int64_t index, bool isNewCa
     out.setAt(i, static_cast<double>(band));
   }
   out.use(1 + (main == 1 ? 0U : 1024U) + agreeing);
+  return true;
+}
+
+bool DonchianTrendRibbonIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const std::size_t length = feed.length();
+  if (length == 0) return true;
+  RollingDonchianTrendRibbon& ribbon = *calculator_;
+  using Trends = RollingDonchianTrendRibbon::Trends;
+  constexpr std::size_t kLevels = RollingDonchianTrendRibbon::kLevels;
+  const auto dlen = static_cast<std::size_t>(ribbon.length());
+  const auto shortest = static_cast<std::size_t>(RollingDonchianTrendRibbon::shortestWindow(ribbon.length()));
+  // The calculator's nested windows over plain arrays: the shortest one's extremes from chunked
+  // extremes of the candles before each one (a NaN there never wins), each longer level one older
+  // candle read from the arrays, which hold a block and the `dlen` candles before it.
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  rolling_detail::ChunkedExtreme<rolling_detail::Greater> recentHighs(shortest);
+  rolling_detail::ChunkedExtreme<rolling_detail::Less> recentLows(shortest);
+  constexpr std::size_t kBlock = 512;
+  std::vector<double> highs(dlen + kBlock);
+  std::vector<double> lows(dlen + kBlock);
+  Trends trends{};
+  // The calculator takes the newest `replayed` candles again, the first `dlen` of them warming its
+  // windows up: it restarts from the trends as of the candle before the first one it decides.
+  const std::size_t replayed = std::min(length, dlen + 2);
+  const std::size_t restartAfter = length - replayed + dlen;
+  Trends restart{};
+  std::array<std::uint64_t, 10> drawn;
+  for (std::size_t i = 0; i < 10; ++i) {
+    drawn[i] = PlotHistory::bitsOf(static_cast<double>(50 - 5 * static_cast<int>(i)));
+  }
+  constexpr std::array<std::uint64_t, 10> kNone{
+      PlotHistory::bitsOf(std::nullopt), PlotHistory::bitsOf(std::nullopt), PlotHistory::bitsOf(std::nullopt),
+      PlotHistory::bitsOf(std::nullopt), PlotHistory::bitsOf(std::nullopt), PlotHistory::bitsOf(std::nullopt),
+      PlotHistory::bitsOf(std::nullopt), PlotHistory::bitsOf(std::nullopt), PlotHistory::bitsOf(std::nullopt),
+      PlotHistory::bitsOf(std::nullopt)};
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  double highest = 0.0;
+  double lowest = 0.0;
+  // Slot of candle t in the arrays: dlen + t - start.
+  for (std::size_t start = 0; start < length; start += kBlock) {
+    const std::size_t n = std::min(kBlock, length - start);
+    if (start != 0) {
+      std::copy(highs.end() - static_cast<std::ptrdiff_t>(dlen), highs.end(), highs.begin());
+      std::copy(lows.end() - static_cast<std::ptrdiff_t>(dlen), lows.end(), lows.begin());
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const Candle& c = candles.next();
+      readAheadOf(c);
+      const std::size_t t = start + k;
+      const std::size_t at = dlen + k;
+      const double high = c.high();
+      const double low = c.low();
+      highs[at] = high;
+      lows[at] = low;
+      if (t != 0) {
+        const double previousHigh = highs[at - 1];
+        const double previousLow = lows[at - 1];
+        highest = recentHighs.push(std::isnan(previousHigh) ? -kInfinity : previousHigh);
+        lowest = recentLows.push(std::isnan(previousLow) ? kInfinity : previousLow);
+      }
+      if (t < dlen) {
+        rows.add(0, kNone);
+        continue;
+      }
+      const double close = c.close();
+      // A NaN on the candle just before stays the extreme, as in a scan from the newest.
+      double h = std::isnan(highs[at - 1]) ? highs[at - 1] : highest;
+      double l = std::isnan(lows[at - 1]) ? lows[at - 1] : lowest;
+      for (std::size_t back = shortest; back <= dlen; ++back) {
+        if (back > shortest) {
+          const double hi = highs[at - back];
+          const double lo = lows[at - back];
+          h = hi > h ? hi : h;
+          l = lo < l ? lo : l;
+        }
+        const std::size_t level = dlen - back;
+        if (level >= kLevels) continue;
+        int& trend = trends[level];
+        trend = close > h ? 1 : close < l ? -1 : trend;
+      }
+      if (t + 1 == restartAfter) restart = trends;
+      const int main = trends[0];
+      if (main == 0) {
+        rows.add(0, kNone);
+        continue;
+      }
+      std::uint32_t agreeing = 0;
+      for (std::size_t i = 0; i < 10; ++i) agreeing |= (trends[9 - i] == main ? 1U : 0U) << i;
+      rows.add(1 + (main == 1 ? 0U : 1024U) + agreeing, drawn);
+    }
+  }
+  // The calculator as candle by candle: its windows hold the newest candles only.
+  ribbon.restartFrom(restart);
+  auto newest = feed.readFromOldest(static_cast<std::int64_t>(replayed) - 1);
+  for (std::size_t k = 0; k < replayed; ++k) {
+    const Candle& c = newest.next();
+    ribbon.add(HighLowCloseInput{c.close(), c.high(), true, c.low()});
+  }
   return true;
 }
 

@@ -96,4 +96,10 @@ void RollingDonchianTrendRibbon::clear() {
   output_ = Trends{};
 }
 
+void RollingDonchianTrendRibbon::restartFrom(const Trends& trends) {
+  clear();
+  current_ = trends;
+  committed_ = trends;
+}
+
 }  // namespace zedevid

@@ -28,6 +28,12 @@ class RollingDonchianTrendRibbon {
   // A different length resizes the windows and clears.
   void reconfigure(int dlen);
   void clear();
+  // Clears, with the trends a pass elsewhere reached as the ones the next candles start from: the
+  // candles added next warm the windows up and then go on from those trends.
+  void restartFrom(const Trends& trends);
+  int length() const { return dlen_; }
+  // Candles in the shortest level's window (the deepest level when `dlen` is below ten).
+  static int shortestWindow(int dlen);
   // `dlen` + 1 closes are held.
   bool isInitialized() const { return closes_.count() >= static_cast<std::size_t>(dlen_) + 1; }
 
@@ -36,9 +42,6 @@ class RollingDonchianTrendRibbon {
   const Trends& trends() const { return output_; }
 
  private:
-  // Candles in the shortest level's window (the deepest level when `dlen` is below ten).
-  static int shortestWindow(int dlen);
-
   int dlen_;
   // Over the committed candles (all but the newest); a NaN enters as the value that never wins, so
   // that, as in a scan from the newest, it never replaces a number.

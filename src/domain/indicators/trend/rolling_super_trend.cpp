@@ -5,9 +5,6 @@
 
 namespace zedevid {
 
-using rolling_detail::nanMax;
-using rolling_detail::nanMin;
-
 RollingSuperTrend::RollingSuperTrend(double multiplier) : multiplier_(multiplier) {}
 
 void RollingSuperTrend::add(const FeedIndexInput& input) {
@@ -15,37 +12,8 @@ void RollingSuperTrend::add(const FeedIndexInput& input) {
   const std::int64_t index = input.index;
   const bool first = index >= static_cast<std::int64_t>(feed.length()) - 1;
   const Candle& candle = feed[index];
-
-  if (input.isNewCandle) {
-    previousUp_ = up_;
-    previousDn_ = dn_;
-    previousTrend_ = trend_;
-    previousClose_ = first ? candle.close() : feed[index + 1].close();
-  }
-
-  const double src = candle.getSourceValue(candleSource_);
-  atr_ = averageTrueRange_.add(input);
-  const double close = candle.close();
-  const double reference = first ? close : previousClose_;
-
-  const double rawUp = src - multiplier_ * atr_;
-  const double up1 = first || !previousUp_ ? rawUp : *previousUp_;
-  up_ = reference > up1 ? nanMax(rawUp, up1) : rawUp;
-
-  const double rawDn = src + multiplier_ * atr_;
-  const double dn1 = first || !previousDn_ ? rawDn : *previousDn_;
-  dn_ = reference < dn1 ? nanMin(rawDn, dn1) : rawDn;
-
-  // The flip compares with the bands before this candle's ratchet.
-  int trend = first ? 1 : previousTrend_;
-  if (trend == -1 && close > dn1) {
-    trend = 1;
-  } else if (trend == 1 && close < up1) {
-    trend = -1;
-  }
-  trend_ = trend;
-  isBuySignal_ = trend_ == 1 && previousTrend_ == -1;
-  isSellSignal_ = trend_ == -1 && previousTrend_ == 1;
+  if (input.isNewCandle) commitCandle(first ? candle.close() : feed[index + 1].close());
+  settle(candle, first, averageTrueRange_.add(input));
 }
 
 void RollingSuperTrend::reconfigure(const SuperTrendConfig& config) {

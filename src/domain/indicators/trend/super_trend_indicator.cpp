@@ -1,5 +1,6 @@
 #include "domain/indicators/trend/super_trend_indicator.h"
 
+#include <array>
 #include <cmath>
 
 #include "domain/core/text.h"
@@ -142,6 +143,45 @@ bool SuperTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, con
     out.setValue(next++, *dn);
   }
   if (!std::isnan(st.atr())) out.setData(0, st.atr());
+  return true;
+}
+
+bool SuperTrendIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingSuperTrend& st = *calculator_;
+  constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
+  std::array<PlotData, 1> data;
+  // The rows as `calculateRow` makes them, from the calculator's pass over the candles in order.
+  st.addHistory(feed, [&](const Candle& candle) {
+    const double up = *st.up();
+    const double dn = *st.dn();
+    const bool hasUp = !std::isnan(up);
+    const bool hasDn = !std::isnan(dn);
+    const bool upTrend = st.trend() == 1;
+    const bool buy = st.isBuySignal() && hasUp;
+    const bool sell = st.isSellSignal() && hasDn;
+    const std::uint32_t row = (st.isBuySignal() ? kBuySignal : 0) | (st.isSellSignal() ? kSellSignal : 0) |
+                              (upTrend ? kUpTrend : 0) | (buy ? kBuyMarks : 0) | (sell ? kSellMarks : 0);
+    std::array<std::uint64_t, 9> values;
+    values.fill(kAbsent);
+    values[0] = PlotHistory::bitsOf((candle.open() + candle.high() + candle.low() + candle.close()) / 4);
+    if (upTrend) {
+      if (hasUp) values[1] = PlotHistory::bitsOf(up);
+    } else if (hasDn) {
+      values[2] = PlotHistory::bitsOf(dn);
+    }
+    std::size_t next = 3;
+    if (buy) {
+      values[next++] = PlotHistory::bitsOf(up);
+      values[next++] = PlotHistory::bitsOf(up);
+    }
+    if (sell) {
+      values[next++] = PlotHistory::bitsOf(dn);
+      values[next++] = PlotHistory::bitsOf(dn);
+    }
+    const double atr = st.atr();
+    data[0] = std::isnan(atr) ? PlotData() : PlotData(atr);
+    rows.add(row, values, data);
+  });
   return true;
 }
 

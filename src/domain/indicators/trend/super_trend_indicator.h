@@ -53,6 +53,7 @@ class SuperTrendIndicator final : public IndicatorKind<SuperTrendIndicator, Roll
   // from each candle.
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
   std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "domain/indicators/oscillators/qqe_mod_indicator.h"
 #include "oscillator_test_support.h"
 #include "support/live_script.h"
@@ -237,6 +241,81 @@ TEST(QQEMod, TheSmoothedRsiOfLiveTicksIsWildersRsiOfTheFiniteCloses) {
       ++compared;
     }
     EXPECT_GT(compared, script.size() * 9 / 10) << length << "/" << smoothing;
+  }
+}
+
+// A run of new closes, in blocks of uneven sizes, against one add per close: every candle's
+// readings, the figures the calculator is left with after each block, and a tick after it; and a
+// calculator of another factor run along it on its smoothing, against its own adds.
+TEST(QQEMod, ARunOfNewClosesReadsAndLeavesWhatOneAddPerCloseDoes) {
+  std::vector<double> closes;
+  for (const Candle& c : dailyComposite()) closes.push_back(c.close());
+  for (std::size_t gap : {std::size_t{300}, std::size_t{301}, std::size_t{1200}}) closes[gap] = kNaN;
+  struct Row {
+    QQEModConfig config;
+    bool withBands;
+  };
+  for (const Row& r : {Row{{50, 0.35, 3.0, 6, 5}, true}, Row{{1, 0.35, 1.61, 1, 1}, true},
+                       Row{{7, 0.35, 4.0, 2, 3}, true}, Row{{50, 0.35, 1.61, 6, 5}, false}}) {
+    RollingQQEMod byAdd(r.config.fastQQEFactor, r.withBands);
+    byAdd.reconfigure(r.config);
+    RollingQQEMod byRun = byAdd;
+    QQEModConfig alongConfig = r.config;
+    alongConfig.fastQQEFactor = r.config.fastQQEFactor / 2;
+    RollingQQEMod alongByAdd(alongConfig.fastQQEFactor, !r.withBands);
+    alongByAdd.reconfigure(alongConfig);
+    RollingQQEMod along = alongByAdd;
+    ASSERT_TRUE(along.smoothsAs(byRun));
+    const auto length = static_cast<std::size_t>(r.config.bollingerBandLength);
+    std::size_t start = 0;
+    std::size_t blocks = 0;
+    for (std::size_t size = 1; start < closes.size(); size = size * 3 % 700 + 1, ++blocks) {
+      const std::size_t n = std::min(size, closes.size() - start);
+      std::vector<double> rsiMa(n), line(n), sum(n), variance(n);
+      std::vector<std::uint8_t> has(n), hasBands(n);
+      std::vector<rolling_detail::Maybe> smoothed(2 * n);
+      byRun.addNewCloses(closes.data() + start, n,
+                         QQEModRun{rsiMa.data(), line.data(), sum.data(), variance.data(), has.data(), hasBands.data(),
+                                   smoothed.data()});
+      std::vector<double> alongRsiMa(n), alongLine(n), alongSum(n), alongVariance(n);
+      std::vector<std::uint8_t> alongHas(n), alongHasBands(n);
+      along.addNewClosesAlong(byRun, closes.data() + start, n, smoothed.data(),
+                              QQEModRun{alongRsiMa.data(), alongLine.data(), alongSum.data(), alongVariance.data(),
+                                        alongHas.data(), alongHasBands.data()});
+      for (std::size_t k = 0; k < n; ++k) {
+        byAdd.add(QQEModInput{closes[start + k], true});
+        alongByAdd.add(QQEModInput{closes[start + k], true});
+        const std::size_t at = start + k;
+        ASSERT_EQ(has[k] != 0, byAdd.fastAtrRsiTL().has_value()) << "candle " << at;
+        ASSERT_EQ(alongHas[k] != 0, alongByAdd.fastAtrRsiTL().has_value()) << "candle " << at;
+        if (alongHas[k] != 0) EXPECT_EQ(alongLine[k], *alongByAdd.fastAtrRsiTL()) << "candle " << at;
+        const bool bands = byAdd.fastAtrRsiTL() && byAdd.dev() && byAdd.basis();
+        ASSERT_EQ(hasBands[k] != 0, bands) << "candle " << at;
+        if (has[k] == 0) continue;
+        EXPECT_EQ(rsiMa[k], *byAdd.rsiMa()) << "candle " << at;
+        EXPECT_EQ(line[k], *byAdd.fastAtrRsiTL()) << "candle " << at;
+        if (!bands) continue;
+        EXPECT_EQ(sum[k] / static_cast<int>(length), *byAdd.basis()) << "candle " << at;
+        EXPECT_EQ(std::sqrt(variance[k]), *byAdd.dev()) << "candle " << at;
+      }
+      start += n;
+      ASSERT_EQ(byRun.basis(), byAdd.basis()) << "after candle " << start;
+      ASSERT_EQ(byRun.dev(), byAdd.dev()) << "after candle " << start;
+      ASSERT_EQ(byRun.rsiMa(), byAdd.rsiMa()) << "after candle " << start;
+      ASSERT_EQ(along.dev(), alongByAdd.dev()) << "after candle " << start;
+    }
+    EXPECT_GT(blocks, 10u);
+    for (const double tick : {1.01, 0.99}) {
+      for (RollingQQEMod* q : {&byAdd, &byRun, &alongByAdd, &along}) {
+        q->add(QQEModInput{closes.back() * tick, tick > 1});
+      }
+      EXPECT_EQ(byRun.fastAtrRsiTL(), byAdd.fastAtrRsiTL()) << tick;
+      EXPECT_EQ(byRun.dev(), byAdd.dev()) << tick;
+      EXPECT_EQ(byRun.basis(), byAdd.basis()) << tick;
+      EXPECT_EQ(along.fastAtrRsiTL(), alongByAdd.fastAtrRsiTL()) << tick;
+      EXPECT_EQ(along.rsiMa(), alongByAdd.rsiMa()) << tick;
+      EXPECT_EQ(along.dev(), alongByAdd.dev()) << tick;
+    }
   }
 }
 
