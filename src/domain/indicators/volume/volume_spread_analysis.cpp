@@ -229,11 +229,18 @@ bool VolumeSpreadAnalysis::calculateRow(std::int64_t index, bool isNewCandle, co
   const auto strength = signOfStrength(aboveAverage, feed, index, pin, map, vc);
   const auto weakness = signOfWeakness(aboveAverage, feed, index, pin, map, vc);
   out.set(1, {std::nullopt});
-  out.setData(0, candleData_.make({
-      {SharedText("signOfStrength"), strength ? PlotData(*strength) : PlotData()},
-      {SharedText("signOfWeakness"), weakness ? PlotData(*weakness) : PlotData()},
-  }, isNewCandle));
+  CandleRecord record;
+  if (strength) record.strength = static_cast<std::int8_t>(*strength);
+  if (weakness) record.weakness = static_cast<std::int8_t>(*weakness);
+  out.setData(0, candleData_.make(record, isNewCandle));
   return true;
+}
+
+void VolumeSpreadAnalysis::CandleRecord::list(PlotDataMap::Entries& out) const {
+  out.emplace_back(SharedText("signOfStrength"),
+                   strength < 0 ? PlotData() : PlotData(static_cast<SignOfStrength>(strength)));
+  out.emplace_back(SharedText("signOfWeakness"),
+                   weakness < 0 ? PlotData() : PlotData(static_cast<SignOfWeakness>(weakness)));
 }
 
 PlotList VolumeSpreadAnalysis::rowPlots(std::uint32_t row) const {
@@ -248,6 +255,9 @@ std::uint32_t VolumeSpreadAnalysis::rowDataPerCandle(std::uint32_t) const { retu
 std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrengthAt(std::int64_t index) const {
   const PlotData* data = findData("sign", index);
   const PlotDataMap* map = data ? data->asMap() : nullptr;
+  if (const CandleRecord* r = RecordDataMap<CandleRecord>::recordOf(map)) {
+    return r->strength < 0 ? std::nullopt : std::optional(static_cast<SignOfStrength>(r->strength));
+  }
   const PlotData* v = map ? map->find("signOfStrength") : nullptr;
   return v ? v->asEnum<SignOfStrength>() : std::nullopt;
 }
@@ -255,6 +265,9 @@ std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrengthAt(std::int64_
 std::optional<SignOfWeakness> VolumeSpreadAnalysis::signOfWeaknessAt(std::int64_t index) const {
   const PlotData* data = findData("sign", index);
   const PlotDataMap* map = data ? data->asMap() : nullptr;
+  if (const CandleRecord* r = RecordDataMap<CandleRecord>::recordOf(map)) {
+    return r->weakness < 0 ? std::nullopt : std::optional(static_cast<SignOfWeakness>(r->weakness));
+  }
   const PlotData* v = map ? map->find("signOfWeakness") : nullptr;
   return v ? v->asEnum<SignOfWeakness>() : std::nullopt;
 }
