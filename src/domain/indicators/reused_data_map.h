@@ -19,7 +19,9 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "domain/indicators/data_map_blocks.h"
 #include "domain/indicators/plot.h"
@@ -78,6 +80,7 @@ class ReusedDataMap {
   template <typename R>
   PlotData make(const R& record, bool isNewCandle = false) {
     using Map = RecordDataMap<R>;
+    if constexpr (requires { R::kShapes; }) return shared(record);
     const auto spare = [this] { return blocks_.makeOf<Map>(); };
     if (const R* given = Map::recordOf(maps_[last_].get()); given && given->sameAs(record)) {
       PlotData out{std::shared_ptr<const PlotDataMap>(maps_[last_])};
@@ -111,6 +114,21 @@ class ReusedDataMap {
   }
 
  private:
+  // A record of few possible shapes (`R::kShapes`, told apart by `shape()`): one map per shape,
+  // given to every candle of that shape, made again only when the record differs in what the shape
+  // leaves out. Neither a tick nor a new candle makes one once each shape has been seen.
+  template <typename R>
+  PlotData shared(const R& record) {
+    using Map = RecordDataMap<R>;
+    if (shapes_.size() != R::kShapes || shapesFormat_ != &typeid(R)) {
+      shapes_.assign(R::kShapes, nullptr);
+      shapesFormat_ = &typeid(R);
+    }
+    std::shared_ptr<PlotDataMap>& map = shapes_[record.shape()];
+    if (!map || !static_cast<const Map&>(*map).record().sameAs(record)) map = blocks_.makeOf<Map>(record);
+    return PlotData(std::shared_ptr<const PlotDataMap>(map));
+  }
+
   bool isFree(std::size_t i) const { return maps_[i] && maps_[i].use_count() == 1; }
 
   // A map with room for the widest entries seen, so that refilling it never grows it.
@@ -167,6 +185,9 @@ class ReusedDataMap {
   std::size_t widest_ = 0;  // the most entries a map was given
   // Where fresh maps come from: a history pass makes one per candle.
   DataMapBlocks blocks_;
+  // The map of each shape of a record that has few (see `shared`).
+  std::vector<std::shared_ptr<PlotDataMap>> shapes_;
+  const std::type_info* shapesFormat_ = nullptr;
 };
 
 }  // namespace zedevid

@@ -33,6 +33,9 @@ class RowColumn {
       rows_.clear();
       history_ = &history;
     }
+    // A history pass writes one entry per candle the history can hold: room for all of them at once
+    // rather than copies of a growing column.
+    if (rows_.empty()) rows_.reserve(history.capacity() + 1);
     checked_ = false;
     if (isNewCandle || rows_.empty()) {
       rows_.push_back(Row{identity, value});

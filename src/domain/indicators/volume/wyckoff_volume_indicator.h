@@ -137,6 +137,9 @@ class WyckoffVolumeIndicator final
     std::int8_t type = -1;  // -1 while warming up: no class and no flag then
     bool aboveAverageHighVolume = false;
     std::shared_ptr<const OpenTimeSet> ultraHighOpenTimes;
+    // Few classes and flags: the candles of one class and flag share a map until the times change.
+    static constexpr std::size_t kShapes = 2 * (enumCount<WyckoffVolumeType>() + 1);
+    std::size_t shape() const { return static_cast<std::size_t>(type + 1) * 2 + (aboveAverageHighVolume ? 1 : 0); }
     void list(PlotDataMap::Entries& out) const;
     bool sameAs(const CandleRecord& o) const {
       return type == o.type && aboveAverageHighVolume == o.aboveAverageHighVolume &&
