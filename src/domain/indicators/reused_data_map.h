@@ -42,7 +42,7 @@ class ReusedDataMap {
     widest_ = std::max(widest_, entries.size());
     if (const std::shared_ptr<PlotDataMap>& given = maps_[last_]; given && sameEntries(*given, entries)) {
       PlotData out{std::shared_ptr<const PlotDataMap>(given)};
-      if (isNewCandle) keepFreeForTicks([](const PlotDataMap&) { return true; }, [this] { return blocks_.make(widest_); });
+      if (isNewCandle) keepFreeForEntryTicks();
       return out;
     }
     std::size_t free = kMaps;
@@ -72,7 +72,7 @@ class ReusedDataMap {
     maps_[into] = fresh(entries);
     last_ = into;
     PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
-    if (isNewCandle) keepFreeForTicks([](const PlotDataMap&) { return true; }, [this] { return blocks_.make(widest_); });
+    if (isNewCandle) keepFreeForEntryTicks();
     return out;
   }
 
@@ -157,6 +157,11 @@ class ReusedDataMap {
       maps_[i] = spare();
       --needed;
     }
+  }
+
+  // For maps of entries: any free map takes the ticks' entries.
+  void keepFreeForEntryTicks() {
+    keepFreeForTicks([](const PlotDataMap&) { return true; }, [this] { return blocks_.make(widest_); });
   }
 
   static bool sameKeys(const PlotDataMap& map, std::initializer_list<Entry> entries) {

@@ -99,7 +99,8 @@ void SpreadAtrIndicator::CandleRecord::list(PlotDataMap::Entries& out) const {
   out.emplace_back(SharedText("spreadBody"), PlotData(spreadBody));
   out.emplace_back(SharedText("spreadTotalType"),
                    totalType < 0 ? PlotData() : PlotData(static_cast<SpreadTotal>(totalType)));
-  out.emplace_back(SharedText("spreadBodyType"), bodyType < 0 ? PlotData() : PlotData(static_cast<SpreadBody>(bodyType)));
+  out.emplace_back(SharedText("spreadBodyType"),
+                   bodyType < 0 ? PlotData() : PlotData(static_cast<SpreadBody>(bodyType)));
   out.emplace_back(SharedText("spreadTotalIsAboveAverage"), present(spreadTotal > atr));
   out.emplace_back(SharedText("spreadBodyIsAboveAverage"), present(spreadBody > atr));
   out.emplace_back(SharedText("atr"), present(atr));
