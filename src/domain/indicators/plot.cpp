@@ -89,7 +89,51 @@ const PlotDataMap* PlotData::asMap() const {
   return nullptr;
 }
 
+PlotDataMap::PlotDataMap(PlotDataMap&& other) {
+  if (other.format_) {
+    entries_ = other.entries();
+  } else {
+    entries_ = std::move(other.entries_);
+  }
+}
+
+PlotDataMap& PlotDataMap::operator=(const PlotDataMap& other) {
+  if (this == &other) return *this;
+  Entries copy(other.entries(), entries_.get_allocator());
+  format_ = nullptr;
+  forgetListed();
+  entries_ = std::move(copy);
+  return *this;
+}
+
+const PlotDataMap::Entries& PlotDataMap::listed() const {
+  if (Entries* done = listed_.load(std::memory_order_acquire)) return *done;
+  // On the heap: readers on any thread may be first.
+  auto made = std::make_unique<Entries>();
+  made->reserve(format_->entries);
+  format_->list(*this, *made);
+  Entries* expected = nullptr;
+  if (listed_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+    return *made.release();
+  }
+  return *expected;
+}
+
+void PlotDataMap::ownEntries() {
+  if (!format_) return;
+  entries_.assign(listed().begin(), listed().end());
+  format_ = nullptr;
+  forgetListed();
+}
+
+void PlotDataMap::assign(std::initializer_list<std::pair<SharedText, PlotData>> entries) {
+  format_ = nullptr;
+  forgetListed();
+  entries_.assign(entries);
+}
+
 PlotDataMap& PlotDataMap::set(SharedText key, PlotData value) {
+  ownEntries();
   for (auto& [k, v] : entries_) {
     if (k == key) {
       v = std::move(value);
@@ -101,7 +145,7 @@ PlotDataMap& PlotDataMap::set(SharedText key, PlotData value) {
 }
 
 const PlotData* PlotDataMap::find(std::string_view key) const {
-  for (const auto& [k, v] : entries_) {
+  for (const auto& [k, v] : entries()) {
     if (k == key) return &v;
   }
   return nullptr;

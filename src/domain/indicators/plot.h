@@ -6,6 +6,7 @@
 // dots) are stored inline and the rare large ones (boxes, segments) behind a shared pointer.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -145,25 +146,51 @@ class PlotData {
 };
 
 // Keys in insertion order, as the readers list them.
+// A map may instead stand for a kind's plain record of one candle (see record_data_map.h): its
+// entries are listed from the record when first read, so a history pass keeps a few bytes a candle
+// rather than a key and a value per entry. Reading is safe from any thread, as for any other map.
 class PlotDataMap {
  public:
   using Entries = std::pmr::vector<std::pair<SharedText, PlotData>>;
+  // How a record's map lists its entries, and how many.
+  struct Format {
+    std::size_t entries;
+    void (*list)(const PlotDataMap& map, Entries& out);
+  };
 
   PlotDataMap() = default;
   PlotDataMap(std::initializer_list<std::pair<SharedText, PlotData>> entries) : entries_(entries) {}
   // Entries kept in `room` (a copy of the map keeps its entries on the heap).
   explicit PlotDataMap(std::pmr::memory_resource* room) : entries_(room) {}
+  PlotDataMap(const PlotDataMap& other) : entries_(other.entries()) {}
+  PlotDataMap(PlotDataMap&& other);
+  PlotDataMap& operator=(const PlotDataMap& other);
+  ~PlotDataMap() { delete listed_.load(std::memory_order_acquire); }
 
   PlotDataMap& set(SharedText key, PlotData value);
   // Just these entries, in their order, in the room the map already has.
-  void assign(std::initializer_list<std::pair<SharedText, PlotData>> entries) { entries_.assign(entries); }
+  void assign(std::initializer_list<std::pair<SharedText, PlotData>> entries);
   void reserve(std::size_t entries) { entries_.reserve(entries); }
   const PlotData* find(std::string_view key) const;
-  std::size_t size() const { return entries_.size(); }
-  const Entries& entries() const { return entries_; }
+  std::size_t size() const { return format_ ? format_->entries : entries_.size(); }
+  const Entries& entries() const { return format_ ? listed() : entries_; }
+  // The record's format, null for a map of entries.
+  const Format* format() const { return format_; }
+
+ protected:
+  explicit PlotDataMap(const Format* format) : format_(format) {}
+  // For a record's map that its only holder refills: what was listed from the old record goes.
+  void forgetListed() { delete listed_.exchange(nullptr, std::memory_order_acq_rel); }
 
  private:
+  const Entries& listed() const;
+  // A record's map becomes a map of entries before it changes them.
+  void ownEntries();
+
   Entries entries_;
+  const Format* format_ = nullptr;
+  // The entries listed from the record, made once by the first reader.
+  mutable std::atomic<Entries*> listed_{nullptr};
 };
 
 // Fields that every plot kind carries first.

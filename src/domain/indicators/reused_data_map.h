@@ -10,17 +10,22 @@
 // of candles with one description holds one map. A released map takes other keys as well, in the
 // room it has: a kind whose keys change from candle to candle refills it too.
 // Fresh maps come from blocks (data_map_blocks.h), so a pass that makes one per candle allocates once
-// a block. One thread, like its kind; a copy starts with maps of its own.
+// a block. A kind may give its plain record of the candle instead of entries (record_data_map.h):
+// the same turns, with records compared and refilled. One thread, like its kind; a copy starts with
+// maps of its own.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "domain/indicators/data_map_blocks.h"
 #include "domain/indicators/plot.h"
+#include "domain/indicators/record_data_map.h"
 
 namespace zedevid {
 
@@ -37,7 +42,7 @@ class ReusedDataMap {
     widest_ = std::max(widest_, entries.size());
     if (const std::shared_ptr<PlotDataMap>& given = maps_[last_]; given && sameEntries(*given, entries)) {
       PlotData out{std::shared_ptr<const PlotDataMap>(given)};
-      if (isNewCandle) keepFreeForTicks();
+      if (isNewCandle) keepFreeForEntryTicks();
       return out;
     }
     std::size_t free = kMaps;
@@ -67,11 +72,63 @@ class ReusedDataMap {
     maps_[into] = fresh(entries);
     last_ = into;
     PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
-    if (isNewCandle) keepFreeForTicks();
+    if (isNewCandle) keepFreeForEntryTicks();
+    return out;
+  }
+
+  // The map of `record`, as `make` gives one of entries.
+  template <typename R>
+  PlotData make(const R& record, bool isNewCandle = false) {
+    using Map = RecordDataMap<R>;
+    if constexpr (requires { R::kShapes; }) return shared(record);
+    const auto spare = [this] { return blocks_.makeOf<Map>(); };
+    if (const R* given = Map::recordOf(maps_[last_].get()); given && given->sameAs(record)) {
+      PlotData out{std::shared_ptr<const PlotDataMap>(maps_[last_])};
+      if (isNewCandle) keepFreeForTicks(&Map::holds, spare);
+      return out;
+    }
+    std::size_t free = kMaps;
+    std::size_t freeCount = 0;
+    for (std::size_t k = 1; k <= kMaps; ++k) {
+      const std::size_t i = (last_ + k) % kMaps;
+      if (isFree(i) && Map::holds(*maps_[i])) {
+        if (free == kMaps) free = i;
+        ++freeCount;
+      }
+    }
+    if (free != kMaps && (!isNewCandle || freeCount >= 2)) {
+      static_cast<Map&>(*maps_[free]).refill(record);
+      last_ = free;
+      return PlotData(std::shared_ptr<const PlotDataMap>(maps_[free]));
+    }
+    std::size_t into = kMaps;
+    for (std::size_t k = 1; k <= kMaps && into == kMaps; ++k) {
+      const std::size_t i = (last_ + k) % kMaps;
+      if (i != free) into = i;
+    }
+    maps_[into] = blocks_.makeOf<Map>(record);
+    last_ = into;
+    PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
+    if (isNewCandle) keepFreeForTicks(&Map::holds, spare);
     return out;
   }
 
  private:
+  // A record of few possible shapes (`R::kShapes`, told apart by `shape()`): one map per shape,
+  // given to every candle of that shape, made again only when the record differs in what the shape
+  // leaves out. Neither a tick nor a new candle makes one once each shape has been seen.
+  template <typename R>
+  PlotData shared(const R& record) {
+    using Map = RecordDataMap<R>;
+    if (shapes_.size() != R::kShapes || shapesFormat_ != &typeid(R)) {
+      shapes_.assign(R::kShapes, nullptr);
+      shapesFormat_ = &typeid(R);
+    }
+    std::shared_ptr<PlotDataMap>& map = shapes_[record.shape()];
+    if (!map || !static_cast<const Map&>(*map).record().sameAs(record)) map = blocks_.makeOf<Map>(record);
+    return PlotData(std::shared_ptr<const PlotDataMap>(map));
+  }
+
   bool isFree(std::size_t i) const { return maps_[i] && maps_[i].use_count() == 1; }
 
   // A map with room for the widest entries seen, so that refilling it never grows it.
@@ -85,18 +142,26 @@ class ReusedDataMap {
   // with two maps, the one they give and the one the tick before released. The new candle's own
   // map is released by its first tick unless older candles hold it as well; then two others must be
   // free, else one. Made now, on the new candle, so that no tick allocates.
-  void keepFreeForTicks() {
+  // `usable` tells the free maps the ticks can refill, `spare` makes one.
+  template <typename Usable, typename Spare>
+  void keepFreeForTicks(Usable&& usable, Spare&& spare) {
     const bool heldByOlder = maps_[last_].use_count() > 2;
     std::size_t needed = heldByOlder ? 2 : 1;
     for (std::size_t k = 1; k < kMaps; ++k) {
-      if (isFree((last_ + k) % kMaps)) needed -= needed > 0 ? 1 : 0;
+      const std::size_t i = (last_ + k) % kMaps;
+      if (isFree(i) && usable(*maps_[i])) needed -= needed > 0 ? 1 : 0;
     }
     for (std::size_t k = 1; k < kMaps && needed > 0; ++k) {
       const std::size_t i = (last_ + k) % kMaps;
-      if (isFree(i)) continue;
-      maps_[i] = blocks_.make(widest_);
+      if (isFree(i) && usable(*maps_[i])) continue;
+      maps_[i] = spare();
       --needed;
     }
+  }
+
+  // For maps of entries: any free map takes the ticks' entries.
+  void keepFreeForEntryTicks() {
+    keepFreeForTicks([](const PlotDataMap&) { return true; }, [this] { return blocks_.make(widest_); });
   }
 
   static bool sameKeys(const PlotDataMap& map, std::initializer_list<Entry> entries) {
@@ -125,6 +190,9 @@ class ReusedDataMap {
   std::size_t widest_ = 0;  // the most entries a map was given
   // Where fresh maps come from: a history pass makes one per candle.
   DataMapBlocks blocks_;
+  // The map of each shape of a record that has few (see `shared`).
+  std::vector<std::shared_ptr<PlotDataMap>> shapes_;
+  const std::type_info* shapesFormat_ = nullptr;
 };
 
 }  // namespace zedevid

@@ -33,6 +33,12 @@ class RowColumn {
       rows_.clear();
       history_ = &history;
     }
+    // Room at once for all the entries the column keeps before it drops the oldest (see below): a
+    // history pass and a long live run then never copy a growing column. Only what is written is
+    // touched.
+    const std::size_t keep = history.capacity() + 1;
+    const std::size_t most = 2 * keep + 1024;
+    if (rows_.capacity() < most) rows_.reserve(most);
     checked_ = false;
     if (isNewCandle || rows_.empty()) {
       rows_.push_back(Row{identity, value});
@@ -40,8 +46,7 @@ class RowColumn {
       rows_.back() = Row{identity, value};
     }
     // A long live run keeps what the history can still hold, and drops the rest now and then.
-    const std::size_t keep = history.capacity() + 1;
-    if (rows_.size() >= 2 * keep + 1024) rows_.erase(rows_.begin(), rows_.end() - static_cast<std::ptrdiff_t>(keep));
+    if (rows_.size() >= most) rows_.erase(rows_.begin(), rows_.end() - static_cast<std::ptrdiff_t>(keep));
   }
 
   // The entry of candle `index` of `history`, or null when the column does not serve it.

@@ -1,5 +1,6 @@
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 
+#include <bit>
 #include <cmath>
 
 #include "domain/indicators/trend/trailing_stop_marks.h"
@@ -90,10 +91,7 @@ bool ChandelierExitIndicator::calculateRow(std::int64_t index, bool isNewCandle,
   out.setAt(2, direction == -1 ? shortStop : std::nullopt);
   out.setValue(3, static_cast<double>(direction));
   const double atr = ce.atr();
-  out.setData(0, candleData_.make({
-      {SharedText("atr"), std::isnan(atr) ? PlotData() : PlotData(atr)},
-      {SharedText("dir"), PlotData(std::int64_t{direction})}},
-      isNewCandle));
+  out.setData(0, candleData_.make(CandleRecord{atr, direction}, isNewCandle));
   std::size_t next = 4;
   if (buyMarks) {
     out.setValue(next++, *longStop);
@@ -104,6 +102,18 @@ bool ChandelierExitIndicator::calculateRow(std::int64_t index, bool isNewCandle,
     out.setValue(next, *shortStop);
   }
   return true;
+}
+
+void ChandelierExitIndicator::CandleRecord::list(PlotDataMap::Entries& out) const {
+  out.emplace_back(SharedText("atr"), std::isnan(atr) ? PlotData() : PlotData(atr));
+  out.emplace_back(SharedText("dir"), PlotData(direction));
+}
+
+bool ChandelierExitIndicator::CandleRecord::sameAs(const CandleRecord& o) const {
+  // Every NaN lists as no value.
+  const bool sameAtr = std::isnan(atr) ? std::isnan(o.atr)
+                                       : std::bit_cast<std::uint64_t>(atr) == std::bit_cast<std::uint64_t>(o.atr);
+  return sameAtr && direction == o.direction;
 }
 
 PlotList ChandelierExitIndicator::rowPlots(std::uint32_t row) const {
@@ -141,6 +151,8 @@ std::optional<std::int64_t> ChandelierExitIndicator::directionAt(std::int64_t in
   if (data == nullptr) return std::nullopt;
   const PlotDataMap* map = data->asMap();
   if (map == nullptr) return std::nullopt;
+  // The record itself: listing its entries would make them for every candle a query walks over.
+  if (const CandleRecord* record = RecordDataMap<CandleRecord>::recordOf(map)) return record->direction;
   const PlotData* dir = map->find("dir");
   return dir ? dir->asInt() : std::nullopt;
 }

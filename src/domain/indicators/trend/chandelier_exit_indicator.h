@@ -66,6 +66,14 @@ class ChandelierExitIndicator final : public IndicatorKind<ChandelierExitIndicat
   static const Bindings& inputBindings();
   ChandelierExitIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingChandelierExit> calculator);
   ChandelierExitIndicator(const ChandelierExitIndicator&) = default;
+  // What each candle's map stands for; its entries are listed from it when read.
+  struct CandleRecord {
+    static constexpr std::size_t kEntries = 2;
+    double atr = 0.0;  // NaN while the ATR warms up: no entry value then
+    std::int64_t direction = 0;
+    void list(PlotDataMap::Entries& out) const;
+    bool sameAs(const CandleRecord& o) const;
+  };
   // The map each candle's line carries, refilled in place on live ticks.
   ReusedDataMap candleData_;
 

@@ -1,5 +1,7 @@
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 
+#include <bit>
+
 #include "domain/models/indicators/defaults/default_input_tables.h"
 #include "domain/models/indicators/saved_input_values.h"
 
@@ -73,24 +75,43 @@ bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
   const SpreadAtrReading r = calc.currentValue();
   out.use(r.spreadBodyType ? static_cast<std::uint32_t>(*r.spreadBodyType) + 1 : 0);
   out.setAt(0, r.spreadBody);
-  const auto optional = [](const auto& v) { return v ? PlotData(*v) : PlotData(); };
-  PlotData data = candleData_.make({
-      {SharedText("spreadTotal"), PlotData(r.spreadTotal)},
-      {SharedText("spreadBody"), PlotData(r.spreadBody)},
-      {SharedText("spreadTotalType"), optional(r.spreadTotalType)},
-      {SharedText("spreadBodyType"), optional(r.spreadBodyType)},
-      {SharedText("spreadTotalIsAboveAverage"), r.atr ? PlotData(r.spreadTotal > *r.atr) : PlotData()},
-      {SharedText("spreadBodyIsAboveAverage"), r.atr ? PlotData(r.spreadBody > *r.atr) : PlotData()},
-      {SharedText("atr"), optional(r.atr)},
-  }, isNewCandle);
+  CandleRecord record;
+  record.spreadTotal = r.spreadTotal;
+  record.spreadBody = r.spreadBody;
+  record.hasAtr = r.atr.has_value();
+  record.atr = r.atr.value_or(0.0);
   Classes classes;
   if (r.spreadTotalType) classes.total = static_cast<std::int8_t>(*r.spreadTotalType);
   if (r.spreadBodyType) classes.body = static_cast<std::int8_t>(*r.spreadBodyType);
+  record.totalType = classes.total;
+  record.bodyType = classes.body;
   classes.totalAboveAverage = r.atr && r.spreadTotal > *r.atr;
   classes.bodyAboveAverage = r.atr && r.spreadBody > *r.atr;
+  PlotData data = candleData_.make(record, isNewCandle);
   classes_.write(history, isNewCandle, data.asMap(), classes);
   out.setData(0, std::move(data));
   return true;
+}
+
+void SpreadAtrIndicator::CandleRecord::list(PlotDataMap::Entries& out) const {
+  const auto present = [this](auto v) { return hasAtr ? PlotData(v) : PlotData(); };
+  out.emplace_back(SharedText("spreadTotal"), PlotData(spreadTotal));
+  out.emplace_back(SharedText("spreadBody"), PlotData(spreadBody));
+  out.emplace_back(SharedText("spreadTotalType"),
+                   totalType < 0 ? PlotData() : PlotData(static_cast<SpreadTotal>(totalType)));
+  out.emplace_back(SharedText("spreadBodyType"),
+                   bodyType < 0 ? PlotData() : PlotData(static_cast<SpreadBody>(bodyType)));
+  out.emplace_back(SharedText("spreadTotalIsAboveAverage"), present(spreadTotal > atr));
+  out.emplace_back(SharedText("spreadBodyIsAboveAverage"), present(spreadBody > atr));
+  out.emplace_back(SharedText("atr"), present(atr));
+}
+
+bool SpreadAtrIndicator::CandleRecord::sameAs(const CandleRecord& o) const {
+  // Bit for bit, as the entries compare.
+  return std::bit_cast<std::uint64_t>(spreadTotal) == std::bit_cast<std::uint64_t>(o.spreadTotal) &&
+         std::bit_cast<std::uint64_t>(spreadBody) == std::bit_cast<std::uint64_t>(o.spreadBody) &&
+         std::bit_cast<std::uint64_t>(atr) == std::bit_cast<std::uint64_t>(o.atr) && hasAtr == o.hasAtr &&
+         totalType == o.totalType && bodyType == o.bodyType;
 }
 
 PlotList SpreadAtrIndicator::rowPlots(std::uint32_t row) const {

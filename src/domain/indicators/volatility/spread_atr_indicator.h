@@ -84,6 +84,18 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
   static const Bindings& inputBindings();
   SpreadAtrIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSpreadAtr> calculator);
   SpreadAtrIndicator(const SpreadAtrIndicator&) = default;
+  // What each candle's map stands for; its entries are listed from it when read.
+  struct CandleRecord {
+    static constexpr std::size_t kEntries = 7;
+    double spreadTotal = 0.0;
+    double spreadBody = 0.0;
+    double atr = 0.0;  // 0 while absent
+    bool hasAtr = false;
+    std::int8_t totalType = -1;  // -1 for none, else the class
+    std::int8_t bodyType = -1;
+    void list(PlotDataMap::Entries& out) const;
+    bool sameAs(const CandleRecord& o) const;
+  };
   // The map each candle's line carries, refilled in place on live ticks.
   ReusedDataMap candleData_;
   // The classes and flags of each candle's map, for the queries: -1 for none, else the class.

@@ -80,18 +80,37 @@ WyckoffVolume volumeClass(double v, double m, const VolumeSpreadAnalysisSettings
 
 }  // namespace
 
-SpreadMap VolumeSpreadAnalysis::spread(const CandlesFeed& feed, std::int64_t index, double atr, double ratioHighSpread,
-                                       double ratioLowSpread) {
-  const Shape c = shapeAt(feed, index);
+namespace {
+
+// The candle and the two before it, each read once for all the judgements.
+struct Neighbours {
+  Shape c0{};
+  Shape c1{};
+  Shape c2{};
+  bool hasC1 = false;
+  bool hasC2 = false;
+};
+
+Neighbours neighboursAt(const CandlesFeed& feed, std::int64_t index) {
+  Neighbours n;
+  n.c0 = shapeAt(feed, index);
+  n.hasC1 = has(feed, index + 1);
+  n.hasC2 = has(feed, index + 2);
+  if (n.hasC1) n.c1 = shapeAt(feed, index + 1);
+  if (n.hasC2) n.c2 = shapeAt(feed, index + 2);
+  return n;
+}
+
+SpreadMap spreadOf(const Shape& c, double atr, double ratioHighSpread, double ratioLowSpread) {
   const double range = c.high - c.low;
   return SpreadMap{spreadClass(range, atr, ratioHighSpread, ratioLowSpread),
                    spreadClass(c.body(), atr, ratioHighSpread, ratioLowSpread), range > atr, c.body() > atr};
 }
 
-std::optional<PinBar> VolumeSpreadAnalysis::pinBar(const CandlesFeed& feed, std::int64_t index) {
-  if (!has(feed, index + 1)) return std::nullopt;
-  const Shape c0 = shapeAt(feed, index);
-  const Shape c1 = shapeAt(feed, index + 1);
+std::optional<PinBar> pinBarOf(const Neighbours& n) {
+  if (!n.hasC1) return std::nullopt;
+  const Shape& c0 = n.c0;
+  const Shape& c1 = n.c1;
   if (c1.bullish() && c1.body() > c0.body() && c0.upperWick() > 0.5 * c0.body() &&
       c0.upperWick() > 2 * c0.lowerWick()) {
     return PinBar::bearish;
@@ -103,13 +122,12 @@ std::optional<PinBar> VolumeSpreadAnalysis::pinBar(const CandlesFeed& feed, std:
   return std::nullopt;
 }
 
-std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrength(bool aboveAverage, const CandlesFeed& feed,
-                                                                   std::int64_t index, std::optional<PinBar> pin,
-                                                                   const SpreadMap& s, WyckoffVolume vc) {
-  if (!has(feed, index + 2)) return std::nullopt;
-  const Shape c0 = shapeAt(feed, index);
-  const Shape c1 = shapeAt(feed, index + 1);
-  const Shape c2 = shapeAt(feed, index + 2);
+std::optional<SignOfStrength> strengthOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
+                                         const SpreadMap& s, WyckoffVolume vc) {
+  if (!n.hasC2) return std::nullopt;
+  const Shape& c0 = n.c0;
+  const Shape& c1 = n.c1;
+  const Shape& c2 = n.c2;
   const bool r = c0.volume < c1.volume && c0.volume < c2.volume;
   const bool lowBody = s.openClose == Spread::low;
   const bool q = !c0.bearish() && c0.upperWick() > c0.lowerWick() && lowBody;
@@ -135,13 +153,12 @@ std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrength(bool aboveAve
   return std::nullopt;
 }
 
-std::optional<SignOfWeakness> VolumeSpreadAnalysis::signOfWeakness(bool aboveAverage, const CandlesFeed& feed,
-                                                                   std::int64_t index, std::optional<PinBar> pin,
-                                                                   const SpreadMap& s, WyckoffVolume vc) {
-  if (!has(feed, index + 2)) return std::nullopt;
-  const Shape c0 = shapeAt(feed, index);
-  const Shape c1 = shapeAt(feed, index + 1);
-  const Shape c2 = shapeAt(feed, index + 2);
+std::optional<SignOfWeakness> weaknessOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
+                                         const SpreadMap& s, WyckoffVolume vc) {
+  if (!n.hasC2) return std::nullopt;
+  const Shape& c0 = n.c0;
+  const Shape& c1 = n.c1;
+  const Shape& c2 = n.c2;
   const bool r = c0.volume < c1.volume && c0.volume < c2.volume;
   const bool lowBody = s.openClose == Spread::low;
   const bool q = !c0.bullish() && c0.lowerWick() > c0.upperWick() && lowBody;
@@ -165,6 +182,29 @@ std::optional<SignOfWeakness> VolumeSpreadAnalysis::signOfWeakness(bool aboveAve
   if (q && (vc == WyckoffVolume::ultraHigh || aboveAverage)) return W::inverseUpThrust;
   if (c0.bearish() && c1.body() > c2.body() && c1.volume > c2.volume) return W::failedEffortBuyingClimax;
   return std::nullopt;
+}
+
+}  // namespace
+
+SpreadMap VolumeSpreadAnalysis::spread(const CandlesFeed& feed, std::int64_t index, double atr, double ratioHighSpread,
+                                       double ratioLowSpread) {
+  return spreadOf(shapeAt(feed, index), atr, ratioHighSpread, ratioLowSpread);
+}
+
+std::optional<PinBar> VolumeSpreadAnalysis::pinBar(const CandlesFeed& feed, std::int64_t index) {
+  return pinBarOf(neighboursAt(feed, index));
+}
+
+std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrength(bool aboveAverage, const CandlesFeed& feed,
+                                                                   std::int64_t index, std::optional<PinBar> pin,
+                                                                   const SpreadMap& s, WyckoffVolume vc) {
+  return strengthOf(aboveAverage, neighboursAt(feed, index), pin, s, vc);
+}
+
+std::optional<SignOfWeakness> VolumeSpreadAnalysis::signOfWeakness(bool aboveAverage, const CandlesFeed& feed,
+                                                                   std::int64_t index, std::optional<PinBar> pin,
+                                                                   const SpreadMap& s, WyckoffVolume vc) {
+  return weaknessOf(aboveAverage, neighboursAt(feed, index), pin, s, vc);
 }
 
 // ---- VolumeSpreadAnalysis ----
@@ -221,19 +261,27 @@ bool VolumeSpreadAnalysis::calculateRow(std::int64_t index, bool isNewCandle, co
     return true;
   }
   const Settings& s = drawn_;
-  const double volume = feed[index].volume();
+  const Neighbours n = neighboursAt(feed, index);
+  const double volume = n.c0.volume;
   const WyckoffVolume vc = volumeClass(volume, *m, s);
-  const SpreadMap map = spread(feed, index, *a, s.ratioHighSpread, s.ratioLowSpread);
-  const std::optional<PinBar> pin = pinBar(feed, index);
+  const SpreadMap map = spreadOf(n.c0, *a, s.ratioHighSpread, s.ratioLowSpread);
+  const std::optional<PinBar> pin = pinBarOf(n);
   const bool aboveAverage = volume > *m;
-  const auto strength = signOfStrength(aboveAverage, feed, index, pin, map, vc);
-  const auto weakness = signOfWeakness(aboveAverage, feed, index, pin, map, vc);
+  const auto strength = strengthOf(aboveAverage, n, pin, map, vc);
+  const auto weakness = weaknessOf(aboveAverage, n, pin, map, vc);
   out.set(1, {std::nullopt});
-  out.setData(0, candleData_.make({
-      {SharedText("signOfStrength"), strength ? PlotData(*strength) : PlotData()},
-      {SharedText("signOfWeakness"), weakness ? PlotData(*weakness) : PlotData()},
-  }, isNewCandle));
+  CandleRecord record;
+  if (strength) record.strength = static_cast<std::int8_t>(*strength);
+  if (weakness) record.weakness = static_cast<std::int8_t>(*weakness);
+  out.setData(0, candleData_.make(record, isNewCandle));
   return true;
+}
+
+void VolumeSpreadAnalysis::CandleRecord::list(PlotDataMap::Entries& out) const {
+  out.emplace_back(SharedText("signOfStrength"),
+                   strength < 0 ? PlotData() : PlotData(static_cast<SignOfStrength>(strength)));
+  out.emplace_back(SharedText("signOfWeakness"),
+                   weakness < 0 ? PlotData() : PlotData(static_cast<SignOfWeakness>(weakness)));
 }
 
 PlotList VolumeSpreadAnalysis::rowPlots(std::uint32_t row) const {
@@ -248,6 +296,9 @@ std::uint32_t VolumeSpreadAnalysis::rowDataPerCandle(std::uint32_t) const { retu
 std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrengthAt(std::int64_t index) const {
   const PlotData* data = findData("sign", index);
   const PlotDataMap* map = data ? data->asMap() : nullptr;
+  if (const CandleRecord* r = RecordDataMap<CandleRecord>::recordOf(map)) {
+    return r->strength < 0 ? std::nullopt : std::optional(static_cast<SignOfStrength>(r->strength));
+  }
   const PlotData* v = map ? map->find("signOfStrength") : nullptr;
   return v ? v->asEnum<SignOfStrength>() : std::nullopt;
 }
@@ -255,6 +306,9 @@ std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrengthAt(std::int64_
 std::optional<SignOfWeakness> VolumeSpreadAnalysis::signOfWeaknessAt(std::int64_t index) const {
   const PlotData* data = findData("sign", index);
   const PlotDataMap* map = data ? data->asMap() : nullptr;
+  if (const CandleRecord* r = RecordDataMap<CandleRecord>::recordOf(map)) {
+    return r->weakness < 0 ? std::nullopt : std::optional(static_cast<SignOfWeakness>(r->weakness));
+  }
   const PlotData* v = map ? map->find("signOfWeakness") : nullptr;
   return v ? v->asEnum<SignOfWeakness>() : std::nullopt;
 }

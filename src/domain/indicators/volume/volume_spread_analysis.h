@@ -158,6 +158,20 @@ class VolumeSpreadAnalysis final
   static const Bindings& inputBindings();
   VolumeSpreadAnalysis(std::int64_t id, Settings settings, std::shared_ptr<RollingVolumeSpreadAnalysis> calculator);
   VolumeSpreadAnalysis(const VolumeSpreadAnalysis&) = default;
+  // What each candle's map stands for; its entries are listed from it when read.
+  struct CandleRecord {
+    static constexpr std::size_t kEntries = 2;
+    std::int8_t strength = -1;  // -1 for none, else the sign
+    std::int8_t weakness = -1;
+    // Few pairs of signs: every candle with the same pair shares one map.
+    static constexpr std::size_t kWeaknesses = enumCount<SignOfWeakness>() + 1;  // with none
+    static constexpr std::size_t kShapes = (enumCount<SignOfStrength>() + 1) * kWeaknesses;
+    std::size_t shape() const {
+      return static_cast<std::size_t>(strength + 1) * kWeaknesses + static_cast<std::size_t>(weakness + 1);
+    }
+    void list(PlotDataMap::Entries& out) const;
+    bool sameAs(const CandleRecord& o) const { return strength == o.strength && weakness == o.weakness; }
+  };
   // The map each candle's line carries, refilled in place on live ticks.
   ReusedDataMap candleData_;
 };

@@ -142,33 +142,36 @@ bool WyckoffVolumeIndicator::calculateRow(std::int64_t index, bool isNewCandle, 
   c.add(WyckoffVolumeInput{feed[index], isNewCandle});
   const std::optional<WyckoffVolumeType> type = c.wyckoffVolumeType();
   Reading reading;
-  PlotData data;
+  CandleRecord record;
   if (!type) {
     out.use(0);
-    std::shared_ptr<const OpenTimeSet> none = noOpenTimes();
-    reading.ultraHighOpenTimes = none.get();
-    data = candleData_.make({
-        {SharedText("wyckoffVolumeType"), PlotData()},
-        {SharedText("aboveAverageHighVolume"), PlotData()},
-        {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(std::move(none))},
-    }, isNewCandle);
+    record.ultraHighOpenTimes = noOpenTimes();
   } else {
     out.use(static_cast<std::uint32_t>(*type) + 1);
     out.setAt(0, c.volume());
-    std::shared_ptr<const OpenTimeSet> ultra = c.openTimesOfUltraHighVolumes();
-    reading.type = static_cast<std::int8_t>(*type);
-    reading.aboveAverageHighVolume = c.aboveAverageHighVolume();
-    reading.ultraHighOpenTimes = ultra.get();
-    data = candleData_.make({
-        {SharedText("wyckoffVolumeType"), PlotData(*type)},
-        {SharedText("aboveAverageHighVolume"), PlotData(c.aboveAverageHighVolume())},
-        {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(std::move(ultra))},
-    }, isNewCandle);
+    record.type = static_cast<std::int8_t>(*type);
+    record.aboveAverageHighVolume = c.aboveAverageHighVolume();
+    record.ultraHighOpenTimes = c.openTimesOfUltraHighVolumes();
+    reading.type = record.type;
+    reading.aboveAverageHighVolume = record.aboveAverageHighVolume;
   }
+  reading.ultraHighOpenTimes = record.ultraHighOpenTimes.get();
+  PlotData data = candleData_.make(record, isNewCandle);
   // A map handed out again holds these very objects (its entries are the same ones).
   readings_.write(history, isNewCandle, data.asMap(), reading);
   out.setData(0, std::move(data));
   return true;
+}
+
+void WyckoffVolumeIndicator::CandleRecord::list(PlotDataMap::Entries& out) const {
+  if (type < 0) {
+    out.emplace_back(SharedText("wyckoffVolumeType"), PlotData());
+    out.emplace_back(SharedText("aboveAverageHighVolume"), PlotData());
+  } else {
+    out.emplace_back(SharedText("wyckoffVolumeType"), PlotData(static_cast<WyckoffVolumeType>(type)));
+    out.emplace_back(SharedText("aboveAverageHighVolume"), PlotData(aboveAverageHighVolume));
+  }
+  out.emplace_back(SharedText("openTimesOfUltraHighVolumes"), PlotData::object(ultraHighOpenTimes));
 }
 
 const WyckoffVolumeIndicator::Reading* WyckoffVolumeIndicator::readingAt(std::int64_t index) const {

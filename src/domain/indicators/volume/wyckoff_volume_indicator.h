@@ -131,6 +131,21 @@ class WyckoffVolumeIndicator final
   const PlotDataMap* dataAt(std::int64_t index) const;
   WyckoffVolumeIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingWyckoffVolume> calculator);
   WyckoffVolumeIndicator(const WyckoffVolumeIndicator&) = default;
+  // What each candle's map stands for; its entries are listed from it when read.
+  struct CandleRecord {
+    static constexpr std::size_t kEntries = 3;
+    std::int8_t type = -1;  // -1 while warming up: no class and no flag then
+    bool aboveAverageHighVolume = false;
+    std::shared_ptr<const OpenTimeSet> ultraHighOpenTimes;
+    // Few classes and flags: the candles of one class and flag share a map until the times change.
+    static constexpr std::size_t kShapes = 2 * (enumCount<WyckoffVolumeType>() + 1);
+    std::size_t shape() const { return static_cast<std::size_t>(type + 1) * 2 + (aboveAverageHighVolume ? 1 : 0); }
+    void list(PlotDataMap::Entries& out) const;
+    bool sameAs(const CandleRecord& o) const {
+      return type == o.type && aboveAverageHighVolume == o.aboveAverageHighVolume &&
+             ultraHighOpenTimes == o.ultraHighOpenTimes;
+    }
+  };
   // The map each candle's line carries, refilled in place on live ticks.
   ReusedDataMap candleData_;
   // What each candle's map holds, for the queries: the class (-1 for none), the flag and the
