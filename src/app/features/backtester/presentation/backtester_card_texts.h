@@ -204,6 +204,7 @@ inline constexpr Tr kMomentLabels[] = {{"PSR Confidence", "Confiance PSR", "До
                                        {"Tail Ratio", "Ratio de queue", "Коэффициент хвостов"},
                                        {"Omega Ratio", "Ratio Omega", "Коэффициент Омега"}};
 // The risk chips whose names are words; the others are ratios known by their English abbreviation.
+inline constexpr Tr kPipsUnit{" pips", " pips", " пипс."};
 inline constexpr std::pair<std::string_view, Tr> kRiskChipWords[] = {
     {"Skew: ", {"Skew: ", "Asymétrie : ", "Асимметрия: "}},
     {"Ex. Kurt: ", {"Ex. Kurt: ", "Excès de kurtosis : ", "Эксцесс: "}},

@@ -10,6 +10,13 @@ namespace zedevid {
 
 namespace {
 
+// The engine's figures end in the English unit; the card words it in the screen's language.
+QString pipsIn(const std::string& text, Language l) {
+  constexpr std::string_view unit = " pips";
+  if (text.size() < unit.size() || text.compare(text.size() - unit.size(), unit.size(), unit) != 0) return qs(text);
+  return qs(text.substr(0, text.size() - unit.size())) + textOf(ct::kPipsUnit, l);
+}
+
 QChart* equityChartOf(const BacktesterEquityChartState& state) {
   auto* chart = new QChart();
   prepareChart(chart);
@@ -300,10 +307,10 @@ void buildStatsCard(const ReportCardInputs& in, QWidget* parent, bool inTurns, c
     l0->addLayout(tcaHead);
     std::vector<QWidget*> chips;
     const auto chip = [&](const QString& text) { chips.push_back(textLabel(text, TextStyle::labelSmall, frame, "tcaChip")); };
-    chip(textOf(ct::kSpread, l) + qs(s.spreadCostText) + QStringLiteral(" (") + qs(s.spreadPipsText) + QStringLiteral(")"));
+    chip(textOf(ct::kSpread, l) + qs(s.spreadCostText) + QStringLiteral(" (") + pipsIn(s.spreadPipsText, l) + QStringLiteral(")"));
     chip(textOf(ct::kCommissions, l) + qs(s.commissionText));
     if (s.totalSwapCost > 0) chip(textOf(ct::kSwap, l) + qs(s.swapText));
-    chip(textOf(ct::kSlippageChip, l) + qs(s.slippageText));
+    chip(textOf(ct::kSlippageChip, l) + pipsIn(s.slippageText, l));
     chip(textOf(ct::kFriction, l) + qs(s.totalFrictionText));
     chip(textOf(ct::kGross, l) + qs(s.grossPnlText));
     tileGrid(l0, 3, chips);

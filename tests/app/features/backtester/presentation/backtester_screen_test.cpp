@@ -532,6 +532,15 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
       }
       EXPECT_TRUE(seen) << name;
     }
+    int pipChips = 0;
+    for (const QLabel* label : screen->findChildren<QLabel*>(QStringLiteral("tcaChip"))) {
+      if (!label->text().contains(QStringLiteral("pip")) && !label->text().contains(QStringLiteral("пипс"))) continue;
+      ++pipChips;
+      EXPECT_EQ(language == Language::ru, label->text().endsWith(QStringLiteral(" пипс.)")) ||
+                                              label->text().endsWith(QStringLiteral(" пипс.")))
+          << label->text().toStdString();
+    }
+    EXPECT_EQ(pipChips, 2);
   }
   screen->applyContext({Language::en, &obsidianHybridStyle()});
   QCoreApplication::processEvents();
