@@ -13,15 +13,19 @@
 // a live update recomputes the newest candle from the committed state and allocates nothing unless
 // its answer changes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
 #include "domain/candles/candle.h"
+#include "domain/candles/candles_feed.h"
 #include "domain/candles/circular_buffer.h"
 #include "domain/indicators/plot.h"
+#include "domain/indicators/rolling/chunked_extreme.h"
 #include "domain/indicators/structure/pivot_point.h"
 #include "domain/indicators/structure/pivot_structure.h"
 
@@ -43,6 +47,13 @@ class RollingPivotPointCandle {
   // A new candle commits what the previous one added; a live update (false) replaces the newest
   // candle and fails with the window's state error when no candle was added yet.
   void add(const Candle& candle, bool isNewCandle);
+
+  // Clears, then adds every candle of `feed` as a new one, oldest first, calling `each(index)` after
+  // the candle at newest-first `index` was added. Ends in the state those adds leave; a candle is a
+  // candidate only where it is its window's extreme, read from block extremes of the prices instead
+  // of a scan of both windows a candle.
+  template <typename Each>
+  void addHistory(const CandlesFeed& feed, Each&& each);
 
   // The structure known after the last add; never null.
   const std::shared_ptr<const PivotStructure>& currentValue() const { return published_.structure; }
@@ -81,6 +92,18 @@ class RollingPivotPointCandle {
 
   static std::optional<Pending> detect(const CircularBuffer<Candle>& window, std::int64_t rightBars,
                                        PivotPointType type, const Side& side);
+  // The pending pivot of a candidate no candle of its window outdoes: `older` is the candle just
+  // before it (null when the window has none), `oldestKey` the open time of the window's oldest;
+  // `timesRise` when every candle so far opened after the one before. Sets `out` (empty before) to
+  // it, or leaves `out` empty when it continues a recorded swing.
+  static void classify(const Candle& candidate, const Candle* older, std::int64_t oldestKey, bool timesRise,
+                       PivotPointType type, const Side& side, std::optional<Pending>& out);
+  // A new candle: what the previous one added becomes committed.
+  void commitPending();
+  // The newest candle's pending pivots, published when there are any.
+  void takePending(std::optional<Pending> high, std::optional<Pending> low, bool isNewCandle);
+  // As `takePending` on a new candle whose pivots are already pending.
+  void publishNewCandle();
   static void commit(Side& side, const Pending& pending);
   static PivotSide viewOf(const Side& side, const std::optional<Pending>& pending);
   static bool samePending(const std::optional<Pending>& a, const std::optional<Pending>& b);
@@ -99,5 +122,58 @@ class RollingPivotPointCandle {
   Published base_;
   Published published_;
 };
+
+template <typename Each>
+void RollingPivotPointCandle::addHistory(const CandlesFeed& feed, Each&& each) {
+  clear();
+  const auto length = static_cast<std::int64_t>(feed.length());
+  if (length == 0) return;
+  const auto highSpan = static_cast<std::int64_t>(highWindow_.capacity());
+  const auto lowSpan = static_cast<std::int64_t>(lowWindow_.capacity());
+  const std::int64_t highRight = config_.rightBarsHigh;
+  const std::int64_t lowRight = config_.rightBarsLow;
+  // A NaN price never outdoes a candidate: it enters the extremes as a value that never wins.
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  rolling_detail::ChunkedExtreme<rolling_detail::Greater> highest(static_cast<std::size_t>(highSpan));
+  rolling_detail::ChunkedExtreme<rolling_detail::Less> lowest(static_cast<std::size_t>(lowSpan));
+  highs_.priceTimes.reserve(static_cast<std::size_t>(length / highSpan + 1));
+  lows_.priceTimes.reserve(static_cast<std::size_t>(length / lowSpan + 1));
+  auto candles = feed.readFromOldest(length - 1);
+  bool timesRise = true;
+  std::int64_t lastOpen = std::numeric_limits<std::int64_t>::min();
+  for (std::int64_t index = length - 1; index >= 0; --index) {
+    const Candle& candle = candles.next();
+    CandlesFeed::readAheadOf(candle);
+    const std::int64_t open = openTimeKey(candle);
+    timesRise = timesRise && open > lastOpen;
+    lastOpen = open;
+    const double h = candle.high();
+    const double l = candle.low();
+    const double top = highest.push(h != h ? -kInf : h);
+    const double bottom = lowest.push(l != l ? kInf : l);
+    const std::int64_t taken = length - index;
+    commitPending();
+    if (taken >= highSpan) {
+      const Candle& c = feed[index + highRight];
+      // Nothing strictly higher in the window; a NaN candidate is never outdone.
+      if (!(top > c.high())) {
+        classify(c, highRight + 1 < highSpan ? &feed[index + highRight + 1] : nullptr,
+                 openTimeKey(feed[index + highSpan - 1]), timesRise, PivotPointType::high, highs_, pendingHigh_);
+      }
+    }
+    if (taken >= lowSpan) {
+      const Candle& c = feed[index + lowRight];
+      if (!(bottom < c.low())) {
+        classify(c, lowRight + 1 < lowSpan ? &feed[index + lowRight + 1] : nullptr,
+                 openTimeKey(feed[index + lowSpan - 1]), timesRise, PivotPointType::low, lows_, pendingLow_);
+      }
+    }
+    publishNewCandle();
+    each(index);
+  }
+  // The windows hold the newest candles, as the adds would have left them.
+  for (std::int64_t i = std::min(length, highSpan) - 1; i >= 0; --i) highWindow_.addFast(feed[i]);
+  for (std::int64_t i = std::min(length, lowSpan) - 1; i >= 0; --i) lowWindow_.addFast(feed[i]);
+}
 
 }  // namespace zedevid
