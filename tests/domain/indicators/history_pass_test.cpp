@@ -138,7 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                       saved("sellTargetnullIsVisible", false)}},
         KindPassCase{"TwoPoleRestyled", IndicatorName::twoPoleOscillator,
                      {saved("sellTargetnullStrokeWidth", 3.0), saved("sellArrowColor", SharedColor(0xFF00FF00)),
-                      saved("buyDotInnerIsVisible", false), saved("twoMinusPoleOscillatorStrokeWidth", 4.0)}}),
+                      saved("buyDotInnerIsVisible", false), saved("twoMinusPoleOscillatorStrokeWidth", 4.0)}},
+        KindPassCase{"PivotPointHighLowDefaults", IndicatorName::pivotPointHighLow, {}},
+        KindPassCase{"DirectionalLogisticDefaults", IndicatorName::directionalLogisticOscillator, {}},
+        KindPassCase{"DirectionalLogisticShortWithAverage", IndicatorName::directionalLogisticOscillator,
+                     {saved("meanLb", std::int64_t{40}), saved("diLength", std::int64_t{5}), saved("plotMa", true),
+                      saved("oscSmoothLen", std::int64_t{2})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
