@@ -140,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {saved("sellTargetnullStrokeWidth", 3.0), saved("sellArrowColor", SharedColor(0xFF00FF00)),
                       saved("buyDotInnerIsVisible", false), saved("twoMinusPoleOscillatorStrokeWidth", 4.0)}},
         KindPassCase{"PivotPointHighLowDefaults", IndicatorName::pivotPointHighLow, {}},
+        KindPassCase{"AuraDefaults", IndicatorName::aura, {}},
+        KindPassCase{"MsbObDefaults", IndicatorName::msbOb, {}},
         KindPassCase{"DirectionalLogisticDefaults", IndicatorName::directionalLogisticOscillator, {}},
         KindPassCase{"DirectionalLogisticShortWithAverage", IndicatorName::directionalLogisticOscillator,
                      {saved("meanLb", std::int64_t{40}), saved("diLength", std::int64_t{5}), saved("plotMa", true),
