@@ -14,6 +14,7 @@
 // its answer changes.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -68,6 +69,14 @@ class RollingPivotPointCandle {
   const PivotBarsConfig& config() const { return config_; }
 
  private:
+  // The price's bits mixed by one multiply (the library's hash of a double walks its bytes); 0 and
+  // -0, equal keys, hash alike.
+  struct PriceHash {
+    std::size_t operator()(double price) const {
+      const std::uint64_t bits = price == 0.0 ? 0 : std::bit_cast<std::uint64_t>(price);
+      return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 17);
+    }
+  };
   // One side's committed state.
   struct Side {
     AppendLog<PivotPoint> pivots;
@@ -77,7 +86,7 @@ class RollingPivotPointCandle {
     std::optional<double> markerHighest;
     std::optional<double> markerLowest;
     // The open time of the newest pivot recorded at each exact price (NaN prices are never found).
-    std::unordered_map<double, std::int64_t> priceTimes;
+    std::unordered_map<double, std::int64_t, PriceHash> priceTimes;
   };
   // What the newest candle adds to one side.
   struct Pending {
