@@ -119,9 +119,9 @@ void RollingPivotPointCandle::classify(const Candle& candidate, const Candle* ol
       if (p.openTimeMs() < oldestKey) break;
       lookUp = p.price() == price;
     }
-    const auto it = lookUp ? side.priceTimes.find(price) : side.priceTimes.end();
-    if (it != side.priceTimes.end() && it->second != key) {
-      const bool inWindow = it->second >= oldestKey;
+    const std::int64_t* time = lookUp ? side.priceTimes.find(price) : nullptr;
+    if (time != nullptr && *time != key) {
+      const bool inWindow = *time >= oldestKey;
       if (inWindow || continuesAt) return;
     }
   }
@@ -165,7 +165,7 @@ void RollingPivotPointCandle::commit(Side& side, const Pending& pending) {
     widen(side.markerHighest, side.markerLowest, p.price());
   }
   const double price = p.price();
-  if (!std::isnan(price)) side.priceTimes.insert_or_assign(price, p.openTimeMs());
+  if (!std::isnan(price)) side.priceTimes.assign(price, p.openTimeMs());
 }
 
 PivotSide RollingPivotPointCandle::viewOf(const Side& side, const std::optional<Pending>& pending) {

@@ -20,7 +20,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "domain/candles/candle.h"
 #include "domain/candles/candles_feed.h"
@@ -69,13 +70,65 @@ class RollingPivotPointCandle {
   const PivotBarsConfig& config() const { return config_; }
 
  private:
-  // The price's bits mixed by one multiply (the library's hash of a double walks its bytes); 0 and
-  // -0, equal keys, hash alike.
-  struct PriceHash {
-    std::size_t operator()(double price) const {
-      const std::uint64_t bits = price == 0.0 ? 0 : std::bit_cast<std::uint64_t>(price);
-      return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 17);
+  // The open time of the newest pivot recorded at each exact price (never a NaN price), open
+  // addressed in one array: a record touches one slot, and a whole history frees one block rather
+  // than a node per pivot. 0 and -0, equal prices, are one key.
+  class PriceTimes {
+   public:
+    const std::int64_t* find(double price) const {
+      if (slots_.empty()) return nullptr;
+      for (std::size_t i = slotOf(price);; i = (i + 1) & (slots_.size() - 1)) {
+        const Slot& s = slots_[i];
+        if (s.time == kEmpty) return nullptr;
+        if (s.price == price) return &s.time;
+      }
     }
+    void assign(double price, std::int64_t time) {
+      if (2 * (size_ + 1) > slots_.size()) grow(std::max<std::size_t>(16, 2 * slots_.size()));
+      put(price, time);
+    }
+    // Room for `count` prices without growing.
+    void reserve(std::size_t count) {
+      std::size_t n = 16;
+      while (n < 2 * count) n *= 2;
+      if (n > slots_.size()) grow(n);
+    }
+
+   private:
+    static constexpr std::int64_t kEmpty = std::numeric_limits<std::int64_t>::min();
+    struct Slot {
+      double price = 0.0;
+      std::int64_t time = kEmpty;
+    };
+    std::size_t slotOf(double price) const {
+      const std::uint64_t bits = price == 0.0 ? 0 : std::bit_cast<std::uint64_t>(price);
+      return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> shift_);
+    }
+    void put(double price, std::int64_t time) {
+      for (std::size_t i = slotOf(price);; i = (i + 1) & (slots_.size() - 1)) {
+        Slot& s = slots_[i];
+        if (s.time == kEmpty) {
+          s = Slot{price, time};
+          ++size_;
+          return;
+        }
+        if (s.price == price) {
+          s.time = time;
+          return;
+        }
+      }
+    }
+    void grow(std::size_t capacity) {
+      std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
+      shift_ = 64 - std::countr_zero(capacity);
+      size_ = 0;
+      for (const Slot& s : old) {
+        if (s.time != kEmpty) put(s.price, s.time);
+      }
+    }
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+    int shift_ = 64;
   };
   // One side's committed state.
   struct Side {
@@ -86,7 +139,7 @@ class RollingPivotPointCandle {
     std::optional<double> markerHighest;
     std::optional<double> markerLowest;
     // The open time of the newest pivot recorded at each exact price (NaN prices are never found).
-    std::unordered_map<double, std::int64_t, PriceHash> priceTimes;
+    PriceTimes priceTimes;
   };
   // What the newest candle adds to one side.
   struct Pending {
