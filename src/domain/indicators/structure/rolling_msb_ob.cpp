@@ -47,8 +47,8 @@ void RollingMsbOb::reset() {
     lowSerials_[i] = 0;
   }
   const std::size_t slots = static_cast<std::size_t>(config_.zigzagLen) + 1;
-  l0History_ = SerialRing{std::vector<std::int64_t>(slots, SerialRing::kNone), 0};
-  h0History_ = SerialRing{std::vector<std::int64_t>(slots, SerialRing::kNone), 0};
+  l0History_ = SerialRing(slots);
+  h0History_ = SerialRing(slots);
   lastMarketLow_ = 0.0;
   lastMarketHigh_ = 0.0;
   bullishOb_ = bearishOb_ = bullishBreaker_ = bearishBreaker_ = Block{};
@@ -77,7 +77,8 @@ const RollingMsbOb::Kept* RollingMsbOb::keptAt(std::int64_t serial) const {
   return &kept_[static_cast<std::size_t>(serial - keptBase_)];
 }
 
-RollingMsbOb::Block RollingMsbOb::filtered(std::size_t asker, std::int64_t from, std::int64_t to, bool bearish) const {
+const RollingMsbOb::Block& RollingMsbOb::filtered(std::size_t asker, std::int64_t from, std::int64_t to,
+                                                  bool bearish) const {
   const std::int64_t lo = std::min(from, to);
   const std::int64_t hi = std::max(from, to);
   // The swings move now and then: a walk asked again, over candles that were all kept then and still
@@ -86,29 +87,40 @@ RollingMsbOb::Block RollingMsbOb::filtered(std::size_t asker, std::int64_t from,
   if (w.known && w.from == from && w.to == to && w.bearish == bearish && hi <= w.newest && lo >= keptBase_) {
     return w.found;
   }
-  const Block found = searchFiltered(from, to, bearish);
-  w = FilteredWalk{from, to, newestSerial_, found, bearish, true};
-  return found;
+  w.from = from;
+  w.to = to;
+  w.newest = newestSerial_;
+  w.bearish = bearish;
+  w.known = true;
+  searchFiltered(from, to, bearish, w.found);
+  return w.found;
 }
 
-RollingMsbOb::Block RollingMsbOb::searchFiltered(std::int64_t from, std::int64_t to, bool bearish) const {
+void RollingMsbOb::searchFiltered(std::int64_t from, std::int64_t to, bool bearish, Block& out) const {
   // The walk's last candle of the direction: the newest of the span walking forward, the oldest
   // walking back; the serials of each direction are kept in order, so a search finds it.
   const std::deque<std::int64_t>& serials = bearish ? downSerials_ : upSerials_;
   const std::int64_t lo = std::min(from, to);
   const std::int64_t hi = std::max(from, to);
   std::int64_t s = 0;
+  const Kept* k = nullptr;
   if (to >= from) {
     const auto it = std::upper_bound(serials.begin(), serials.end(), hi);
-    if (it == serials.begin() || *(it - 1) < lo) return Block{};
-    s = *(it - 1);
+    if (it != serials.begin() && *(it - 1) >= lo) {
+      s = *(it - 1);
+      k = keptAt(s);
+    }
   } else {
     const auto it = std::lower_bound(serials.begin(), serials.end(), lo);
-    if (it == serials.end() || *it > hi) return Block{};
-    s = *it;
+    if (it != serials.end() && *it <= hi) {
+      s = *it;
+      k = keptAt(s);
+    }
   }
-  const Kept* k = keptAt(s);
-  return k != nullptr ? Block{s, k->high, k->low, true} : Block{};
+  out.serial = k != nullptr ? s : 0;
+  out.high = k != nullptr ? k->high : 0.0;
+  out.low = k != nullptr ? k->low : 0.0;
+  out.known = k != nullptr;
 }
 
 void RollingMsbOb::addLimitBox(PlotBox box) {
@@ -163,7 +175,10 @@ void RollingMsbOb::step(const Candle& candle, std::int64_t oldestSerial) {
   ++version_;
   if (kept_.empty()) keptBase_ = p;
   const auto direction = static_cast<signed char>(candle.open() < close ? 1 : (candle.open() > close ? -1 : 0));
-  kept_.push_back(Kept{high, low, direction});
+  Kept& kept = kept_.emplace_back();
+  kept.high = high;
+  kept.low = low;
+  kept.direction = direction;
   if (direction == 1) upSerials_.push_back(p);
   if (direction == -1) downSerials_.push_back(p);
   if (p == 0) {
@@ -226,7 +241,11 @@ void RollingMsbOb::step(const Candle& candle, std::int64_t oldestSerial) {
   const std::int64_t l0iAgo = l0History_.ago().value_or(h1i);
   const std::int64_t h0iAgo = h0History_.ago().value_or(l1i);
   const auto update = [](Block& target, const Block& found) {
-    if (found.known) target = found;
+    if (!found.known) return;
+    target.serial = found.serial;
+    target.high = found.high;
+    target.low = found.low;
+    target.known = true;
   };
   update(bullishOb_, filtered(0, h1i, l0iAgo, true));
   update(bearishOb_, filtered(1, l1i, h0iAgo, false));

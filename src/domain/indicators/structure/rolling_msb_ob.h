@@ -76,6 +76,7 @@ class RollingMsbOb {
     static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
     std::vector<std::int64_t> slots;
     std::size_t head = 0;
+    explicit SerialRing(std::size_t size = 1) : slots(size, kNone) {}
     void add(std::int64_t v) {
       slots[head] = v;
       head = head + 1 == slots.size() ? 0 : head + 1;
@@ -115,8 +116,11 @@ class RollingMsbOb {
 
   const Kept* keptAt(std::int64_t serial) const;
   // The last candle of the walk from `from` to `to` (both included) with the asked direction.
-  Block filtered(std::size_t asker, std::int64_t from, std::int64_t to, bool bearish) const;
-  Block searchFiltered(std::int64_t from, std::int64_t to, bool bearish) const;
+  // Answered by reference into the asker's remembered walk: a block returned by value went through
+  // the stack, and the caller's wide reads of the narrow writes stalled on every candle.
+  const Block& filtered(std::size_t asker, std::int64_t from, std::int64_t to, bool bearish) const;
+  // Writes what it finds into `out`, field by field (an unknown block when nothing).
+  void searchFiltered(std::int64_t from, std::int64_t to, bool bearish, Block& out) const;
   void addLimitBox(PlotBox box);
   void trimKept();
   void step(const Candle& candle, std::int64_t oldestSerial);
