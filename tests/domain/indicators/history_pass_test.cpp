@@ -158,7 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A run of one candle, a threshold, and the bodies instead of the wicks.
         KindPassCase{"OrderBlocksShortRunsOfBodies", IndicatorName::orderBlockFinder,
                      {saved("periods", std::int64_t{1}), saved("threshold", 0.5), saved("useWicks", false)}},
-        KindPassCase{"OrderBlocksNoRun", IndicatorName::orderBlockFinder, {saved("periods", std::int64_t{0})}}),
+        KindPassCase{"OrderBlocksNoRun", IndicatorName::orderBlockFinder, {saved("periods", std::int64_t{0})}},
+        KindPassCase{"PivotPointHighLowDefaults", IndicatorName::pivotPointHighLow, {}},
+        KindPassCase{"AuraDefaults", IndicatorName::aura, {}},
+        KindPassCase{"MsbObDefaults", IndicatorName::msbOb, {}},
+        KindPassCase{"DirectionalLogisticDefaults", IndicatorName::directionalLogisticOscillator, {}},
+        KindPassCase{"DirectionalLogisticShortWithAverage", IndicatorName::directionalLogisticOscillator,
+                     {saved("meanLb", std::int64_t{40}), saved("diLength", std::int64_t{5}), saved("plotMa", true),
+                      saved("oscSmoothLen", std::int64_t{2})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

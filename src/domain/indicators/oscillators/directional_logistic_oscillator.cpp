@@ -144,47 +144,6 @@ void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
   }
 }
 
-std::optional<double> RollingDirectionalLogisticOscillator::cycle(std::size_t i) const {
-  if (cycleNow_) {
-    if (i == 0) return *cycleNow_;
-    --i;
-  }
-  if (i < cycleRing_.size()) return cycleRing_.fromNewest(i);
-  return std::nullopt;
-}
-
-bool RollingDirectionalLogisticOscillator::mrBuy() const {
-  const bool sma = tSSma_ && lowerSma_ && prevTSSma_ && prevLowerSma_ && *prevTSSma_ < *prevLowerSma_ &&
-                   *tSSma_ >= *lowerSma_;
-  const bool ema = tSEma_ && lowerEma_ && prevTSEma_ && prevLowerEma_ && *prevTSEma_ < *prevLowerEma_ &&
-                   *tSEma_ >= *lowerEma_;
-  return sma || ema;
-}
-
-bool RollingDirectionalLogisticOscillator::mrSell() const {
-  const bool sma = tSSma_ && upperSma_ && prevTSSma_ && prevUpperSma_ && *prevTSSma_ > *prevUpperSma_ &&
-                   *tSSma_ <= *upperSma_;
-  const bool ema = tSEma_ && upperEma_ && prevTSEma_ && prevUpperEma_ && *prevTSEma_ > *prevUpperEma_ &&
-                   *tSEma_ <= *upperEma_;
-  return sma || ema;
-}
-
-bool RollingDirectionalLogisticOscillator::revUp() const {
-  if (cycleCount() < 3) return false;
-  const double c0 = *cycle(0);
-  const double c1 = *cycle(1);
-  const double c2 = *cycle(2);
-  return c0 > c1 && !(c1 > c2);
-}
-
-bool RollingDirectionalLogisticOscillator::revDn() const {
-  if (cycleCount() < 3) return false;
-  const double c0 = *cycle(0);
-  const double c1 = *cycle(1);
-  const double c2 = *cycle(2);
-  return c0 < c1 && !(c1 < c2);
-}
-
 void RollingDirectionalLogisticOscillator::reconfigure(const DirectionalLogisticConfig& config) {
   if (config == config_) return;
   *this = RollingDirectionalLogisticOscillator(config);

@@ -1,5 +1,8 @@
 #include "domain/indicators/oscillators/directional_logistic_oscillator_indicator.h"
 
+#include <algorithm>
+#include <array>
+
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
@@ -89,6 +92,49 @@ bool DirectionalLogisticOscillatorIndicator::calculateRow(std::int64_t index, bo
   // Absent until the simple average exists, never a 0 that reads as a neutral strength.
   out.set(row, {s, d.plotMa ? dlo.tSSma() : std::nullopt, when(d.bpMr && dlo.mrBuy()), when(d.bpMr && dlo.mrSell()),
                 when(d.bpRev && dlo.revUp()), when(d.bpRev && dlo.revDn())});
+  return true;
+}
+
+bool DirectionalLogisticOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  RollingDirectionalLogisticOscillator& dlo = *calculator_;
+  const Settings& d = drawn_;
+  const std::size_t length = feed.length();
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
+  // A block of candles at a time, its rows (the strength's colour changes every few candles) in one
+  // call.
+  constexpr std::size_t kBlock = 256;
+  std::array<std::array<std::uint64_t, kBlock>, 6> block;
+  std::array<std::uint8_t, kBlock> rowOf;
+  std::array<const std::uint64_t*, 6> cells;
+  for (std::size_t p = 0; p < cells.size(); ++p) cells[p] = block[p].data();
+  for (std::size_t start = 0; start < length; start += kBlock) {
+    const std::size_t n = std::min(kBlock, length - start);
+    for (std::size_t k = 0; k < n; ++k) {
+      const Candle& c = candles.next();
+      CandlesFeed::readAheadOf(c);
+      dlo.add(HighLowCloseInput{c.close(), c.high(), true, c.low()});
+      const std::optional<double> strength = dlo.tStrength();
+      if (!strength) {
+        rowOf[k] = 0;
+        for (auto& plot : block) plot[k] = kAbsent;
+        continue;
+      }
+      // As `calculateRow`.
+      const double s = *strength;
+      const double m = dlo.tSEma().value_or(0.0);
+      rowOf[k] = s > 0.0 ? (s > m ? 1 : 2) : (s < m ? 3 : 4);
+      const std::uint64_t shown = PlotHistory::bitsOf(s);
+      block[0][k] = shown;
+      block[1][k] = d.plotMa ? PlotHistory::bitsOf(dlo.tSSma()) : kAbsent;
+      block[2][k] = d.bpMr && dlo.mrBuy() ? shown : kAbsent;
+      block[3][k] = d.bpMr && dlo.mrSell() ? shown : kAbsent;
+      block[4][k] = d.bpRev && dlo.revUp() ? shown : kAbsent;
+      block[5][k] = d.bpRev && dlo.revDn() ? shown : kAbsent;
+    }
+    rows.addRows(rowOf.data(), n, cells);
+  }
   return true;
 }
 

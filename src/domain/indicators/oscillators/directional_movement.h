@@ -39,7 +39,10 @@ class RollingAdx {
  public:
   RollingAdx(int adxSmoothing, int diLength);
 
-  void add(const HighLowCloseInput& input);
+  // The prices read one by one into the scalar form: the callers build the input just before the
+  // call, and reading two of its fields at once waited for their stores to reach the cache.
+  void add(const HighLowCloseInput& input) { add(input.high, input.low, input.close, input.isNewCandle); }
+  void add(double high, double low, double close, bool isNewCandle);
   // `count` new bars in one call, the i-th with the prices bar(i); sink(i, adx, plusDi, minusDi)
   // after each, as `add` gives them and with the state it leaves. Past the warm-up the bars step
   // in registers, the same operations in the same order; a gap, or an average that stops being a
@@ -100,8 +103,8 @@ class RollingAdx {
 };
 
 // Inline: the kinds, the logistic oscillator and the trend overlays call it on every bar.
-inline void RollingAdx::add(const HighLowCloseInput& input) {
-  if (input.isNewCandle) {
+inline void RollingAdx::add(double high, double low, double close, bool isNewCandle) {
+  if (isNewCandle) {
     if (barOpen_) {
       if (hasLast_) {
         previous_ = last_;
@@ -118,9 +121,6 @@ inline void RollingAdx::add(const HighLowCloseInput& input) {
     // A live update before any candle was taken.
     return;
   }
-  const double high = input.high;
-  const double low = input.low;
-  const double close = input.close;
   if (!(std::isfinite(high) && std::isfinite(low) && std::isfinite(close))) [[unlikely]] {
     gap();
     return;

@@ -96,6 +96,13 @@ bool MsbObIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Ca
   return true;
 }
 
+// Every candle the empty row: the calculator over the whole feed, then the rows in one run.
+bool MsbObIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  calculator_->calculateAll(feed);
+  if (!feed.isEmpty()) rows.addRun(0, feed.length(), {});
+  return true;
+}
+
 PlotList MsbObIndicator::rowPlots(std::uint32_t) const { return {}; }
 
 }  // namespace zedevid

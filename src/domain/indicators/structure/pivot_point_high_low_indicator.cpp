@@ -157,6 +157,12 @@ std::int64_t PivotPointHighLowIndicator::lookbackConfirmationOffset() const {
 bool PivotPointHighLowIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
                                               PlotHistory& history, RowValues& out) {
   calculator_->add(feed[index], isNewCandle);
+  rowOfCurrent(out);
+  pivotLists_.write(history, isNewCandle, calculator_->currentDataMap().get(), listed_);
+  return true;
+}
+
+void PivotPointHighLowIndicator::rowOfCurrent(RowValues& out) {
   const PivotPointList& pivots = calculator_->currentValue()->pivotsList();
   const PivotPoint* high = pivots.last(PivotPointType::high);
   const PivotPoint* low = pivots.last(PivotPointType::low);
@@ -169,8 +175,26 @@ bool PivotPointHighLowIndicator::calculateRow(std::int64_t index, bool isNewCand
     const PlotData* entry = map ? map->find("pivotsList") : nullptr;
     listed_ = entry ? entry->object<PivotPointList>() : nullptr;
   }
-  pivotLists_.write(history, isNewCandle, map.get(), listed_);
   out.setData(0, PlotData(map));
+}
+
+bool PivotPointHighLowIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const PlotHistory& history = rows.history();
+  RowValues out;
+  // A run of candles shares one structure: its row is worked out once.
+  const PlotDataMap* rowMap = nullptr;
+  calculator_->addHistory(feed, [&](std::int64_t) {
+    const std::shared_ptr<const PlotDataMap>& map = calculator_->currentDataMap();
+    if (map.get() != rowMap) {
+      out = RowValues();
+      rowOfCurrent(out);
+      rowMap = map.get();
+    } else {
+      out.setData(0, PlotData(map));
+    }
+    rows.add(0, out.bits(2), out.data(1));
+    pivotLists_.write(history, true, rowMap, listed_);
+  });
   return true;
 }
 

@@ -163,6 +163,7 @@ class PivotPointHighLowIndicator final
                     RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
   std::uint32_t rowDataPerCandle(std::uint32_t) const override { return 1; }
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;
@@ -181,6 +182,8 @@ class PivotPointHighLowIndicator final
   const PivotPoint* lastMarker(std::int64_t index, EqualHighsLowsType type) const;
   template <typename T>
   const T* entryAt(std::int64_t index, std::string_view key) const;
+  // The newest candle's row from the detector's current structure.
+  void rowOfCurrent(RowValues& out);
 
   // Each candle's pivot list (its map's own object), for the queries; the last map looked into
   // while calculating, which a run of candles shares.

@@ -47,13 +47,13 @@ void RollingMsbOb::reset() {
     lowSerials_[i] = 0;
   }
   const std::size_t slots = static_cast<std::size_t>(config_.zigzagLen) + 1;
-  l0History_ = SerialRing{std::vector<std::optional<std::int64_t>>(slots), 0};
-  h0History_ = SerialRing{std::vector<std::optional<std::int64_t>>(slots), 0};
+  l0History_ = SerialRing(slots);
+  h0History_ = SerialRing(slots);
   lastMarketLow_ = 0.0;
   lastMarketHigh_ = 0.0;
   bullishOb_ = bearishOb_ = bullishBreaker_ = bearishBreaker_ = Block{};
-  recentHighs_.clear();
-  recentLows_.clear();
+  recentHighs_.reset(static_cast<std::size_t>(config_.zigzagLen));
+  recentLows_.reset(static_cast<std::size_t>(config_.zigzagLen));
   boxes_.clear();
   segments_.clear();
   newestSerial_ = -1;
@@ -63,7 +63,6 @@ void RollingMsbOb::reset() {
   upSerials_.clear();
   downSerials_.clear();
   walks_ = {};
-  nextWalk_ = 0;
   ++version_;
 }
 
@@ -78,41 +77,50 @@ const RollingMsbOb::Kept* RollingMsbOb::keptAt(std::int64_t serial) const {
   return &kept_[static_cast<std::size_t>(serial - keptBase_)];
 }
 
-RollingMsbOb::Block RollingMsbOb::filtered(std::int64_t from, std::int64_t to, bool bearish) const {
+const RollingMsbOb::Block& RollingMsbOb::filtered(std::size_t asker, std::int64_t from, std::int64_t to,
+                                                  bool bearish) const {
   const std::int64_t lo = std::min(from, to);
   const std::int64_t hi = std::max(from, to);
   // The swings move now and then: a walk asked again, over candles that were all kept then and still
   // are, finds what it found.
-  for (const FilteredWalk& w : walks_) {
-    if (w.from == from && w.to == to && w.bearish == bearish && hi <= w.newest && lo >= keptBase_ && w.known) {
-      return w.found;
-    }
+  FilteredWalk& w = walks_[asker];
+  if (w.known && w.from == from && w.to == to && w.bearish == bearish && hi <= w.newest && lo >= keptBase_) {
+    return w.found;
   }
-  const Block found = searchFiltered(from, to, bearish);
-  FilteredWalk& into = walks_[nextWalk_];
-  nextWalk_ = (nextWalk_ + 1) % walks_.size();
-  into = FilteredWalk{from, to, newestSerial_, found, bearish, true};
-  return found;
+  w.from = from;
+  w.to = to;
+  w.newest = newestSerial_;
+  w.bearish = bearish;
+  w.known = true;
+  searchFiltered(from, to, bearish, w.found);
+  return w.found;
 }
 
-RollingMsbOb::Block RollingMsbOb::searchFiltered(std::int64_t from, std::int64_t to, bool bearish) const {
+void RollingMsbOb::searchFiltered(std::int64_t from, std::int64_t to, bool bearish, Block& out) const {
   // The walk's last candle of the direction: the newest of the span walking forward, the oldest
   // walking back; the serials of each direction are kept in order, so a search finds it.
   const std::deque<std::int64_t>& serials = bearish ? downSerials_ : upSerials_;
   const std::int64_t lo = std::min(from, to);
   const std::int64_t hi = std::max(from, to);
   std::int64_t s = 0;
+  const Kept* k = nullptr;
   if (to >= from) {
     const auto it = std::upper_bound(serials.begin(), serials.end(), hi);
-    if (it == serials.begin() || *(it - 1) < lo) return Block{};
-    s = *(it - 1);
+    if (it != serials.begin() && *(it - 1) >= lo) {
+      s = *(it - 1);
+      k = keptAt(s);
+    }
   } else {
     const auto it = std::lower_bound(serials.begin(), serials.end(), lo);
-    if (it == serials.end() || *it > hi) return Block{};
-    s = *it;
+    if (it != serials.end() && *it <= hi) {
+      s = *it;
+      k = keptAt(s);
+    }
   }
-  const Kept* k = keptAt(s);
-  return k != nullptr ? Block{s, k->high, k->low, true} : Block{};
+  out.serial = k != nullptr ? s : 0;
+  out.high = k != nullptr ? k->high : 0.0;
+  out.low = k != nullptr ? k->low : 0.0;
+  out.known = k != nullptr;
 }
 
 void RollingMsbOb::addLimitBox(PlotBox box) {
@@ -129,11 +137,7 @@ void RollingMsbOb::trimKept() {
   // and trackers that become swings, and the swing serials the histories still hold.
   std::int64_t oldest = std::min(highSerials_[1], lowSerials_[1]) - config_.zigzagLen;
   oldest = std::min({oldest, highSerials_[0], lowSerials_[0], trackedLowSerial_, trackedHighSerial_});
-  for (const SerialRing* ring : {&l0History_, &h0History_}) {
-    for (const auto& slot : ring->slots) {
-      if (slot) oldest = std::min(oldest, *slot);
-    }
-  }
+  oldest = std::min({oldest, l0History_.smallest(), h0History_.smallest()});
   while (!kept_.empty() && keptBase_ < oldest) {
     kept_.pop_front();
     ++keptBase_;
@@ -146,16 +150,35 @@ void RollingMsbOb::trimKept() {
 void RollingMsbOb::calculate(std::int64_t index, const CandlesFeed& feed, bool isNewCandle) {
   const auto length = static_cast<std::int64_t>(feed.length());
   if (index < 0 || index >= length || !isNewCandle) return;
-  const Candle& candle = feed[index];
+  step(feed[index], newestSerial_ + 1 - (length - 1 - index));
+}
+
+void RollingMsbOb::calculateAll(const CandlesFeed& feed) {
+  const auto length = static_cast<std::int64_t>(feed.length());
+  if (length == 0) return;
+  const std::int64_t first = newestSerial_ + 1;
+  auto candles = feed.readFromOldest(length - 1);
+  for (std::int64_t k = 0; k < length; ++k) {
+    const Candle& candle = candles.next();
+    CandlesFeed::readAheadOf(candle);
+    // The candle at newest-first index length - 1 - k: the feed's oldest is the first taken.
+    step(candle, first);
+  }
+}
+
+void RollingMsbOb::step(const Candle& candle, std::int64_t oldestSerial) {
   const double high = candle.high();
   const double low = candle.low();
   const double close = candle.close();
   const std::int64_t p = ++newestSerial_;
-  oldestSerial_ = p - (length - 1 - index);
+  oldestSerial_ = oldestSerial;
   ++version_;
   if (kept_.empty()) keptBase_ = p;
   const auto direction = static_cast<signed char>(candle.open() < close ? 1 : (candle.open() > close ? -1 : 0));
-  kept_.push_back(Kept{high, low, direction});
+  Kept& kept = kept_.emplace_back();
+  kept.high = high;
+  kept.low = low;
+  kept.direction = direction;
   if (direction == 1) upSerials_.push_back(p);
   if (direction == -1) downSerials_.push_back(p);
   if (p == 0) {
@@ -163,11 +186,8 @@ void RollingMsbOb::calculate(std::int64_t index, const CandlesFeed& feed, bool i
     bullishOb_ = bearishOb_ = bullishBreaker_ = bearishBreaker_ = Block{0, high, low, true};
   }
 
-  const auto window = static_cast<std::size_t>(config_.zigzagLen);
-  recentHighs_.push_back(high);
-  recentLows_.push_back(low);
-  if (recentHighs_.size() > window) recentHighs_.pop_front();
-  if (recentLows_.size() > window) recentLows_.pop_front();
+  recentHighs_.push(high);
+  recentLows_.push(low);
   const bool toUp = high >= *std::max_element(recentHighs_.begin(), recentHighs_.end());
   const bool toDown = low <= *std::min_element(recentLows_.begin(), recentLows_.end());
 
@@ -221,12 +241,16 @@ void RollingMsbOb::calculate(std::int64_t index, const CandlesFeed& feed, bool i
   const std::int64_t l0iAgo = l0History_.ago().value_or(h1i);
   const std::int64_t h0iAgo = h0History_.ago().value_or(l1i);
   const auto update = [](Block& target, const Block& found) {
-    if (found.known) target = found;
+    if (!found.known) return;
+    target.serial = found.serial;
+    target.high = found.high;
+    target.low = found.low;
+    target.known = true;
   };
-  update(bullishOb_, filtered(h1i, l0iAgo, true));
-  update(bearishOb_, filtered(l1i, h0iAgo, false));
-  update(bearishBreaker_, filtered(h1i - config_.zigzagLen, l1i, true));
-  update(bullishBreaker_, filtered(l1i - config_.zigzagLen, h1i, false));
+  update(bullishOb_, filtered(0, h1i, l0iAgo, true));
+  update(bearishOb_, filtered(1, l1i, h0iAgo, false));
+  update(bearishBreaker_, filtered(2, h1i - config_.zigzagLen, l1i, true));
+  update(bullishBreaker_, filtered(3, l1i - config_.zigzagLen, h1i, false));
 
   const std::int64_t right = p + 10;
   const auto box = [right](std::int64_t kind, const Block& b, SharedText text) {

@@ -11,10 +11,12 @@
 // the direction and range of the candles its scans can still reach, so a feed that no longer holds
 // an old candle draws what a pass over the whole series draws.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -37,6 +39,8 @@ class RollingMsbOb {
   // Advances by the candle at `index`; a live update (isNewCandle false) changes nothing, so every
   // candle counts with the values it had when it was first evaluated.
   void calculate(std::int64_t index, const CandlesFeed& feed, bool isNewCandle);
+  // As `calculate` on each of the feed's candles, oldest first, all new.
+  void calculateAll(const CandlesFeed& feed);
   // After `n` older candles were inserted at the old end of the feed.
   void shiftIndices(std::int64_t n);
   void reset();
@@ -66,23 +70,60 @@ class RollingMsbOb {
     double low = 0.0;
     bool known = false;
   };
-  // Ring of nullable serials: the value written `zigzagLen` calls before the latest.
+  // Ring of nullable serials: the value written `zigzagLen` calls before the latest. An empty slot
+  // holds kNone, above every serial, so the ring's smallest serial is a plain minimum.
   struct SerialRing {
-    std::vector<std::optional<std::int64_t>> slots;
+    static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::int64_t> slots;
     std::size_t head = 0;
+    explicit SerialRing(std::size_t size = 1) : slots(size, kNone) {}
     void add(std::int64_t v) {
       slots[head] = v;
-      head = (head + 1) % slots.size();
+      head = head + 1 == slots.size() ? 0 : head + 1;
     }
-    std::optional<std::int64_t> ago() const { return slots[head]; }
+    std::optional<std::int64_t> ago() const {
+      return slots[head] == kNone ? std::nullopt : std::optional<std::int64_t>(slots[head]);
+    }
+    std::int64_t smallest() const {
+      std::int64_t m = kNone;
+      for (const std::int64_t v : slots) m = std::min(m, v);
+      return m;
+    }
+  };
+  // The newest `zigzagLen` values of a series, oldest first, always in one run of storage: each
+  // value is written twice, `zigzagLen` apart, so the window is the run ending at the newest.
+  struct RecentWindow {
+    std::vector<double> values;
+    std::size_t window = 1;
+    std::size_t next = 0;
+    std::size_t count = 0;
+    void reset(std::size_t w) {
+      window = w;
+      values.assign(2 * w, 0.0);
+      next = 0;
+      count = 0;
+    }
+    void push(double v) {
+      values[next] = v;
+      values[next + window] = v;
+      next = next + 1 == window ? 0 : next + 1;
+      count = std::min(count + 1, window);
+    }
+    // Oldest first.
+    const double* begin() const { return values.data() + (count < window ? 0 : next); }
+    const double* end() const { return begin() + count; }
   };
 
   const Kept* keptAt(std::int64_t serial) const;
   // The last candle of the walk from `from` to `to` (both included) with the asked direction.
-  Block filtered(std::int64_t from, std::int64_t to, bool bearish) const;
-  Block searchFiltered(std::int64_t from, std::int64_t to, bool bearish) const;
+  // Answered by reference into the asker's remembered walk: a block returned by value went through
+  // the stack, and the caller's wide reads of the narrow writes stalled on every candle.
+  const Block& filtered(std::size_t asker, std::int64_t from, std::int64_t to, bool bearish) const;
+  // Writes what it finds into `out`, field by field (an unknown block when nothing).
+  void searchFiltered(std::int64_t from, std::int64_t to, bool bearish, Block& out) const;
   void addLimitBox(PlotBox box);
   void trimKept();
+  void step(const Candle& candle, std::int64_t oldestSerial);
 
   MsbObConfig config_;
   int trend_ = 1;
@@ -106,8 +147,8 @@ class RollingMsbOb {
   Block bearishOb_;
   Block bullishBreaker_;
   Block bearishBreaker_;
-  std::deque<double> recentHighs_;
-  std::deque<double> recentLows_;
+  RecentWindow recentHighs_;
+  RecentWindow recentLows_;
   std::vector<PlotBox> boxes_;
   std::vector<PlotSegment> segments_;
 
@@ -124,8 +165,8 @@ class RollingMsbOb {
     bool bearish = false;
     bool known = false;
   };
-  mutable std::array<FilteredWalk, 8> walks_{};
-  mutable std::size_t nextWalk_ = 0;
+  // One a place that asks (each asks mostly what it asked the candle before).
+  mutable std::array<FilteredWalk, 4> walks_{};
   // The serials of the kept candles that closed up, and down, oldest first.
   std::deque<std::int64_t> upSerials_;
   std::deque<std::int64_t> downSerials_;

@@ -42,21 +42,35 @@ RollingPivotPointCandle::RollingPivotPointCandle(const PivotBarsConfig& config)
 
 void RollingPivotPointCandle::add(const Candle& candle, bool isNewCandle) {
   if (isNewCandle) {
-    if (pendingHigh_) commit(highs_, *pendingHigh_);
-    if (pendingLow_) commit(lows_, *pendingLow_);
-    pendingHigh_.reset();
-    pendingLow_.reset();
-    // The committed state now shows exactly what the last published structure showed.
-    base_ = published_;
+    commitPending();
     highWindow_.addFast(candle);
     lowWindow_.addFast(candle);
   } else {
     highWindow_.replaceLive(candle);
     lowWindow_.replaceLive(candle);
   }
+  takePending(detect(highWindow_, config_.rightBarsHigh, PivotPointType::high, highs_),
+              detect(lowWindow_, config_.rightBarsLow, PivotPointType::low, lows_), isNewCandle);
+}
 
-  std::optional<Pending> high = detect(highWindow_, config_.rightBarsHigh, PivotPointType::high, highs_);
-  std::optional<Pending> low = detect(lowWindow_, config_.rightBarsLow, PivotPointType::low, lows_);
+void RollingPivotPointCandle::commitPending() {
+  if (pendingHigh_) commit(highs_, *pendingHigh_);
+  if (pendingLow_) commit(lows_, *pendingLow_);
+  pendingHigh_.reset();
+  pendingLow_.reset();
+  // The committed state now shows exactly what the last published structure showed.
+  if (base_.structure != published_.structure || base_.map != published_.map) base_ = published_;
+}
+
+void RollingPivotPointCandle::publishNewCandle() {
+  if (!pendingHigh_ && !pendingLow_) {
+    if (published_.structure != base_.structure || published_.map != base_.map) published_ = base_;
+  } else {
+    published_ = publish(highs_, pendingHigh_, lows_, pendingLow_);
+  }
+}
+
+void RollingPivotPointCandle::takePending(std::optional<Pending> high, std::optional<Pending> low, bool isNewCandle) {
   if (!high && !low) {
     published_ = base_;
   } else if (isNewCandle || !samePending(high, pendingHigh_) || !samePending(low, pendingLow_)) {
@@ -80,17 +94,35 @@ std::optional<RollingPivotPointCandle::Pending> RollingPivotPointCandle::detect(
     // A strictly more extreme candle disqualifies; an equal one or a NaN does not.
     if (isHigh ? window[j].high() > price : window[j].low() < price) return std::nullopt;
   }
+  std::optional<Pending> out;
+  classify(candidate, rightBars + 1 < n ? &window[rightBars + 1] : nullptr, openTimeKey(window[n - 1]), false, type,
+           side, out);
+  return out;
+}
 
+void RollingPivotPointCandle::classify(const Candle& candidate, const Candle* older, std::int64_t oldestKey,
+                                       bool timesRise, PivotPointType type, const Side& side,
+                                       std::optional<Pending>& out) {
+  const bool isHigh = type == PivotPointType::high;
+  const double price = isHigh ? candidate.high() : candidate.low();
   const std::int64_t key = openTimeKey(candidate);
   if (!std::isnan(price)) {
     // A plateau is one swing: an earlier pivot at exactly this price inside this window, or an
     // older neighbour at this price continuing it. The same price reached again after a dip is a
     // double top or bottom, and a pivot.
-    auto it = side.priceTimes.find(price);
-    if (it != side.priceTimes.end() && it->second != key) {
-      const bool inWindow = it->second >= openTimeKey(window[n - 1]);
-      const bool continues = rightBars + 1 < n && (isHigh ? window[rightBars + 1].high() : window[rightBars + 1].low()) == price;
-      if (inWindow || continues) return std::nullopt;
+    const bool continuesAt = older != nullptr && (isHigh ? older->high() : older->low()) == price;
+    // While open times rise, the newest pivot at this price lies inside the window only if one of
+    // the side's newest pivots, those inside it, has this price: most candidates need no lookup.
+    bool lookUp = !timesRise || continuesAt;
+    for (std::size_t i = side.pivots.size(); !lookUp && i-- > 0;) {
+      const PivotPoint& p = side.pivots[i];
+      if (p.openTimeMs() < oldestKey) break;
+      lookUp = p.price() == price;
+    }
+    const std::int64_t* time = lookUp ? side.priceTimes.find(price) : nullptr;
+    if (time != nullptr && *time != key) {
+      const bool inWindow = *time >= oldestKey;
+      if (inWindow || continuesAt) return;
     }
   }
 
@@ -104,7 +136,7 @@ std::optional<RollingPivotPointCandle::Pending> RollingPivotPointCandle::detect(
     subType = price < previous->price() ? PivotPointSubType::lowerLow : PivotPointSubType::higherLow;
   }
 
-  Pending pending;
+  Pending& pending = out.emplace(Pending{});
   pending.pivot = PivotPoint{candidate, type, subType};
   if (previous != nullptr) {
     if (!rangesOverlap(previous->candle, candidate)) {
@@ -121,7 +153,6 @@ std::optional<RollingPivotPointCandle::Pending> RollingPivotPointCandle::detect(
     pending.marker = rangesOverlap(previous->candle, candidate) ||
                      (beforePrevious != nullptr && rangesOverlap(beforePrevious->candle, candidate));
   }
-  return pending;
 }
 
 void RollingPivotPointCandle::commit(Side& side, const Pending& pending) {
@@ -134,7 +165,7 @@ void RollingPivotPointCandle::commit(Side& side, const Pending& pending) {
     widen(side.markerHighest, side.markerLowest, p.price());
   }
   const double price = p.price();
-  if (!std::isnan(price)) side.priceTimes.insert_or_assign(price, p.openTimeMs());
+  if (!std::isnan(price)) side.priceTimes.assign(price, p.openTimeMs());
 }
 
 PivotSide RollingPivotPointCandle::viewOf(const Side& side, const std::optional<Pending>& pending) {

@@ -13,15 +13,21 @@
 // a live update recomputes the newest candle from the committed state and allocates nothing unless
 // its answer changes.
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "domain/candles/candle.h"
+#include "domain/candles/candles_feed.h"
 #include "domain/candles/circular_buffer.h"
 #include "domain/indicators/plot.h"
+#include "domain/indicators/rolling/chunked_extreme.h"
 #include "domain/indicators/structure/pivot_point.h"
 #include "domain/indicators/structure/pivot_structure.h"
 
@@ -44,6 +50,13 @@ class RollingPivotPointCandle {
   // candle and fails with the window's state error when no candle was added yet.
   void add(const Candle& candle, bool isNewCandle);
 
+  // Clears, then adds every candle of `feed` as a new one, oldest first, calling `each(index)` after
+  // the candle at newest-first `index` was added. Ends in the state those adds leave; a candle is a
+  // candidate only where it is its window's extreme, read from block extremes of the prices instead
+  // of a scan of both windows a candle.
+  template <typename Each>
+  void addHistory(const CandlesFeed& feed, Each&& each);
+
   // The structure known after the last add; never null.
   const std::shared_ptr<const PivotStructure>& currentValue() const { return published_.structure; }
   // The same structure as the plot data map of the pivot indicator ("pivotsList", "openTimeLows",
@@ -57,6 +70,66 @@ class RollingPivotPointCandle {
   const PivotBarsConfig& config() const { return config_; }
 
  private:
+  // The open time of the newest pivot recorded at each exact price (never a NaN price), open
+  // addressed in one array: a record touches one slot, and a whole history frees one block rather
+  // than a node per pivot. 0 and -0, equal prices, are one key.
+  class PriceTimes {
+   public:
+    const std::int64_t* find(double price) const {
+      if (slots_.empty()) return nullptr;
+      for (std::size_t i = slotOf(price);; i = (i + 1) & (slots_.size() - 1)) {
+        const Slot& s = slots_[i];
+        if (s.time == kEmpty) return nullptr;
+        if (s.price == price) return &s.time;
+      }
+    }
+    void assign(double price, std::int64_t time) {
+      if (2 * (size_ + 1) > slots_.size()) grow(std::max<std::size_t>(16, 2 * slots_.size()));
+      put(price, time);
+    }
+    // Room for `count` prices without growing.
+    void reserve(std::size_t count) {
+      std::size_t n = 16;
+      while (n < 2 * count) n *= 2;
+      if (n > slots_.size()) grow(n);
+    }
+
+   private:
+    static constexpr std::int64_t kEmpty = std::numeric_limits<std::int64_t>::min();
+    struct Slot {
+      double price = 0.0;
+      std::int64_t time = kEmpty;
+    };
+    std::size_t slotOf(double price) const {
+      const std::uint64_t bits = price == 0.0 ? 0 : std::bit_cast<std::uint64_t>(price);
+      return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> shift_);
+    }
+    void put(double price, std::int64_t time) {
+      for (std::size_t i = slotOf(price);; i = (i + 1) & (slots_.size() - 1)) {
+        Slot& s = slots_[i];
+        if (s.time == kEmpty) {
+          s = Slot{price, time};
+          ++size_;
+          return;
+        }
+        if (s.price == price) {
+          s.time = time;
+          return;
+        }
+      }
+    }
+    void grow(std::size_t capacity) {
+      std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
+      shift_ = 64 - std::countr_zero(capacity);
+      size_ = 0;
+      for (const Slot& s : old) {
+        if (s.time != kEmpty) put(s.price, s.time);
+      }
+    }
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+    int shift_ = 64;
+  };
   // One side's committed state.
   struct Side {
     AppendLog<PivotPoint> pivots;
@@ -66,7 +139,7 @@ class RollingPivotPointCandle {
     std::optional<double> markerHighest;
     std::optional<double> markerLowest;
     // The open time of the newest pivot recorded at each exact price (NaN prices are never found).
-    std::unordered_map<double, std::int64_t> priceTimes;
+    PriceTimes priceTimes;
   };
   // What the newest candle adds to one side.
   struct Pending {
@@ -81,6 +154,18 @@ class RollingPivotPointCandle {
 
   static std::optional<Pending> detect(const CircularBuffer<Candle>& window, std::int64_t rightBars,
                                        PivotPointType type, const Side& side);
+  // The pending pivot of a candidate no candle of its window outdoes: `older` is the candle just
+  // before it (null when the window has none), `oldestKey` the open time of the window's oldest;
+  // `timesRise` when every candle so far opened after the one before. Sets `out` (empty before) to
+  // it, or leaves `out` empty when it continues a recorded swing.
+  static void classify(const Candle& candidate, const Candle* older, std::int64_t oldestKey, bool timesRise,
+                       PivotPointType type, const Side& side, std::optional<Pending>& out);
+  // A new candle: what the previous one added becomes committed.
+  void commitPending();
+  // The newest candle's pending pivots, published when there are any.
+  void takePending(std::optional<Pending> high, std::optional<Pending> low, bool isNewCandle);
+  // As `takePending` on a new candle whose pivots are already pending.
+  void publishNewCandle();
   static void commit(Side& side, const Pending& pending);
   static PivotSide viewOf(const Side& side, const std::optional<Pending>& pending);
   static bool samePending(const std::optional<Pending>& a, const std::optional<Pending>& b);
@@ -99,5 +184,58 @@ class RollingPivotPointCandle {
   Published base_;
   Published published_;
 };
+
+template <typename Each>
+void RollingPivotPointCandle::addHistory(const CandlesFeed& feed, Each&& each) {
+  clear();
+  const auto length = static_cast<std::int64_t>(feed.length());
+  if (length == 0) return;
+  const auto highSpan = static_cast<std::int64_t>(highWindow_.capacity());
+  const auto lowSpan = static_cast<std::int64_t>(lowWindow_.capacity());
+  const std::int64_t highRight = config_.rightBarsHigh;
+  const std::int64_t lowRight = config_.rightBarsLow;
+  // A NaN price never outdoes a candidate: it enters the extremes as a value that never wins.
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  rolling_detail::ChunkedExtreme<rolling_detail::Greater> highest(static_cast<std::size_t>(highSpan));
+  rolling_detail::ChunkedExtreme<rolling_detail::Less> lowest(static_cast<std::size_t>(lowSpan));
+  highs_.priceTimes.reserve(static_cast<std::size_t>(length / highSpan + 1));
+  lows_.priceTimes.reserve(static_cast<std::size_t>(length / lowSpan + 1));
+  auto candles = feed.readFromOldest(length - 1);
+  bool timesRise = true;
+  std::int64_t lastOpen = std::numeric_limits<std::int64_t>::min();
+  for (std::int64_t index = length - 1; index >= 0; --index) {
+    const Candle& candle = candles.next();
+    CandlesFeed::readAheadOf(candle);
+    const std::int64_t open = openTimeKey(candle);
+    timesRise = timesRise && open > lastOpen;
+    lastOpen = open;
+    const double h = candle.high();
+    const double l = candle.low();
+    const double top = highest.push(h != h ? -kInf : h);
+    const double bottom = lowest.push(l != l ? kInf : l);
+    const std::int64_t taken = length - index;
+    commitPending();
+    if (taken >= highSpan) {
+      const Candle& c = feed[index + highRight];
+      // Nothing strictly higher in the window; a NaN candidate is never outdone.
+      if (!(top > c.high())) {
+        classify(c, highRight + 1 < highSpan ? &feed[index + highRight + 1] : nullptr,
+                 openTimeKey(feed[index + highSpan - 1]), timesRise, PivotPointType::high, highs_, pendingHigh_);
+      }
+    }
+    if (taken >= lowSpan) {
+      const Candle& c = feed[index + lowRight];
+      if (!(bottom < c.low())) {
+        classify(c, lowRight + 1 < lowSpan ? &feed[index + lowRight + 1] : nullptr,
+                 openTimeKey(feed[index + lowSpan - 1]), timesRise, PivotPointType::low, lows_, pendingLow_);
+      }
+    }
+    publishNewCandle();
+    each(index);
+  }
+  // The windows hold the newest candles, as the adds would have left them.
+  for (std::int64_t i = std::min(length, highSpan) - 1; i >= 0; --i) highWindow_.addFast(feed[i]);
+  for (std::int64_t i = std::min(length, lowSpan) - 1; i >= 0; --i) lowWindow_.addFast(feed[i]);
+}
 
 }  // namespace zedevid

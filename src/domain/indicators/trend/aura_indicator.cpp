@@ -1,5 +1,7 @@
 #include "domain/indicators/trend/aura_indicator.h"
 
+#include <array>
+
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
@@ -65,15 +67,15 @@ void AuraIndicator::resetState() {
 }
 
 // Rows: the trend plus one (0 down, 1 none, 2 up), + 3 for a buy label, + 6 for a sell label.
-bool AuraIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
-                                 RowValues& out) {
-  RollingAuraV14& aura = *calculator_;
-  aura.add(FeedIndexInput{feed, index, isNewCandle});
-  const Candle& candle = feed[index];
+namespace {
+
+// The row of the calculator's newest candle and its values, one per plot of the row in its order
+// (absent where not set).
+template <typename Values>
+std::uint32_t auraRow(const RollingAuraV14& aura, const Candle& candle, Values& out) {
   const int trend = aura.trend();
   const bool buy = aura.isBuySignal();
   const bool sell = aura.isSellSignal();
-  out.use(static_cast<std::uint32_t>(trend + 1) + (buy ? 3U : 0U) + (sell ? 6U : 0U));
   out.setValue(0, candle.close());
   if (trend == 1) {
     out.setValue(1, candle.high());
@@ -83,8 +85,37 @@ bool AuraIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
     out.setValue(2, candle.high());
   }
   std::size_t next = 4;
-  if (buy) out.setAt(next++, aura.trailingStop());
-  if (sell) out.setAt(next, aura.trailingStop());
+  if (buy) out.setValue(next++, aura.trailingStop());
+  if (sell) out.setValue(next, aura.trailingStop());
+  return static_cast<std::uint32_t>(trend + 1) + (buy ? 3U : 0U) + (sell ? 6U : 0U);
+}
+
+}  // namespace
+
+bool AuraIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                 RowValues& out) {
+  RollingAuraV14& aura = *calculator_;
+  aura.add(FeedIndexInput{feed, index, isNewCandle});
+  out.use(auraRow(aura, feed[index], out));
+  return true;
+}
+
+bool AuraIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingAuraV14& aura = *calculator_;
+  // The trend's row holds for long runs; a signal is a row of one candle.
+  RowRuns<6> runs(rows);
+  struct Values {
+    std::array<std::uint64_t, 6> bits;
+    void setValue(std::size_t position, double v) { bits[position] = PlotHistory::bitsOf(v); }
+  };
+  Values values;
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    aura.add(FeedIndexInput{feed, index, true});
+    values.bits.fill(PlotHistory::bitsOf(std::nullopt));
+    const std::uint32_t row = auraRow(aura, feed[index], values);
+    runs.add(row, values.bits);
+  }
+  runs.flush();
   return true;
 }
 

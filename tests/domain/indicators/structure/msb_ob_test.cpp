@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "../kind_test_support.h"
 
 namespace zedevid::testing {
@@ -174,6 +180,72 @@ TEST(MsbOb, FullFeedDrawsWhatAWholePassDraws) {
               expectedSegments[k]) << k;
   }
 }
+
+// The whole-feed pass against the same candles appended one at a time, through candles without
+// prices (which no window extreme may take for the oldest), for zigzag windows of one candle up.
+struct PassCase {
+  const char* name;
+  std::int64_t zigzagLen;
+  bool gaps;
+};
+
+class MsbObPass : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(MsbObPass, DrawsWhatCandleByCandleAppendsDraw) {
+  const PassCase& c = GetParam();
+  std::vector<Candle> series(dailyComposite().begin(), dailyComposite().begin() + 700);
+  if (c.gaps) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i : {std::size_t{150}, std::size_t{151}, std::size_t{420}}) {
+      const Candle& k = series[i];
+      series[i] = Candle(k.openTime(), k.closeTime(), nan, nan, nan, nan, k.volume());
+    }
+  }
+  const std::vector<InputIndicator> inputs{saved("ZigZag Length", c.zigzagLen)};
+  auto pass = engineBuild(IndicatorName::msbOb, inputs);
+  auto passFeed = feedOf(series);
+  pass->initCurvesData(*passFeed);
+
+  CandlesFeed feed(series.size());
+  auto byCandle = engineBuild(IndicatorName::msbOb, inputs);
+  byCandle->initCurvesData(feed);
+  const auto sub = feed.onInfoChanged().subscribe([&](const FeedChangeType& k) { byCandle->replaceOrUpdateLastCandle(feed, k); });
+  for (const Candle& candle : series) feed.addAll(std::span(&candle, 1));
+  feed.onInfoChanged().cancel(sub);
+
+  // A price that is no number never equals itself: both must be NaN where one is.
+  const auto nanAt = [](double& x) {
+    const bool nan = std::isnan(x);
+    if (nan) x = 0.0;
+    return nan;
+  };
+  const auto expectedBoxes = byCandle->customBoxes();
+  const auto boxes = pass->customBoxes();
+  ASSERT_FALSE(expectedBoxes.empty()) << c.name;
+  ASSERT_EQ(boxes.size(), expectedBoxes.size()) << c.name;
+  for (std::size_t k = 0; k < boxes.size(); ++k) {
+    PlotBox a = boxes[k];
+    PlotBox e = expectedBoxes[k];
+    EXPECT_EQ(nanAt(a.top), nanAt(e.top)) << c.name << ", box " << k;
+    EXPECT_EQ(nanAt(a.bottom), nanAt(e.bottom)) << c.name << ", box " << k;
+    EXPECT_EQ(a, e) << c.name << ", box " << k;
+  }
+  const auto expectedSegments = byCandle->customSegments();
+  const auto segments = pass->customSegments();
+  ASSERT_EQ(segments.size(), expectedSegments.size()) << c.name;
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    PlotSegment a = segments[k];
+    PlotSegment e = expectedSegments[k];
+    EXPECT_EQ(nanAt(a.startPrice), nanAt(e.startPrice)) << c.name << ", segment " << k;
+    EXPECT_EQ(nanAt(a.endPrice), nanAt(e.endPrice)) << c.name << ", segment " << k;
+    EXPECT_EQ(a, e) << c.name << ", segment " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MsbObPass,
+                         ::testing::Values(PassCase{"Defaults", 9, false}, PassCase{"DefaultsWithGaps", 9, true},
+                                           PassCase{"OneCandle", 1, true}, PassCase{"TwoCandles", 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zedevid::testing

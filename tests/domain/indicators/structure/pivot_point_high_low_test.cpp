@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -203,7 +205,11 @@ bool samePivot(const PivotPoint& a, const PivotPoint& b) {
   std::optional<double> lastHigh;
   std::optional<double> lastLow;
   for (const PivotPoint& x : e.pivots) (x.type == PivotPointType::high ? lastHigh : lastLow) = x.price();
-  if (ind.getValue(index, "pivotHigh") != lastHigh || ind.getValue(index, "pivotLow") != lastLow) {
+  // A pivot of a candle without prices has a NaN price, which its value carries.
+  const auto same = [](const std::optional<double>& a, const std::optional<double>& b) {
+    return a == b || (a && b && std::isnan(*a) && std::isnan(*b));
+  };
+  if (!same(ind.getValue(index, "pivotHigh"), lastHigh) || !same(ind.getValue(index, "pivotLow"), lastLow)) {
     return ::testing::AssertionFailure() << "plot values differ";
   }
   return ::testing::AssertionSuccess();
@@ -276,6 +282,101 @@ TEST_P(PivotBars, SharesTheStructureBetweenCandles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PivotBars, ::testing::ValuesIn(kBarsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The history pass against candle-by-candle adds ----
+
+// Prices on a coarse grid, so that equal highs and lows (plateaus, double tops and bottoms) are
+// frequent; `gaps` candles without prices; from candle `back` on, open times restart 40 minutes
+// earlier (negative: they always rise).
+std::vector<Candle> gridSeries(std::size_t count, std::uint64_t seed, std::size_t gaps, std::int64_t back) {
+  std::vector<Candle> out;
+  out.reserve(count);
+  std::uint64_t state = seed;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((state >> 33) % 5) - 2;
+  };
+  const auto minuteOf = [back](std::size_t k) {
+    const auto minute = static_cast<std::int64_t>(k);
+    return back >= 0 && minute >= back ? minute - 40 : minute;
+  };
+  double mid = 100;
+  for (std::size_t k = 0; k < count; ++k) {
+    mid = std::max(10.0, mid + next());
+    const double high = mid + static_cast<double>((next() + 2) / 2);
+    const double low = mid - static_cast<double>((next() + 2) / 2);
+    out.push_back(pivotPointHighLowBar(minuteOf(k), high, low));
+  }
+  for (std::size_t g = 0; g < gaps; ++g) {
+    const std::size_t at = 30 + g * (count / (gaps + 1));
+    out[at] = pivotPointHighLowBar(minuteOf(at), kPivotPointHighLowNaN, kPivotPointHighLowNaN);
+  }
+  return out;
+}
+
+RefState structureOf(const PivotPointHighLowIndicator& ind, std::int64_t index) {
+  RefState s;
+  if (const PivotPointList* p = ind.pivotsAt(index)) s.pivots = p->toVector();
+  if (const TrendLineList* l = ind.trendLinesAt(index)) s.lines = l->toVector();
+  if (const EqualHighsLowsList* m = ind.equalHighsLowsAt(index)) s.markers = m->toVector();
+  return s;
+}
+
+struct GridCase {
+  const char* name;
+  PivotBarsConfig bars;
+  std::size_t gaps;
+  std::int64_t back;
+};
+
+const GridCase kGridCases[] = {
+    {"Defaults", {8, 8, 8, 8}, 0, -1},
+    {"ShortWindowsWithGaps", {2, 3, 1, 2}, 4, -1},
+    {"OneCandleWindows", {0, 0, 0, 0}, 2, -1},
+    {"TimesStepBack", {3, 3, 3, 3}, 2, 250},
+};
+
+class PivotPass : public ::testing::TestWithParam<GridCase> {};
+
+// The pass reads the windows' extremes from block extremes and skips most plateau lookups; every
+// candle must still hold what adds one candle at a time give, and the detector it leaves must go
+// on as theirs does through live ticks and new candles.
+TEST_P(PivotPass, HoldsWhatCandleByCandleAddsHold) {
+  const GridCase& c = GetParam();
+  const std::vector<Candle> candles = gridSeries(600, 0x5eed, c.gaps, c.back);
+  const std::vector<Candle> head(candles.begin(), candles.end() - 40);
+
+  auto feed = testing::makeFeed(head);
+  auto pass = pivotsWith(c.bars);
+  pass->initCurvesData(*feed);
+
+  auto byCandleFeed = testing::makeFeed({});
+  auto byCandle = pivotsWith(c.bars);
+  byCandle->initCurvesData(*byCandleFeed);
+  const auto sub = byCandleFeed->onInfoChanged().subscribe(
+      [&](const FeedChangeType& change) { byCandle->replaceOrUpdateLastCandle(*byCandleFeed, change); });
+  // Its history holds the newest candles only: compared as it goes.
+  const auto n = static_cast<std::int64_t>(head.size());
+  for (std::int64_t k = 0; k < n; ++k) {
+    byCandleFeed->addAll(std::span(&head[static_cast<std::size_t>(k)], 1));
+    ASSERT_TRUE(sameStructure(*pass, n - 1 - k, structureOf(*byCandle, 0))) << c.name << ", candle " << k;
+  }
+
+  const auto passSub = feed->onInfoChanged().subscribe(
+      [&](const FeedChangeType& change) { pass->replaceOrUpdateLastCandle(*feed, change); });
+  for (std::size_t b = head.size(); b < candles.size(); ++b) {
+    for (const Candle& tick : testing::synthesiseTicks(candles[b], 5, b)) {
+      feed->onNewCandle(tick, Resolution::MINUTE);
+      byCandleFeed->onNewCandle(tick, Resolution::MINUTE);
+      ASSERT_TRUE(sameStructure(*pass, 0, structureOf(*byCandle, 0))) << c.name << ", live candle " << b;
+    }
+  }
+  feed->onInfoChanged().cancel(passSub);
+  byCandleFeed->onInfoChanged().cancel(sub);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, PivotPass, ::testing::ValuesIn(kGridCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Classification ----
