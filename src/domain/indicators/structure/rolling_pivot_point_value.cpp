@@ -49,6 +49,12 @@ void PivotAnswerCache::put(std::int64_t key, const PivotPointValue& value) {
   // At most half full, so that probes stay short.
   if ((size_ + 1) * 2 > slots_.size()) grow();
   insertFresh(Slot{key, value, true});
+  // Mostly the newest candle's: appended.
+  if (order_.empty() || order_.back() < key) {
+    order_.push_back(key);
+  } else {
+    order_.insert(std::lower_bound(order_.begin(), order_.end(), key), key);
+  }
 }
 
 void PivotAnswerCache::grow() {
@@ -68,6 +74,7 @@ void PivotAnswerCache::erase(std::int64_t key) {
   if (hole >= slots_.size()) return;
   slots_[hole].used = false;
   --size_;
+  order_.erase(std::lower_bound(order_.begin(), order_.end(), key));
   // Backward shift: move up every later entry of the run that may not sit behind the hole.
   for (std::size_t j = (hole + 1) & mask_; slots_[j].used; j = (j + 1) & mask_) {
     const std::size_t k = home(slots_[j].key);
@@ -85,21 +92,29 @@ void PivotAnswerCache::keepNewest(std::size_t count) {
     clear();
     return;
   }
-  // A history pass prunes every few hundred candles: the oldest keys are erased where they lie
-  // rather than the table rebuilt around the newest.
-  scratchKeys_.clear();
-  for (const Slot& s : slots_) {
-    if (s.used) scratchKeys_.push_back(s.key);
-  }
+  // Every few hundred candles. The keys in order give the oldest one kept; the used slots lie at
+  // random, so the table is copied out without a branch per slot, and the newest answers go back
+  // into an emptied table rather than each of the oldest being erased with its run shifted back.
   const auto drop = static_cast<std::ptrdiff_t>(size_ - count);
-  std::nth_element(scratchKeys_.begin(), scratchKeys_.begin() + (drop - 1), scratchKeys_.end());
-  // Keys are unique: the `drop` smallest are exactly the ones that go.
-  for (auto it = scratchKeys_.begin(); it != scratchKeys_.begin() + drop; ++it) erase(*it);
+  const std::int64_t oldestKept = order_[static_cast<std::size_t>(drop)];
+  scratch_.resize(slots_.size());
+  std::size_t n = 0;
+  for (const Slot& s : slots_) {
+    scratch_[n] = s;
+    n += s.used ? 1 : 0;
+  }
+  for (Slot& s : slots_) s.used = false;
+  size_ = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (scratch_[i].key >= oldestKept) insertFresh(scratch_[i]);
+  }
+  order_.erase(order_.begin(), order_.begin() + drop);
 }
 
 void PivotAnswerCache::clear() {
   for (Slot& s : slots_) s.used = false;
   size_ = 0;
+  order_.clear();
 }
 
 RollingPivotPointValue::RollingPivotPointValue(const PivotValueConfig& config)

@@ -58,7 +58,9 @@ class PivotAnswerCache {
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t size_ = 0;
-  std::vector<std::int64_t> scratchKeys_;
+  // The keys held, in order.
+  std::vector<std::int64_t> order_;
+  std::vector<Slot> scratch_;
 };
 
 struct PivotValueConfig {
