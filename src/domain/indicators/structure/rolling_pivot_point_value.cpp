@@ -70,11 +70,15 @@ void PivotAnswerCache::grow() {
 void PivotAnswerCache::erase(std::int64_t key) {
   // Every live tick forgets the recent candles' answers, mostly from caches nothing has asked.
   if (size_ == 0) return;
-  std::size_t hole = slotOf(key);
+  const std::size_t hole = slotOf(key);
   if (hole >= slots_.size()) return;
+  removeSlot(hole);
+  order_.erase(std::lower_bound(order_.begin(), order_.end(), key));
+}
+
+void PivotAnswerCache::removeSlot(std::size_t hole) {
   slots_[hole].used = false;
   --size_;
-  order_.erase(std::lower_bound(order_.begin(), order_.end(), key));
   // Backward shift: move up every later entry of the run that may not sit behind the hole.
   for (std::size_t j = (hole + 1) & mask_; slots_[j].used; j = (j + 1) & mask_) {
     const std::size_t k = home(slots_[j].key);
@@ -92,22 +96,10 @@ void PivotAnswerCache::keepNewest(std::size_t count) {
     clear();
     return;
   }
-  // Every few hundred candles. The keys in order give the oldest one kept; the used slots lie at
-  // random, so the table is copied out without a branch per slot, and the newest answers go back
-  // into an emptied table rather than each of the oldest being erased with its run shifted back.
+  // Every few hundred candles: the keys in order are the oldest ones, each erased where it lies
+  // without a search of the table for them.
   const auto drop = static_cast<std::ptrdiff_t>(size_ - count);
-  const std::int64_t oldestKept = order_[static_cast<std::size_t>(drop)];
-  scratch_.resize(slots_.size());
-  std::size_t n = 0;
-  for (const Slot& s : slots_) {
-    scratch_[n] = s;
-    n += s.used ? 1 : 0;
-  }
-  for (Slot& s : slots_) s.used = false;
-  size_ = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (scratch_[i].key >= oldestKept) insertFresh(scratch_[i]);
-  }
+  for (auto it = order_.begin(); it != order_.begin() + drop; ++it) removeSlot(slotOf(*it));
   order_.erase(order_.begin(), order_.begin() + drop);
 }
 
