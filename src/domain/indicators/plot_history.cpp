@@ -1470,6 +1470,11 @@ std::optional<double> PlotHistory::memberValue(std::size_t slot, CurveId member)
   return fromBits(curves_[families_[members_[member - kMemberBase].family].curve].bitsAt(slot));
 }
 
+std::uint64_t PlotHistory::memberBits(std::size_t slot, CurveId member) const {
+  if (!memberIn(slot, member)) return kAbsentBits;
+  return curves_[families_[members_[member - kMemberBase].family].curve].bitsAt(slot);
+}
+
 std::size_t PlotHistory::memoryBytes() const {
   std::size_t bytes = sizeof(*this) + layoutOf_.capacity() * sizeof(std::uint32_t);
   for (const Layout& l : layouts_) bytes += sizeof(Layout) + l.curves.capacity() * sizeof(CurveId);

@@ -287,6 +287,16 @@ class PlotHistory {
     if (!inLayout(slot, curve)) return std::nullopt;
     return fromBits(curves_[curve].bitsAt(slot));
   }
+  // As `value`, as `bitsOf` gives it (an absent value's bits where there is none): for readers that
+  // test many candles, which an optional returned through memory would stall.
+  std::uint64_t valueBits(std::int64_t index, CurveId curve) const {
+    if (index < 0 || index >= static_cast<std::int64_t>(length_)) return kAbsentBits;
+    const std::size_t slot = slotOf(index);
+    if (curve >= curves_.size()) return memberBits(slot, curve);
+    if (!inLayout(slot, curve)) return kAbsentBits;
+    return curves_[curve].bitsAt(slot);
+  }
+  static constexpr bool isAbsentBits(std::uint64_t bits) { return bits == kAbsentBits; }
   // As `value`, as the curve stood when candle `asOfIndex` was the newest: values written back by a
   // newer candle are not seen yet.
   std::optional<double> valueAsOf(std::int64_t index, CurveId curve, std::int64_t asOfIndex) const;
@@ -576,6 +586,12 @@ class PlotHistory {
     std::size_t lowerBound(std::uint32_t slot) const {
       const auto less = [](const Entry& e, std::uint32_t s) { return e.slot < s; };
       const auto first = entries_.begin();
+      // A wrapped history frees and writes the slots at its head, where the gap sits: a slot between
+      // the cells either side of the gap needs no search.
+      const std::size_t next = gapAt_ + gap_;
+      if ((gapAt_ == 0 || entries_[gapAt_ - 1].slot < slot) && (next == entries_.size() || entries_[next].slot >= slot)) {
+        return gapAt_;
+      }
       if (gapAt_ > 0 && entries_[gapAt_ - 1].slot >= slot) {
         return static_cast<std::size_t>(std::lower_bound(first, first + static_cast<std::ptrdiff_t>(gapAt_), slot, less) -
                                         first);
@@ -829,6 +845,7 @@ class PlotHistory {
   // The slot of candle `index` when the member is on it; false where it is absent.
   bool locateMember(std::int64_t index, CurveId member, std::size_t& slot) const;
   std::optional<double> memberValue(std::size_t slot, CurveId member) const;
+  std::uint64_t memberBits(std::size_t slot, CurveId member) const;
   // The curve a reader sees for the layout's curve `curve` at `slot` (a family's member there).
   CurveId readerCurve(std::size_t slot, CurveId curve) const {
     const Curve& c = curves_[curve];

@@ -679,6 +679,46 @@ TEST(PlotHistory, SparseMarksOnAWrappingHistoryReadAsLastWritten) {
   }
 }
 
+// A reader of bits sees what a reader of values sees, for every candle and curve: present, absent
+// and NaN values, a curve missing from a candle's list, a family's members, no curve at all and
+// indexes outside the history, on a ring that has wrapped.
+TEST(PlotHistory, ValueBitsReadAsTheValues) {
+  const PlotLine target(SharedText("Target "), std::nullopt, colors::green);
+  const auto member = [](int number, std::optional<double> v) {
+    return PlotLine(SharedText("Target " + std::to_string(number)), v, colors::green);
+  };
+  const std::optional<double> nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<PlotList> lists{
+      {PlotLine("a", 1.5, colors::white), PlotLine("b", std::nullopt, colors::white)},
+      {PlotLine("a", std::nullopt, colors::white), member(3, 7.0)},
+      {PlotLine("b", nan, colors::white), member(4, std::nullopt)},
+      {member(3, -2.0)},
+      {},
+      {PlotLine("a", 0.0, colors::white), PlotLine("b", 4.0, colors::white), member(4, 9.0)},
+      {PlotLine("a", -0.0, colors::white)},
+  };
+  // Cells on the small ring; columns on the large one, whose curves reach the count that makes them.
+  for (const std::size_t capacity : {std::size_t{5}, std::size_t{700}}) {
+    PlotHistory h(capacity);
+    h.familyFor(target);
+    for (int round = 0; round < 4; ++round) {
+      for (const PlotList& list : lists) h.add(list);
+    }
+    const std::vector<PlotHistory::CurveId> curves{h.curveOf("a"), h.curveOf("b"), h.curveOf("Target 3"),
+                                                   h.curveOf("Target 4"), PlotHistory::kNoCurve};
+    for (std::int64_t i = -1; i <= static_cast<std::int64_t>(h.length()); ++i) {
+      for (const PlotHistory::CurveId c : curves) {
+        const std::uint64_t bits = h.valueBits(i, c);
+        const std::optional<double> v = h.value(i, c);
+        ASSERT_EQ(PlotHistory::isAbsentBits(bits), !v.has_value()) << capacity << " candle " << i << " curve " << c;
+        if (v) {
+          EXPECT_EQ(bits, PlotHistory::bitsOf(*v)) << capacity << " candle " << i << " curve " << c;
+        }
+      }
+    }
+  }
+}
+
 TEST(PlotHistory, RowsAppendedIntoColumnsReadAsTheirLists) {
   PlotLine main("Main", std::nullopt, colors::red);
   PlotLine mainGreen("Main", std::nullopt, colors::green);

@@ -63,6 +63,12 @@ bool sameValue(const std::optional<double>& a, const std::optional<double>& b) {
   return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 
+// `sameValue` of a stored value's bits and a value.
+bool sameBits(std::uint64_t stored, const std::optional<double>& b) {
+  if (PlotHistory::isAbsentBits(stored)) return !b;
+  return b && std::bit_cast<double>(stored) == *b;
+}
+
 // Sets one mark of a stored list; true when the list changed. Only lines and shapes carry marks.
 bool setMark(PlotList& list, std::size_t position, std::string_view title, const std::optional<double>& value) {
   std::size_t at = list.size();
@@ -1616,12 +1622,15 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
   const std::int64_t shift = isNewCandle ? index + 1 : index;
   const auto stored = static_cast<std::int64_t>(history.length());
   const PlotHistory::CurveId rsiCurve = history.curveOf("RSI");
+  constexpr std::uint64_t absentBits = PlotHistory::bitsOf(std::nullopt);
   const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
     if (i == index) return rsi;
     if (i < index) return std::nullopt;
     const std::int64_t slot = i - shift;
     if (slot < 0 || slot >= stored) return std::nullopt;
-    return history.value(slot, rsiCurve);
+    const std::uint64_t bits = history.valueBits(slot, rsiCurve);
+    if (PlotHistory::isAbsentBits(bits)) return std::nullopt;
+    return std::bit_cast<double>(bits);
   };
 
   RollingPivotPointValue& pivots = calculator_->pivots;
@@ -1668,13 +1677,14 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
           if (i == candidate) continue;
           // A missing neighbour disqualifies, a NaN one does not (as the pivot test).
           const std::int64_t slot = i - shift;
-          const std::optional<double> n = slot < stored ? history.value(slot, rsiCurve) : std::nullopt;
-          if (!n) {
+          const std::uint64_t bits = slot < stored ? history.valueBits(slot, rsiCurve) : absentBits;
+          if (PlotHistory::isAbsentBits(bits)) {
             lowBeats = highBeats = false;
             break;
           }
-          lowBeats = lowBeats && !(*n <= v);
-          highBeats = highBeats && !(*n >= v);
+          const double n = std::bit_cast<double>(bits);
+          lowBeats = lowBeats && !(n <= v);
+          highBeats = highBeats && !(n >= v);
         }
         tick.lowBeats = lowBeats;
         tick.highBeats = highBeats;
@@ -1720,14 +1730,14 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
   // changes). A candidate outside the history is skipped.
   const std::int64_t slot = candidate - shift;
   if (slot < 0 || slot >= stored) return;
-  const auto markAt = [&](std::string_view title) { return history.value(slot, history.curveAt(slot, title)); };
+  const auto markAt = [&](std::string_view title) { return history.valueBits(slot, history.curveAt(slot, title)); };
   // The candidate's stored marks, read once a candle: only this test writes them.
   if (!tick.marksKnown) {
     for (std::size_t i = 0; i < kMarkTitles.size(); ++i) tick.marks[i] = markAt(kMarkTitles[i]);
     tick.marksKnown = tick.valid;
   }
-  const bool unchanged = sameValue(tick.marks[0], bullish) && sameValue(tick.marks[1], bullish) &&
-                         sameValue(tick.marks[2], bearish) && sameValue(tick.marks[3], bearish);
+  const bool unchanged = sameBits(tick.marks[0], bullish) && sameBits(tick.marks[1], bullish) &&
+                         sameBits(tick.marks[2], bearish) && sameBits(tick.marks[3], bearish);
   if (unchanged) return;
   writeMarks(history, slot, bullish, bearish);
   for (std::size_t i = 0; i < kMarkTitles.size(); ++i) tick.marks[i] = markAt(kMarkTitles[i]);

@@ -242,7 +242,8 @@ class RelativeStrengthIndex final
     bool lowBeats = false;
     bool highBeats = false;
     bool marksKnown = false;
-    std::array<std::optional<double>, 4> marks;
+    // As the history's bits (`PlotHistory::bitsOf`).
+    std::array<std::uint64_t, 4> marks{};
   };
   TickPivot tickPivot_;
 };

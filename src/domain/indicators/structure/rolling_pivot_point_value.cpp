@@ -49,6 +49,12 @@ void PivotAnswerCache::put(std::int64_t key, const PivotPointValue& value) {
   // At most half full, so that probes stay short.
   if ((size_ + 1) * 2 > slots_.size()) grow();
   insertFresh(Slot{key, value, true});
+  // Mostly the newest candle's: appended.
+  if (order_.empty() || order_.back() < key) {
+    order_.push_back(key);
+  } else {
+    order_.insert(std::lower_bound(order_.begin(), order_.end(), key), key);
+  }
 }
 
 void PivotAnswerCache::grow() {
@@ -64,8 +70,13 @@ void PivotAnswerCache::grow() {
 void PivotAnswerCache::erase(std::int64_t key) {
   // Every live tick forgets the recent candles' answers, mostly from caches nothing has asked.
   if (size_ == 0) return;
-  std::size_t hole = slotOf(key);
+  const std::size_t hole = slotOf(key);
   if (hole >= slots_.size()) return;
+  removeSlot(hole);
+  order_.erase(std::lower_bound(order_.begin(), order_.end(), key));
+}
+
+void PivotAnswerCache::removeSlot(std::size_t hole) {
   slots_[hole].used = false;
   --size_;
   // Backward shift: move up every later entry of the run that may not sit behind the hole.
@@ -85,21 +96,17 @@ void PivotAnswerCache::keepNewest(std::size_t count) {
     clear();
     return;
   }
-  // A history pass prunes every few hundred candles: the oldest keys are erased where they lie
-  // rather than the table rebuilt around the newest.
-  scratchKeys_.clear();
-  for (const Slot& s : slots_) {
-    if (s.used) scratchKeys_.push_back(s.key);
-  }
+  // Every few hundred candles: the keys in order are the oldest ones, each erased where it lies
+  // without a search of the table for them.
   const auto drop = static_cast<std::ptrdiff_t>(size_ - count);
-  std::nth_element(scratchKeys_.begin(), scratchKeys_.begin() + (drop - 1), scratchKeys_.end());
-  // Keys are unique: the `drop` smallest are exactly the ones that go.
-  for (auto it = scratchKeys_.begin(); it != scratchKeys_.begin() + drop; ++it) erase(*it);
+  for (auto it = order_.begin(); it != order_.begin() + drop; ++it) removeSlot(slotOf(*it));
+  order_.erase(order_.begin(), order_.begin() + drop);
 }
 
 void PivotAnswerCache::clear() {
   for (Slot& s : slots_) s.used = false;
   size_ = 0;
+  order_.clear();
 }
 
 RollingPivotPointValue::RollingPivotPointValue(const PivotValueConfig& config)

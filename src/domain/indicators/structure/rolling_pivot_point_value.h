@@ -54,11 +54,14 @@ class PivotAnswerCache {
   std::size_t slotOf(std::int64_t key) const;  // the slot holding `key`, or the table size
   void grow();
   void insertFresh(const Slot& slot);
+  // Empties a used slot, closing the gap it leaves in its run.
+  void removeSlot(std::size_t hole);
 
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t size_ = 0;
-  std::vector<std::int64_t> scratchKeys_;
+  // The keys held, in order.
+  std::vector<std::int64_t> order_;
 };
 
 struct PivotValueConfig {
