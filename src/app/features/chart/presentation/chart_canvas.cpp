@@ -135,6 +135,12 @@ void QPainterChartRenderer::fillRects(std::span<const chart::Rect> rects, std::u
     for (const chart::Rect& r : rects) {
       const QRect d = deviceRect(t, r) & bounds;
       if (d.isEmpty()) continue;
+      if (d.width() == 1) {
+        // A column: one store per row, down the stride.
+        uchar* at = bits + d.top() * stride + static_cast<qsizetype>(d.left()) * 4;
+        for (int y = d.top(); y <= d.bottom(); ++y, at += stride) *reinterpret_cast<std::uint32_t*>(at) = argb;
+        continue;
+      }
       for (int y = d.top(); y <= d.bottom(); ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(bits + y * stride);
         std::fill(line + d.left(), line + d.right() + 1, argb);
