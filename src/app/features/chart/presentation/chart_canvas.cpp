@@ -401,8 +401,14 @@ void ChartCanvas::paintEvent(QPaintEvent* event) {
   }
   const qreal dpr = frame_.devicePixelRatio();
   QPainter painter(this);
+  // In bands of at most 64 rows: the raster engine hands a taller copy to its thread pool, whose
+  // hand-over costs the window thread more than the copy itself.
+  constexpr int kBand = 64;
   for (const QRect& r : event->region()) {
-    painter.drawImage(QRectF(r), frame_, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    for (int top = r.top(); top <= r.bottom(); top += kBand) {
+      const QRect band(r.left(), top, r.width(), std::min(kBand, r.bottom() + 1 - top));
+      painter.drawImage(QRectF(band), frame_, QRectF(band.x() * dpr, band.y() * dpr, band.width() * dpr, band.height() * dpr));
+    }
   }
   // What changed outside the part asked for reaches the screen at the next paint.
   const QRegion outside = repainted_ - event->region();
