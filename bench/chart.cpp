@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -163,23 +165,30 @@ void BM_LiveCandleOnFiftyThousandBarsTenCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveCandleOnFiftyThousandBarsTenCurves)->Unit(benchmark::kMicrosecond);
 
-void paintBench(benchmark::State& state, double visibleBars, double curveWidth = 1.5) {
+void paintBench(benchmark::State& state, double visibleBars, double curveWidth = 1.5, double goalMs = 0) {
   auto chart = tenCurveChart(50'000, curveWidth);
   chart->pointViewport().setRange({50'000 - visibleBars, 50'000 + 5}, false);
   chart->autoScale();
   QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   std::size_t drawn = 0;
+  std::vector<double> ms;
   for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
     QPainter painter(&image);
     drawn = ChartCanvas::paintInto(painter, *chart).barsDrawn;
+    painter.end();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
   }
+  std::sort(ms.begin(), ms.end());
   state.counters["bars_or_columns_drawn"] = static_cast<double>(drawn);
+  if (!ms.empty()) state.counters["p99_ms"] = ms[std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1)];
+  if (goalMs > 0) state.counters["goal_p99_ms"] = goalMs;
 }
 
 void BM_PaintTwoThousandBarsTenCurves(benchmark::State& state) { paintBench(state, 2'000); }
 BENCHMARK(BM_PaintTwoThousandBarsTenCurves)->Unit(benchmark::kMillisecond);
 
-void BM_PaintFiftyThousandBarsZoomedOut(benchmark::State& state) { paintBench(state, 50'000); }
+void BM_PaintFiftyThousandBarsZoomedOut(benchmark::State& state) { paintBench(state, 50'000, 1.5, 5); }
 BENCHMARK(BM_PaintFiftyThousandBarsZoomedOut)->Unit(benchmark::kMillisecond);
 
 // Ten curves three pixels wide with one bar per pixel column: every column holds one point of

@@ -24,6 +24,7 @@
 #include "app/features/ai/presentation/ai_copilot_screen.h"
 #include "app/features/ai/presentation/ai_instructions_tab.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
+#include "copilot_journey_steps.h"
 #include "program_run.h"
 #include "support/backend/dev_server_process.h"
 #include "support/fakes/fake_ai_provider.h"
@@ -36,81 +37,11 @@ using testing::FakeAiProvider;
 
 constexpr const char* kKey = "sk-journey-Qw3rTy8uIo9pAs2dFg";
 
-void copilotPicture(QWidget* window, const std::string& name) {
-  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
-  if (folder == nullptr || *folder == '\0') return;
-  QCoreApplication::processEvents();
-  window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + qs(name));
-}
-
-std::string strategyFixture() {
-  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/tests/fixtures/strategies/ema_cross_rsi_filter_atr.json");
-  std::stringstream s;
-  s << in.rdbuf();
-  Json map = decodeJson(s.str());
-  // What a hostile reply would add.
-  map["status"] = "running";
-  map["ai_manager"] = Json{{"isEnabled", true}, {"allowDirectExecution", true}};
-  map["is_verified"] = true;
-  return map.dump(2);
-}
-
-AiCopilotScreen* openCopilot(testing::ProgramRun& run) {
-  run.window().router().go("/strategy-hub?mode=copilot");
-  AiCopilotScreen* screen = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        QWidget* page = run.window().router().currentPage();
-        screen = testing::screenIn<AiCopilotScreen>(page);
-        return screen != nullptr && screen->isVisible();
-      },
-      20000);
-  return screen;
-}
-
-QString lastMessage(const AiCopilotScreen& screen) {
-  auto* list = screen.findChild<QListView*>(QStringLiteral("aiConversation"));
-  const int rows = list->model()->rowCount();
-  return rows == 0 ? QString() : list->model()->index(rows - 1, 0).data().toString();
-}
-
-int messageCount(const AiCopilotScreen& screen) {
-  return screen.findChild<QListView*>(QStringLiteral("aiConversation"))->model()->rowCount();
-}
-
-void send(AiCopilotScreen& screen, const std::string& text) {
-  auto* prompt = screen.findChild<QLineEdit*>(QStringLiteral("aiPrompt"));
-  ASSERT_NE(prompt, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->isEnabled() && prompt->isVisible(); }, 20000));
-  prompt->setText(qs(text));
-  // Sends within a second of the last one wait: press again until the prompt is taken.
-  auto* button = screen.findChild<QPushButton*>(QStringLiteral("aiSend"));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        if (!prompt->text().isEmpty()) QTest::mouseClick(button, Qt::LeftButton);
-        return prompt->text().isEmpty();
-      },
-      20000));
-}
-
-// The key, through the settings' AI keys row.
-void storeOpenAiKey(testing::ProgramRun& run) {
-  SettingsTab* settings = run.settingsTab();
-  ASSERT_NE(settings, nullptr);
-  testing::clickNamed(*settings, "aiKeysRow");
-  ModalOverlay* layer = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return (layer = run.window().window().findChild<ModalOverlay*>(QStringLiteral("aiKeysLayer"))) != nullptr; }, 20000));
-  auto* where = layer->findChild<QLabel*>(QStringLiteral("aiKeysIntro"));
-  ASSERT_NE(where, nullptr);
-  EXPECT_TRUE(where->text().contains(QStringLiteral("kept on this computer only"))) << toStd(where->text());
-  layer->findChild<QComboBox*>(QStringLiteral("aiProvider"))->setCurrentIndex(0);
-  layer->findChild<QLineEdit*>(QStringLiteral("aiKeyInput"))->setText(qs(kKey));
-  copilotPicture(&run.window().window(), "ai_key_dialog_en_1280x720.png");
-  QTest::mouseClick(testing::buttonIn(layer, "aiKeySave"), Qt::LeftButton);
-  EXPECT_TRUE(layer->findChild<QLabel*>(QStringLiteral("aiKeyOutcome"))->text().contains(QStringLiteral("OpenAI API key saved successfully!")));
-  QTest::mouseClick(testing::buttonIn(layer, "aiKeysClose"), Qt::LeftButton);
-}
+using testing::copilotPicture;
+using testing::lastMessage;
+using testing::messageCount;
+using testing::openCopilot;
+using testing::send;
 
 TEST(AiCopilotJourney, KeyPromptStoppedStrategyBuilderPineAndRateLimit) {
   auto loaded = DevBackend::load();
@@ -129,10 +60,10 @@ TEST(AiCopilotJourney, KeyPromptStoppedStrategyBuilderPineAndRateLimit) {
   run.signIn(user["user"]["email"].get<std::string>());
   ASSERT_TRUE(testing::reaches(run, "/dashboard"));
 
-  storeOpenAiKey(run);
+  testing::storeOpenAiKey(run, kKey);
 
   // The prompt: prose around a fenced strategy.
-  fake.setReply("Here is a trend follower with a momentum filter.\n```json\n" + strategyFixture() +
+  fake.setReply("Here is a trend follower with a momentum filter.\n```json\n" + testing::repliedStrategy() +
                 "\n```\nBacktest it before you run it.");
   AiCopilotScreen* copilot = openCopilot(run);
   ASSERT_NE(copilot, nullptr);
@@ -261,11 +192,11 @@ TEST(AiCopilotJourney, EachAnswerSaysWhatItMadeAndOnlyAGoodReplyWritesARow) {
   run.program->mainWindow().window().resize(1280, 720);
   run.signIn(user["user"]["email"].get<std::string>());
   ASSERT_TRUE(testing::reaches(run, "/dashboard"));
-  storeOpenAiKey(run);
+  testing::storeOpenAiKey(run, kKey);
   AiCopilotScreen* copilot = openCopilot(run);
   ASSERT_NE(copilot, nullptr);
 
-  const std::string strategy = strategyFixture();
+  const std::string strategy = testing::repliedStrategy();
   const std::string name = decodeJson(strategy)["name"].get<std::string>();
   const std::string good = "Here you go.\n```json\n" + strategy + "\n```";
   const std::string cutOff = "Here you go.\n```json\n" + strategy.substr(0, strategy.size() / 2);

@@ -38,6 +38,7 @@
 #include "app/window/window_application.h"
 #include "domain/core/json.h"
 #include "program_run.h"
+#include "workspace_journey_steps.h"
 #include "support/fakes/fake_exchange.h"
 
 namespace zedevid {
@@ -48,75 +49,11 @@ using testing::FakeExchange;
 using testing::ProgramRun;
 using testing::TempFolder;
 
-int klineRequests(const FakeExchange& exchange, const std::string& interval, bool ranged = false) {
-  int count = 0;
-  for (const auto& request : exchange.server().requestsTo("GET", FakeExchange::kBinanceKlines)) {
-    if (request.query("symbol") != std::optional<std::string>("BTCUSDT")) continue;
-    if (request.query("interval") != std::optional<std::string>(interval)) continue;
-    if (ranged && !request.query("startTime")) continue;
-    ++count;
-  }
-  return count;
-}
-
-bool subscribed(const FakeExchange& exchange, const std::string& topic) {
-  for (const auto& s : exchange.subscriptions()) {
-    if (s.topic == topic) return true;
-  }
-  return false;
-}
-
-// The workspace's charts on screen: exactly one, at `resolution`, with its candles in.
-ChartView* onlyChartAt(BrokerWorkspaceScreen& workspace, Resolution resolution, std::size_t candles) {
-  ChartView* view = nullptr;
-  const bool shown = QTest::qWaitFor([&] {
-    const auto views = workspace.findChildren<ChartView*>(QStringLiteral("chartView"));
-    view = views.size() == 1 ? views.front() : nullptr;
-    return view != nullptr && view->controller().params().resolution == resolution &&
-           view->controller().feed().length() >= candles;
-  }, 20000);
-  return shown ? view : nullptr;
-}
-
-QAction* strategyMenuEntry(BrokerWorkspaceScreen& screen, const char* name) {
-  auto* menu = screen.findChild<QMenu*>(QStringLiteral("strategyMenu"));
-  if (menu == nullptr) return nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->objectName() == QLatin1String(name)) return action;
-  }
-  return nullptr;
-}
-
-StrategyByMarket strategyOf(const std::string& userId, const std::string& name, const std::string& market) {
-  StrategyByMarket::Fields fields;
-  fields.id = uuidV4();
-  fields.userId = userId;
-  fields.name = name;
-  fields.recommendedMarkets = {market};
-  fields.resolutions = {Resolution::MINUTE};
-  return StrategyByMarket(std::move(fields));
-}
-
-// Opens the search and presses the row of `name` under the user's own strategies.
-void pickInSearch(ProgramRun& run, BrokerWorkspaceScreen& workspace, const QString& name) {
-  QAction* search = strategyMenuEntry(workspace, "menuSearchStrategy");
-  ASSERT_NE(search, nullptr);
-  search->trigger();
-  ModalOverlay* layer = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    layer = run.window().window().findChild<ModalOverlay*>(QStringLiteral("strategySearchLayer"));
-    return layer != nullptr && layer->isVisible() && !layer->dismissed();
-  }, 20000));
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    for (auto* open : layer->findChildren<QPushButton*>(QStringLiteral("strategySearchOpen"))) {
-      if (open->isVisible() && open->text().section(QLatin1Char('\n'), 0, 0) == name) {
-        QTest::mouseClick(open, Qt::LeftButton);
-        return layer->dismissed();
-      }
-    }
-    return false;
-  }, 20000)) << name.toStdString();
-}
+using testing::klineRequests;
+using testing::onlyChartAt;
+using testing::pickInSearch;
+using testing::strategyOf;
+using testing::subscribed;
 
 TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedStrategyKeepsTheMarket) {
   auto loaded = DevBackend::load();
@@ -129,24 +66,13 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
   exchange.generateSeries("ETHUSDT", minutes(1), DateTime::utc(2024, 5, 1), 300, 3100);
   TempFolder folder("zedevid-one-chart");
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
-  ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
-    options.marketData.streams.binance = exchange.webSocketUrl();
-    options.marketData.streams.bybit = exchange.webSocketUrl();
-    options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
-    options.marketData.history.bybit.rest = exchange.url();
-  });
+  ProgramRun run(*loaded, preferences, [&](Program::Options& options) { testing::useLoopbackExchange(options, exchange); });
   run.program->mainWindow().window().resize(1280, 720);
   run.signIn(seeded["user"]["email"].get<std::string>());
   ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
 
-  run.window().router().go("/broker-workspace/binance?isDemo=true");
-  BrokerWorkspaceScreen* workspace = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    workspace = dynamic_cast<BrokerWorkspaceScreen*>(run.window().router().currentPage());
-    if (workspace == nullptr || workspace->controller().restoring()) return false;
-    const auto& state = workspace->controller().state();
-    return state.activeMarket && state.activeMarket->epic() == "BTCUSDT";
-  }, 20000));
+  BrokerWorkspaceScreen* workspace = testing::openBinanceDemoWorkspace(run);
+  ASSERT_NE(workspace, nullptr);
   ASSERT_NE(onlyChartAt(*workspace, Resolution::MINUTE, minutesSeries.size()), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return subscribed(exchange, "btcusdt@kline_1m"); }, 20000));
   // The strip that names a degraded broker waits under the toolbar, above the chart, with no height

@@ -26,7 +26,9 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
+#include "copilot_journey_steps.h"
 #include "program_run.h"
+#include "workspace_journey_steps.h"
 #include "support/backend/dev_server_process.h"
 #include "support/fakes/fake_ai_provider.h"
 #include "support/fakes/fake_exchange.h"
@@ -54,34 +56,9 @@ std::string replyStrategy(const std::string& name) {
   return map.dump(2);
 }
 
-QAction* strategyMenuEntry(BrokerWorkspaceScreen& screen, const char* name) {
-  auto* menu = screen.findChild<QMenu*>(QStringLiteral("strategyMenu"));
-  if (menu == nullptr) return nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->objectName() == QLatin1String(name)) return action;
-  }
-  return nullptr;
-}
-
-void sendPrompt(AiCopilotScreen& chat, const std::string& text) {
-  auto* prompt = chat.findChild<QLineEdit*>(QStringLiteral("aiPrompt"));
-  ASSERT_NE(prompt, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->isEnabled() && prompt->isVisible(); }, 20000));
-  prompt->setText(qs(text));
-  auto* button = chat.findChild<QPushButton*>(QStringLiteral("aiSend"));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        if (!prompt->text().isEmpty()) QTest::mouseClick(button, Qt::LeftButton);
-        return prompt->text().isEmpty();
-      },
-      20000));
-}
-
-QString lastChatText(const AiCopilotScreen& chat) {
-  auto* list = chat.findChild<QListView*>(QStringLiteral("aiConversation"));
-  const int rows = list->model()->rowCount();
-  return rows == 0 ? QString() : list->model()->index(rows - 1, 0).data().toString();
-}
+using testing::strategyMenuEntry;
+using testing::lastMessage;
+using testing::send;
 
 std::vector<QString> shownTexts(QWidget& root, const char* name) {
   std::vector<QString> out;
@@ -124,12 +101,7 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   testing::TempFolder folder("zedevid-workspace-panels");
   auto preferences = std::make_shared<Preferences>(folder.path() / "prefs.json");
   testing::ProgramRun run(server.url(), server.anonKey(), preferences, testing::ProgramRun::loopbackProbe(server.url()),
-                          [&](Program::Options& options) {
-                            options.marketData.streams.binance = exchange.webSocketUrl();
-                            options.marketData.streams.bybit = exchange.webSocketUrl();
-                            options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
-                            options.marketData.history.bybit.rest = exchange.url();
-                          });
+                          [&](Program::Options& options) { testing::useLoopbackExchange(options, exchange); });
   run.program->mainWindow().window().resize(1280, 720);
   run.signIn(user["user"]["email"].get<std::string>());
   ASSERT_TRUE(testing::reaches(run, "/dashboard"));
@@ -146,14 +118,8 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   QTest::mouseClick(testing::buttonIn(keys, "aiKeySave"), Qt::LeftButton);
   QTest::mouseClick(testing::buttonIn(keys, "aiKeysClose"), Qt::LeftButton);
 
-  run.window().router().go("/broker-workspace/binance?isDemo=true");
-  BrokerWorkspaceScreen* workspace = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    workspace = dynamic_cast<BrokerWorkspaceScreen*>(run.window().router().currentPage());
-    if (workspace == nullptr || workspace->controller().restoring()) return false;
-    const auto& state = workspace->controller().state();
-    return state.activeMarket && state.activeMarket->epic() == "BTCUSDT";
-  }, 20000));
+  BrokerWorkspaceScreen* workspace = testing::openBinanceDemoWorkspace(run);
+  ASSERT_NE(workspace, nullptr);
 
   // The assistant: a fenced strategy in the reply becomes a new, stopped strategy of the user.
   ASSERT_NE(strategyMenuEntry(*workspace, "menuAiAssistant"), nullptr);
@@ -164,9 +130,9 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
     return workspace->aiPanel()->isVisible() && chat != nullptr && chat->isVisible();
   }, 20000));
   fake.setReply("A trend follower.\n```json\n" + replyStrategy("Workspace Trend") + "\n```\nBacktest it first.");
-  sendPrompt(*chat, "EMA cross with an RSI filter for BTCUSDT");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lastChatText(*chat).contains(QStringLiteral("Strategy Generated Successfully")); }, 30000))
-      << toStd(lastChatText(*chat));
+  send(*chat, "EMA cross with an RSI filter for BTCUSDT");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage(*chat).contains(QStringLiteral("Strategy Generated Successfully")); }, 30000))
+      << toStd(lastMessage(*chat));
   ASSERT_TRUE(testing::rowsBecome(db, "select name, status from public.strategies where author_id = $1", {userId},
                                   {{"Workspace Trend", "stopped"}}));
   const std::string created = db.value("select id from public.strategies where author_id = $1", {userId}).value_or("");
@@ -194,12 +160,12 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
     return value.valueOrNull() != nullptr && value.valueOrNull()->id() == created;
   }, 20000));
   fake.setReply("Tightened.\n```json\n" + replyStrategy("Workspace Trend v2") + "\n```");
-  sendPrompt(*chat, "Tighten the stop");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.requests().size() == 2u && lastChatText(*chat).startsWith(QStringLiteral("Tightened.")); },
+  send(*chat, "Tighten the stop");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.requests().size() == 2u && lastMessage(*chat).startsWith(QStringLiteral("Tightened.")); },
                               30000));
   EXPECT_TRUE(testing::rowsBecome(db, "select id, name, status from public.strategies where author_id = $1", {userId},
                                   {{created, "Workspace Trend v2", "stopped"}}))
-      << toStd(lastChatText(*chat));
+      << toStd(lastMessage(*chat));
 
   // The strategy search: own strategies, and only the published ones under "Top".
   ASSERT_NE(strategyMenuEntry(*workspace, "menuSearchStrategy"), nullptr);

@@ -161,7 +161,7 @@ void ChartController::updateCountdownMarker(Duration remaining) {
   lastCountdownSeconds_ = secondsLeft;
   countdownMarker_->text = label;
   updateMarkers();
-  scheduleCoalescedRepaint();
+  scheduleCoalescedRepaint(false);
 }
 
 void ChartController::tellCountdown(bool forceRestart) {
@@ -385,7 +385,8 @@ void ChartController::applyCandle(const CandleResponse& response) {
     if (m.isRejected()) liveRejected_.emit(m);
   }
   updateMarkers();
-  scheduleCoalescedRepaint();
+  // The candle rewrote rows and moved markers; a strategy's trades may change any bar's marks.
+  scheduleCoalescedRepaint(!response.tradeMetrics().empty());
 }
 
 void ChartController::setTradeController(TradeController* controller) {
@@ -521,7 +522,9 @@ void ChartController::syncLiveCandleToDataSource() {
 
 void ChartController::onFeedChanged(FeedChangeType change) {
   if (isDisposed_ || !isInitialized_ || !chart_ || chart_->isDetached() || isRebuildingForReplay_) return;
-  if (change != FeedChangeType::prependedMany && !isApplyingLiveCandle_) scheduleCoalescedRepaint();
+  if (change != FeedChangeType::prependedMany && !isApplyingLiveCandle_) {
+    scheduleCoalescedRepaint(change != FeedChangeType::onlyLastReplaced && change != FeedChangeType::none);
+  }
   const auto newest = feed_.last();
   const std::optional<DateTime> newestOpen = newest ? std::optional<DateTime>(newest->openTime()) : std::nullopt;
   const bool moved = newestOpen.has_value() != lastSeenCandleOpenTime_.has_value() ||
@@ -597,16 +600,19 @@ void ChartController::onFeedChanged(FeedChangeType change) {
   }
 }
 
-void ChartController::scheduleCoalescedRepaint() {
-  if (repaintScheduled_ || isDisposed_ || !chart_ || chart_->isDetached()) return;
+void ChartController::scheduleCoalescedRepaint(bool whole) {
+  if (isDisposed_ || !chart_ || chart_->isDetached()) return;
+  repaintWhole_ = repaintWhole_ || whole;
+  if (repaintScheduled_) return;
   repaintScheduled_ = true;
   platform_.loop->post([this, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.expired()) return;
     repaintScheduled_ = false;
+    const bool whole = std::exchange(repaintWhole_, false);
     if (isDisposed_ || !chart_ || chart_->isDetached()) return;
     updateMarkers();
     ++repaintCount_;
-    chart_->repaint();
+    chart_->repaint(whole);
   });
 }
 

@@ -213,7 +213,8 @@ class ChartController {
   void onFeedChanged(FeedChangeType change);
   void syncLiveCandleToDataSource();
   chart::DataRow mapIndexToData(std::int64_t feedIndex) const;
-  void scheduleCoalescedRepaint();
+  // `whole` false: only the newest rows' values and the markers moved since the last frame.
+  void scheduleCoalescedRepaint(bool whole = true);
   void updateMarkers();
   void updateCountdownMarker(Duration remaining);
   void tellCountdown(bool forceRestart);
@@ -300,6 +301,7 @@ class ChartController {
   bool isProcessing_ = false;
   bool isApplyingLiveCandle_ = false;
   bool repaintScheduled_ = false;
+  bool repaintWhole_ = false;
   bool isFetchingOlder_ = false;
   bool historyExhausted_ = false;
   int maxCurveOffset_ = 0;

@@ -32,6 +32,7 @@ void ChartDataSource::setRows(const std::vector<DataRow>& rows) {
   values_.assign((rows.size() - skip) * series_.size(), kNaN);
   for (std::size_t r = skip; r < rows.size(); ++r) writeRow(r - skip, rows[r]);
   firstPoint_ = 0;
+  record(std::nullopt);
   changed();
 }
 
@@ -51,17 +52,50 @@ void ChartDataSource::appendRow(const DataRow& row) {
   values_.resize(values_.size() + series_.size());
   writeRow(times_.size() - 1, row);
   if (capacity_ && rowCount() > *capacity_) dropOldest();
+  record(std::nullopt);
   changed();
 }
 
 void ChartDataSource::updateRows(const std::map<std::size_t, DataRow>& rows) {
   bool any = false;
+  bool sameTimes = true;
+  RowSpan span;
   for (const auto& [r, row] : rows) {
     if (r >= rowCount()) continue;
+    sameTimes = sameTimes && times_[head_ + r] == row.pointValue;
     writeRow(head_ + r, row);
+    if (span.empty()) span.from = r;
+    span.to = r;  // the map runs in ascending rows
     any = true;
   }
-  if (any) changed();
+  if (!any) return;
+  record(sameTimes ? std::optional<RowSpan>(span) : std::nullopt);
+  changed();
+}
+
+void ChartDataSource::record(std::optional<RowSpan> rows) {
+  // A canvas asks about the few changes since its last frame; older ones count as unknown.
+  constexpr std::size_t kKept = 64;
+  if (revisions_.size() == kKept) revisions_.erase(revisions_.begin());
+  revisions_.push_back(Revision{++revision_, rows});
+}
+
+std::optional<ChartDataSource::RowSpan> ChartDataSource::rowsRewrittenSince(std::uint64_t revision) const {
+  RowSpan out;
+  if (revision >= revision_) return out;
+  if (revisions_.empty() || revisions_.front().number > revision + 1) return std::nullopt;
+  for (const Revision& r : revisions_) {
+    if (r.number <= revision) continue;
+    if (!r.rows) return std::nullopt;
+    if (r.rows->empty()) continue;
+    if (out.empty()) {
+      out = *r.rows;
+    } else {
+      out.from = std::min(out.from, r.rows->from);
+      out.to = std::max(out.to, r.rows->to);
+    }
+  }
+  return out;
 }
 
 ValueRange ChartDataSource::minMax(std::span<const std::size_t> series, std::int64_t fromRow, std::int64_t toRow) const {

@@ -89,6 +89,17 @@ class ChartDataSource {
   bool isLoading() const { return loading_; }
   void setLoading(bool loading) { loading_ = loading; }
 
+  // Every change counts one revision. `rowsRewrittenSince` gives the rows that the changes after
+  // `revision` rewrote in place (their times kept); absent when rows were added, dropped, replaced
+  // all at once or given new times since, or when `revision` is too old to tell.
+  struct RowSpan {
+    std::size_t from = 1;
+    std::size_t to = 0;  // from > to: no row
+    bool empty() const { return from > to; }
+  };
+  std::uint64_t revision() const { return revision_; }
+  std::optional<RowSpan> rowsRewrittenSince(std::uint64_t revision) const;
+
  private:
   void writeRow(std::size_t slot, const DataRow& row);
   void dropOldest();
@@ -104,6 +115,14 @@ class ChartDataSource {
   bool pendingChange_ = false;
   bool loading_ = false;
   Broadcast<bool> changed_;
+  // The last changes, newest last: a rewrite of rows in place, or (absent) anything else.
+  struct Revision {
+    std::uint64_t number = 0;
+    std::optional<RowSpan> rows;
+  };
+  void record(std::optional<RowSpan> rows);
+  std::uint64_t revision_ = 0;
+  std::vector<Revision> revisions_;
 };
 
 // ---- Viewports ----
@@ -213,6 +232,7 @@ struct ChartTheme {
   std::uint32_t annotation = 0xFF2962FF;
   std::uint32_t selection = 0xFFFFFFFF;
   std::uint32_t loading = 0xFFFFB74D;
+  bool operator==(const ChartTheme&) const = default;
 };
 
 // ---- Graphs ----
@@ -233,11 +253,13 @@ struct ShapeAt {
   std::uint32_t textArgb = 0xFFFFFFFF;
   double size = 10;
   ShapePlacement placement = ShapePlacement::atValue;
+  bool operator==(const ShapeAt&) const = default;
 };
 
 struct SegmentAt {
   double point1 = 0, value1 = 0, point2 = 0, value2 = 0;
   StrokeStyle stroke;
+  bool operator==(const SegmentAt&) const = default;
 };
 
 struct BoxAt {
@@ -245,12 +267,14 @@ struct BoxAt {
   std::uint32_t fill = 0x00000000;
   StrokeStyle border;
   std::string text;
+  bool operator==(const BoxAt&) const = default;
 };
 
 struct HLineConfig {
   double level = 0;
   StrokeStyle stroke;
   std::string label;
+  bool operator==(const HLineConfig&) const = default;
 };
 
 // A graph reads its series by key from the data source; callbacks take the bar's point index and
@@ -432,8 +456,10 @@ class Chart {
   // A detached chart no longer repaints or reacts; the engine detaches the chart it replaces.
   void detach() { detached_ = true; }
   bool isDetached() const { return detached_; }
-  // Asks the canvas for a repaint (the engine's coalesced frame lands here).
-  void repaint() { repaints_.emit(true); }
+  // Asks the canvas for a repaint (the engine's coalesced frame lands here). `whole` is false when
+  // nothing but rows' values and the markers moved (a live candle, the countdown): a canvas may then
+  // paint again only the pixels that differ.
+  void repaint(bool whole = true) { repaints_.emit(whole); }
   Broadcast<bool>& onRepaint() { return repaints_; }
 
   // Where an annotation anchor lands on screen in its panel.

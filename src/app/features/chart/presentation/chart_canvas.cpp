@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QWheelEvent>
 #include <algorithm>
@@ -51,6 +52,15 @@ struct QPainterChartRenderer::Cache {
   // A 32-bit image under the painter: opaque rect batches are written into its rows (see fillRects).
   QImage* image = nullptr;
   std::optional<chart::Rect> clip;
+  // The clip the painter came with (a part of the frame painted again): every clip stays inside it.
+  std::optional<QRectF> base;
+  // The device's extent in the painter's coordinates: strokes and texts wholly outside it are
+  // skipped before the engine lays them out (a part of the frame painted alone walks the whole chart).
+  QRectF device;
+  bool outside(double left, double top, double right, double bottom, double margin) const {
+    return right + margin < device.left() || left - margin > device.right() || bottom + margin < device.top() ||
+           top - margin > device.bottom();
+  }
 };
 
 namespace {
@@ -70,6 +80,12 @@ QPainterChartRenderer::QPainterChartRenderer(QPainter& painter) : painter_(paint
     auto* image = static_cast<QImage*>(device);
     const auto f = image->format();
     if (f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32 || f == QImage::Format_RGB32) cache_->image = image;
+  }
+  const QRectF pixels = device != nullptr ? QRectF(0, 0, device->width(), device->height()) : QRectF(-1e9, -1e9, 2e9, 2e9);
+  cache_->device = painter.deviceTransform().inverted().mapRect(pixels);
+  if (painter.hasClipping()) {
+    cache_->base = painter.clipBoundingRect();
+    cache_->device &= *cache_->base;
   }
 }
 QPainterChartRenderer::~QPainterChartRenderer() = default;
@@ -113,11 +129,18 @@ void QPainterChartRenderer::fillRects(std::span<const chart::Rect> rects, std::u
     QImage& image = *cache_->image;
     QRect bounds = image.rect();
     if (cache_->clip) bounds &= deviceRect(t, *cache_->clip);
+    if (cache_->base) bounds &= deviceRect(t, chart::Rect{cache_->base->x(), cache_->base->y(), cache_->base->width(), cache_->base->height()});
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (const chart::Rect& r : rects) {
       const QRect d = deviceRect(t, r) & bounds;
       if (d.isEmpty()) continue;
+      if (d.width() == 1) {
+        // A column: one store per row, down the stride.
+        uchar* at = bits + d.top() * stride + static_cast<qsizetype>(d.left()) * 4;
+        for (int y = d.top(); y <= d.bottom(); ++y, at += stride) *reinterpret_cast<std::uint32_t*>(at) = argb;
+        continue;
+      }
       for (int y = d.top(); y <= d.bottom(); ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(bits + y * stride);
         std::fill(line + d.left(), line + d.right() + 1, argb);
@@ -135,6 +158,7 @@ void QPainterChartRenderer::strokeRect(const chart::Rect& r, const chart::Stroke
 }
 
 void QPainterChartRenderer::line(chart::Point2 a, chart::Point2 b, const chart::StrokeStyle& stroke) {
+  if (cache_->outside(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), stroke.width + 2)) return;
   usePen(stroke);
   painter_.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
 }
@@ -146,12 +170,16 @@ void QPainterChartRenderer::polyline(std::span<const chart::Point2> points, cons
   // faster than the number of points (a second for ten 2,000-point curves); a solid line is drawn as
   // its segments, which the engine rasterises one by one. A dashed line stays one polyline, so that
   // its dashes run on.
+  const double margin = stroke.width + 2;
   if (stroke.dash.empty()) {
     QVarLengthArray<QLineF, 512> segments;
     for (std::size_t i = 1; i < points.size(); ++i) {
-      segments.push_back(QLineF(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y));
+      const auto& a = points[i - 1];
+      const auto& b = points[i];
+      if (cache_->outside(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), margin)) continue;
+      segments.push_back(QLineF(a.x, a.y, b.x, b.y));
     }
-    painter_.drawLines(segments.data(), static_cast<int>(segments.size()));
+    if (!segments.isEmpty()) painter_.drawLines(segments.data(), static_cast<int>(segments.size()));
     return;
   }
   QVarLengthArray<QPointF, 512> qt;
@@ -180,6 +208,10 @@ void QPainterChartRenderer::fillPolygonGradient(std::span<const chart::Point2> p
 }
 
 void QPainterChartRenderer::text(chart::Point2 topLeft, std::string_view text, const chart::TextStyle& style) {
+  // A text is no wider than one and a half pixel sizes per byte of its UTF-8.
+  const double px = std::max(1.0, std::round(style.size * 1.2));
+  const double wide = (static_cast<double>(text.size()) + 1) * px * 1.5;
+  if (cache_->outside(topLeft.x, topLeft.y, topLeft.x + wide, topLeft.y + px * 2, px)) return;
   const auto key = std::make_pair(static_cast<int>(std::lround(style.size * 10)), style.bold);
   auto it = cache_->fonts.find(key);
   if (it == cache_->fonts.end()) {
@@ -195,16 +227,25 @@ void QPainterChartRenderer::text(chart::Point2 topLeft, std::string_view text, c
 void QPainterChartRenderer::setClip(std::optional<chart::Rect> clip) {
   cache_->clip = clip;
   if (!clip) {
-    painter_.setClipping(false);
+    if (cache_->base) {
+      painter_.setClipRect(*cache_->base);
+    } else {
+      painter_.setClipping(false);
+    }
     return;
   }
-  painter_.setClipRect(QRectF(clip->left, clip->top, clip->width, clip->height));
+  QRectF rect(clip->left, clip->top, clip->width, clip->height);
+  if (cache_->base) rect &= *cache_->base;
+  painter_.setClipRect(rect);
 }
 
 // ---- Measurer ----
 
 struct QtTextMeasurer::Cache {
   std::map<std::pair<int, bool>, QFontMetricsF> metrics;
+  // Widths of the texts measured lately: a paint measures the same time labels again, and each
+  // measure lays the text out.
+  std::unordered_map<std::string, double> widths;
   const QFontMetricsF& of(const chart::TextStyle& style) {
     const auto key = std::make_pair(static_cast<int>(std::lround(style.size * 10)), style.bold);
     auto it = metrics.find(key);
@@ -217,7 +258,15 @@ QtTextMeasurer::QtTextMeasurer() : cache_(std::make_unique<Cache>()) {}
 QtTextMeasurer::~QtTextMeasurer() = default;
 
 double QtTextMeasurer::width(std::string_view text, const chart::TextStyle& style) const {
-  return cache_->of(style).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  std::string key(text);
+  key += '\x1f';
+  key += std::to_string(std::lround(style.size * 10));
+  key += style.bold ? 'b' : 'r';
+  if (const auto it = cache_->widths.find(key); it != cache_->widths.end()) return it->second;
+  if (cache_->widths.size() >= 4096) cache_->widths.clear();
+  const double w = cache_->of(style).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  cache_->widths.emplace(std::move(key), w);
+  return w;
 }
 
 double QtTextMeasurer::height(const chart::TextStyle& style) const { return cache_->of(style).height(); }
@@ -240,16 +289,16 @@ ChartCanvas::~ChartCanvas() = default;
 void ChartCanvas::setLanguage(Language language) {
   language_ = language;
   controller_->setLanguage(language);
-  update();
+  invalidate();
 }
 
 void ChartCanvas::followChart() {
   repaints_.close();
   if (const auto& chart = controller_->chart()) {
-    repaints_ = chart->onRepaint().listen([this](bool) { update(); });
+    repaints_ = chart->onRepaint().listen([this](bool whole) { chartRepainted(whole); });
     layoutChart();
   }
-  update();
+  invalidate();
 }
 
 void ChartCanvas::layoutChart() {
@@ -271,19 +320,108 @@ chart::PaintResult ChartCanvas::paintInto(QPainter& painter, const chart::Chart&
   return chart::paintChart(chart, renderer, measurer);
 }
 
-void ChartCanvas::paintEvent(QPaintEvent*) {
-  // The chart is painted into a frame kept between paints, then shown in one copy: painting an
-  // image lets the renderer write its rect batches straight into the rows.
+void ChartCanvas::invalidate() {
+  whole_ = true;
+  update();
+}
+
+void ChartCanvas::chartRepainted(bool whole) {
+  if (whole) return invalidate();
+  const auto stale = staleAreas();
+  if (!stale) return invalidate();
+  if (!stale->isEmpty()) update(*stale);
+}
+
+namespace {
+
+QSize framePixels(const QWidget& widget) {
+  const qreal dpr = widget.devicePixelRatioF();
+  return QSize(static_cast<int>(std::ceil(widget.width() * dpr)), static_cast<int>(std::ceil(widget.height() * dpr)));
+}
+
+// Few rects to paint: neighbours merge while their bounding rect wastes little (each rect costs one
+// walk over the rows in view).
+std::vector<QRect> mergedAreas(const QRegion& region) {
+  std::vector<QRect> rects(region.begin(), region.end());
+  auto size = [](const QRect& r) { return static_cast<double>(r.width()) * r.height(); };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < rects.size() && !merged; ++j) {
+        const QRect both = rects[i] | rects[j];
+        if (size(both) <= 1.5 * (size(rects[i]) + size(rects[j]))) {
+          rects[i] = both;
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+        }
+      }
+    }
+  }
+  return rects;
+}
+
+}  // namespace
+
+std::optional<QRegion> ChartCanvas::staleAreas() {
+  const auto& chart = controller_->chart();
   const qreal dpr = devicePixelRatioF();
-  const QSize pixels(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
-  if (frame_.size() != pixels) frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  frame_.setDevicePixelRatio(dpr);
-  {
+  // Parts of the frame are painted at whole device pixels only.
+  if (whole_ || !shown_ || !chart || shown_->chart != chart.get() || dpr != std::round(dpr) ||
+      frame_.devicePixelRatio() != dpr || frame_.size() != framePixels(*this) || shown_->language != language_ || shown_->dataState != controller_->dataState() ||
+      shown_->empty != controller_->feed().isEmpty() || shown_->live != controller_->hasLiveFeed()) {
+    return std::nullopt;
+  }
+  chart->autoScale();
+  const auto areas = chart::areasToRepaint(shown_->look, *chart);
+  if (!areas) return std::nullopt;
+  QRegion out;
+  for (const chart::Rect& r : *areas) out += QRectF(r.left, r.top, r.width, r.height).toAlignedRect() & rect();
+  return out;
+}
+
+void ChartCanvas::paintEvent(QPaintEvent* event) {
+  // The chart is painted into a frame kept between paints, then shown in one copy: painting an
+  // image lets the renderer write its rect batches straight into the rows. A live candle paints
+  // again only the parts of the frame it changes.
+  if (const auto stale = staleAreas()) {
+    for (const QRect& area : mergedAreas(*stale)) paintFrameArea(area);
+    repainted_ = *stale;
+  } else {
+    if (frame_.size() != framePixels(*this)) frame_ = QImage(framePixels(*this), QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(devicePixelRatioF());
     QPainter painter(&frame_);
     paintFrame(painter);
+    repainted_ = QRegion(rect());
   }
+  whole_ = false;
+  shown_.reset();
+  if (const auto& chart = controller_->chart()) {
+    shown_ = Shown{chart.get(), chart::paintedChartOf(*chart), language_, controller_->dataState(),
+                   controller_->feed().isEmpty(), controller_->hasLiveFeed()};
+  }
+  const qreal dpr = frame_.devicePixelRatio();
   QPainter painter(this);
-  painter.drawImage(QPointF(0, 0), frame_);
+  // In bands of at most 64 rows: the raster engine hands a taller copy to its thread pool, whose
+  // hand-over costs the window thread more than the copy itself.
+  constexpr int kBand = 64;
+  for (const QRect& r : event->region()) {
+    for (int top = r.top(); top <= r.bottom(); top += kBand) {
+      const QRect band(r.left(), top, r.width(), std::min(kBand, r.bottom() + 1 - top));
+      painter.drawImage(QRectF(band), frame_, QRectF(band.x() * dpr, band.y() * dpr, band.width() * dpr, band.height() * dpr));
+    }
+  }
+  // What changed outside the part asked for reaches the screen at the next paint.
+  const QRegion outside = repainted_ - event->region();
+  if (!outside.isEmpty()) update(outside);
+}
+
+void ChartCanvas::paintFrameArea(const QRect& area) {
+  // The whole chart painted again with a clip on `area`: the engine clips strokes against the
+  // whole frame as a paint of all of it does, so the pixels inside are the same, while what falls
+  // outside costs only its geometry.
+  QPainter painter(&frame_);
+  painter.setClipRect(area);
+  paintFrame(painter);
 }
 
 void ChartCanvas::paintFrame(QPainter& painter) {
@@ -297,8 +435,14 @@ void ChartCanvas::paintFrame(QPainter& painter) {
     return;
   }
   chart->autoScale();
+  const bool clipped = painter.hasClipping();
+  const QRectF part = painter.clipBoundingRect();
   paintInto(painter, *chart);
-  painter.setClipping(false);
+  if (clipped) {
+    painter.setClipRect(part);
+  } else {
+    painter.setClipping(false);
+  }
   painter.setPen(colourOf(theme.axisText));
   // A market no live source serves says which market and why, never a bare "no data".
   const auto& params = controller_->params();
@@ -369,12 +513,12 @@ void ChartCanvas::mousePressEvent(QMouseEvent* event) {
     dragStartAnchor_ = anchorAt(at.x(), at.y(), nullptr);
     dragOriginalAnchors_ = chart->annotations()[*hit].anchors;
     controller_->beginAnnotationEdit();
-    update();
+    invalidate();
     return;
   }
   chart->setSelectedAnnotation(std::nullopt);
   drag_ = Drag::pan;
-  update();
+  invalidate();
 }
 
 void ChartCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -413,7 +557,7 @@ void ChartCanvas::mouseMoveEvent(QMouseEvent* event) {
       break;
   }
   lastAt_ = at;
-  update();
+  invalidate();
 }
 
 void ChartCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -432,7 +576,7 @@ void ChartCanvas::mouseReleaseEvent(QMouseEvent* event) {
   }
   drag_ = Drag::none;
   draggedAnnotation_.reset();
-  update();
+  invalidate();
 }
 
 void ChartCanvas::wheelEvent(QWheelEvent* event) {
@@ -445,7 +589,7 @@ void ChartCanvas::wheelEvent(QWheelEvent* event) {
   const double anchor = chart::xToPoint(event->position().x(), *viewport.range(), g.left, g.width);
   viewport.setRange(chart::zoomAround(*viewport.range(), anchor, std::pow(0.9, steps)));
   chart->autoScale();
-  update();
+  invalidate();
   event->accept();
 }
 
@@ -456,19 +600,19 @@ void ChartCanvas::keyPressEvent(QKeyEvent* event) {
   const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
   if (event->key() == Qt::Key_Z && ctrl) {
     shift ? controller_->redo() : controller_->undo();
-    update();
+    invalidate();
     return;
   }
   if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && chart->selectedAnnotation()) {
     controller_->removeAnnotation(*chart->selectedAnnotation());
     chart->setSelectedAnnotation(std::nullopt);
-    update();
+    invalidate();
     return;
   }
   if (event->key() == Qt::Key_Escape) {
     pendingDrawing_.reset();
     endTool();
-    update();
+    invalidate();
     return;
   }
   Screen::keyPressEvent(event);
@@ -515,7 +659,7 @@ ChartCanvas* createChartCanvas(ProviderContainer& container, const ChartParams& 
 
 void ChartCanvas::leaveEvent(QEvent*) {
   if (const auto& chart = controller_->chart()) chart->crosshair.reset();
-  update();
+  invalidate();
 }
 
 }  // namespace zedevid

@@ -9,6 +9,7 @@
 // Owns nothing of the chart: the controller does, and the canvas follows its published charts.
 
 #include <QImage>
+#include <QRegion>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/chart/application/chart_controller.h"
+#include "app/features/chart/domain/chart_damage.h"
 #include "app/features/chart/domain/chart_renderer.h"
 
 class QBrush;
@@ -79,6 +81,8 @@ class ChartCanvas : public Screen {
   void applyContext(const ScreenContext& context) override { setLanguage(context.language); }
   // Paints the chart into an image of this size (for benchmarks and screenshots).
   static chart::PaintResult paintInto(QPainter& painter, const chart::Chart& chart);
+  // The part of the canvas its last paint drew again (the rest was kept from the paint before).
+  const QRegion& lastRepainted() const { return repainted_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -92,7 +96,13 @@ class ChartCanvas : public Screen {
 
  private:
   void followChart();
+  // Everything is painted again at the next paint.
+  void invalidate();
+  void chartRepainted(bool whole);
+  // The parts of the frame the next paint must draw again; absent for all of it.
+  std::optional<QRegion> staleAreas();
   void paintFrame(QPainter& painter);
+  void paintFrameArea(const QRect& area);
   void layoutChart();
   std::optional<chart::AnchorPoint> anchorAt(double x, double y, std::string* panelId) const;
   void endTool();
@@ -114,6 +124,18 @@ class ChartCanvas : public Screen {
   std::vector<chart::AnchorPoint> dragOriginalAnchors_;
   std::optional<chart::Annotation> pendingDrawing_;
   QImage frame_;
+  // What the frame shows, so that a live candle paints again only the pixels it changes.
+  struct Shown {
+    const chart::Chart* chart = nullptr;
+    chart::PaintedChart look;
+    Language language = Language::en;
+    ChartController::DataState dataState = ChartController::DataState::ready;
+    bool empty = true;
+    bool live = false;
+  };
+  std::optional<Shown> shown_;
+  bool whole_ = true;
+  QRegion repainted_;
 };
 
 // A tool's name as the workspace keeps it ("trendLine", "measure", ...); none for no tool.

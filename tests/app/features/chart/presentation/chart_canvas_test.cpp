@@ -165,6 +165,78 @@ TEST(ChartCanvas, ATrendLineIsDrawnDraggedDeletedUndoneAndRedone) {
   saveIfAsked(canvas.grab().toImage(), "chart-canvas-widget.png");
 }
 
+// A live candle paints again only what it changes, and the canvas then shows what a whole paint
+// shows: inside the view's price range its newest columns, the axes and the last-price line's rows
+// are painted, nothing further left; with curves and an oscillator panel as well; a high above the
+// range rescales the price axis, and everything is painted.
+TEST(ChartCanvas, ALiveCandlePaintsAgainOnlyWhatItChangesAndShowsWhatAWholePaintShows) {
+  struct Case {
+    const char* what;
+    bool indicators;
+    double close;
+    double high;
+    bool whole;
+    bool axes;  // a tag moved
+  };
+  // The newest bar opens at 106 and ranges from 103 to 106.5.
+  const std::vector<Case> cases{
+      {"a close inside the bar", false, 104.25, 106.5, false, true},
+      {"the same candle again", false, 103.5, 106.5, false, false},
+      {"a close inside the bar, with curves and an oscillator", true, 104.25, 106.5, false, true},
+      {"a high above the view", false, 104.25, 125, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chart_testing::Fixture f;
+    f.load(risingThenFalling());
+    if (c.indicators) {
+      std::vector<IndicatorSettings> two;
+      for (std::int64_t id = 1; id <= 2; ++id) {
+        const IndicatorName kind = id == 1 ? IndicatorName::exponentialMovingAverage : IndicatorName::relativeStrengthIndex;
+        two.push_back(IndicatorSettings::createDefault(id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+      }
+      f.controller->updateIndicators(two);
+      f.loop.runPending();
+    }
+    const auto controller = std::shared_ptr<ChartController>(f.controller.get(), [](ChartController*) {});
+    ChartCanvas canvas(controller);
+    canvas.resize(868, 430);
+    canvas.show();
+    QApplication::processEvents();
+    if (c.indicators) ASSERT_EQ(f.controller->chart()->panels().size(), 2u) << "the oscillator's panel";
+    const Candle newest = f.controller->feed()[0];
+    f.streaming->last->push(Candle(newest.openTime(), newest.closeTime(), newest.open(), c.high, newest.low(), c.close, 7));
+    f.loop.runPending();
+    const QImage shown = canvas.grab().toImage();
+    const QRegion repainted = canvas.lastRepainted();
+    ChartCanvas fresh(controller);
+    fresh.resize(canvas.size());
+    const QImage whole = fresh.grab().toImage();
+    ASSERT_EQ(shown.size(), whole.size());
+    QRect differs;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixel(x, y) != whole.pixel(x, y)) differs |= QRect(x, y, 1, 1);
+      }
+    }
+    EXPECT_TRUE(differs.isNull()) << "pixels differ from a whole paint within " << differs.x() << "," << differs.y() << " "
+                                  << differs.width() << "x" << differs.height();
+    if (c.whole) {
+      EXPECT_EQ(repainted, QRegion(canvas.rect()));
+      continue;
+    }
+    const auto& chart = *f.controller->chart();
+    const auto& g = chart.panels().front().graphArea;
+    const double x = chart::pointToX(static_cast<double>(chart.data().rowCount() - 1), *chart.pointViewport().range(), g.left, g.width);
+    EXPECT_TRUE(repainted.contains(QPoint(static_cast<int>(x), static_cast<int>(g.top) + 2))) << "the newest column";
+    EXPECT_EQ(repainted.contains(QPoint(static_cast<int>(chart.panels().back().graphArea.right()) + 10,
+                                        static_cast<int>(chart.panels().back().area.top) + 5)),
+              c.axes)
+        << "the lowest panel's value axis";
+    EXPECT_FALSE(repainted.contains(QPoint(static_cast<int>(g.left) + 40, static_cast<int>(g.top) + 2))) << "the oldest columns";
+  }
+}
+
 // Pictures for people to look at: the chart with the crosshair in the three languages, and 50,000
 // bars zoomed out.
 TEST(ChartCanvas, Screenshots) {

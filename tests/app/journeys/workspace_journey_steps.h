@@ -1,0 +1,115 @@
+#pragma once
+
+// Steps the workspace journeys share: the loopback exchange as the program's market data, the
+// Binance demo workspace opened on BTCUSDT, its one chart waited for, the exchange's kline requests
+// and streams counted, and a strategy stored and picked in the strategy search.
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+
+#include "app/core/widgets/modal_overlay.h"
+#include "app/features/chart/presentation/chart_view.h"
+#include "app/features/workspace/presentation/broker_workspace_screen.h"
+#include "domain/core/crypto.h"
+#include "program_run.h"
+#include "support/fakes/fake_exchange.h"
+
+namespace zedevid::testing {
+
+// The program's candles and streams from the loopback exchange.
+inline void useLoopbackExchange(Program::Options& options, const FakeExchange& exchange) {
+  options.marketData.streams.binance = exchange.webSocketUrl();
+  options.marketData.streams.bybit = exchange.webSocketUrl();
+  options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+  options.marketData.history.bybit.rest = exchange.url();
+}
+
+// The exchange's kline requests for BTCUSDT at `interval` (with a start time only, when `ranged`).
+inline int klineRequests(const FakeExchange& exchange, const std::string& interval, bool ranged = false) {
+  int count = 0;
+  for (const auto& request : exchange.server().requestsTo("GET", FakeExchange::kBinanceKlines)) {
+    if (request.query("symbol") != std::optional<std::string>("BTCUSDT")) continue;
+    if (request.query("interval") != std::optional<std::string>(interval)) continue;
+    if (ranged && !request.query("startTime")) continue;
+    ++count;
+  }
+  return count;
+}
+
+inline bool subscribed(const FakeExchange& exchange, const std::string& topic) {
+  for (const auto& s : exchange.subscriptions()) {
+    if (s.topic == topic) return true;
+  }
+  return false;
+}
+
+// The Binance demo workspace once it has restored its layout on BTCUSDT.
+inline BrokerWorkspaceScreen* openBinanceDemoWorkspace(ProgramRun& run) {
+  run.window().router().go("/broker-workspace/binance?isDemo=true");
+  BrokerWorkspaceScreen* workspace = nullptr;
+  const bool open = QTest::qWaitFor([&] {
+    workspace = dynamic_cast<BrokerWorkspaceScreen*>(run.window().router().currentPage());
+    if (workspace == nullptr || workspace->controller().restoring()) return false;
+    const auto& state = workspace->controller().state();
+    return state.activeMarket && state.activeMarket->epic() == "BTCUSDT";
+  }, 20000);
+  return open ? workspace : nullptr;
+}
+
+// The workspace's charts on screen: exactly one, at `resolution`, with its candles in.
+inline ChartView* onlyChartAt(BrokerWorkspaceScreen& workspace, Resolution resolution, std::size_t candles) {
+  ChartView* view = nullptr;
+  const bool shown = QTest::qWaitFor([&] {
+    const auto views = workspace.findChildren<ChartView*>(QStringLiteral("chartView"));
+    view = views.size() == 1 ? views.front() : nullptr;
+    return view != nullptr && view->controller().params().resolution == resolution &&
+           view->controller().feed().length() >= candles;
+  }, 20000);
+  return shown ? view : nullptr;
+}
+
+inline QAction* strategyMenuEntry(BrokerWorkspaceScreen& screen, const char* name) {
+  auto* menu = screen.findChild<QMenu*>(QStringLiteral("strategyMenu"));
+  if (menu == nullptr) return nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == QLatin1String(name)) return action;
+  }
+  return nullptr;
+}
+
+inline StrategyByMarket strategyOf(const std::string& userId, const std::string& name, const std::string& market) {
+  StrategyByMarket::Fields fields;
+  fields.id = uuidV4();
+  fields.userId = userId;
+  fields.name = name;
+  fields.recommendedMarkets = {market};
+  fields.resolutions = {Resolution::MINUTE};
+  return StrategyByMarket(std::move(fields));
+}
+
+// Opens the search and presses the row of `name` under the user's own strategies.
+inline void pickInSearch(ProgramRun& run, BrokerWorkspaceScreen& workspace, const QString& name) {
+  QAction* search = strategyMenuEntry(workspace, "menuSearchStrategy");
+  ASSERT_NE(search, nullptr);
+  search->trigger();
+  ModalOverlay* layer = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    layer = run.window().window().findChild<ModalOverlay*>(QStringLiteral("strategySearchLayer"));
+    return layer != nullptr && layer->isVisible() && !layer->dismissed();
+  }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* open : layer->findChildren<QPushButton*>(QStringLiteral("strategySearchOpen"))) {
+      if (open->isVisible() && open->text().section(QLatin1Char('\n'), 0, 0) == name) {
+        QTest::mouseClick(open, Qt::LeftButton);
+        return layer->dismissed();
+      }
+    }
+    return false;
+  }, 20000)) << name.toStdString();
+}
+
+}  // namespace zedevid::testing
