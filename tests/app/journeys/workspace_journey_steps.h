@@ -12,8 +12,12 @@
 #include <string>
 
 #include "app/core/widgets/modal_overlay.h"
+#include "app/core/windows/window_host.h"
+#include "app/features/chart/presentation/chart_canvas.h"
+#include "app/features/chart/presentation/chart_drawing_toolbar.h"
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
+#include "app/window/sub_window_chart_screen.h"
 #include "domain/core/crypto.h"
 #include "program_run.h"
 #include "support/fakes/fake_exchange.h"
@@ -58,6 +62,54 @@ inline BrokerWorkspaceScreen* openBinanceDemoWorkspace(ProgramRun& run) {
     return state.activeMarket && state.activeMarket->epic() == "BTCUSDT";
   }, 20000);
   return open ? workspace : nullptr;
+}
+
+// A chart window of the Binance demo BTCUSDT market opened from the main window, at 1280x720, with
+// its chart's candles in; null (and `window` as far as it came) when it does not come.
+inline SubWindowChartScreen* openBtcChartWindow(ProgramRun& run, WindowApplication*& window) {
+  window = nullptr;
+  std::optional<std::string> id;
+  run.window().container().read(windowHostProvider)
+      ->createWindow(encodeJson(Json{{"windowType", "chart"}, {"mainWindowId", "0"}, {"epic", "BTCUSDT"}, {"broker", "binance"},
+                                     {"isDemo", true}}),
+                     [&](Outcome<std::string> made) {
+                       if (made) id = made.value();
+                     });
+  if (!QTest::qWaitFor([&] { return id.has_value(); }, 20000)) return nullptr;
+  window = run.program->window(*id);
+  if (window == nullptr) return nullptr;
+  window->window().resize(1280, 720);
+  window->window().show();
+  SubWindowChartScreen* screen = nullptr;
+  const bool shown = QTest::qWaitFor([&] {
+    screen = dynamic_cast<SubWindowChartScreen*>(window->window().findChild<QWidget*>(QStringLiteral("subWindowChartScreen")));
+    return screen != nullptr && screen->chart() != nullptr && screen->chart()->controller().feed().length() > 0 &&
+           screen->chart()->canvas().isVisible();
+  }, 20000);
+  return shown ? screen : nullptr;
+}
+
+// A trend line drawn with two clicks on `chart`'s canvas; its id, or empty when none was made.
+inline std::string drawTrendLine(ChartView& chart) {
+  ChartCanvas& canvas = chart.canvas();
+  auto* strip = chart.drawingStrip();
+  if (strip == nullptr) return {};
+  QTest::mouseClick(strip->findChild<QToolButton*>(QStringLiteral("drawingToolTrendLine")), Qt::LeftButton);
+  if (canvas.tool() != ChartCanvas::Tool::trendLine) return {};
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 3, canvas.height() / 3));
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 2, canvas.height() / 4));
+  const auto& drawn = chart.controller().annotations();
+  return drawn.size() == 1 ? drawn[0].id : std::string();
+}
+
+// Whether the drawing `id` comes onto `chart`.
+inline bool drawingArrives(ChartView& chart, const std::string& id) {
+  return QTest::qWaitFor([&] {
+    for (const auto& a : chart.controller().annotations()) {
+      if (a.id == id) return true;
+    }
+    return false;
+  }, 20000);
 }
 
 // The workspace's charts on screen: exactly one, at `resolution`, with its candles in.

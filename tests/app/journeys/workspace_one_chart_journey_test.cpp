@@ -243,33 +243,16 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
 
   // A chart window of the market shows its own chart screen, and a line drawn there appears on the
   // main window's chart.
-  std::optional<std::string> chartWindowId;
-  container.read(windowHostProvider)
-      ->createWindow(encodeJson(Json{{"windowType", "chart"}, {"mainWindowId", "0"}, {"epic", "BTCUSDT"}, {"broker", "binance"},
-                                     {"isDemo", true}}),
-                     [&](Outcome<std::string> made) {
-                       if (made) chartWindowId = made.value();
-                     });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chartWindowId.has_value(); }, 20000));
-  WindowApplication* chartWindow = run.program->window(*chartWindowId);
-  ASSERT_NE(chartWindow, nullptr);
-  chartWindow->window().resize(1280, 720);
-  chartWindow->window().show();
-  SubWindowChartScreen* screen = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    screen = dynamic_cast<SubWindowChartScreen*>(chartWindow->window().findChild<QWidget*>(QStringLiteral("subWindowChartScreen")));
-    return screen != nullptr && screen->chart() != nullptr && screen->chart()->controller().feed().length() > 0 &&
-           screen->chart()->canvas().isVisible();
-  }, 20000)) << "the chart window shows no chart: "
-              << (screen == nullptr ? std::string("no screen")
-                  : screen->chart() == nullptr
-                      ? screen->findChild<QLabel*>(QStringLiteral("chartWindowStatus"))->text().toStdString()
-                      : "candles " + std::to_string(screen->chart()->controller().feed().length()) + ", shown " +
-                            std::to_string(screen->chart()->canvas().isVisible()) + ", window " +
-                            std::to_string(chartWindow->window().isVisible()));
+  WindowApplication* chartWindow = nullptr;
+  SubWindowChartScreen* screen = testing::openBtcChartWindow(run, chartWindow);
+  if (screen == nullptr && chartWindow != nullptr) {
+    if (auto* status = chartWindow->window().findChild<QLabel*>(QStringLiteral("chartWindowStatus"))) {
+      ADD_FAILURE() << "the chart window says: " << status->text().toStdString();
+    }
+  }
+  ASSERT_NE(screen, nullptr) << "the chart window shows no chart";
   EXPECT_EQ(chartWindow->window().windowTitle(), QStringLiteral("Zedevid - Chart Sub-Window"));
   EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("chartWindowSell"))->text(), QStringLiteral("SELL"));
-  ChartCanvas& canvas = screen->chart()->canvas();
   // The chart window draws as the main chart does: the indicators button over the chart and the
   // drawing strip beside it, without the workspace's profile and depth switches.
   auto* strip = screen->chart()->drawingStrip();
@@ -282,20 +265,11 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
   // Its period reads as the main window's toolbar reads it.
   EXPECT_EQ(screen->findChild<QComboBox*>(QStringLiteral("chartWindowResolution"))->currentText(),
             workspace->findChild<QComboBox*>(QStringLiteral("toolbarResolution"))->currentText());
-  QTest::mouseClick(strip->findChild<QToolButton*>(QStringLiteral("drawingToolTrendLine")), Qt::LeftButton);
-  ASSERT_EQ(canvas.tool(), ChartCanvas::Tool::trendLine);
-  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 3, canvas.height() / 3));
-  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 2, canvas.height() / 4));
-  ASSERT_EQ(screen->chart()->controller().annotations().size(), 1u);
-  const std::string drawn = screen->chart()->controller().annotations()[0].id;
+  const std::string drawn = testing::drawTrendLine(*screen->chart());
+  ASSERT_FALSE(drawn.empty()) << "no line drawn in the chart window";
   ChartView* mainChart = onlyChartAt(*workspace, Resolution::MINUTE, 1);
   ASSERT_NE(mainChart, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] {
-    for (const auto& a : mainChart->controller().annotations()) {
-      if (a.id == drawn) return true;
-    }
-    return false;
-  }, 20000)) << "the line drawn in the chart window is not on the main window's chart";
+  EXPECT_TRUE(testing::drawingArrives(*mainChart, drawn)) << "the line drawn in the chart window is not on the main window's chart";
   // The main window's ticket, beside the ladder, the builder and the report, never scrolls sideways.
   ticket = testing::visibleChild<DealTicketPanel>(*workspace, "dealTicketPanel");
   ASSERT_NE(ticket, nullptr);

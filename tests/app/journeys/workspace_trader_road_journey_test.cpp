@@ -149,41 +149,14 @@ TEST(WorkspaceTraderRoadJourney, PeriodThereAndBackAStrategyKeptOnTheMarketItsRe
 
   // A chart window of the market: its own chart, where a line drawn appears on the main window's
   // chart and is stored once for the market.
-  std::optional<std::string> chartWindowId;
-  container.read(windowHostProvider)
-      ->createWindow(encodeJson(Json{{"windowType", "chart"}, {"mainWindowId", "0"}, {"epic", "BTCUSDT"}, {"broker", "binance"},
-                                     {"isDemo", true}}),
-                     [&](Outcome<std::string> made) {
-                       if (made) chartWindowId = made.value();
-                     });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chartWindowId.has_value(); }, 20000));
-  WindowApplication* chartWindow = run.program->window(*chartWindowId);
-  ASSERT_NE(chartWindow, nullptr);
-  chartWindow->window().resize(1280, 720);
-  chartWindow->window().show();
-  SubWindowChartScreen* screen = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    screen = dynamic_cast<SubWindowChartScreen*>(chartWindow->window().findChild<QWidget*>(QStringLiteral("subWindowChartScreen")));
-    return screen != nullptr && screen->chart() != nullptr && screen->chart()->controller().feed().length() > 0 &&
-           screen->chart()->canvas().isVisible();
-  }, 20000)) << "the chart window shows no chart";
-  ChartCanvas& canvas = screen->chart()->canvas();
-  auto* strip = screen->chart()->drawingStrip();
-  ASSERT_NE(strip, nullptr);
-  QTest::mouseClick(strip->findChild<QToolButton*>(QStringLiteral("drawingToolTrendLine")), Qt::LeftButton);
-  ASSERT_EQ(canvas.tool(), ChartCanvas::Tool::trendLine);
-  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 3, canvas.height() / 3));
-  QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(canvas.width() / 2, canvas.height() / 4));
-  ASSERT_EQ(screen->chart()->controller().annotations().size(), 1u);
-  const std::string drawn = screen->chart()->controller().annotations()[0].id;
+  WindowApplication* chartWindow = nullptr;
+  SubWindowChartScreen* screen = testing::openBtcChartWindow(run, chartWindow);
+  ASSERT_NE(screen, nullptr) << "the chart window shows no chart";
+  const std::string drawn = testing::drawTrendLine(*screen->chart());
+  ASSERT_FALSE(drawn.empty()) << "no line drawn in the chart window";
   ChartView* mainChart = testing::onlyChartAt(*workspace, Resolution::MINUTE, 1);
   ASSERT_NE(mainChart, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] {
-    for (const auto& a : mainChart->controller().annotations()) {
-      if (a.id == drawn) return true;
-    }
-    return false;
-  }, 20000)) << "the line drawn in the chart window is not on the main window's chart";
+  EXPECT_TRUE(testing::drawingArrives(*mainChart, drawn)) << "the line drawn in the chart window is not on the main window's chart";
   EXPECT_TRUE(testing::rowsBecome(db,
                                   "select count(*)::text from public.chart_drawings where user_id = $1 and market_epic = "
                                   "'BTCUSDT' and drawings::text like $2",
