@@ -153,20 +153,13 @@ BacktestReport StrategyReplayEvaluator::operator()(const ParameterMap& parameter
     const DateTime last = candles.back().openTime();
     const DateTime sliceEnd = candles.back().closeTime();
     BacktestRunInput input(copy);
-    input.resolution = run_->resolution;
+    input.takeSettingsOf(*run_);
     for (const auto& [resolution, series] : runSeries_->series) {
       input.borrowedSeries[resolution] = sliceOf(series, first, last);
     }
     for (const auto& [symbol, series] : runSeries_->crossAssetSeries) {
       input.borrowedCrossAssetSeries[symbol] = sliceOf(series, first, last);
     }
-    input.fromFile = run_->fromFile;
-    input.sourceLabel = run_->sourceLabel;
-    input.fileResolution = run_->fileResolution;
-    input.broker = run_->broker;
-    input.epic = run_->epic;
-    input.expiry = run_->expiry;
-    input.intraBarCollisionPolicy = run_->intraBarCollisionPolicy;
     input.startDate = first;
     input.endDate = last;
     const std::shared_ptr<const BacktestRun> replay = buildBacktestRun(std::move(input));

@@ -17,6 +17,7 @@
 #include "app/features/chart/presentation/chart_drawing_toolbar.h"
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
+#include "app/features/workspace/presentation/strategy_report_panel.h"
 #include "app/window/sub_window_chart_screen.h"
 #include "domain/core/crypto.h"
 #include "program_run.h"
@@ -110,6 +111,25 @@ inline bool drawingArrives(ChartView& chart, const std::string& id) {
     }
     return false;
   }, 20000);
+}
+
+// The workspace's strategy report once it holds a report, pressing its "Run strategy" once if it
+// asks to be run; null when none comes.
+inline StrategyReportWidget* reportOfAttachedStrategy(BrokerWorkspaceScreen& workspace) {
+  StrategyReportWidget* report = nullptr;
+  bool pressed = false;
+  const bool shown = QTest::qWaitFor([&] {
+    report = visibleChild<StrategyReportWidget>(workspace, "strategyReportPanel");
+    if (report == nullptr) return false;
+    if (report->hasReport()) return true;
+    auto* runButton = report->findChild<QPushButton*>(QStringLiteral("runStrategyReport"));
+    if (!pressed && runButton != nullptr && runButton->isVisible()) {
+      pressed = true;
+      runButton->click();
+    }
+    return false;
+  }, 20000);
+  return shown ? report : nullptr;
 }
 
 // The workspace's charts on screen: exactly one, at `resolution`, with its candles in.

@@ -202,19 +202,8 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
 
   // The report runs the attached strategy on the chart's candles, by itself or by "Run strategy".
   if (!workspace->controller().state().isStrategyReportVisible) workspace->controller().toggleStrategyReport();
-  StrategyReportWidget* report = nullptr;
-  bool pressed = false;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    report = testing::visibleChild<StrategyReportWidget>(*workspace, "strategyReportPanel");
-    if (report == nullptr) return false;
-    if (report->hasReport()) return true;
-    auto* runButton = report->findChild<QPushButton*>(QStringLiteral("runStrategyReport"));
-    if (!pressed && runButton != nullptr && runButton->isVisible()) {
-      pressed = true;
-      runButton->click();
-    }
-    return false;
-  }, 20000)) << "no report of the attached strategy";
+  StrategyReportWidget* report = testing::reportOfAttachedStrategy(*workspace);
+  ASSERT_NE(report, nullptr) << "no report of the attached strategy";
 
   // With the report open the chart's legend holds the strategy's row: its eye hides the strategy's
   // marks on the chart and shows them again.

@@ -129,18 +129,7 @@ TEST(WorkspaceTraderRoadJourney, PeriodThereAndBackAStrategyKeptOnTheMarketItsRe
 
   // The report runs the attached strategy on the chart's candles, by itself or by "Run strategy".
   if (!workspace->controller().state().isStrategyReportVisible) workspace->controller().toggleStrategyReport();
-  bool pressed = false;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    auto* report = testing::visibleChild<StrategyReportWidget>(*workspace, "strategyReportPanel");
-    if (report == nullptr) return false;
-    if (report->hasReport()) return true;
-    auto* runButton = report->findChild<QPushButton*>(QStringLiteral("runStrategyReport"));
-    if (!pressed && runButton != nullptr && runButton->isVisible()) {
-      pressed = true;
-      runButton->click();
-    }
-    return false;
-  }, 20000)) << "no report of the attached strategy";
+  ASSERT_NE(testing::reportOfAttachedStrategy(*workspace), nullptr) << "no report of the attached strategy";
   EXPECT_TRUE(testing::rowsBecome(db,
                                   "select is_strategy_report_visible::text from public.chart_profiles where user_id = $1 "
                                   "and broker = 'binance'",

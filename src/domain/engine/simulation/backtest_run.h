@@ -85,6 +85,21 @@ class BacktestRefusedException : public AppException {
 struct BacktestRunInput {
   explicit BacktestRunInput(StrategyByMarket s) : strategy(std::move(s)) {}
 
+  // The run's settings of `other` (resolution, source, market, policy, period), not its strategy,
+  // candles, generation or stop: what a replay of the same run keeps.
+  void takeSettingsOf(const BacktestRunInput& other) {
+    resolution = other.resolution;
+    fromFile = other.fromFile;
+    sourceLabel = other.sourceLabel;
+    fileResolution = other.fileResolution;
+    broker = other.broker;
+    epic = other.epic;
+    expiry = other.expiry;
+    intraBarCollisionPolicy = other.intraBarCollisionPolicy;
+    startDate = other.startDate;
+    endDate = other.endDate;
+  }
+
   // The strategy as the run trades it: its properties already those of the run.
   StrategyByMarket strategy;
   Resolution resolution = Resolution::HOUR;

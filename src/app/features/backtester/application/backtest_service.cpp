@@ -58,18 +58,9 @@ void sortOwnAndLend(std::map<Key, std::vector<Candle>>& own, const std::map<Key,
 // holding `kept` until its feeds go: a new run or a closed window lets go of it safely.
 BacktestRunInput borrowingRunOf(const std::shared_ptr<BacktestRunInput>& kept) {
   BacktestRunInput run(kept->strategy);
-  run.resolution = kept->resolution;
+  run.takeSettingsOf(*kept);
   sortOwnAndLend(kept->series, kept->borrowedSeries, run.borrowedSeries);
   sortOwnAndLend(kept->crossAssetSeries, kept->borrowedCrossAssetSeries, run.borrowedCrossAssetSeries);
-  run.fromFile = kept->fromFile;
-  run.sourceLabel = kept->sourceLabel;
-  run.fileResolution = kept->fileResolution;
-  run.broker = kept->broker;
-  run.epic = kept->epic;
-  run.expiry = kept->expiry;
-  run.intraBarCollisionPolicy = kept->intraBarCollisionPolicy;
-  run.startDate = kept->startDate;
-  run.endDate = kept->endDate;
   run.generation = kept->generation;
   run.stop = std::exchange(kept->stop, nullptr);
   run.lender = kept;
