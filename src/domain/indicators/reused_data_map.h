@@ -64,11 +64,7 @@ class ReusedDataMap {
       return PlotData(std::shared_ptr<const PlotDataMap>(maps_[free]));
     }
     // A fresh map in place of one held elsewhere (or of none), keeping the free one for the ticks.
-    std::size_t into = kMaps;
-    for (std::size_t k = 1; k <= kMaps && into == kMaps; ++k) {
-      const std::size_t i = (last_ + k) % kMaps;
-      if (i != free) into = i;
-    }
+    const std::size_t into = slotAfterLastBut(free);
     maps_[into] = fresh(entries);
     last_ = into;
     PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
@@ -101,11 +97,7 @@ class ReusedDataMap {
       last_ = free;
       return PlotData(std::shared_ptr<const PlotDataMap>(maps_[free]));
     }
-    std::size_t into = kMaps;
-    for (std::size_t k = 1; k <= kMaps && into == kMaps; ++k) {
-      const std::size_t i = (last_ + k) % kMaps;
-      if (i != free) into = i;
-    }
+    const std::size_t into = slotAfterLastBut(free);
     maps_[into] = blocks_.makeOf<Map>(record);
     last_ = into;
     PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
@@ -130,6 +122,14 @@ class ReusedDataMap {
   }
 
   bool isFree(std::size_t i) const { return maps_[i] && maps_[i].use_count() == 1; }
+  // The first slot after the last one given that is not `kept`: where a fresh map goes.
+  std::size_t slotAfterLastBut(std::size_t kept) const {
+    for (std::size_t k = 1; k <= kMaps; ++k) {
+      const std::size_t i = (last_ + k) % kMaps;
+      if (i != kept) return i;
+    }
+    return last_;
+  }
 
   // A map with room for the widest entries seen, so that refilling it never grows it.
   std::shared_ptr<PlotDataMap> fresh(std::initializer_list<Entry> entries) {
