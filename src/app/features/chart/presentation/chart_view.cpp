@@ -652,6 +652,11 @@ void ChartView::sizeLegend() {
   // The rows' layouts still hold the sizes of their old texts until their queued relayout; the
   // legend sits in no layout, so nothing would widen it after that.
   int width = 0;
+  // The prices sit in a box of their own, whose size the header's layout keeps until it is told.
+  if (headerValues_ != nullptr) {
+    headerValues_->layout()->invalidate();
+    headerValues_->updateGeometry();
+  }
   for (QWidget* line : {header_, strategyRow_}) {
     if (line == nullptr || !line->isVisibleTo(legend_)) continue;
     line->layout()->invalidate();

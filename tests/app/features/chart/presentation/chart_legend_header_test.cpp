@@ -271,7 +271,7 @@ TEST(ChartLegendValues, KeepTheWidestRoomAndWidenTheLegendForWiderTexts) {
   for (const Step& step : steps) {
     const Candle newest = f.controller->feed()[0];
     f.chart.streaming->last->push(Candle(newest.openTime(), newest.closeTime(), newest.open(), std::max(newest.high(), step.close),
-                                         newest.low(), step.close, 6));
+                                         std::min(newest.low(), step.close), step.close, 6));
     f.chart.loop.runPending();
     QApplication::processEvents();
     const std::string at = std::to_string(step.close);
