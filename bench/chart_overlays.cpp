@@ -113,7 +113,8 @@ void BM_LegendViewModelsPerLiveCandleTenIndicators(benchmark::State& state) {
 }
 BENCHMARK(BM_LegendViewModelsPerLiveCandleTenIndicators)->Unit(benchmark::kMicrosecond);
 
-// Goal: 1 ms per live candle for the chart view's legend rows, widgets included (offscreen).
+// Goal: 0.2 ms per live candle for the chart view's legend rows, widgets included (offscreen), beyond
+// the same tick without a view below.
 void BM_LegendWidgetsPerLiveCandleTenIndicators(benchmark::State& state) {
   LiveChart chart(tenIndicators());
   ChartViewServices services;

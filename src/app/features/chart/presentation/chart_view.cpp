@@ -596,7 +596,7 @@ void ChartView::fitLegend() {
 }
 
 void ChartView::refreshLegendValues() {
-  refreshHeader();
+  bool relayout = refreshHeader();
   refreshTradeButtons();
   if (tradePreview_ != nullptr) tradePreview_->update();
   auto& handler = controller_->indicatorsHandler();
@@ -607,19 +607,56 @@ void ChartView::refreshLegendValues() {
     row.controller->updateData(controller_->params().epic, controller_->feed(), hoverIndex_, *indicator, handler);
     if (row.controller->valueComputations() == before && !row.title->text().isEmpty()) continue;
     const auto& s = row.controller->state();
-    row.title->setText(qs(s.title));
+    const QString title = qs(s.title);
+    if (title != row.title->text()) {
+      row.title->setText(title);
+      relayout = true;
+    }
     QString values;
-    for (const auto& v : s.plotValues) values += QStringLiteral("<span style='color:") + viewArgbCss(v.argb) + QStringLiteral("'>") + qs(v.valueText).toHtmlEscaped() + QStringLiteral("</span>&nbsp;&nbsp;");
-    row.values->setText(values);
-    row.values->setVisible(indicator->isVisible());
+    QString plain;
+    for (const auto& v : s.plotValues) {
+      const QString text = qs(v.valueText);
+      values += QStringLiteral("<span style='color:") + viewArgbCss(v.argb) + QStringLiteral("'>") + text.toHtmlEscaped() + QStringLiteral("</span>&nbsp;&nbsp;");
+      plain += text + QStringLiteral("\u00a0\u00a0");
+    }
+    if (values != row.values->text()) {
+      row.values->setText(values);
+      if (reserveValuesWidth(row, plain)) relayout = true;
+    }
+    const bool visible = indicator->isVisible();
+    if (row.values->isHidden() == visible) {
+      row.values->setVisible(visible);
+      relayout = true;
+    }
   }
-  sizeLegend();
+  if (relayout) sizeLegend();
+}
+
+bool ChartView::reserveValuesWidth(Row& row, const QString& plain) {
+  // The label keeps the width of the widest values it has shown, so that a tick's new digits repaint
+  // it in place: a fixed-size label's new text asks no layout of its row, and measuring rich text
+  // was most of a live candle's cost.
+  if (!row.valueMetrics || row.valueMetrics->font != row.values->font()) row.valueMetrics = Row::Metrics{row.values->font(), QFontMetrics(row.values->font())};
+  const int plainWidth = row.valueMetrics->metrics.horizontalAdvance(plain);
+  if (plainWidth <= row.reservedPlainWidth) return false;
+  row.reservedPlainWidth = plainWidth;
+  row.values->setMinimumSize(0, 0);
+  row.values->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const QSize hint = row.values->sizeHint();
+  row.reservedSize = row.reservedSize.expandedTo(hint);
+  row.values->setFixedSize(row.reservedSize);
+  return true;
 }
 
 void ChartView::sizeLegend() {
   // The rows' layouts still hold the sizes of their old texts until their queued relayout; the
   // legend sits in no layout, so nothing would widen it after that.
   int width = 0;
+  // The prices sit in a box of their own, whose size the header's layout keeps until it is told.
+  if (headerValues_ != nullptr) {
+    headerValues_->layout()->invalidate();
+    headerValues_->updateGeometry();
+  }
   for (QWidget* line : {header_, strategyRow_}) {
     if (line == nullptr || !line->isVisibleTo(legend_)) continue;
     line->layout()->invalidate();
@@ -704,7 +741,7 @@ std::string ChartView::instrumentName() const {
   return controller_->params().epic;
 }
 
-void ChartView::refreshHeader() {
+bool ChartView::refreshHeader() {
   chart::MarketAndHlocRowArgs args;
   args.feed = &controller_->feed();
   args.hoverIndex = hoverIndex_;
@@ -713,30 +750,46 @@ void ChartView::refreshHeader() {
   args.broker = controller_->params().broker;
   args.isDemo = controller_->params().isDemo;
   auto next = chart::MarketAndHlocRowState::compute(args);
-  if (headerBuilt_ && next == headerState_) return;
+  if (headerBuilt_ && next == headerState_) return false;
+  const bool sameLabels = headerBuilt_ && next.instrumentName == headerState_.instrumentName &&
+                          next.resolutionLabel == headerState_.resolutionLabel && next.isDemo == headerState_.isDemo &&
+                          next.hasCandle == headerState_.hasCandle;
   headerState_ = std::move(next);
   headerBuilt_ = true;
   const auto& s = headerState_;
+  // Restyling a label costs far more than comparing its style; on a live candle only the prices move.
+  const auto restyle = [](QLabel* label, const QString& style) {
+    if (label->styleSheet() != style) label->setStyleSheet(style);
+  };
   headerName_->setText(qs(s.instrumentName));
   headerResolution_->setText(qs(s.resolutionLabel));
   headerBadge_->setText(QString::fromLatin1(chart::environmentBadgeText(s.isDemo)));
   // Orange on a paper account, the theme's success colour on emerald on a real one.
   const std::uint32_t tint = s.isDemo ? 0xFFF97316 : 0xFF10B981;
   const std::uint32_t ink = s.isDemo ? 0xFFF97316 : profitColour_;
-  headerBadge_->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:4px;padding:1px 6px;"
-                                             "font-family:monospace;font-size:10px;font-weight:700;")
-                                  .arg(viewArgbCss(ink), viewRgbaCss(tint, 0.12), viewRgbaCss(tint, 0.35)));
+  restyle(headerBadge_, QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:4px;padding:1px 6px;"
+                                       "font-family:monospace;font-size:10px;font-weight:700;")
+                            .arg(viewArgbCss(ink), viewRgbaCss(tint, 0.12), viewRgbaCss(tint, 0.35)));
   headerValues_->setVisible(s.hasCandle);
   const QString value = QStringLiteral("color:%1;font-family:monospace;font-size:14px;font-weight:700;")
                             .arg(viewArgbCss(s.isUp ? profitColour_ : lossColour_));
+  // A price as wide as the one before leaves the header's width, and so the legend's, as it was.
+  bool sameWidths = sameLabels;
+  const auto show = [&](QLabel* label, const QString& text) {
+    restyle(label, value);
+    const QString before = label->text();
+    if (before == text) return;
+    if (sameWidths) {
+      const QFontMetrics metrics = label->fontMetrics();
+      sameWidths = metrics.horizontalAdvance(before) == metrics.horizontalAdvance(text);
+    }
+    label->setText(text);
+  };
   const std::vector<const std::string*> prices{&s.openText, &s.highText, &s.lowText, &s.closeText};
-  for (std::size_t i = 0; i < prices.size(); ++i) {
-    headerPrices_[i]->setText(qs(*prices[i]));
-    headerPrices_[i]->setStyleSheet(value);
-  }
-  headerChange_->setText(qs(s.changeText + " (" + s.changePercentText + ")"));
-  headerChange_->setStyleSheet(value);
+  for (std::size_t i = 0; i < prices.size(); ++i) show(headerPrices_[i], qs(*prices[i]));
+  show(headerChange_, qs(s.changeText + " (" + s.changePercentText + ")"));
   header_->setProperty("up", s.isUp);
+  return !sameWidths;
 }
 
 ChartStrategyBinding* ChartView::strategyBinding() const { return chartStrategyBindingOf(*controller_); }

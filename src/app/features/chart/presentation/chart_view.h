@@ -5,8 +5,11 @@
 // their live values, visibility, settings and removal. `WorkspaceChartHost` is what the workspace
 // places in its chart area: it keeps the chart's indicator list and builds the view for the market.
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <functional>
 #include <map>
 #include <memory>
@@ -116,7 +119,8 @@ class ChartView : public Screen {
   void refreshLegendValues();
   // The first legend line: market, period, account kind and the shown candle's prices.
   void buildHeader();
-  void refreshHeader();
+  // Whether the header may have changed width.
+  bool refreshHeader();
   // The strategy's row under the indicator rows, while the market's strategy has a panel open.
   void buildStrategyRow();
   void refreshStrategyRow();
@@ -194,7 +198,16 @@ class ChartView : public Screen {
     QLabel* values = nullptr;
     std::unique_ptr<IndicatorLegendRowController> controller;
     bool ownPanel = false;  // an oscillator's row, shown on its own panel
+    struct Metrics {
+      QFont font;
+      QFontMetrics metrics;
+    };
+    std::optional<Metrics> valueMetrics;
+    int reservedPlainWidth = -1;
+    QSize reservedSize;
   };
+  // Fixes the values label at the widest values it has shown; whether it grew.
+  bool reserveValuesWidth(Row& row, const QString& plain);
   std::map<std::int64_t, Row> rows_;
   std::vector<std::int64_t> rowOrder_;
   std::int64_t hoverIndex_ = 0;

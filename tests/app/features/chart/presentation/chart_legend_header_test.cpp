@@ -245,6 +245,53 @@ TEST(ChartStrategyLegendRow, ShowsWhileAPanelIsOpenAndHidesTheStrategysMarks) {
   EXPECT_EQ(f.text("strategyLegendName"), QStringLiteral("Nom de la stratégie"));
 }
 
+// Live candles of very different sizes: each row's values keep the room of the widest they have
+// shown, so digits changing do not move the row, and a wider value or price widens the legend to
+// show it whole.
+TEST(ChartLegendValues, KeepTheWidestRoomAndWidenTheLegendForWiderTexts) {
+  HeaderFixture f;
+  std::vector<IndicatorSettings> two;
+  for (const auto& [id, kind] : std::vector<std::pair<std::int64_t, IndicatorName>>{
+           {1, IndicatorName::simpleMovingAverage}, {2, IndicatorName::relativeStrengthIndex}}) {
+    two.push_back(IndicatorSettings::createDefault(id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+  }
+  f.controller->updateIndicators(two);
+  f.settle();
+  auto* values = f.view->findChild<QLabel*>(QStringLiteral("legendValues_1"));
+  QWidget* legend = f.widget("chartLegend");
+  QWidget* header = f.widget("chartMarketHeader");
+  ASSERT_TRUE(values && legend && header);
+  struct Step {
+    double close;
+    bool wider;  // than every value shown before
+  };
+  const std::vector<Step> steps{{201.5, false}, {98765.43, true}, {199.25, false}, {987654.32, true}, {200.75, false}};
+  int widest = values->width();
+  QString before = values->text();
+  for (const Step& step : steps) {
+    const Candle newest = f.controller->feed()[0];
+    f.chart.streaming->last->push(Candle(newest.openTime(), newest.closeTime(), newest.open(), std::max(newest.high(), step.close),
+                                         std::min(newest.low(), step.close), step.close, 6));
+    f.chart.loop.runPending();
+    QApplication::processEvents();
+    const std::string at = std::to_string(step.close);
+    EXPECT_EQ(f.text("chartHlocClose"), fixed2(step.close)) << at;
+    EXPECT_NE(values->text(), before) << at << ": the live candle moves the values";
+    before = values->text();
+    EXPECT_GE(values->width(), values->sizeHint().width()) << at << ": the values show whole";
+    if (step.wider) EXPECT_GT(values->width(), widest) << at;
+    else EXPECT_EQ(values->width(), widest) << at << ": narrower digits keep the room";
+    widest = std::max(widest, values->width());
+    EXPECT_GE(header->width(), header->sizeHint().width()) << at << ": the prices show whole";
+    for (const char* row : {"legendRow_1", "legendRow_2"}) {
+      QWidget* w = f.widget(row);
+      ASSERT_NE(w, nullptr);
+      EXPECT_GE(w->width(), w->sizeHint().width()) << at << " " << row;
+    }
+    EXPECT_GE(legend->width(), header->x() + header->sizeHint().width()) << at;
+  }
+}
+
 TEST(ChartMarketHeader, Screenshots) {
   const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (dir == nullptr) GTEST_SKIP() << "pictures only";
