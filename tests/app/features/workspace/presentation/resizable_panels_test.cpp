@@ -143,7 +143,7 @@ TEST(ResizablePanels, TheChartKeepsItsWidthBesideTheTicketTheLadderAndTheBuilder
       {1280, true, true, false, 0},   {1440, true, true, true, 500},  {1440, false, false, true, 500},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " ticket " << c.ticket << " ladder " << c.ladder << " builder " << c.builder);
+    SCOPED_TRACE(::testing::Message() << c.width << " ticket " << c.ticket << " ladder " << c.ladder << " builder " << c.builder);
     auto* ticket = new QWidget;
     auto* row = new QWidget;
     auto* chart = new QWidget(row);
