@@ -22,7 +22,7 @@ inline constexpr double kSidePanelDefaultRatio = 0.35;
 inline constexpr double kSidePanelMinWidth = 250;
 inline constexpr double kSidePanelMinMainWidth = 300;
 // Under this the chart's candles and price axis no longer read beside the workspace panes.
-inline constexpr double kWorkspaceChartMinWidth = 360;
+inline constexpr double kWorkspaceChartMinWidth = 420;
 
 struct BottomPanelState {
   // Chosen by a drag or a restore; while unset the height follows the panel's ratio.

@@ -139,8 +139,8 @@ TEST(ResizablePanels, TheChartKeepsItsWidthBesideTheTicketTheLadderAndTheBuilder
     bool builder;
     int side;  // the builder pane's width, when it shows
   } cases[] = {
-      {1280, true, true, true, 360},  {1280, false, true, true, 445}, {1280, true, false, true, 445},
-      {1280, true, true, false, 0},   {1440, true, true, true, 500},  {1440, false, false, true, 500},
+      {1280, true, true, true, 300},  {1280, false, true, true, 445}, {1280, true, false, true, 445},
+      {1280, true, true, false, 0},   {1440, true, true, true, 460},  {1440, false, false, true, 500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " ticket " << c.ticket << " ladder " << c.ladder << " builder " << c.builder);
