@@ -14,6 +14,9 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLayout>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/workspace/domain/panel_sizes.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 #include "copilot_journey_steps.h"
@@ -151,6 +155,51 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   // The toolbar's strategy controls offer to launch the stopped strategy of the market.
   EXPECT_NE(testing::shownChild(*workspace, "launchStrategyControl"), nullptr);
   testing::languagePictures(run, "workspace-strategy-controls");
+
+  // With the builder, the ticket and the depth ladder open at once, in every language and at both
+  // desktop sizes: the toolbar keeps every control whole without a scroll bar, and the chart keeps
+  // its width left of the ladder.
+  testing::clickNamed(*workspace, "toggleDom");
+  // This account is not linked for trading (the buttons would ask to link it): the ticket opens as
+  // the linked account's button would open it.
+  workspace->controller().openDealTicket(TradeDirection::buy);
+  ASSERT_NE(testing::shownChild(*workspace, "depthOfMarketPanel"), nullptr);
+  ASSERT_NE(testing::shownChild(*workspace, "dealTicketPanel"), nullptr);
+  auto* chartRow = workspace->findChild<QWidget*>(QStringLiteral("workspaceChartRow"));
+  ASSERT_NE(chartRow, nullptr);
+  auto& locale = run.window().container().notifier(appLocaleProvider);
+  for (const char* code : {"en", "fr", "ru"}) {
+    locale.setLocale(code);
+    for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+      run.window().window().resize(size);
+      for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      }
+      SCOPED_TRACE(std::string(code) + " " + std::to_string(size.width()));
+      auto* scroll = workspace->findChild<QScrollArea*>(QStringLiteral("workspaceToolbarScroll"));
+      ASSERT_NE(scroll, nullptr);
+      EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+      for (const char* name : {"toggleDom", "openDealTicketSell", "openDealTicketBuy"}) {
+        auto* b = workspace->findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_GE(b->width(), b->sizeHint().width()) << name;
+        EXPECT_LE(b->mapTo(scroll->viewport(), QPoint(b->width(), 0)).x(), scroll->viewport()->width()) << name;
+      }
+      QWidget* chart = chartRow->layout()->itemAt(0)->widget();
+      QWidget* dom = workspace->findChild<QWidget*>(QStringLiteral("depthOfMarketPanel"));
+      EXPECT_GE(chart->width(), static_cast<int>(kWorkspaceChartMinWidth));
+      EXPECT_LE(chart->mapTo(workspace, QPoint(chart->width(), 0)).x(), dom->mapTo(workspace, QPoint(0, 0)).x());
+    }
+  }
+  locale.setLocale("en");
+  run.window().window().resize(1280, 720);
+  testing::languagePictures(run, "workspace-ticket-dom-builder");
+  workspace->controller().closeDealTicket();
+  testing::clickNamed(*workspace, "toggleDom");
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return testing::visibleChild<QWidget>(*workspace, "depthOfMarketPanel") == nullptr &&
+           testing::visibleChild<QWidget>(*workspace, "dealTicketPanel") == nullptr;
+  }, 20000));
 
   // A second reply while the strategy is attached changes that strategy, not a new one.
   strategyMenuEntry(*workspace, "menuAiAssistant")->trigger();

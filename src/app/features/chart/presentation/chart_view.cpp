@@ -340,7 +340,15 @@ void ChartView::placeReplay() {
 void ChartView::placeFeedBadge() {
   if (feedBadge_ == nullptr || !feedBadge_->isVisibleTo(canvas_)) return;
   feedBadge_->adjustSize();
-  feedBadge_->move(std::max(0, canvas_->width() - 16 - feedBadge_->width()), 12);
+  QRect place(std::max(0, canvas_->width() - 16 - feedBadge_->width()), 12, feedBadge_->width(), feedBadge_->height());
+  // On a narrow chart the top right corner reaches the market header and the trade plates: the
+  // badge steps down under them so that the change figure and the prices still read.
+  for (QWidget* line : {static_cast<QWidget*>(header_), static_cast<QWidget*>(tradeButtons_)}) {
+    if (line == nullptr || !line->isVisibleTo(canvas_)) continue;
+    const QRect taken(line->mapTo(canvas_, QPoint(0, 0)), line->size());
+    if (place.intersects(taken)) place.moveTop(taken.bottom() + 5);
+  }
+  feedBadge_->move(place.topLeft());
   feedBadge_->raise();
 }
 
@@ -680,7 +688,8 @@ void ChartView::sizeLegend() {
   if (const auto& chart = controller_->chart(); chart && chart->panels().size() > 1) {
     const auto bottom = static_cast<int>(chart->panels().front().area.bottom());
     if (bottom > 0 && legend_->geometry().bottom() > bottom) legend_->resize(legend_->width(), std::max(0, bottom - legend_->y()));
-  }
+  }  // The header's width moves with its figures; the badge keeps clear of it.
+  placeFeedBadge();
 }
 
 void ChartView::buildHeader() {

@@ -77,14 +77,17 @@ std::optional<double> bottomPanelDragEndRatio(const BottomPanelState& state, dou
 
 double paneSharedWidth(double fullWidth) { return std::max(fullWidth - kPanelGrabStrip, 0.0); }
 
-PaneWidths leftPanelLayout(double ratio, double fullWidth) {
+PaneWidths leftPanelLayoutKeeping(double ratio, double fullWidth, double minMainWidth) {
   const double w = paneSharedWidth(fullWidth);
+  const double minMain = std::max(minMainWidth, kLeftPanelMinMainWidth);
   PaneWidths p{ratio * w, (1 - ratio) * w};
   if (p.left < kLeftPanelMinWidth) p = {kLeftPanelMinWidth, w - kLeftPanelMinWidth};
   // The main pane's minimum wins when both cannot fit.
-  if (p.right < kLeftPanelMinMainWidth) p = {w - kLeftPanelMinMainWidth, kLeftPanelMinMainWidth};
+  if (p.right < minMain) p = {w - minMain, minMain};
   return {std::max(p.left, 0.0), std::max(p.right, 0.0)};
 }
+
+PaneWidths leftPanelLayout(double ratio, double fullWidth) { return leftPanelLayoutKeeping(ratio, fullWidth, kLeftPanelMinMainWidth); }
 
 double applyLeftPanelDeltaAction(double ratio, double delta, double availableWidth) {
   const double w = availableWidth;
@@ -106,10 +109,16 @@ double applyLeftPanelDeltaAction(double ratio, double delta, double availableWid
   return left + main > 0 ? left / (left + main) : ratio;
 }
 
-PaneWidths sidePanelLayout(double ratio, double fullWidth) {
+PaneWidths sidePanelLayoutKeeping(double ratio, double fullWidth, double minMainWidth) {
   const double w = paneSharedWidth(fullWidth);
-  return {(1 - ratio) * w, ratio * w};
+  PaneWidths p{(1 - ratio) * w, ratio * w};
+  // The side pane gives way, down to its own minimum, to what the main content cannot do without.
+  const double side = std::max(std::min(p.right, w - minMainWidth), std::min(p.right, kSidePanelMinWidth));
+  if (side < p.right) p = {w - side, side};
+  return p;
 }
+
+PaneWidths sidePanelLayout(double ratio, double fullWidth) { return sidePanelLayoutKeeping(ratio, fullWidth, 0); }
 
 double applySidePanelDeltaAction(double ratio, double delta, double availableWidth) {
   const double w = availableWidth;

@@ -21,6 +21,8 @@ inline constexpr double kLeftPanelMinMainWidth = 300;
 inline constexpr double kSidePanelDefaultRatio = 0.35;
 inline constexpr double kSidePanelMinWidth = 250;
 inline constexpr double kSidePanelMinMainWidth = 300;
+// Under this the chart's candles and price axis no longer read beside the workspace panes.
+inline constexpr double kWorkspaceChartMinWidth = 420;
 
 struct BottomPanelState {
   // Chosen by a drag or a restore; while unset the height follows the panel's ratio.
@@ -59,11 +61,14 @@ struct PaneWidths {
 
 // The width the two panes share: the full width less the strip, not below 0.
 double paneSharedWidth(double fullWidth);
-// ratio: the left pane's share.
+// ratio: the left pane's share. minMainWidth: what the main content needs (never less than its 300).
+PaneWidths leftPanelLayoutKeeping(double ratio, double fullWidth, double minMainWidth);
 PaneWidths leftPanelLayout(double ratio, double fullWidth);
 // delta: horizontal movement, rightwards positive (widens the left pane). availableWidth is the shared width.
 double applyLeftPanelDeltaAction(double ratio, double delta, double availableWidth);
-// ratio: the side (right-hand) pane's share; the layout enforces no minimum, only a drag does.
+// ratio: the side (right-hand) pane's share; the layout enforces no share bounds, only a drag does,
+// but a side pane wider than its minimum narrows so the main content keeps minMainWidth.
+PaneWidths sidePanelLayoutKeeping(double ratio, double fullWidth, double minMainWidth);
 PaneWidths sidePanelLayout(double ratio, double fullWidth);
 // delta: horizontal movement, rightwards positive (narrows the side pane).
 double applySidePanelDeltaAction(double ratio, double delta, double availableWidth);

@@ -120,6 +120,7 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   middle->setContentsMargins(0, 0, 0, 0);
   middle->setSpacing(0);
   middle->addWidget(chartArea_, 1);
+  chartArea_->setMinimumWidth(static_cast<int>(kWorkspaceChartMinWidth));
   dom_ = new DepthOfMarketPanel([this] { controller_->toggleDom(false); }, [this](const QString& text) { showBar(text); }, chartRow);
   dom_->hide();
   middle->addWidget(dom_);
@@ -534,6 +535,9 @@ void BrokerWorkspaceScreen::resizeEvent(QResizeEvent* event) {
 
 void BrokerWorkspaceScreen::arrange(bool mobile) {
   mobile_ = mobile;
+  // Beside the ticket, the depth ladder and the builder the chart keeps room for its candles and
+  // price axis; the side pane narrows first. A phone's chart fills the screen anyway.
+  chartArea_->setMinimumWidth(mobile ? 0 : static_cast<int>(kWorkspaceChartMinWidth));
   if (mobile) {
     ticketSheet_->setContent(host_);
     reportSheet_->setContent(report_);
@@ -599,6 +603,7 @@ void BrokerWorkspaceScreen::followPanels(const BrokerWorkspaceState& state) {
     return;
   }
   left_->relayout();
+  side_->relayout();
   const bool side = builder_->isVisibleTo(sidePane_) || ai_->isVisibleTo(sidePane_);
   // A pane that appears starts from the stored share; one already shown keeps its own.
   side_->setInitialWidthRatio(state.strategyBuilderWidthRatio.value_or(kSidePanelDefaultRatio));

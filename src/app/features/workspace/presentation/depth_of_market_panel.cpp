@@ -41,19 +41,25 @@ class DomRowView : public QWidget {
   }
   // A live price moves every row's price but rarely its bar or volume: only the cells whose text or
   // bar changed are painted again.
-  void set(const DomRow& row, double maxVolume, double tick, double centre, const AppThemeStyle* style) {
+  void set(const DomRow& row, double maxVolume, double tick, double centre, const AppThemeStyle* style,
+           const QString& spreadCaption) {
     const QString oldPrice = priceText();
     const bool whole = style != style_ || row.isMid != row_.isMid || row.isAsk != row_.isAsk ||
-                       row.volume != row_.volume || maxVolume != maxVolume_ || (row.isMid && tick != tick_);
+                       row.volume != row_.volume || maxVolume != maxVolume_ ||
+                       (row.isMid && (tick != tick_ || spreadCaption != spreadCaption_));
     row_ = row;
+    spreadCaption_ = spreadCaption;
     maxVolume_ = maxVolume;
     tick_ = tick;
     centre_ = centre;
     style_ = style;
+    // The middle row is painted, not a label: its name carries the text for readers and tests.
+    setAccessibleName(row_.isMid ? midText() : QString());
     if (whole) return update();
     if (!row_.isMid && priceText() != oldPrice) update(priceCell());
   }
   QString priceText() const { return domFixed(row_.price, centre_ > 100 ? 2 : 4); }
+  QString midText() const { return spreadCaption_ + domFixed(1.5 * tick_, 4); }
   QRect priceCell() const {
     const int third = width() * 3 / 10;
     return QRect(third, 0, width() - 2 * third, height());
@@ -68,7 +74,7 @@ class DomRowView : public QWidget {
     if (row_.isMid) {
       p.fillRect(r, toQColor(style_->primary).lighter(100).darker(300));
       p.setPen(toQColor(style_->textPrimary));
-      p.drawText(r, Qt::AlignCenter, qs(wdt::kDomSpread.str(Language::en)) + domFixed(1.5 * tick_, 4));
+      p.drawText(r, Qt::AlignCenter, midText());
       return;
     }
     const double width = std::clamp(70.0 * row_.volume / maxVolume_, 3.5, 70.0);
@@ -92,6 +98,7 @@ class DomRowView : public QWidget {
   double tick_ = 0.01;
   double centre_ = 100;
   const AppThemeStyle* style_ = nullptr;
+  QString spreadCaption_;
 };
 
 }  // namespace
@@ -176,8 +183,9 @@ void DepthOfMarketPanel::setConnectionDown(bool down) {
 
 void DepthOfMarketPanel::render() {
   const AppThemeStyle& style = domStyleOf(context_);
+  const QString spread = qs(wdt::kDomSpread.str(context_.language));
   for (std::size_t i = 0; i < rows_.size() && i < data_.rows.size(); ++i) {
-    static_cast<DomRowView*>(rows_[i])->set(data_.rows[i], data_.maxVolume, data_.tickSize, data_.midPrice, &style);
+    static_cast<DomRowView*>(rows_[i])->set(data_.rows[i], data_.maxVolume, data_.tickSize, data_.midPrice, &style, spread);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace zedevid {
@@ -161,8 +162,27 @@ ResizableLeftPanel::ResizableLeftPanel(QWidget* leftContent, QWidget* mainConten
 }
 
 bool ResizableLeftPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == left_ && isShowOrHide(event)) place();
+  if (watched == left_ && isShowOrHide(event)) {
+    place();
+    // The pane around this one reads its minimum again.
+    updateGeometry();
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+bool ResizableLeftPanel::event(QEvent* event) {
+  // The main content's minimum moved (a pane beside the chart came or went).
+  if (event->type() == QEvent::LayoutRequest) {
+    place();
+    updateGeometry();
+  }
+  return QWidget::event(event);
+}
+
+QSize ResizableLeftPanel::minimumSizeHint() const {
+  const int main = std::max(main_->minimumSizeHint().width(), main_->minimumWidth());
+  if (!left_->isVisibleTo(this)) return {main, 0};
+  return {px(kLeftPanelMinWidth) + px(kPanelGrabStrip) + std::max(main, px(kLeftPanelMinMainWidth)), 0};
 }
 
 void ResizableLeftPanel::resizeEvent(QResizeEvent* event) {
@@ -176,13 +196,15 @@ void ResizableLeftPanel::place() {
     main_->setGeometry(0, 0, width(), height());
     return;
   }
-  const PaneWidths widths = leftPanelLayout(ratio_, width());
+  const PaneWidths widths =
+      leftPanelLayoutKeeping(ratio_, width(), std::max(main_->minimumSizeHint().width(), main_->minimumWidth()));
   const int left = px(widths.left);
   const int strip = px(kPanelGrabStrip);
   left_->setGeometry(0, 0, left, height());
   strip_->setGeometry(left, 0, strip, height());
   strip_->show();
-  main_->setGeometry(left + strip, 0, px(widths.right), height());
+  // The rest, so that rounding never pushes the main content past the edge.
+  main_->setGeometry(left + strip, 0, std::max(width() - left - strip, 0), height());
 }
 
 ResizableSidePanel::ResizableSidePanel(QWidget* mainContent, QWidget* sideContent, double initialWidthRatio,
@@ -212,6 +234,11 @@ ResizableSidePanel::ResizableSidePanel(QWidget* mainContent, QWidget* sideConten
   place();
 }
 
+bool ResizableSidePanel::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) place();
+  return QWidget::event(event);
+}
+
 bool ResizableSidePanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == side_ && event->type() == QEvent::ShowToParent) ratio_ = initialRatio_;
   if (watched == side_ && isShowOrHide(event)) place();
@@ -229,14 +256,15 @@ void ResizableSidePanel::place() {
     main_->setGeometry(0, 0, width(), height());
     return;
   }
-  const PaneWidths widths = sidePanelLayout(ratio_, width());
+  const PaneWidths widths =
+      sidePanelLayoutKeeping(ratio_, width(), std::max(main_->minimumSizeHint().width(), main_->minimumWidth()));
   laidOutRatio_ = ratio_;
   const int main = px(widths.left);
   const int strip = px(kPanelGrabStrip);
   main_->setGeometry(0, 0, main, height());
   strip_->setGeometry(main, 0, strip, height());
   strip_->show();
-  side_->setGeometry(main + strip, 0, px(widths.right), height());
+  side_->setGeometry(main + strip, 0, std::max(width() - main - strip, 0), height());
 }
 
 }  // namespace zedevid

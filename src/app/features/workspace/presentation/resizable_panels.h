@@ -63,8 +63,11 @@ class ResizableLeftPanel : public QWidget {
   ResizableLeftPanel(QWidget* leftContent, QWidget* mainContent, QWidget* parent = nullptr);
   double ratio() const { return ratio_; }
   void relayout() { place(); }
+  // The ticket's and the main content's minimums side by side.
+  QSize minimumSizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -86,8 +89,10 @@ class ResizableSidePanel : public QWidget {
   double ratio() const { return ratio_; }
   // Taken the next time the pane appears; a pane already shown keeps its share.
   void setInitialWidthRatio(double ratio) { initialRatio_ = ratio; }
+  void relayout() { place(); }
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

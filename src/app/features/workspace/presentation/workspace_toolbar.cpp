@@ -1,6 +1,7 @@
 #include "app/features/workspace/presentation/workspace_toolbar.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/core/l10n/resolution_text.h"
 #include "app/core/theme/app_theme_style.h"
@@ -49,7 +51,10 @@ BrokerWorkspaceToolbar::BrokerWorkspaceToolbar(WorkspaceToolbarActions actions, 
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   outer->addWidget(scroll);
+  scroll_ = scroll;
   auto* strip = new QWidget(scroll);
+  strip_ = strip;
+  strip->installEventFilter(this);
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(8, 4, 8, 4);
   row->setSpacing(8);
@@ -140,10 +145,42 @@ void BrokerWorkspaceToolbar::render(const BrokerWorkspaceState& state, const std
   if (index != resolution_->currentIndex()) resolution_->setCurrentIndex(index);
   dateRange_->setText(QStringLiteral("📅  ") + qs(workspaceDateRangeLabel(state.startDate, state.endDate, false)));
   clearDates_->setVisible(state.startDate.has_value() || state.endDate.has_value());
-  const QString label = qs(workspaceStrategyLabel(strategyName, strategyId));
-  strategyButton_->setText(strategyButton_->fontMetrics().elidedText(label, Qt::ElideRight, 200));
-  strategyButton_->setToolTip(label);
+  strategyLabel_ = qs(workspaceStrategyLabel(strategyName, strategyId));
+  strategyButton_->setToolTip(strategyLabel_);
+  fitStrategyLabel();
   fillMenu();
+}
+
+void BrokerWorkspaceToolbar::fitStrategyLabel() {
+  const QFontMetrics metrics = strategyButton_->fontMetrics();
+  const QString shown = strategyButton_->text();
+  const QString full = metrics.elidedText(strategyLabel_, Qt::ElideRight, 200);
+  QLayout* row = strip_->layout();
+  row->invalidate();
+  // What the row needs with the label at its full length, from the button as it is now.
+  const int button = std::min(strategyButton_->minimumSizeHint().width(), strategyButton_->maximumWidth());
+  const int others = row->minimumSize().width() - button;
+  const int chrome = strategyButton_->sizeHint().width() - metrics.horizontalAdvance(shown);
+  const int over = others + chrome + metrics.horizontalAdvance(full) - scroll_->viewport()->width();
+  QString text = full;
+  if (over > 0) {
+    // Never below a few letters: past that the row scrolls.
+    const int room = std::max(metrics.horizontalAdvance(full) - over, metrics.horizontalAdvance(QStringLiteral("Strat…")));
+    text = metrics.elidedText(strategyLabel_, Qt::ElideRight, room);
+  }
+  // Set only when it changes: a new text asks for another layout, which comes back here.
+  if (text != shown) strategyButton_->setText(text);
+}
+
+bool BrokerWorkspaceToolbar::eventFilter(QObject* watched, QEvent* event) {
+  // A control came, went or changed its text: the label may have room again, or need less.
+  if (watched == strip_ && event->type() == QEvent::LayoutRequest) fitStrategyLabel();
+  return QWidget::eventFilter(watched, event);
+}
+
+void BrokerWorkspaceToolbar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitStrategyLabel();
 }
 
 void BrokerWorkspaceToolbar::fillMenu() {

@@ -3,8 +3,8 @@
 // The row of controls over the workspace's chart, shown while a market is active: back, the market
 // button (the chart area's search), the period list, the date range with its clear button; on the
 // right the strategy menu and the controls the screen adds (depth of market, sell, buy). It keeps
-// no state of its own: `render` shows the workspace state, the callbacks change it. The row
-// scrolls sideways when it does not fit.
+// no state of its own: `render` shows the workspace state, the callbacks change it. The strategy
+// label gives up width first; the row scrolls sideways only when that is not enough.
 
 #include <QWidget>
 #include <functional>
@@ -18,6 +18,7 @@ class QComboBox;
 class QHBoxLayout;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace zedevid {
@@ -51,9 +52,15 @@ class BrokerWorkspaceToolbar : public QWidget {
               const std::optional<std::string>& strategyId);
   void applyContext(const ScreenContext& context);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void fillMenu();
   void pickDateRange();
+  // Cuts the strategy label shorter than its 200 when the row would not fit otherwise.
+  void fitStrategyLabel();
 
   WorkspaceToolbarActions actions_;
   ScreenContext context_;
@@ -71,6 +78,9 @@ class BrokerWorkspaceToolbar : public QWidget {
   QWidget* runnerChip_ = nullptr;
   QWidget* riskBanner_ = nullptr;
   QWidget* strategyControls_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* strip_ = nullptr;
+  QString strategyLabel_;
 };
 
 }  // namespace zedevid

@@ -137,6 +137,40 @@ TEST(ChartFeedBadgeView, ShownWhileTheFeedIsDownCountingFromTheLastData) {
   EXPECT_FALSE(badge->ticking()) << "its timer stops with it";
 }
 
+// However narrow the chart, the badge leaves the header's change figure and the trade plates
+// readable; with room to spare it keeps its corner.
+TEST(ChartFeedBadgeView, NeverCoversTheChangeFigureOrTheTradePlates) {
+  const struct {
+    int width;
+    Language language;
+    bool corner;
+  } cases[] = {{1280, Language::en, true}, {1280, Language::ru, true}, {520, Language::en, false},
+               {420, Language::fr, false}, {420, Language::ru, false}};
+  for (const auto& c : cases) {
+    ChartTradingFixture f;
+    ScreenContext context;
+    context.language = c.language;
+    f.view->applyContext(context);
+    f.view->resize(c.width, 720);
+    QApplication::processEvents();
+    f.reconnecting(std::nullopt);
+    QApplication::processEvents();
+    ChartOfflineFeedIndicator* badge = f.view->feedBadge();
+    ASSERT_FALSE(badge->isHidden());
+    QWidget* canvas = &f.view->canvas();
+    const QRect at = badge->geometry();
+    EXPECT_LE(at.right(), canvas->width()) << c.width;
+    for (const char* name : {"chartHlocChange", "chartTradeButtons"}) {
+      auto* other = f.view->findChild<QWidget*>(QString::fromLatin1(name));
+      ASSERT_NE(other, nullptr) << name;
+      ASSERT_TRUE(other->isVisibleTo(canvas)) << name;
+      const QRect taken(other->mapTo(canvas, QPoint(0, 0)), other->size());
+      EXPECT_FALSE(at.intersects(taken)) << name << " at " << c.width << " wide, language " << static_cast<int>(c.language);
+    }
+    if (c.corner) EXPECT_EQ(at.top(), 12) << c.width;
+  }
+}
+
 TEST(ChartTradeButtonsView, ShowTheQuoteAndAskTheWorkspaceForItsTicket) {
   ChartTradingFixture f;
   ASSERT_NE(f.view->tradeButtons(), nullptr);

@@ -49,6 +49,25 @@ TEST(DepthOfMarketPanel, SimulatedFollowsThePriceAndFreezesOffline) {
   EXPECT_EQ(closes, 1);
 }
 
+// The spread row is painted text: it follows the language like the headings, also when the
+// language changes after the ladder was filled.
+TEST(DepthOfMarketPanel, TheSpreadRowSpeaksTheScreensLanguage) {
+  const struct {
+    Language language;
+    const char* text;
+  } cases[] = {{Language::en, "SPREAD: 1.5000"}, {Language::fr, "SPREAD : 1.5000"}, {Language::ru, "СПРЕД: 1.5000"}};
+  DepthOfMarketPanel panel({}, {});
+  panel.applyContext({Language::en, &obsidianHybridStyle()});
+  panel.setPrice(7500);
+  auto* mid = panel.findChild<QWidget*>(QStringLiteral("dom_row_8"));
+  ASSERT_NE(mid, nullptr);
+  for (const auto& c : cases) {
+    panel.applyContext({c.language, &obsidianHybridStyle()});
+    EXPECT_EQ(mid->accessibleName(), QString::fromUtf8(c.text)) << static_cast<int>(c.language);
+  }
+  EXPECT_TRUE(panel.findChild<QWidget*>(QStringLiteral("dom_row_7"))->accessibleName().isEmpty());
+}
+
 // Paints of the ladder's rows: which row, and whether the whole row or only its price cell.
 struct RowPaints : QObject {
   std::map<QString, QRect> painted;

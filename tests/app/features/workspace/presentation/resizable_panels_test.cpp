@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -125,6 +126,63 @@ TEST(ResizablePanels, SidePaneRaisedOnlyByTheFirstDrag) {
   EXPECT_EQ(side->width(), 450);
   ASSERT_EQ(reported.size(), 2U);
   EXPECT_NEAR(reported[1], 0.45, 1e-9);
+}
+
+// The workspace's nesting: the builder's side pane around the ticket's left pane around a chart row
+// of the chart and the depth ladder. Whatever opens, the chart keeps its minimum and sits wholly left
+// of the ladder; the side pane narrows first, never under its own minimum.
+TEST(ResizablePanels, TheChartKeepsItsWidthBesideTheTicketTheLadderAndTheBuilder) {
+  const struct {
+    int width;
+    bool ticket;
+    bool ladder;
+    bool builder;
+    int side;  // the builder pane's width, when it shows
+  } cases[] = {
+      {1280, true, true, true, 300},  {1280, false, true, true, 445}, {1280, true, false, true, 445},
+      {1280, true, true, false, 0},   {1440, true, true, true, 460},  {1440, false, false, true, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " ticket " << c.ticket << " ladder " << c.ladder << " builder " << c.builder);
+    auto* ticket = new QWidget;
+    auto* row = new QWidget;
+    auto* chart = new QWidget(row);
+    chart->setMinimumWidth(static_cast<int>(kWorkspaceChartMinWidth));
+    auto* ladder = new QWidget(row);
+    ladder->setFixedWidth(240);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    line->addWidget(chart, 1);
+    line->addWidget(ladder);
+    auto* builder = new QWidget;
+    auto* left = new ResizableLeftPanel(ticket, row);
+    ResizableSidePanel panel(left, builder, kSidePanelDefaultRatio, {});
+    ladder->hide();
+    panel.resize(c.width, 600);
+    panel.show();
+    QApplication::processEvents();
+    // Opened after the first layout, as the trader does.
+    ticket->setVisible(c.ticket);
+    ladder->setVisible(c.ladder);
+    builder->setVisible(c.builder);
+    QApplication::processEvents();
+    EXPECT_GE(chart->width(), static_cast<int>(kWorkspaceChartMinWidth));
+    // Where the side pane's grab strip starts, or the panel's edge.
+    const int end = c.builder ? builder->x() - 10 : c.width;
+    EXPECT_LE(chart->mapTo(&panel, QPoint(chart->width(), 0)).x(), end);
+    if (c.ladder) {
+      EXPECT_LE(chart->geometry().right(), ladder->geometry().left() - 1) << "the price axis stays clear of the ladder";
+      EXPECT_LE(ladder->mapTo(&panel, QPoint(ladder->width(), 0)).x(), end);
+    }
+    if (c.builder) {
+      EXPECT_NEAR(builder->width(), c.side, 1);
+      EXPECT_EQ(builder->geometry().right(), c.width - 1);
+    }
+    if (c.ticket) {
+      EXPECT_GE(ticket->width(), static_cast<int>(kLeftPanelMinWidth));
+    }
+  }
 }
 
 TEST(ResizablePanels, BottomPanelWithHiddenContentGivesTheMainContentAllAndStartsAgainFromItsRatio) {
