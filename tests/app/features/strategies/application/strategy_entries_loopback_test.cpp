@@ -352,15 +352,24 @@ TEST_F(StrategyServiceLoopback, ALaunchRunsAtTheFirstResolutionAndControlsRecord
   EXPECT_EQ(failed.error()->typeName(), "UnavailableException");
   EXPECT_EQ(streaming->controls, (std::vector<std::string>{"pause:s-1", "pause:s-1"}));
 
+  // Each row goes out on its own request, so they may reach the backend in any order.
   const auto rows = events(4);
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0]["event_type"], "strategy_activated");
-  EXPECT_EQ(rows[0]["metadata"]["strategy_name"], "Trend");
-  EXPECT_EQ(rows[0]["metadata"]["epic"], "EURUSD");
-  EXPECT_EQ(rows[2]["event_type"], "strategy_deactivated");
-  EXPECT_EQ(rows[2]["metadata"]["action"], "PAUSE");
-  EXPECT_EQ(rows[3]["event_type"], "strategy_deactivated");
-  EXPECT_EQ(rows[3]["metadata"]["status"], "failed");
+  std::vector<Json> activated, paused, failedPauses;
+  for (const Json& r : rows) {
+    if (r["event_type"] == "strategy_activated") activated.push_back(r);
+    else if (r["event_type"] != "strategy_deactivated") ADD_FAILURE() << r.dump();
+    else if (r.value("metadata", Json::object()).value("status", "") == "failed") failedPauses.push_back(r);
+    else paused.push_back(r);
+  }
+  ASSERT_EQ(activated.size(), 2u);
+  for (const Json& r : activated) {
+    EXPECT_EQ(r.value("metadata", Json::object()).value("strategy_name", ""), "Trend");
+    EXPECT_EQ(r.value("metadata", Json::object()).value("epic", ""), "EURUSD");
+  }
+  ASSERT_EQ(paused.size(), 1u);
+  EXPECT_EQ(paused[0].value("metadata", Json::object()).value("action", ""), "PAUSE");
+  EXPECT_EQ(failedPauses.size(), 1u);
 }
 
 // The editor's offline start-up data from its two sources: loading while either loads, the
