@@ -29,7 +29,7 @@ void askForNextBlock(const PlotHistory::RowShortcut& s, const std::uint32_t* lay
                      std::size_t count, std::size_t capacity) {
   const std::size_t from = slot + count;
   const std::size_t next = std::min(count, capacity - from);
-  askForSlots(layouts + from, next);
+  if (layouts != nullptr) askForSlots(layouts + from, next);
   const std::uint32_t end = std::uint32_t{s.columns} + s.styled;
   for (std::uint32_t k = 0; k < end; ++k) {
     askForSlots(s.values[k] + from, next);
@@ -492,9 +492,9 @@ void PlotHistory::putOwned(Curve& c, std::size_t slot, std::uint64_t bits, std::
   c.data.set(slot, std::move(d));
 }
 
-void PlotHistory::release(std::size_t slot, bool keepVersions) {
+void PlotHistory::release(std::size_t slot, bool keepVersions, std::uint32_t layout) {
   const auto key = static_cast<std::uint32_t>(slot);
-  for (CurveId id : layouts_[layoutOf_[slot]].curves) {
+  for (CurveId id : layouts_[layout].curves) {
     Curve& c = curves_[id];
     if (!c.whole.empty()) c.whole.erase(key);
     if (!c.dense) {
@@ -510,14 +510,31 @@ void PlotHistory::release(std::size_t slot, bool keepVersions) {
     for (Curve& c : curves_) c.versions.forget(oldest, held);
     std::erase_if(memberVersions_, [key](const auto& entry) { return static_cast<std::uint32_t>(entry.first) == key; });
   }
-  layoutOf_[slot] = 0;
 }
 
-void PlotHistory::store(std::size_t slot, const PlotList& plots, bool keepVersions) {
-  release(slot, keepVersions);
+void PlotHistory::writeSharedLayout() {
+  std::fill_n(layoutOf_.begin(), static_cast<std::ptrdiff_t>(length_), sharedLayout_);
+}
+
+void PlotHistory::fillLayout(std::size_t slot, std::size_t count, std::uint32_t layout) {
+  if (!layoutsPerSlot_) {
+    if (layout == sharedLayout_) return;
+    if (length_ == 0) {
+      sharedLayout_ = layout;
+      return;
+    }
+    layoutsPerSlot_ = true;
+    writeSharedLayout();
+  }
+  std::fill_n(layoutOf_.begin() + static_cast<std::ptrdiff_t>(slot), count, layout);
+}
+
+void PlotHistory::store(std::size_t slot, const PlotList& plots, bool keepVersions, std::size_t othersHeld,
+                        bool fresh) {
+  release(slot, keepVersions, fresh ? 0 : layoutAt(slot));
+  const std::uint32_t layout = plots.empty() ? 0 : layoutFor(plots);
+  setLayout(slot, layout, othersHeld);
   if (plots.empty()) return;
-  const std::uint32_t layout = layoutFor(plots);
-  layoutOf_[slot] = layout;
   const auto key = static_cast<std::uint32_t>(slot);
   for (std::size_t i = 0; i < plots.size(); ++i) {
     const Plot& p = plots[i];
@@ -546,38 +563,38 @@ void PlotHistory::addFast(const PlotList& plots) {
   head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
   ++newestSerial_;
   // A slot never written since the last clear holds nothing yet.
-  if (length_ < capacity_) layoutOf_[static_cast<std::size_t>(head_)] = 0;
-  store(static_cast<std::size_t>(head_), plots, false);
-  if (length_ < capacity_) ++length_;
+  const bool fresh = length_ < capacity_;
+  store(static_cast<std::size_t>(head_), plots, false, fresh ? length_ : length_ - 1, fresh);
+  if (fresh) ++length_;
   ++changes_;
 }
 
 void PlotHistory::replaceLive(const PlotList& plots) {
   if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
-  store(slotOf(0), plots, false);
+  store(slotOf(0), plots, false, length_ - 1);
   ++changes_;
 }
 
 void PlotHistory::set(std::int64_t index, const PlotList& plots) {
   const std::size_t slot = checkedSlot(index);
   if (!writer_) {
-    store(slot, plots, false);
+    store(slot, plots, false, length_ - 1);
     ++changes_;
     return;
   }
   // The values before the write, by the curve readers see, to keep as the candle's own version.
   std::vector<std::pair<CurveId, std::uint64_t>> before;
-  for (CurveId id : layouts_[layoutOf_[slot]].curves) {
+  for (CurveId id : layouts_[layoutAt(slot)].curves) {
     if (curves_[id].kind <= kDot) before.emplace_back(readerCurve(slot, id), curves_[id].bitsAt(slot));
   }
-  store(slot, plots, true);
+  store(slot, plots, true, length_ - 1);
   const auto key = static_cast<std::uint32_t>(slot);
   const std::int64_t own = serialOf(index);
   auto record = [&](CurveId id, std::uint64_t old, std::uint64_t now) {
     if (old != now) recordVersion(id, key, own, old, now);
   };
   std::vector<CurveId> after;
-  for (CurveId id : layouts_[layoutOf_[slot]].curves) {
+  for (CurveId id : layouts_[layoutAt(slot)].curves) {
     if (curves_[id].kind > kDot) continue;
     const CurveId seen = readerCurve(slot, id);
     after.push_back(seen);
@@ -785,7 +802,9 @@ void PlotHistory::clear() {
     c.versions.clear();
   }
   memberVersions_.clear();
-  std::fill(layoutOf_.begin(), layoutOf_.end(), 0);
+  // No candle is held: the column's old contents are not read before written.
+  sharedLayout_ = 0;
+  layoutsPerSlot_ = false;
   hasVersions_ = false;
   hasWholeOrData_ = false;
   storageChanged();
@@ -897,10 +916,11 @@ PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> v
 }
 
 void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values,
-                           std::span<PlotData> data) {
+                           std::span<PlotData> data, std::size_t othersHeld, bool fresh) {
   // A slot never written holds nothing to release (a history pass writes only such slots).
-  if (layoutOf_[slot] != 0 || hasVersions_) release(slot, false);
-  layoutOf_[slot] = row.layout;
+  const std::uint32_t old = fresh ? 0 : layoutAt(slot);
+  if (old != 0 || hasVersions_) release(slot, false, old);
+  setLayout(slot, row.layout, othersHeld);
   std::size_t nextData = 0;
   auto nextNumber = static_cast<std::uint32_t>(row.cells.size());
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
@@ -992,7 +1012,7 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
   if (count == 0) return true;
   // A history that has never wrapped has its free slots after the newest.
   const auto slot = static_cast<std::size_t>(head_ + 1);
-  std::fill_n(layoutOf_.begin() + static_cast<std::ptrdiff_t>(slot), count, s.layout);
+  fillLayout(slot, count, s.layout);
   const std::uint32_t end = std::uint32_t{s.columns} + s.styled;
   for (std::uint32_t k = 0; k < end; ++k) {
     const std::uint64_t* v = cells[s.cells[k]];
@@ -1004,7 +1024,7 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
     }
     if (k >= s.columns) std::fill_n(s.styles[k] + slot, count, s.style[k]);
   }
-  askForNextBlock(s, layoutOf_.data(), slot, count, capacity_);
+  askForNextBlock(s, layoutsPerSlot_ ? layoutOf_.data() : nullptr, slot, count, capacity_);
   head_ += static_cast<std::int64_t>(count);
   newestSerial_ += static_cast<std::int64_t>(count);
   length_ += count;
@@ -1077,8 +1097,12 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
   // them are filled; only what differs is looked up per candle.
   const auto slot = static_cast<std::size_t>(head_ + 1);
   if (oneLayout) {
-    std::fill_n(layoutOf_.begin() + static_cast<std::ptrdiff_t>(slot), count, a.layout);
+    fillLayout(slot, count, a.layout);
   } else {
+    if (!layoutsPerSlot_) {
+      layoutsPerSlot_ = true;
+      writeSharedLayout();
+    }
     for (std::size_t i = 0; i < count; ++i) layoutOf_[slot + i] = layouts[rowOf[i]];
   }
   for (std::uint32_t k = 0; k < end; ++k) {
@@ -1104,7 +1128,7 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
       for (std::size_t i = 0; i < count; ++i) styles[i] = style[rowOf[i]];
     }
   }
-  askForNextBlock(a, layoutOf_.data(), slot, count, capacity_);
+  askForNextBlock(a, layoutsPerSlot_ ? layoutOf_.data() : nullptr, slot, count, capacity_);
   head_ += static_cast<std::int64_t>(count);
   newestSerial_ += static_cast<std::int64_t>(count);
   length_ += count;
@@ -1156,9 +1180,9 @@ void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, st
   }
   head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
   ++newestSerial_;
-  if (length_ < capacity_) layoutOf_[static_cast<std::size_t>(head_)] = 0;
-  writeRow(static_cast<std::size_t>(head_), row, values, data);
-  if (length_ < capacity_) ++length_;
+  const bool fresh = length_ < capacity_;
+  writeRow(static_cast<std::size_t>(head_), row, values, data, fresh ? length_ : length_ - 1, fresh);
+  if (fresh) ++length_;
   ++changes_;
 }
 
@@ -1173,7 +1197,7 @@ void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values
     return;
   }
   if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
-  writeRow(slotOf(0), row, values, data);
+  writeRow(slotOf(0), row, values, data, length_ - 1, false);
   ++changes_;
 }
 
@@ -1212,7 +1236,7 @@ Plot PlotHistory::rebuild(const Curve& c, std::size_t slot) const {
 
 PlotList PlotHistory::listAt(std::size_t slot) const {
   PlotList out;
-  const Layout& layout = layouts_[layoutOf_[slot]];
+  const Layout& layout = layouts_[layoutAt(slot)];
   out.reserve(layout.curves.size());
   for (CurveId id : layout.curves) out.push_back(rebuild(curves_[id], slot));
   return out;
@@ -1233,7 +1257,7 @@ std::size_t PlotHistory::curveCountOf(std::string_view title) const {
 PlotHistory::CurveId PlotHistory::curveAt(std::int64_t index, std::string_view title) const {
   if (index < 0 || index >= static_cast<std::int64_t>(length_)) return kNoCurve;
   const std::size_t slot = slotOf(index);
-  for (CurveId c : layouts_[layoutOf_[slot]].curves) {
+  for (CurveId c : layouts_[layoutAt(slot)].curves) {
     const CurveId seen = readerCurve(slot, c);
     if (curveTitle(seen) == title) return seen;
   }
@@ -1278,7 +1302,8 @@ PlotHistory::ColumnView PlotHistory::columnView(CurveId curve) const {
   const Curve& c = curves_[curve];
   if (!c.dense || (hasVersions_ && !c.versions.empty())) return v;
   v.values = c.values.data();
-  v.layoutOf = layoutOf_.data();
+  v.layoutOf = layoutsPerSlot_ ? layoutOf_.data() : nullptr;
+  v.sharedLayout = sharedLayout_;
   v.inLayout.assign(layouts_.size(), 0);
   for (std::size_t l = 0; l < layouts_.size(); ++l) {
     for (const CurveId id : layouts_[l].curves) {
@@ -1306,7 +1331,7 @@ const PlotData* PlotHistory::data(std::int64_t index, CurveId curve) const {
 
 const PlotData* PlotHistory::frontData(std::int64_t index) const {
   const std::size_t slot = checkedSlot(index);
-  const Layout& layout = layouts_[layoutOf_[slot]];
+  const Layout& layout = layouts_[layoutAt(slot)];
   if (layout.curves.empty()) return nullptr;
   return data(index, readerCurve(slot, layout.curves.front()));
 }
@@ -1320,7 +1345,7 @@ std::optional<Plot> PlotHistory::plotAt(std::int64_t index, CurveId curve) const
 std::optional<std::size_t> PlotHistory::positionAt(std::int64_t index, CurveId curve) const {
   if (index < 0 || index >= static_cast<std::int64_t>(length_)) return std::nullopt;
   const std::size_t slot = slotOf(index);
-  const auto& curves = layouts_[layoutOf_[slot]].curves;
+  const auto& curves = layouts_[layoutAt(slot)].curves;
   for (std::size_t i = 0; i < curves.size(); ++i) {
     if (readerCurve(slot, curves[i]) == curve) return i;
   }
@@ -1476,7 +1501,8 @@ std::uint64_t PlotHistory::memberBits(std::size_t slot, CurveId member) const {
 }
 
 std::size_t PlotHistory::memoryBytes() const {
-  std::size_t bytes = sizeof(*this) + layoutOf_.capacity() * sizeof(std::uint32_t);
+  // The layout column counts once written; until then it is address space only.
+  std::size_t bytes = sizeof(*this) + (layoutsPerSlot_ ? layoutOf_.capacity() * sizeof(std::uint32_t) : 0);
   for (const Layout& l : layouts_) bytes += sizeof(Layout) + l.curves.capacity() * sizeof(CurveId);
   // Index entries: a node each (key, value, link) and a bucket pointer.
   bytes += layoutsByKey_.size() * (sizeof(std::size_t) + sizeof(std::uint32_t) + sizeof(void*)) +
@@ -1509,7 +1535,7 @@ std::size_t PlotHistory::memoryBytes() const {
 
 std::size_t PlotHistory::plotCount() const {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < length_; ++i) n += layouts_[layoutOf_[slotOf(static_cast<std::int64_t>(i))]].curves.size();
+  for (std::size_t i = 0; i < length_; ++i) n += layouts_[layoutAt(slotOf(static_cast<std::int64_t>(i)))].curves.size();
   return n;
 }
 

@@ -193,7 +193,7 @@ class PlotHistory {
     ++newestSerial_;
     ++length_;
     ++changes_;
-    layoutOf_[slot] = s.layout;
+    setLayout(slot, s.layout, length_ - 1);
     std::uint32_t k = 0;
     for (; k < s.columns; ++k) s.values[k][slot] = values[s.cells[k]];
     for (const std::uint32_t end = k + s.styled; k < end; ++k) {
@@ -220,7 +220,7 @@ class PlotHistory {
     if (row >= rows_.size() || length_ == 0 || hasVersions_ || hasWholeOrData_) return false;
     Row& r = rows_[row];
     const auto slot = static_cast<std::size_t>(head_);
-    if (!r.direct || r.dataCount != 0 || layoutOf_[slot] != r.layout) return false;
+    if (!r.direct || r.dataCount != 0 || layoutAt(slot) != r.layout) return false;
     if (r.numbered != 0 && !numbersGiven(r, values)) return false;
     if (!(columnsEpoch_ == r.planEpoch)) [[unlikely]] planRow(r);
     for (const ColumnWrite& w : r.columnPlan) w.values[slot] = values[w.cell];
@@ -319,8 +319,10 @@ class PlotHistory {
   // full column, or with values written back onto older candles.
   struct ColumnView {
     const std::uint64_t* values = nullptr;
-    const std::uint32_t* layoutOf = nullptr;  // by slot
-    std::vector<std::uint8_t> inLayout;       // by layout id: 1 where the curve is in the list
+    // By slot; null while every candle has the one layout `sharedLayout`.
+    const std::uint32_t* layoutOf = nullptr;
+    std::uint32_t sharedLayout = 0;
+    std::vector<std::uint8_t> inLayout;  // by layout id: 1 where the curve is in the list
     std::int64_t head = -1;
     std::int64_t capacity = 0;
     std::int64_t length = 0;
@@ -328,6 +330,10 @@ class PlotHistory {
     std::int64_t slotOf(std::int64_t index) const {
       const std::int64_t s = head - index;
       return s < 0 ? s + capacity : s;
+    }
+    // Whether the list of the candle in `slot` holds the curve.
+    bool listedAt(std::int64_t slot) const {
+      return inLayout[layoutOf != nullptr ? layoutOf[slot] : sharedLayout] != 0;
     }
   };
   ColumnView columnView(CurveId curve) const;
@@ -771,12 +777,31 @@ class PlotHistory {
   }
   std::size_t checkedSlot(std::int64_t index) const;
   bool inLayout(std::size_t slot, CurveId curve) const {
-    for (CurveId c : layouts_[layoutOf_[slot]].curves) {
+    for (CurveId c : layouts_[layoutAt(slot)].curves) {
       if (c == curve) return true;
     }
     return false;
   }
   std::int64_t serialOf(std::int64_t index) const { return newestSerial_ - index; }
+  std::uint32_t layoutAt(std::size_t slot) const { return layoutsPerSlot_ ? layoutOf_[slot] : sharedLayout_; }
+  // Gives the candle of `slot` its layout, where `othersHeld` other candles are held: with none, the
+  // shared layout becomes the candle's; a layout unlike the shared one writes the column out first.
+  void setLayout(std::size_t slot, std::uint32_t layout, std::size_t othersHeld) {
+    if (!layoutsPerSlot_) {
+      if (layout == sharedLayout_) return;
+      if (othersHeld == 0) {
+        sharedLayout_ = layout;
+        return;
+      }
+      layoutsPerSlot_ = true;
+      writeSharedLayout();
+    }
+    layoutOf_[slot] = layout;
+  }
+  // Writes the shared layout into the slots of every candle held.
+  void writeSharedLayout();
+  // As `setLayout` for `count` fresh slots from `slot` on, all of `layout`.
+  void fillLayout(std::size_t slot, std::size_t count, std::uint32_t layout);
 
   // `asRow`: the plots of a row, whose family plots are titled as their family.
   std::uint32_t layoutFor(const PlotList& plots, bool asRow = false);
@@ -786,8 +811,11 @@ class PlotHistory {
   // A new curve of id `id` takes the room of the replaced history's curve of that id, where that
   // was the same curve.
   void takeSpareRoom(Curve& curve, std::size_t id);
-  void store(std::size_t slot, const PlotList& plots, bool keepVersions);
-  void release(std::size_t slot, bool keepVersions);
+  // `othersHeld`: the candles held besides the one in `slot`; `fresh` for a slot never written since
+  // the last clear, which holds nothing to release but versions.
+  void store(std::size_t slot, const PlotList& plots, bool keepVersions, std::size_t othersHeld, bool fresh = false);
+  // Drops what the candle of `slot`, listed as `layout`, holds beyond its values.
+  void release(std::size_t slot, bool keepVersions, std::uint32_t layout);
   // The style index of `plot` in the curve's table; `withData` for a row, whose style keeps the data.
   std::uint16_t styleFor(Curve& curve, const Plot& plot, bool withData);
   // Writes one candle of a line, shape or dot curve.
@@ -803,7 +831,8 @@ class PlotHistory {
   void makeDense(Curve& curve);
   Plot rebuild(const Curve& curve, std::size_t slot) const;
   PlotList listAt(std::size_t slot) const;
-  void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data);
+  void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data,
+                std::size_t othersHeld, bool fresh);
   void addRowSlow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data);
   void planRow(Row& row);
   // Appends a candle of a direct row without data into a slot never written since the last clear.
@@ -813,7 +842,7 @@ class PlotHistory {
     ++newestSerial_;
     ++length_;
     ++changes_;
-    layoutOf_[slot] = row.layout;
+    setLayout(slot, row.layout, length_ - 1);
     for (const ColumnWrite& w : row.columnPlan) w.values[slot] = values[w.cell];
     for (const StyledWrite& w : row.styledPlan) {
       w.values[slot] = values[w.cell];
@@ -886,8 +915,12 @@ class PlotHistory {
   // Layout ids by a hash of their titles and kinds.
   std::unordered_multimap<std::size_t, std::uint32_t> layoutsByKey_;
   std::uint32_t lastLayout_ = 0;
-  // Per slot; layout 0 is the empty list. Slots beyond the newest are not read before written.
+  // Per slot once candles differ in their layouts (`layoutsPerSlot_`); until then every candle held
+  // has `sharedLayout_`, and the column is neither written nor faulted in. Layout 0 is the empty
+  // list. Slots beyond the newest are not read before written.
   std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> layoutOf_;
+  std::uint32_t sharedLayout_ = 0;
+  bool layoutsPerSlot_ = false;
   std::vector<Row> rows_;
   // The direct rows by layout: a kind that titles its lines by a running number registers a row for
   // every number, so a new row is not compared with all the earlier ones.

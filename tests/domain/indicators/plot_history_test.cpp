@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -1194,6 +1195,172 @@ TEST(PlotHistory, CandlesSharingDataReadTheirOwnAndLetGoOfTheRest) {
     const int want = expected[static_cast<std::size_t>(k)];
     const PlotData* d = copy.data(k, copy.curveAt(k, "pivotHigh"));
     EXPECT_EQ(d != nullptr ? d->asMap() : nullptr, want < 0 ? nullptr : maps[static_cast<std::size_t>(want)].get()) << k;
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// Candles that all share one layout keep no layout per candle until one differs: whichever way the
+// first differing candle comes in, every candle then reads as written, through its list, `has` and
+// a column view alike, and so do later candles after the ring wraps.
+TEST(PlotHistory, TheFirstCandleOfAnotherLayoutLeavesEveryCandleReadingAsWritten) {
+  const PlotLine main("Main", std::nullopt, colors::red);
+  const PlotLine band("Band", std::nullopt, colors::white);
+  const PlotLine never("Never", std::nullopt, colors::white);
+  const PlotLine other("Other", std::nullopt, colors::white);
+  // Two rows writing the same columns in two layouts, as a kind that adds a line now and then.
+  const PlotList common{main, band, never};
+  const PlotList wider{main, band, other};
+  constexpr std::size_t kCapacity = 40;
+  constexpr std::size_t kBefore = 20;  // enough candles for the lines to take columns
+
+  struct Writer {
+    Writer(const PlotList& common, const PlotList& wider)
+        : commonRow(history.rowFor(common)), widerRow(history.rowFor(wider)) {}
+    PlotHistory history{kCapacity};
+    PlotHistory::RowId commonRow;
+    PlotHistory::RowId widerRow;
+    std::deque<PlotList> expected;  // newest first
+    int step = 0;
+
+    std::array<std::uint64_t, 3> valuesOf(int s) const {
+      return {PlotHistory::bitsOf(s * 0.5), PlotHistory::bitsOf(100.0 - s), PlotHistory::bitsOf(std::nullopt)};
+    }
+    PlotList listOf(const PlotList& row, int s) const {
+      PlotList out = row;
+      PlotLine first = out[0].get<PlotLine>();
+      PlotLine second = out[1].get<PlotLine>();
+      first.value = s * 0.5;
+      second.value = 100.0 - s;
+      out[0] = Plot(std::move(first));
+      out[1] = Plot(std::move(second));
+      return out;
+    }
+    void expectAdded(const PlotList& list) {
+      expected.push_front(list);
+      if (expected.size() > kCapacity) expected.pop_back();
+    }
+    void addRow(PlotHistory::RowId row, const PlotList& plots) {
+      history.addRow(row, valuesOf(step));
+      expectAdded(listOf(plots, step++));
+    }
+    // `count` candles of `plots` through its row's shortcut, in one run.
+    bool runThrough(PlotHistory::RowId row, const PlotList& plots, std::size_t count) {
+      PlotHistory::RowShortcut s;
+      history.shortcutFor(row, s);
+      std::array<std::vector<std::uint64_t>, 3> cells;
+      for (std::size_t i = 0; i < count; ++i) {
+        const auto v = valuesOf(step + static_cast<int>(i));
+        for (std::size_t c = 0; c < 3; ++c) cells[c].push_back(v[c]);
+      }
+      const std::array<const std::uint64_t*, 3> from{cells[0].data(), cells[1].data(), cells[2].data()};
+      if (!history.appendRunThrough(s, count, from.data())) return false;
+      for (std::size_t i = 0; i < count; ++i) expectAdded(listOf(plots, step++));
+      return true;
+    }
+  };
+
+  struct Case {
+    const char* name;
+    std::function<void(Writer&)> change;
+  };
+  const std::vector<Case> cases{
+      {"an empty list appended",
+       [](Writer& w) {
+         w.history.addFast({});
+         w.expectAdded({});
+         ++w.step;
+       }},
+      {"a candle of another row appended", [&](Writer& w) { w.addRow(w.widerRow, wider); }},
+      {"a candle appended through another row's shortcut",
+       [&](Writer& w) {
+         PlotHistory::RowShortcut s;
+         w.history.shortcutFor(w.widerRow, s);
+         const auto v = w.valuesOf(w.step);
+         ASSERT_TRUE(w.history.appendThrough(s, v.data()));
+         w.expectAdded(w.listOf(wider, w.step++));
+       }},
+      {"a run through another row's shortcut", [&](Writer& w) { ASSERT_TRUE(w.runThrough(w.widerRow, wider, 5)); }},
+      {"a block mixing both rows",
+       [&](Writer& w) {
+         std::array<PlotHistory::RowShortcut, 2> s;
+         w.history.shortcutFor(w.commonRow, s[0]);
+         w.history.shortcutFor(w.widerRow, s[1]);
+         const std::vector<std::uint8_t> rowOf{0, 1, 1, 0, 1};
+         std::array<std::vector<std::uint64_t>, 3> cells;
+         for (std::size_t i = 0; i < rowOf.size(); ++i) {
+           const auto v = w.valuesOf(w.step + static_cast<int>(i));
+           for (std::size_t c = 0; c < 3; ++c) cells[c].push_back(v[c]);
+         }
+         const std::array<const std::uint64_t*, 3> from{cells[0].data(), cells[1].data(), cells[2].data()};
+         ASSERT_TRUE(w.history.appendRowsThrough(s.data(), s.size(), rowOf.data(), rowOf.size(), from.data()));
+         for (const std::uint8_t r : rowOf) w.expectAdded(w.listOf(r == 0 ? common : wider, w.step++));
+       }},
+      {"the newest candle replaced by another list",
+       [&](Writer& w) {
+         w.history.replaceLive(w.listOf(wider, 77));
+         w.expected[0] = w.listOf(wider, 77);
+       }},
+      {"the newest candle rewritten as another row",
+       [&](Writer& w) {
+         w.history.replaceLiveRow(w.widerRow, w.valuesOf(78));
+         w.expected[0] = w.listOf(wider, 78);
+       }},
+      {"an older candle set to another list",
+       [&](Writer& w) {
+         w.history.set(7, w.listOf(wider, 79));
+         w.expected[7] = w.listOf(wider, 79);
+       }},
+      {"cleared, then another layout from the first candle",
+       [&](Writer& w) {
+         w.history.clear();
+         w.expected.clear();
+         w.addRow(w.widerRow, wider);
+         w.addRow(w.widerRow, wider);
+       }},
+  };
+
+  const auto expectAsWritten = [](const Writer& w, const std::string& where) {
+    ASSERT_EQ(w.history.length(), w.expected.size()) << where;
+    for (const char* title : {"Main", "Band", "Never", "Other"}) {
+      const PlotHistory::CurveId curve = w.history.curveOf(title);
+      if (curve == PlotHistory::kNoCurve) continue;
+      const PlotHistory::ColumnView view = w.history.columnView(curve);
+      for (std::size_t k = 0; k < w.expected.size(); ++k) {
+        const auto index = static_cast<std::int64_t>(k);
+        const bool listed = std::any_of(w.expected[k].begin(), w.expected[k].end(),
+                                        [&](const Plot& p) { return p.title() == title; });
+        EXPECT_EQ(w.history.has(index, curve), listed) << where << ", " << title << " at " << k;
+        if (view.values != nullptr) {
+          EXPECT_EQ(view.listedAt(view.slotOf(index)), listed) << where << ", view of " << title << " at " << k;
+        }
+      }
+    }
+    for (std::size_t k = 0; k < w.expected.size(); ++k) {
+      expectSameList(w.expected[k], w.history[static_cast<std::int64_t>(k)], where + ", index " + std::to_string(k));
+    }
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer w(common, wider);
+    for (std::size_t i = 0; i < kBefore; ++i) w.addRow(w.commonRow, common);
+    ASSERT_NE(w.history.columnView(w.history.curveOf("Main")).values, nullptr) << "the lines took columns";
+    expectAsWritten(w, "before");
+    c.change(w);
+    expectAsWritten(w, "after the change");
+    // More common candles, through single rows and a run, until the ring has wrapped.
+    for (int i = 0; i < 15; ++i) w.addRow(w.commonRow, common);
+    w.runThrough(w.commonRow, common, 3);
+    while (w.expected.size() < kCapacity || w.step < static_cast<int>(kCapacity) + 10) {
+      w.history.addFast(w.listOf(common, w.step));
+      w.expectAdded(w.listOf(common, w.step++));
+    }
+    expectAsWritten(w, "after the ring wrapped");
   }
 }
 
