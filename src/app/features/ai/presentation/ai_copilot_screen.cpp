@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/flow_layout.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/ai/application/ai_chat_controller.h"
 #include "app/features/ai/application/ai_engine_choice.h"
@@ -297,8 +298,9 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
   column->addLayout(input);
   actions_ = new QWidget(this);
   actions_->setObjectName(QStringLiteral("aiActions"));
-  auto* actionRow = new QHBoxLayout(actions_);
-  actionRow->setContentsMargins(0, 0, 0, 0);
+  // The buttons and the engine picker wrap onto a second line in a narrow pane rather than run
+  // past its edge.
+  auto* actionRow = new FlowLayout(actions_, 4, 2);
   attach_ = new QPushButton(actions_);
   attach_->setObjectName(QStringLiteral("aiAttachData"));
   chart_ = new QPushButton(actions_);
@@ -311,14 +313,23 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
     b->setFlat(true);
     actionRow->addWidget(b);
   }
-  actionRow->addStretch(1);
-  engineLabel_ = new QLabel(actions_);
+  // The dot, the label and the picker move as one.
+  auto* engineGroup = new QWidget(actions_);
+  engineGroup->setObjectName(QStringLiteral("aiEngineGroup"));
+  auto* engineRow = new QHBoxLayout(engineGroup);
+  engineRow->setContentsMargins(0, 0, 0, 0);
+  engineRow->setSpacing(4);
+  engineLabel_ = new QLabel(engineGroup);
   engineLabel_->setObjectName(QStringLiteral("aiEngineLabel"));
-  actionRow->addWidget(engineLabel_);
-  engine_ = new QComboBox(actions_);
+  engineRow->addWidget(engineLabel_);
+  engine_ = new QComboBox(engineGroup);
   engine_->setObjectName(QStringLiteral("aiEngine"));
-  engine_->setMaximumWidth(220);
-  actionRow->addWidget(engine_);
+  engine_->setMaximumWidth(150);
+  // Long model ids are cut in the closed picker; the list shows them whole.
+  engine_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  engine_->setMinimumContentsLength(10);
+  engineRow->addWidget(engine_);
+  actionRow->addWidget(engineGroup);
   column->addWidget(actions_);
 
   if (!deps_.engine) deps_.engine = std::make_shared<SelectedAiEngine>();
@@ -424,7 +435,7 @@ void AiCopilotScreen::render() {
   keysButton_->setText(qs(kKeys.in(l)));
   noKeyText_->setText(qs(kNoKey.in(l)));
   addKey_->setText(qs(kAddKey.in(l)));
-  engineLabel_->setText(qs(kEngine.in(l)));
+  engineLabel_->setText(QStringLiteral("\u25CF ") + qs(kEngine.in(l)));
   cost_->setText(qs(costEstimateText(static_cast<std::size_t>(prompt_->text().size()), toStd(engine_->currentText()), l)));
   efficiency_->setText(QStringLiteral("● ") + qs(kEfficiency.in(l)));
   efficiency_->setStyleSheet(QStringLiteral("color: #22c55e;"));

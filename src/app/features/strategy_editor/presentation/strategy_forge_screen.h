@@ -101,6 +101,12 @@ class StrategyForgeScreen : public Screen, public SharedEngineEditor {
   void buildEditor(const StrategyByMarket& strategy);
   void render();
   void fitTitleBar();
+  // Scrolls the tab strip to the next tab it cuts on that side (-1 left, 1 right).
+  void stepTabs(int direction);
+  // The strip's arrows show only while the tabs overflow it.
+  void fitTabArrows();
+  // Puts a tab's label on two lines when it would not fit in the strip even alone.
+  void fitTabLabels();
   void showMessage(const std::string& text, bool error);
   void setLocked(bool locked);
   std::optional<CompositeConditionString> openCompositeDialog(QWidget* owner, const CompositeConditionString& composite);
@@ -138,9 +144,15 @@ class StrategyForgeScreen : public Screen, public SharedEngineEditor {
   QString chartLabel_;
   QString backtestLabel_;
   QScrollArea* tabStrip_ = nullptr;
+  QWidget* tabStripRow_ = nullptr;
+  bool compactTitle_ = false;
+  QPushButton* tabsBack_ = nullptr;
+  QPushButton* tabsForward_ = nullptr;
   QPushButton* openInChart_;
   QPushButton* backtest_;
   std::vector<QPushButton*> tabs_;
+  // The tabs' labels on one line; a tab may show its own on two.
+  std::vector<QString> tabLabels_;
   QStackedWidget* body_;
   QWidget* triggersHost_;
   QWidget* triggerFunctionsHost_;

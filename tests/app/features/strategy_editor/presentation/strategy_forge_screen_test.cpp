@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <map>
+#include <set>
 
 
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <cstdlib>
 
@@ -369,6 +371,94 @@ TEST(StrategyForgeScreen, ANarrowScreenCutsTheNameAndKeepsTheTabLabelsInAScrolli
   QCoreApplication::processEvents();
   EXPECT_EQ(title->text(), full);
   EXPECT_EQ(toStd(chart->text()), "Ouvrir dans le graphique");
+}
+
+// As the workspace's builder pane holds the editor: at its 250 minimum, at its usual width and as
+// the full route, in every language, under the application's theme. The category pills read whole
+// (taking more rows when one would cut them), and every tab reads whole once stepped to with the
+// strip's arrows, which show only while the tabs overflow.
+TEST(StrategyForgeScreen, TheTabsAndCategoryPillsReadWholeInTheBuilderPane) {
+  const QFont bareFont = QApplication::font();
+  const QPalette barePalette = QApplication::palette();
+  applyApplicationTheme(obsidianHybridStyle());
+  const auto bare = qScopeGuard([&] {
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(bareFont);
+    QApplication::setPalette(barePalette);
+  });
+  struct Case {
+    Language language;
+    int width;
+    bool pills;   // the single-column layout and its pills
+    bool arrows;  // the tabs overflow the strip
+  };
+  const std::vector<Case> cases = {
+      {Language::en, 250, true, true},   {Language::fr, 250, true, true},   {Language::ru, 250, true, true},
+      {Language::en, 444, true, false},  {Language::fr, 444, true, true},   {Language::ru, 444, true, false},
+      {Language::en, 1280, false, false}, {Language::fr, 1280, false, false}, {Language::ru, 1280, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(languageCode(c.language)) + " " + std::to_string(c.width));
+    QWidget pane;
+    pane.resize(c.width, 720);
+    EditorFixture f;
+    f.screen->setParent(&pane);
+    f.screen->applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
+    f.screen->setGeometry(0, 0, c.width, 720);
+    pane.show();
+    QCoreApplication::processEvents();
+    // Content that asks for more than the pane is clamped wider and cut by the window.
+    ASSERT_EQ(f.screen->width(), c.width);
+    auto inPane = [&](QWidget* w) {
+      const QRect r(w->mapTo(&pane, QPoint(0, 0)), w->size());
+      return r.left() >= 0 && r.right() < c.width;
+    };
+    auto* pills = f.child(QStringLiteral("categoryPills"));
+    ASSERT_NE(pills, nullptr);
+    EXPECT_EQ(pills->isVisible(), c.pills);
+    if (c.pills) {
+      for (const char* name : {"categoryPill.buy", "categoryPill.sell", "categoryPill.close"}) {
+        auto* pill = f.child<QPushButton>(QLatin1String(name));
+        EXPECT_GE(pill->width(), pill->sizeHint().width()) << name << " " << toStd(pill->text());
+        EXPECT_TRUE(inPane(pill)) << name;
+      }
+    }
+    auto* strip = f.child<QScrollArea>(QStringLiteral("forgeTabStrip"));
+    auto* forward = f.child<QPushButton>(QStringLiteral("forgeTabsForward"));
+    auto* back = f.child<QPushButton>(QStringLiteral("forgeTabsBack"));
+    EXPECT_EQ(forward->isVisible(), c.arrows);
+    EXPECT_EQ(back->isVisible(), c.arrows);
+    EXPECT_TRUE(inPane(strip));
+    auto wholeInStrip = [&](QWidget* tab) {
+      const QRect r(tab->mapTo(strip->viewport(), QPoint(0, 0)), tab->size());
+      return r.left() >= 0 && r.right() < strip->viewport()->width();
+    };
+    std::set<std::string> seen;
+    for (int step = 0; step < 4; ++step) {
+      for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
+        auto* tab = f.child<QPushButton>(QLatin1String(name));
+        EXPECT_GE(tab->width(), tab->sizeHint().width()) << name;
+        if (wholeInStrip(tab)) seen.insert(name);
+      }
+      if (!c.arrows) break;
+      forward->click();
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(seen.size(), 3u) << "every tab is shown whole at some step";
+    if (c.arrows) {
+      EXPECT_FALSE(forward->isEnabled()) << "at the end";
+      back->click();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(forward->isEnabled());
+    }
+    // A picked tab scrolls into full view.
+    f.screen->selectTab(2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wholeInStrip(f.child<QPushButton>(QStringLiteral("tabProperties"))));
+    f.screen->selectTab(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wholeInStrip(f.child<QPushButton>(QStringLiteral("tabTriggers"))));
+    f.screen->setParent(nullptr);
+  }
 }
 
 TEST(StrategyForgeScreen, TheTabFollowsTheStrategyTourStepsThatNameOne) {
