@@ -140,8 +140,9 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   column->addWidget(loadingRing_, 0, Qt::AlignHCenter);
   column->addWidget(message_);
 
-  // The tab strip scrolls sideways when the tabs are wider than the screen; they keep their labels.
-  // Arrows at its ends step to the tab cut at that end, and a picked tab scrolls into full view.
+  // The tab strip scrolls sideways, a whole tab at a time, when the tabs are wider than the screen:
+  // it shows only the tabs that fit whole, arrows at its ends step one tab on, and a picked tab
+  // comes into view. Every tab keeps its label.
   tabStrip_ = new QScrollArea(this);
   tabStrip_->setObjectName("forgeTabStrip");
   tabStrip_->setFrameShape(QFrame::NoFrame);
@@ -186,8 +187,6 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   }
   connect(tabsBack_, &QPushButton::clicked, this, [this] { stepTabs(-1); });
   connect(tabsForward_, &QPushButton::clicked, this, [this] { stepTabs(1); });
-  connect(tabStrip_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitTabArrows(); });
-  connect(tabStrip_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitTabArrows(); });
   tabStripRow_ = new QWidget(this);
   tabStripRow_->setObjectName("forgeTabRow");
   auto* stripRow = new QHBoxLayout(tabStripRow_);
@@ -341,27 +340,69 @@ void StrategyForgeScreen::selectTab(int index) {
   tab_ = index;
   for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->setChecked(static_cast<int>(i) == index);
   if (index >= 0 && index < body_->count()) body_->setCurrentIndex(index);
-  if (index >= 0 && index < static_cast<int>(tabs_.size())) tabStrip_->ensureWidgetVisible(tabs_[static_cast<std::size_t>(index)], 0, 0);
+  if (index >= 0 && index < static_cast<int>(tabs_.size())) {
+    if (index < firstTab_) firstTab_ = index;
+    // Moves on until the picked tab is among the shown ones.
+    while (firstTab_ < index && lastShownTab(firstTab_) < index) ++firstTab_;
+    fitTabs();
+  }
 }
 
 void StrategyForgeScreen::stepTabs(int direction) {
-  // The first tab, from that end, that the strip does not show whole.
-  const int left = tabStrip_->horizontalScrollBar()->value();
-  const int right = left + tabStrip_->viewport()->width();
-  QPushButton* next = nullptr;
-  for (QPushButton* tab : tabs_) {
-    if (!tab->isVisibleTo(tabStrip_->widget())) continue;
-    const QRect r = tab->geometry();
-    if (direction > 0 && r.right() >= right && next == nullptr) next = tab;
-    if (direction < 0 && r.left() < left) next = tab;
+  const int last = lastShownTab(firstTab_);
+  if (direction > 0 && last < static_cast<int>(tabs_.size()) - 1) ++firstTab_;
+  if (direction < 0 && firstTab_ > 0) --firstTab_;
+  fitTabs();
+}
+
+int StrategyForgeScreen::tabRoom(bool arrows) const {
+  const QMargins margins = layout()->contentsMargins();
+  const int row = std::max(0, width() - margins.left() - margins.right());
+  return arrows ? row - 2 * (tabsBack_->width() + tabStripRow_->layout()->spacing()) : row;
+}
+
+int StrategyForgeScreen::lastShownTab(int first) const {
+  const int spacing = tabStrip_->widget()->layout()->spacing();
+  const bool arrows = tabsWidth(0) > tabRoom(false);
+  const int room = tabRoom(arrows);
+  int used = 0;
+  int last = first;
+  for (int i = first; i < static_cast<int>(tabs_.size()); ++i) {
+    used += tabs_[static_cast<std::size_t>(i)]->sizeHint().width() + (i > first ? spacing : 0);
+    // The first tab shows even when nothing fits beside it.
+    if (used > room && i > first) break;
+    last = i;
   }
-  if (next != nullptr) tabStrip_->ensureWidgetVisible(next, 0, 0);
+  return last;
+}
+
+int StrategyForgeScreen::tabsWidth(int first) const {
+  const int spacing = tabStrip_->widget()->layout()->spacing();
+  int used = 0;
+  for (int i = first; i < static_cast<int>(tabs_.size()); ++i) {
+    used += tabs_[static_cast<std::size_t>(i)]->sizeHint().width() + (i > first ? spacing : 0);
+  }
+  return used;
+}
+
+void StrategyForgeScreen::fitTabs() {
+  if (tabs_.empty()) return;
+  const int count = static_cast<int>(tabs_.size());
+  const bool arrows = tabsReady_ && tabsWidth(0) > tabRoom(false);
+  firstTab_ = arrows ? std::clamp(firstTab_, 0, count - 1) : 0;
+  // A wider strip takes back tabs on the left rather than leave room unused at the end.
+  while (arrows && firstTab_ > 0 && lastShownTab(firstTab_ - 1) == count - 1) --firstTab_;
+  const int last = arrows ? lastShownTab(firstTab_) : count - 1;
+  for (int i = 0; i < count; ++i) tabs_[static_cast<std::size_t>(i)]->setVisible(tabsReady_ && i >= firstTab_ && i <= last);
+  tabsBack_->setVisible(arrows);
+  tabsForward_->setVisible(arrows);
+  tabsBack_->setEnabled(firstTab_ > 0);
+  tabsForward_->setEnabled(last < count - 1);
 }
 
 void StrategyForgeScreen::fitTabLabels() {
   if (tabs_.empty() || tabLabels_.size() != tabs_.size()) return;
-  const QMargins margins = layout()->contentsMargins();
-  const int row = std::max(0, width() - margins.left() - margins.right());
+  const int row = tabRoom(false);
   const int spacing = tabStrip_->widget()->layout()->spacing();
   auto widestLine = [](const QFontMetrics& metrics, const QString& text) {
     int widest = 0;
@@ -378,7 +419,7 @@ void StrategyForgeScreen::fitTabLabels() {
   }
   // With the arrows beside it the strip has less room; a label that would not fit in it even alone
   // takes two lines, broken at the space nearest its middle.
-  const int room = total > row ? row - 2 * (tabsBack_->width() + 2) : row;
+  const int room = tabRoom(total > row);
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
     QString text = tabLabels_[i];
     if (tabs_[i]->fontMetrics().horizontalAdvance(text) + pads[i] > room) {
@@ -391,16 +432,9 @@ void StrategyForgeScreen::fitTabLabels() {
     if (tabs_[i]->text() != text) tabs_[i]->setText(text);
   }
   tabStrip_->setFixedHeight(tabStrip_->widget()->sizeHint().height());
+  fitTabs();
 }
 
-void StrategyForgeScreen::fitTabArrows() {
-  QScrollBar* bar = tabStrip_->horizontalScrollBar();
-  const bool overflows = bar->maximum() > 0;
-  tabsBack_->setVisible(overflows);
-  tabsForward_->setVisible(overflows);
-  tabsBack_->setEnabled(bar->value() > 0);
-  tabsForward_->setEnabled(bar->value() < bar->maximum());
-}
 
 void StrategyForgeScreen::setLocked(bool locked) {
   locked_ = locked;
@@ -705,8 +739,8 @@ void StrategyForgeScreen::render() {
   rename_->setToolTip(forgeText(l, "Rename Strategy", "Renommer la stratégie", "Переименовать стратегию"));
   tour_->setToolTip(forgeText(l, "Strategy Creation Tour", "Visite de création de stratégie", "Тур по созданию стратегии"));
   backtest_->setEnabled(ready);
-  for (auto* tab : tabs_) tab->setVisible(ready);
-  fitTabArrows();
+  tabsReady_ = ready;
+  fitTabs();
   body_->setVisible(ready);
   loadingRing_->setSpinning(!ready && !strategyId_.empty());
   if (readOnly_) {

@@ -101,10 +101,15 @@ class StrategyForgeScreen : public Screen, public SharedEngineEditor {
   void buildEditor(const StrategyByMarket& strategy);
   void render();
   void fitTitleBar();
-  // Scrolls the tab strip to the next tab it cuts on that side (-1 left, 1 right).
+  // Moves the strip's shown tabs one tab on that side (-1 left, 1 right).
   void stepTabs(int direction);
-  // The strip's arrows show only while the tabs overflow it.
-  void fitTabArrows();
+  // Shows the tabs from the first shown one that fit whole, and the arrows while some do not.
+  void fitTabs();
+  // The width the tabs have, beside the arrows or without them.
+  int tabRoom(bool arrows) const;
+  // The last tab that fits whole after `first`; the tabs' width from `first` on.
+  int lastShownTab(int first) const;
+  int tabsWidth(int first) const;
   // Puts a tab's label on two lines when it would not fit in the strip even alone.
   void fitTabLabels();
   void showMessage(const std::string& text, bool error);
@@ -146,6 +151,8 @@ class StrategyForgeScreen : public Screen, public SharedEngineEditor {
   QScrollArea* tabStrip_ = nullptr;
   QWidget* tabStripRow_ = nullptr;
   bool compactTitle_ = false;
+  int firstTab_ = 0;
+  bool tabsReady_ = false;
   QPushButton* tabsBack_ = nullptr;
   QPushButton* tabsForward_ = nullptr;
   QPushButton* openInChart_;

@@ -360,13 +360,21 @@ TEST(StrategyForgeScreen, ANarrowScreenCutsTheNameAndKeepsTheTabLabelsInAScrolli
   // The shortcuts keep their labels as tooltips.
   EXPECT_NE(chart->text(), chart->toolTip());
   EXPECT_EQ(toStd(chart->toolTip()), "Ouvrir dans le graphique");
-  // Every tab shows its whole label, inside the strip that scrolls when they do not fit.
+  // Every tab shows its whole label, inside the strip that steps on a tab at a time when they do
+  // not fit: the ones it shows first, then the last one.
   auto* strip = f.child<QScrollArea>(QStringLiteral("forgeTabStrip"));
   ASSERT_NE(strip, nullptr);
-  for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
+  auto* properties = f.child<QPushButton>(QStringLiteral("tabProperties"));
+  EXPECT_FALSE(properties->isVisible());
+  for (const char* name : {"tabTriggers", "tabTriggerFunctions"}) {
     auto* tab = f.child<QPushButton>(QLatin1String(name));
+    EXPECT_TRUE(tab->isVisible()) << name;
     EXPECT_GE(tab->width(), tab->fontMetrics().horizontalAdvance(tab->text())) << name;
   }
+  f.child<QPushButton>(QStringLiteral("forgeTabsForward"))->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(properties->isVisible());
+  EXPECT_GE(properties->width(), properties->fontMetrics().horizontalAdvance(properties->text()));
   f.screen->resize(1280, 720);
   QCoreApplication::processEvents();
   EXPECT_EQ(title->text(), full);
@@ -376,7 +384,7 @@ TEST(StrategyForgeScreen, ANarrowScreenCutsTheNameAndKeepsTheTabLabelsInAScrolli
 // As the workspace's builder pane holds the editor: at its 250 minimum, at its usual width and as
 // the full route, in every language, under the application's theme. The category pills read whole
 // (taking more rows when one would cut them), and every tab reads whole once stepped to with the
-// strip's arrows, which show only while the tabs overflow.
+// strip's arrows, which show only while the tabs overflow; the strip shows no tab cut at its edge.
 TEST(StrategyForgeScreen, TheTabsAndCategoryPillsReadWholeInTheBuilderPane) {
   const QFont bareFont = QApplication::font();
   const QPalette barePalette = QApplication::palette();
@@ -434,11 +442,18 @@ TEST(StrategyForgeScreen, TheTabsAndCategoryPillsReadWholeInTheBuilderPane) {
     };
     std::set<std::string> seen;
     for (int step = 0; step < 4; ++step) {
+      int shown = 0;
       for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
         auto* tab = f.child<QPushButton>(QLatin1String(name));
+        if (!tab->isVisible()) continue;
+        ++shown;
         EXPECT_GE(tab->width(), tab->sizeHint().width()) << name;
-        if (wholeInStrip(tab)) seen.insert(name);
+        // A shown tab is a whole one: the strip never cuts a label at its edge.
+        EXPECT_TRUE(wholeInStrip(tab)) << name;
+        seen.insert(name);
       }
+      EXPECT_GE(shown, 1);
+      EXPECT_EQ(shown == 3, !c.arrows);
       if (!c.arrows) break;
       forward->click();
       QCoreApplication::processEvents();
@@ -450,13 +465,14 @@ TEST(StrategyForgeScreen, TheTabsAndCategoryPillsReadWholeInTheBuilderPane) {
       QCoreApplication::processEvents();
       EXPECT_TRUE(forward->isEnabled());
     }
-    // A picked tab scrolls into full view.
-    f.screen->selectTab(2);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(wholeInStrip(f.child<QPushButton>(QStringLiteral("tabProperties"))));
-    f.screen->selectTab(0);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(wholeInStrip(f.child<QPushButton>(QStringLiteral("tabTriggers"))));
+    // A picked tab comes into view.
+    for (const int index : {2, 0, 1}) {
+      f.screen->selectTab(index);
+      QCoreApplication::processEvents();
+      static const char* const kTabs[] = {"tabTriggers", "tabTriggerFunctions", "tabProperties"};
+      auto* tab = f.child<QPushButton>(QLatin1String(kTabs[index]));
+      EXPECT_TRUE(tab->isVisible() && wholeInStrip(tab)) << index;
+    }
     f.screen->setParent(nullptr);
   }
 }
