@@ -202,13 +202,17 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
       ASSERT_NE(editor, nullptr);
       EXPECT_LE(editor->width(), builder->width());
       EXPECT_TRUE(wholeIn(editor->findChild<QWidget*>(QStringLiteral("forgeTabStrip")), builder));
+      int shownTabs = 0;
       for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties", "categoryPill.buy", "categoryPill.sell",
                                "categoryPill.close"}) {
         auto* b = editor->findChild<QPushButton*>(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr) << name;
+        if (!b->isVisible()) continue;  // a tab the strip has stepped past, or the pills of wider layouts
+        if (b->objectName().startsWith(QStringLiteral("tab"))) ++shownTabs;
         EXPECT_GE(b->width(), b->sizeHint().width()) << name;
-        if (b->objectName().startsWith(QStringLiteral("categoryPill")) && b->isVisible()) EXPECT_TRUE(wholeIn(b, builder)) << name;
+        EXPECT_TRUE(wholeIn(b, builder)) << name;
       }
+      EXPECT_GE(shownTabs, 1);
     }
   }
   locale.setLocale("en");

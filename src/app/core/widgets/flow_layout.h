@@ -30,6 +30,9 @@ class FlowLayout : public QLayout {
   QSize minimumSize() const override;
   // How many lines the items take at `width` (hidden items take no room).
   int lineCount(int width) const;
+  // While everything fits on one line, the last item stands at its right end (two groups pushed
+  // apart); once the items wrap, every line starts at the left.
+  void setPushLastApart(bool on) { pushLastApart_ = on; }
 
  private:
   // Places the items in `rect` (only measures when apply is false); gives the height used and the
@@ -39,6 +42,7 @@ class FlowLayout : public QLayout {
   std::vector<QLayoutItem*> items_;
   int hSpacing_;
   int vSpacing_;
+  bool pushLastApart_ = false;
 };
 
 inline FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing) : QLayout(parent), hSpacing_(hSpacing), vSpacing_(vSpacing) {
@@ -106,6 +110,10 @@ inline int FlowLayout::arrange(const QRect& rect, bool apply, int* lines) const 
   int y = area.y();
   int line = 0;
   int count = 0;
+  QLayoutItem* lastShown = nullptr;
+  for (QLayoutItem* item : items_) {
+    if (!item->isEmpty()) lastShown = item;
+  }
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
     const QSize hint = item->sizeHint();
@@ -117,7 +125,9 @@ inline int FlowLayout::arrange(const QRect& rect, bool apply, int* lines) const 
     if (line == 0) ++count;
     // A lone item wider than the line takes the line's width.
     const int w = std::min(hint.width(), std::max(0, area.width()));
-    if (apply) item->setGeometry(QRect(QPoint(x, y), QSize(area.width() > 0 ? w : hint.width(), hint.height())));
+    const bool apart = pushLastApart_ && item == lastShown && count == 1 && y == area.y();
+    const int at = apart ? std::max(x, area.x() + area.width() - w) : x;
+    if (apply) item->setGeometry(QRect(QPoint(at, y), QSize(area.width() > 0 ? w : hint.width(), hint.height())));
     x += hint.width() + hSpacing_;
     line = std::max(line, hint.height());
   }

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "app/core/widgets/app_theme.h"
@@ -272,7 +273,11 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
 
   // The input area: the cost line, the prompt with its send button, then the import actions and
   // the engine picker.
-  auto* costRow = new QHBoxLayout;
+  // The cost and the efficiency mark, apart on one line, or one under the other in a narrow pane.
+  auto* costLine = new QWidget(this);
+  costLine->setObjectName(QStringLiteral("aiCostLine"));
+  auto* costRow = new FlowLayout(costLine, 8, 2);
+  costRow->setPushLastApart(true);
   cost_ = new QLabel(this);
   cost_->setObjectName(QStringLiteral("aiCostEstimate"));
   applyTextStyle(cost_, TextStyle::monoCaption);
@@ -280,9 +285,8 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
   efficiency_->setObjectName(QStringLiteral("aiEfficiency"));
   applyTextStyle(efficiency_, TextStyle::captionText);
   costRow->addWidget(cost_);
-  costRow->addStretch(1);
   costRow->addWidget(efficiency_);
-  column->addLayout(costRow);
+  column->addWidget(costLine);
   auto* input = new QHBoxLayout;
   prompt_ = new QLineEdit(this);
   prompt_->setObjectName(QStringLiteral("aiPrompt"));
@@ -368,6 +372,22 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
 
 AiCopilotScreen::~AiCopilotScreen() = default;
 
+void AiCopilotScreen::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  fitCostLine();
+}
+
+void AiCopilotScreen::fitCostLine() {
+  // Too long for the pane on one line, the estimate puts its amount under its title.
+  cost_->ensurePolished();
+  const QMargins margins = layout()->contentsMargins();
+  const int room = width() - margins.left() - margins.right();
+  QString text = costText_;
+  const int colon = text.indexOf(QStringLiteral(": "));
+  if (colon > 0 && cost_->fontMetrics().horizontalAdvance(text) > room) text.replace(colon + 1, 1, QLatin1Char('\n'));
+  if (cost_->text() != text) cost_->setText(text);
+}
+
 void AiCopilotScreen::fillModels() {
   AiKeysView view;
   view.keys = deps_.keys->allKeys();
@@ -436,7 +456,8 @@ void AiCopilotScreen::render() {
   noKeyText_->setText(qs(kNoKey.in(l)));
   addKey_->setText(qs(kAddKey.in(l)));
   engineLabel_->setText(QStringLiteral("\u25CF ") + qs(kEngine.in(l)));
-  cost_->setText(qs(costEstimateText(static_cast<std::size_t>(prompt_->text().size()), toStd(engine_->currentText()), l)));
+  costText_ = qs(costEstimateText(static_cast<std::size_t>(prompt_->text().size()), toStd(engine_->currentText()), l));
+  fitCostLine();
   efficiency_->setText(QStringLiteral("● ") + qs(kEfficiency.in(l)));
   efficiency_->setStyleSheet(QStringLiteral("color: #22c55e;"));
   attach_->setText(qs(kAttach.in(l)));

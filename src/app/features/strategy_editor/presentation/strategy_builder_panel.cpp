@@ -58,12 +58,18 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
   toolbar->addWidget(enableAll_);
   toolbar->addWidget(invertAll_);
   toolbar->addStretch(1);
-  viewToggle_ = new QPushButton(QStringLiteral("\u2B1A"), this);
-  viewToggle_->setObjectName(QStringLiteral("viewModeToggle"));
-  toolbar->addWidget(viewToggle_);
   toolbarScroll->setWidget(toolbarRow);
   toolbarScroll->setFixedHeight(toolbarRow->sizeHint().height() + 14);
-  column->addWidget(toolbarScroll);
+  // The view toggle stays beside the chips' row, not at its far end, so a narrow pane keeps it in view.
+  viewToggle_ = new QPushButton(QStringLiteral("\u2B1A"), this);
+  viewToggle_->setObjectName(QStringLiteral("viewModeToggle"));
+  viewToggle_->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; }"));
+  auto* toolbarLine = new QHBoxLayout;
+  toolbarLine->setContentsMargins(0, 0, 0, 0);
+  toolbarLine->setSpacing(8);
+  toolbarLine->addWidget(toolbarScroll, 1);
+  toolbarLine->addWidget(viewToggle_, 0, Qt::AlignTop);
+  column->addLayout(toolbarLine);
 
   pills_ = new QWidget(this);
   pills_->setObjectName(QStringLiteral("categoryPills"));

@@ -147,9 +147,9 @@ TEST(AiCopilotScreen, TheHubOpensOnTheCopilotWhenAsked) {
   EXPECT_NE(dynamic_cast<AiCopilotScreen*>(direct.findChild<QStackedWidget*>()->currentWidget()), nullptr);
 }
 
-// Under the prompt, the import buttons and the engine picker read whole in a pane as narrow as the
-// workspace leaves beside the chart (250), at its usual width and full width: what does not fit on
-// the line moves to the next one, and nothing runs past the pane's edge.
+// Under the prompt, the import buttons and the engine picker, and above it the cost line, read whole
+// in a pane as narrow as the workspace leaves beside the chart (250), at its usual width and full
+// width: what does not fit on the line moves to the next one, and nothing runs past the pane's edge.
 TEST(AiCopilotScreen, TheActionButtonsReadWholeInANarrowPane) {
   const QFont bareFont = QApplication::font();
   const QPalette barePalette = QApplication::palette();
@@ -193,6 +193,13 @@ TEST(AiCopilotScreen, TheActionButtonsReadWholeInANarrowPane) {
       lines.insert(r.top());
     }
     EXPECT_EQ(lines.size() == 1, c.oneLine);
+    // The cost line above the prompt: the estimate and the efficiency mark read whole too.
+    for (const char* name : {"aiCostEstimate", "aiEfficiency"}) {
+      auto* label = screen->findChild<QLabel*>(QString::fromLatin1(name));
+      EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+      const QRect r(label->mapTo(&host, QPoint(0, 0)), label->size());
+      EXPECT_TRUE(r.left() >= 0 && r.right() < c.width) << name;
+    }
     // The picker stays within its 150 and keeps the prompt above it.
     auto* engine = screen->findChild<QComboBox*>(QStringLiteral("aiEngine"));
     EXPECT_LE(engine->width(), 150);

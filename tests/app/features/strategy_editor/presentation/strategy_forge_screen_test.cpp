@@ -430,6 +430,11 @@ TEST(StrategyForgeScreen, TheTabsAndCategoryPillsReadWholeInTheBuilderPane) {
         EXPECT_TRUE(inPane(pill)) << name;
       }
     }
+    // The chips' row scrolls; the view toggle beside it stays in the pane.
+    auto* toggle = f.child<QPushButton>(QStringLiteral("viewModeToggle"));
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_GE(toggle->width(), toggle->sizeHint().width());
+    EXPECT_TRUE(inPane(toggle));
     auto* strip = f.child<QScrollArea>(QStringLiteral("forgeTabStrip"));
     auto* forward = f.child<QPushButton>(QStringLiteral("forgeTabsForward"));
     auto* back = f.child<QPushButton>(QStringLiteral("forgeTabsBack"));
