@@ -74,6 +74,12 @@ std::vector<QString> shownTexts(QWidget& root, const char* name) {
   return out;
 }
 
+// Whether `w` lies whole inside `pane` (its left and right edges within the pane's).
+bool wholeIn(QWidget* w, QWidget* pane) {
+  const int left = w->mapTo(pane, QPoint(0, 0)).x();
+  return left >= 0 && left + w->width() <= pane->width();
+}
+
 TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublishedOne) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
@@ -189,6 +195,24 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
       QWidget* dom = workspace->findChild<QWidget*>(QStringLiteral("depthOfMarketPanel"));
       EXPECT_GE(chart->width(), static_cast<int>(kWorkspaceChartMinWidth));
       EXPECT_LE(chart->mapTo(workspace, QPoint(chart->width(), 0)).x(), dom->mapTo(workspace, QPoint(0, 0)).x());
+      // The builder, narrowed first, keeps its editor within the pane: the tabs keep their labels
+      // (the strip steps to the ones it cuts), and the category pills read whole.
+      QWidget* builder = workspace->builderPanel();
+      auto* editor = builder->findChild<QWidget*>(QStringLiteral("strategyForgeScreen"));
+      ASSERT_NE(editor, nullptr);
+      EXPECT_LE(editor->width(), builder->width());
+      EXPECT_TRUE(wholeIn(editor->findChild<QWidget*>(QStringLiteral("forgeTabStrip")), builder));
+      int shownTabs = 0;
+      for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties", "categoryPill.buy", "categoryPill.sell",
+                               "categoryPill.close"}) {
+        auto* b = editor->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        if (!b->isVisible()) continue;  // a tab the strip has stepped past, or the pills of wider layouts
+        if (b->objectName().startsWith(QStringLiteral("tab"))) ++shownTabs;
+        EXPECT_GE(b->width(), b->sizeHint().width()) << name;
+        EXPECT_TRUE(wholeIn(b, builder)) << name;
+      }
+      EXPECT_GE(shownTabs, 1);
     }
   }
   locale.setLocale("en");
@@ -292,14 +316,27 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   panelsPicture(&run.window().window(), "workspace_picked_en_1280x720.png");
 
   // With the AI assistant open again on this strategy, its logs tab has the strategy's (empty) log.
+  // In every language and at both sizes the chat's buttons under the prompt stay inside the pane.
   strategyMenuEntry(*workspace, "menuAiAssistant")->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->aiPanel()->isVisible(); }, 20000));
-  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+  {
     auto& locale = run.window().container().notifier(appLocaleProvider);
     for (const char* code : {"en", "fr", "ru"}) {
       locale.setLocale(code);
       for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
         run.window().window().resize(size);
+        for (int i = 0; i < 4; ++i) {
+          QCoreApplication::sendPostedEvents();
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        SCOPED_TRACE(std::string(code) + " " + std::to_string(size.width()));
+        QWidget* pane = workspace->aiPanel();
+        for (const char* name : {"aiAttachData", "aiChart", "aiYoutube", "aiPineScript", "aiEngineGroup"}) {
+          auto* w = pane->findChild<QWidget*>(QString::fromLatin1(name));
+          ASSERT_NE(w, nullptr) << name;
+          EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+          EXPECT_TRUE(wholeIn(w, pane)) << name;
+        }
         panelsPicture(&run.window().window(), std::string("workspace_ai_") + code + "_" + std::to_string(size.width()) + ".png");
       }
     }
