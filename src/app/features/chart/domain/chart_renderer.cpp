@@ -211,7 +211,7 @@ struct ColumnsKey {
 struct PanelColumns {
   ColumnsKey key;
   std::uint64_t lastUse = 0;
-  bool curvesReduced = false;
+  bool reduced = false;
   CurveColumns curves;
   struct Candles {
     std::array<std::size_t, 4> series{};
@@ -245,13 +245,12 @@ std::optional<std::size_t> reducibleSeries(const ChartDataSource& d, const Graph
   return d.seriesIndex(g.seriesKeys[0]);
 }
 
-void reduceCurves(const View& v, std::span<const Graph* const> graphs, CurveColumns& out) {
+// The curves of `panel.curves.series` and the bars of each `panel.candles` reduced per pixel column,
+// in one pass over the rows in view.
+void reducePanel(const View& v, PanelColumns& panel) {
   const ChartDataSource& d = v.chart.data();
-  out.series.clear();
-  for (const Graph* g : graphs) {
-    const auto idx = reducibleSeries(d, *g);
-    if (idx && std::find(out.series.begin(), out.series.end(), *idx) == out.series.end()) out.series.push_back(*idx);
-  }
+  CurveColumns& out = panel.curves;
+  for (auto& c : panel.candles) c.buckets.clear();
   const std::size_t n = out.series.size();
   if (out.columns.size() < n) out.columns.resize(n);
   const auto expected = static_cast<std::size_t>(v.panel.graphArea.width) + 4;
@@ -299,6 +298,30 @@ void reduceCurves(const View& v, std::span<const Graph* const> graphs, CurveColu
       if (seen) cols.push_back(e);
       out.gap[i] = gap;
     }
+    // The column's bars as one bucket: its first open, highest high, lowest low and last close,
+    // rows with a missing price left out.
+    const std::int64_t firstRow = row - static_cast<std::int64_t>(rows.size());
+    for (auto& candles : panel.candles) {
+      const auto& k = candles.series;
+      bool seen = false;
+      BarBucket b;
+      for (std::size_t j = 0; j < rows.size(); ++j) {
+        const double* values = rows[j];
+        const double o = values[k[0]], h = values[k[1]], l = values[k[2]], c = values[k[3]];
+        if (std::isnan(o) || std::isnan(h) || std::isnan(l) || std::isnan(c)) continue;
+        const std::int64_t at = firstRow + static_cast<std::int64_t>(j);
+        if (!seen) {
+          b = BarBucket{at, at, o, h, l, c};
+          seen = true;
+          continue;
+        }
+        b.lastRow = at;
+        if (h > b.high) b.high = h;
+        if (l < b.low) b.low = l;
+        b.close = c;
+      }
+      if (seen) candles.buckets.push_back(b);
+    }
     column = next;
   }
 }
@@ -316,21 +339,35 @@ PanelColumns& columnsFor(const View& v, std::span<const Graph* const> graphs) {
     }
     if (c.lastUse < entry->lastUse) entry = &c;
   }
-  if (!(entry->key == key) || entry->lastUse == 0) {
-    entry->key = key;
-    entry->curvesReduced = false;
-    entry->candles.clear();
-  }
+  const bool same = entry->key == key && entry->lastUse > 0;
+  entry->key = key;
   entry->lastUse = ++s.uses;
-  // The curves asked for may change with the graphs shown, the rows not.
-  std::vector<std::size_t> wanted;
+  // The curves and bars asked for may change with the graphs shown, the rows not.
+  const ChartDataSource& d = v.chart.data();
+  std::vector<std::size_t> curves;
+  std::vector<std::array<std::size_t, 4>> bars;
   for (const Graph* g : graphs) {
-    const auto idx = reducibleSeries(v.chart.data(), *g);
-    if (idx && std::find(wanted.begin(), wanted.end(), *idx) == wanted.end()) wanted.push_back(*idx);
+    if (const auto idx = reducibleSeries(d, *g); idx && std::find(curves.begin(), curves.end(), *idx) == curves.end()) {
+      curves.push_back(*idx);
+    }
+    if (g->kind != GraphKind::candles || g->seriesKeys.size() < 4) continue;
+    std::array<std::size_t, 4> k{};
+    bool all = true;
+    for (std::size_t i = 0; i < 4 && all; ++i) {
+      const auto idx = d.seriesIndex(g->seriesKeys[i]);
+      all = idx.has_value();
+      if (all) k[i] = *idx;
+    }
+    if (all && std::find(bars.begin(), bars.end(), k) == bars.end()) bars.push_back(k);
   }
-  if (!entry->curvesReduced || entry->curves.series != wanted) {
-    reduceCurves(v, graphs, entry->curves);
-    entry->curvesReduced = true;
+  bool kept = same && entry->reduced && entry->curves.series == curves && entry->candles.size() == bars.size();
+  for (std::size_t i = 0; kept && i < bars.size(); ++i) kept = entry->candles[i].series == bars[i];
+  if (!kept) {
+    entry->curves.series = std::move(curves);
+    entry->candles.resize(bars.size());
+    for (std::size_t i = 0; i < bars.size(); ++i) entry->candles[i].series = bars[i];
+    reducePanel(v, *entry);
+    entry->reduced = true;
   }
   return *entry;
 }
@@ -387,16 +424,18 @@ std::size_t paintCandles(const View& v, const Graph& graph, ChartRenderer& r, co
                              c = values[k[3]];
                            });
     };
+    // Reduced with the panel's curves, in their pass over the rows.
     std::vector<BarBucket> fresh;
-    const std::vector<BarBucket>* kept = &fresh;
+    const std::vector<BarBucket>* kept = nullptr;
     if (s.current != nullptr) {
       const std::array<std::size_t, 4> series{k[0], k[1], k[2], k[3]};
-      auto& candles = s.current->candles;
-      auto it = std::find_if(candles.begin(), candles.end(), [&](const PanelColumns::Candles& c) { return c.series == series; });
-      if (it == candles.end()) it = candles.insert(candles.end(), PanelColumns::Candles{series, aggregate()});
-      kept = &it->buckets;
-    } else {
+      const auto& candles = s.current->candles;
+      const auto it = std::find_if(candles.begin(), candles.end(), [&](const PanelColumns::Candles& c) { return c.series == series; });
+      if (it != candles.end()) kept = &it->buckets;
+    }
+    if (kept == nullptr) {
       fresh = aggregate();
+      kept = &fresh;
     }
     const auto& buckets = *kept;
     for (const BarBucket& b : buckets) {
