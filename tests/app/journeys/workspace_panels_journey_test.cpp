@@ -26,6 +26,7 @@
 #include "app/core/l10n/app_locale.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
+#include "app/features/chart/presentation/chart_view.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/domain/panel_sizes.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
@@ -189,6 +190,21 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
       QWidget* dom = workspace->findChild<QWidget*>(QStringLiteral("depthOfMarketPanel"));
       EXPECT_GE(chart->width(), static_cast<int>(kWorkspaceChartMinWidth));
       EXPECT_LE(chart->mapTo(workspace, QPoint(chart->width(), 0)).x(), dom->mapTo(workspace, QPoint(0, 0)).x());
+      // On that narrow chart the market header keeps left of the price axis, its prices whole.
+      auto* view = dynamic_cast<ChartView*>(chart->findChild<QWidget*>(QStringLiteral("chartView")));
+      ASSERT_NE(view, nullptr);
+      ASSERT_TRUE(view->controller().chart() != nullptr && !view->controller().chart()->panels().empty());
+      const double plotRight = view->controller().chart()->panels().front().graphArea.right();
+      QWidget* header = view->findChild<QWidget*>(QStringLiteral("chartMarketHeader"));
+      ASSERT_TRUE(header != nullptr && header->isVisible());
+      EXPECT_LE(header->mapTo(&view->canvas(), QPoint(header->width(), 0)).x(), static_cast<int>(plotRight));
+      EXPECT_GE(header->width(), header->sizeHint().width());
+      for (const char* name : {"chartHlocOpen", "chartHlocHigh", "chartHlocLow", "chartHlocClose", "chartHlocChange"}) {
+        auto* label = view->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(label != nullptr && label->isVisible()) << name;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+        EXPECT_LE(label->mapTo(&view->canvas(), QPoint(label->width(), 0)).x(), static_cast<int>(plotRight)) << name;
+      }
     }
   }
   locale.setLocale("en");

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -30,6 +31,7 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/chart/application/active_workspace.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
+#include "app/features/chart/presentation/legend_line_layout.h"
 #include "domain/core/enum_traits.h"
 
 namespace zedevid {
@@ -52,6 +54,9 @@ inline constexpr Tr kViewStrategyBuilder{"Strategy builder", "Constructeur de st
 inline constexpr Tr kViewHideStrategy{"Hide strategy panels", "Masquer les panneaux de stratégie", "Скрыть панели стратегии"};
 
 // A dark plate under a legend line keeps its light text readable over any candle or curve.
+// What the legend leaves clear before the price axis.
+constexpr int kLegendAxisGap = 4;
+
 QString legendPlate(const QString& name) {
   return QStringLiteral("QWidget#%1 { background: rgba(15, 23, 42, 0.88); border-radius: 4px; }").arg(name);
 }
@@ -339,6 +344,8 @@ void ChartView::placeReplay() {
 
 void ChartView::placeFeedBadge() {
   if (feedBadge_ == nullptr || !feedBadge_->isVisibleTo(canvas_)) return;
+  // As far from the left edge as from the right: a narrow chart cuts the pill's words short.
+  feedBadge_->setRoom(std::max(0, canvas_->width() - 2 * 16));
   feedBadge_->adjustSize();
   QRect place(std::max(0, canvas_->width() - 16 - feedBadge_->width()), 12, feedBadge_->width(), feedBadge_->height());
   // On a narrow chart the top right corner reaches the market header and the trade plates: the
@@ -660,10 +667,18 @@ void ChartView::sizeLegend() {
   // The rows' layouts still hold the sizes of their old texts until their queued relayout; the
   // legend sits in no layout, so nothing would widen it after that.
   int width = 0;
-  // The prices sit in a box of their own, whose size the header's layout keeps until it is told.
-  if (headerValues_ != nullptr) {
-    headerValues_->layout()->invalidate();
-    headerValues_->updateGeometry();
+  const QMargins margins = legendLayout_->contentsMargins();
+  // The header keeps left of the price axis: on a narrow chart its prices go onto lines below.
+  int room = QWIDGETSIZE_MAX;
+  if (const auto& chart = controller_->chart(); chart && !chart->panels().empty() && chart->panels().front().graphArea.width > 0) {
+    const int plotRight = static_cast<int>(chart->panels().front().graphArea.right());
+    room = std::max(0, plotRight - kLegendAxisGap - legend_->x() - margins.left());
+  }
+  headerLayout_->setRoom(room);
+  // Each price sits in a box of its own, whose size the header's layout keeps until it is told.
+  for (QWidget* piece : headerPieces_) {
+    piece->layout()->invalidate();
+    piece->updateGeometry();
   }
   for (QWidget* line : {header_, strategyRow_}) {
     if (line == nullptr || !line->isVisibleTo(legend_)) continue;
@@ -681,7 +696,6 @@ void ChartView::sizeLegend() {
   legendLayout_->invalidate();
   legendLayout_->activate();
   legend_->adjustSize();
-  const QMargins margins = legendLayout_->contentsMargins();
   const int needed = width + margins.left() + margins.right();
   if (legend_->width() < needed) legend_->resize(needed, legend_->height());
   // The price panel's legend ends where its panel does, never over the oscillators below.
@@ -697,48 +711,55 @@ void ChartView::buildHeader() {
   header_->setObjectName(QStringLiteral("chartMarketHeader"));
   header_->setAttribute(Qt::WA_StyledBackground, true);
   header_->setStyleSheet(legendPlate(header_->objectName()));
-  auto* h = new QHBoxLayout(header_);
-  h->setContentsMargins(6, 2, 6, 2);
-  h->setSpacing(0);
-  auto label = [&](const char* name, const QString& style) {
-    auto* l = new QLabel(header_);
+  headerLayout_ = new LegendLineLayout(header_);
+  headerLayout_->setContentsMargins(6, 2, 6, 2);
+  const auto label = [](QWidget* parent, const char* name, const QString& style) {
+    auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setStyleSheet(style);
     return l;
   };
+  // A piece of the line: its words keep together when the line wraps.
+  const auto piece = [this](const char* name) {
+    auto* w = new QWidget(header_);
+    w->setObjectName(QString::fromLatin1(name));
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    return std::make_pair(w, h);
+  };
   const QString muted = QStringLiteral("color:#94A3B8;font-size:12px;");
-  headerName_ = label("chartMarketName", QStringLiteral("color:#F1F5F9;font-size:13px;font-weight:600;"));
-  h->addWidget(headerName_);
-  h->addSpacing(6);
-  headerResolution_ = label("chartMarketResolution", muted);
-  h->addWidget(headerResolution_);
-  h->addSpacing(8);
-  headerBadge_ = label("chartEnvironmentBadge", QString());
-  h->addWidget(headerBadge_);
-  headerValues_ = new QWidget(header_);
-  headerValues_->setObjectName(QStringLiteral("chartHlocValues"));
-  auto* v = new QHBoxLayout(headerValues_);
-  v->setContentsMargins(12, 0, 0, 0);
-  v->setSpacing(0);
-  const std::vector<std::pair<const char*, const char*>> letters{
-      {"O", "chartHlocOpen"}, {"H", "chartHlocHigh"}, {"L", "chartHlocLow"}, {"C", "chartHlocClose"}};
+  auto [prefix, p] = piece("chartMarketPrefix");
+  headerName_ = label(prefix, "chartMarketName", QStringLiteral("color:#F1F5F9;font-size:13px;font-weight:600;"));
+  p->addWidget(headerName_);
+  p->addSpacing(6);
+  headerResolution_ = label(prefix, "chartMarketResolution", muted);
+  p->addWidget(headerResolution_);
+  p->addSpacing(8);
+  headerBadge_ = label(prefix, "chartEnvironmentBadge", QString());
+  p->addWidget(headerBadge_);
+  headerLayout_->addPiece(prefix, 0);
+  headerPieces_.push_back(prefix);
+  const std::vector<std::array<const char*, 3>> letters{{"O", "chartHlocOpen", "chartHlocOpenPiece"},
+                                                        {"H", "chartHlocHigh", "chartHlocHighPiece"},
+                                                        {"L", "chartHlocLow", "chartHlocLowPiece"},
+                                                        {"C", "chartHlocClose", "chartHlocClosePiece"}};
   for (std::size_t i = 0; i < letters.size(); ++i) {
-    if (i > 0) v->addSpacing(8);
-    auto* letter = new QLabel(QString::fromLatin1(letters[i].first), headerValues_);
+    auto [box, v] = piece(letters[i][2]);
+    auto* letter = new QLabel(QString::fromLatin1(letters[i][0]), box);
     letter->setStyleSheet(muted);
     v->addWidget(letter);
     v->addSpacing(3);
-    auto* value = new QLabel(headerValues_);
-    value->setObjectName(QString::fromLatin1(letters[i].second));
+    auto* value = new QLabel(box);
+    value->setObjectName(QString::fromLatin1(letters[i][1]));
     v->addWidget(value);
     headerPrices_.push_back(value);
+    headerLayout_->addPiece(box, i == 0 ? 12 : 8);
+    headerPieces_.push_back(box);
   }
-  v->addSpacing(10);
-  headerChange_ = new QLabel(headerValues_);
+  headerChange_ = new QLabel(header_);
   headerChange_->setObjectName(QStringLiteral("chartHlocChange"));
-  v->addWidget(headerChange_);
-  h->addWidget(headerValues_);
-  h->addStretch(1);
+  headerLayout_->addPiece(headerChange_, 10);
   legendLayout_->addWidget(header_, 0, Qt::AlignLeft);
 }
 
@@ -779,7 +800,8 @@ bool ChartView::refreshHeader() {
   restyle(headerBadge_, QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:4px;padding:1px 6px;"
                                        "font-family:monospace;font-size:10px;font-weight:700;")
                             .arg(viewArgbCss(ink), viewRgbaCss(tint, 0.12), viewRgbaCss(tint, 0.35)));
-  headerValues_->setVisible(s.hasCandle);
+  for (std::size_t i = 1; i < headerPieces_.size(); ++i) headerPieces_[i]->setVisible(s.hasCandle);
+  headerChange_->setVisible(s.hasCandle);
   const QString value = QStringLiteral("color:%1;font-family:monospace;font-size:14px;font-weight:700;")
                             .arg(viewArgbCss(s.isUp ? profitColour_ : lossColour_));
   // A price as wide as the one before leaves the header's width, and so the legend's, as it was.

@@ -43,6 +43,7 @@ class ChartReplayCutOverlay;
 class ChartReplayToolbar;
 class ChartTradePreviewOverlay;
 class ConnectivityController;
+class LegendLineLayout;
 class TradeButtonsOverlay;
 class VolumeProfileOverlay;
 
@@ -178,7 +179,9 @@ class ChartView : public Screen {
   QLabel* headerName_ = nullptr;
   QLabel* headerResolution_ = nullptr;
   QLabel* headerBadge_ = nullptr;
-  QWidget* headerValues_ = nullptr;
+  LegendLineLayout* headerLayout_ = nullptr;
+  // The market's name, then the open, high, low and close: what wraps on a narrow chart.
+  std::vector<QWidget*> headerPieces_;
   std::vector<QLabel*> headerPrices_;
   QLabel* headerChange_ = nullptr;
   chart::MarketAndHlocRowState headerState_;
