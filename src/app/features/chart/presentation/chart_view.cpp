@@ -519,15 +519,19 @@ void ChartView::rebuildLegend() {
       // A dark plate under the row keeps its light text readable over any candle or curve.
       row.widget->setAttribute(Qt::WA_StyledBackground, true);
       row.widget->setStyleSheet(QStringLiteral("QWidget#legendRow_%1 { background: rgba(15, 23, 42, 0.88); border-radius: 4px; }").arg(id));
-      auto* h = new QHBoxLayout(row.widget);
-      h->setContentsMargins(6, 1, 6, 1);
+      row.line = new LegendLineLayout(row.widget);
+      row.line->setContentsMargins(6, 1, 6, 1);
+      // The title and its marks keep together; the values go below them on a narrow chart.
+      row.head = new QWidget(row.widget);
+      auto* h = new QHBoxLayout(row.head);
+      h->setContentsMargins(0, 0, 0, 0);
       h->setSpacing(6);
-      row.title = new QLabel(row.widget);
+      row.title = new QLabel(row.head);
       row.title->setObjectName(QStringLiteral("legendTitle_%1").arg(id));
       row.title->setStyleSheet(QStringLiteral("color:#CBD5E1;font-size:12px;"));
       h->addWidget(row.title);
       auto tool = [&](const QString& name, const QString& text, const Tr& tip) {
-        auto* b = new QToolButton(row.widget);
+        auto* b = new QToolButton(row.head);
         b->setObjectName(name.arg(id));
         b->setText(text);
         b->setToolTip(qs(tip.in(language_)));
@@ -553,11 +557,11 @@ void ChartView::rebuildLegend() {
         std::erase_if(list, [id](const IndicatorSettings& s) { return s.id == id; });
         storeList(std::move(list));
       });
+      row.line->addPiece(row.head, 0);
       row.values = new QLabel(row.widget);
       row.values->setObjectName(QStringLiteral("legendValues_%1").arg(id));
       row.values->setTextFormat(Qt::RichText);
-      h->addWidget(row.values);
-      h->addStretch(1);
+      row.line->addPiece(row.values, 6);
       row.controller = std::make_unique<IndicatorLegendRowController>();
       if (!row.ownPanel) legendLayout_->addWidget(row.widget);
       row.widget->show();
@@ -595,6 +599,7 @@ void ChartView::fitLegend() {
     const bool placed = panel != nullptr && panel->graphArea.width > 0 && panel->graphArea.height > 0;
     row.widget->setVisible(placed);
     if (!placed) continue;
+    row.line->setRoom(panelRoom(*panel));
     row.widget->adjustSize();
     row.widget->move(static_cast<int>(panel->graphArea.left) + 8, static_cast<int>(panel->graphArea.top) + 6);
     row.widget->raise();
@@ -669,11 +674,11 @@ void ChartView::sizeLegend() {
   int width = 0;
   const QMargins margins = legendLayout_->contentsMargins();
   // The header keeps left of the price axis: on a narrow chart its prices go onto lines below.
-  int room = QWIDGETSIZE_MAX;
-  if (const auto& chart = controller_->chart(); chart && !chart->panels().empty() && chart->panels().front().graphArea.width > 0) {
-    const int plotRight = static_cast<int>(chart->panels().front().graphArea.right());
-    room = std::max(0, plotRight - kLegendAxisGap - legend_->x() - margins.left());
-  }
+  const auto& chart = controller_->chart();
+  const bool laidOut = chart && !chart->panels().empty() && chart->panels().front().graphArea.width > 0;
+  const int room = laidOut ? std::max(0, static_cast<int>(chart->panels().front().graphArea.right()) - kLegendAxisGap - legend_->x() -
+                                             margins.left())
+                           : QWIDGETSIZE_MAX;
   headerLayout_->setRoom(room);
   // Each price sits in a box of its own, whose size the header's layout keeps until it is told.
   for (QWidget* piece : headerPieces_) {
@@ -687,6 +692,13 @@ void ChartView::sizeLegend() {
     width = std::max(width, line->sizeHint().width());
   }
   for (auto& [id, row] : rows_) {
+    if (!row.ownPanel) {
+      row.line->setRoom(room);
+    } else if (const chart::Panel* panel = chart ? chart->panel("panel_" + std::to_string(id)) : nullptr; panel != nullptr) {
+      row.line->setRoom(panelRoom(*panel));
+    }
+    row.head->layout()->invalidate();
+    row.head->updateGeometry();
     row.widget->layout()->invalidate();
     // Drops the size the legend's layout keeps for the row.
     row.widget->updateGeometry();
@@ -699,11 +711,17 @@ void ChartView::sizeLegend() {
   const int needed = width + margins.left() + margins.right();
   if (legend_->width() < needed) legend_->resize(needed, legend_->height());
   // The price panel's legend ends where its panel does, never over the oscillators below.
-  if (const auto& chart = controller_->chart(); chart && chart->panels().size() > 1) {
+  if (chart && chart->panels().size() > 1) {
     const auto bottom = static_cast<int>(chart->panels().front().area.bottom());
     if (bottom > 0 && legend_->geometry().bottom() > bottom) legend_->resize(legend_->width(), std::max(0, bottom - legend_->y()));
   }  // The header's width moves with its figures; the badge keeps clear of it.
   placeFeedBadge();
+}
+
+int ChartView::panelRoom(const chart::Panel& panel) const {
+  // An oscillator's row stands 8 px in from its panel's left edge.
+  if (panel.graphArea.width <= 0) return QWIDGETSIZE_MAX;
+  return std::max(0, static_cast<int>(panel.graphArea.right()) - kLegendAxisGap - static_cast<int>(panel.graphArea.left) - 8);
 }
 
 void ChartView::buildHeader() {

@@ -133,6 +133,8 @@ class ChartView : public Screen {
   // arrow); oscillator rows always show.
   void fitLegend();
   void sizeLegend();
+  // The widest an oscillator's row may be on its panel: up to the panel's value axis.
+  int panelRoom(const chart::Panel& panel) const;
   void storeList(std::vector<IndicatorSettings> list);
   // The replay layer covers the canvas; the toolbar floats centred near its bottom.
   void placeReplay();
@@ -197,6 +199,8 @@ class ChartView : public Screen {
   Subscription strategyChanged_;
   struct Row {
     QWidget* widget = nullptr;
+    LegendLineLayout* line = nullptr;
+    QWidget* head = nullptr;  // the title and its marks
     QLabel* title = nullptr;
     QLabel* values = nullptr;
     std::unique_ptr<IndicatorLegendRowController> controller;

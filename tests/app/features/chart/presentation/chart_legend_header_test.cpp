@@ -337,9 +337,12 @@ TEST(ChartMarketHeader, StaysInsideThePlotAreaAtEveryWidth) {
     SCOPED_TRACE(std::to_string(c.width) + " wide, language " + std::to_string(static_cast<int>(c.language)) + (c.themed ? ", themed" : ""));
     HeaderWindowTheme theme(c.themed);
     HeaderFixture f(bitcoinBars(300));
-    std::vector<IndicatorSettings> one{IndicatorSettings::createDefault(
-        1, IndicatorName::exponentialMovingAverage, IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::exponentialMovingAverage))};
-    f.controller->updateIndicators(one);
+    std::vector<IndicatorSettings> two;
+    for (const auto& [id, kind] : std::vector<std::pair<std::int64_t, IndicatorName>>{
+             {1, IndicatorName::exponentialMovingAverage}, {2, IndicatorName::relativeStrengthIndex}}) {
+      two.push_back(IndicatorSettings::createDefault(id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+    }
+    f.controller->updateIndicators(two);
     ScreenContext context;
     context.language = c.language;
     f.view->applyContext(context);
@@ -369,6 +372,19 @@ TEST(ChartMarketHeader, StaysInsideThePlotAreaAtEveryWidth) {
       EXPECT_TRUE(at.contains(r)) << name << " outside the header's plate";
       for (const QRect& other : taken) EXPECT_FALSE(r.intersects(other)) << name << " overlaps another piece";
       taken.push_back(r);
+    }
+    // The indicator rows keep left of their panels' value axes too, their values whole.
+    for (const auto& [row, panel] : std::vector<std::pair<const char*, const char*>>{{"legendRow_1", "panel_main"}, {"legendRow_2", "panel_2"}}) {
+      QWidget* w = f.widget(row);
+      ASSERT_TRUE(w != nullptr && w->isVisible()) << row;
+      const chart::Panel* p = f.controller->chart()->panel(panel);
+      ASSERT_NE(p, nullptr) << panel;
+      const QRect r(w->mapTo(canvas, QPoint(0, 0)), w->size());
+      EXPECT_LE(r.x() + r.width(), static_cast<int>(p->graphArea.right())) << row << " runs under the value axis";
+      EXPECT_GE(r.width(), w->sizeHint().width()) << row;
+      auto* values = w->findChild<QLabel*>(QString::fromLatin1(row).replace(QStringLiteral("Row"), QStringLiteral("Values")));
+      ASSERT_NE(values, nullptr) << row;
+      EXPECT_TRUE(w->rect().contains(values->geometry())) << row << " cuts its values";
     }
     const QRect name = taken.front();
     const QRect open = taken[3];
