@@ -322,6 +322,7 @@ struct HeaderWindowTheme {
 // However narrow the chart, the header keeps left of the price axis, inside the legend that holds
 // it: its prices go onto lines below the market's name rather than run under the axis or past the
 // chart; every piece shows whole and apart from the others; with room to spare it is one line.
+// Saves each case's picture when ZEDEVID_SCREENSHOT_DIR names a folder.
 TEST(ChartMarketHeader, StaysInsideThePlotAreaAtEveryWidth) {
   const struct {
     bool themed;
@@ -351,6 +352,10 @@ TEST(ChartMarketHeader, StaysInsideThePlotAreaAtEveryWidth) {
     f.settle();
     f.hoverAt(f.view->canvas().width() / 2);
     f.settle();
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr) {
+      f.view->grab().save(QString::fromStdString(std::string(dir) + "/chart-header-fit-" + std::string(languageCode(c.language)) + "-" +
+                                                 std::to_string(c.width) + (c.themed ? "-themed" : "") + ".png"));
+    }
     QWidget* canvas = &f.view->canvas();
     QWidget* header = f.widget("chartMarketHeader");
     QWidget* legend = f.widget("chartLegend");

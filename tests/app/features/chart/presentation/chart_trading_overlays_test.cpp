@@ -193,7 +193,7 @@ struct TradingWindowTheme {
 // and however narrow the chart: beside the workspace's ticket and ladder (420 px with the drawing
 // strip) and in a small window (the canvas's 320 px). Where the words do not fit they are cut short
 // with an ellipsis, the counter stays whole and the tooltip holds the whole text; with room, the
-// whole text and no tooltip.
+// whole text and no tooltip. Saves the narrow pictures when ZEDEVID_SCREENSHOT_DIR names a folder.
 TEST(ChartFeedBadgeView, FitsTheChartCuttingItsWordsShort) {
   const QString en = QStringLiteral("FEED PAUSED • STALE (1m)");
   const QString fr = QStringLiteral("FLUX EN PAUSE • OBSOLÈTE (1m)");
@@ -240,6 +240,10 @@ TEST(ChartFeedBadgeView, FitsTheChartCuttingItsWordsShort) {
     } else {
       EXPECT_EQ(badge->text(), c.whole);
       EXPECT_TRUE(badge->toolTip().isEmpty());
+    }
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && c.width < 1280) {
+      f.view->grab().save(QString::fromStdString(std::string(dir) + "/chart-feed-badge-" + std::string(languageCode(c.language)) + "-" +
+                                                 std::to_string(c.width) + (c.themed ? "-themed" : "") + ".png"));
     }
     // The counter moving on keeps the pill inside.
     f.chart.loop.advance(minutes(9));
