@@ -53,10 +53,10 @@ inline constexpr Tr kStrategyNamePlaceholder{"Strategy Name", "Nom de la straté
 inline constexpr Tr kViewStrategyBuilder{"Strategy builder", "Constructeur de stratégie", "Конструктор стратегии"};
 inline constexpr Tr kViewHideStrategy{"Hide strategy panels", "Masquer les panneaux de stratégie", "Скрыть панели стратегии"};
 
-// A dark plate under a legend line keeps its light text readable over any candle or curve.
 // What the legend leaves clear before the price axis.
 constexpr int kLegendAxisGap = 4;
 
+// A dark plate under a legend line keeps its light text readable over any candle or curve.
 QString legendPlate(const QString& name) {
   return QStringLiteral("QWidget#%1 { background: rgba(15, 23, 42, 0.88); border-radius: 4px; }").arg(name);
 }
