@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLayout>
@@ -204,6 +205,15 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
         ASSERT_TRUE(label != nullptr && label->isVisible()) << name;
         EXPECT_GE(label->width(), label->sizeHint().width()) << name;
         EXPECT_LE(label->mapTo(&view->canvas(), QPoint(label->width(), 0)).x(), static_cast<int>(plotRight)) << name;
+      }
+      // So do the indicator rows, each left of its own panel's value axis.
+      for (QWidget* row : view->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^legendRow_\\d+$")))) {
+        if (!row->isVisible()) continue;
+        const std::string id = toStd(row->objectName().section(QLatin1Char('_'), 1));
+        const bool own = row->parentWidget() == &view->canvas();
+        const chart::Panel* panel = view->controller().chart()->panel(own ? "panel_" + id : "panel_main");
+        ASSERT_NE(panel, nullptr) << id;
+        EXPECT_LE(row->mapTo(&view->canvas(), QPoint(row->width(), 0)).x(), static_cast<int>(panel->graphArea.right())) << id;
       }
     }
   }

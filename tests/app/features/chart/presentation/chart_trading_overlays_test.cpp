@@ -253,6 +253,27 @@ TEST(ChartFeedBadgeView, FitsTheChartCuttingItsWordsShort) {
   }
 }
 
+// The pill takes the pointer only for its tooltip: a move over it still moves the chart's crosshair.
+TEST(ChartFeedBadgeView, ThePointerOverThePillReachesTheChart) {
+  ChartTradingFixture f;
+  // Narrow, so that the pill in its corner lies over candles.
+  f.view->resize(640, 720);
+  QApplication::processEvents();
+  f.reconnecting(std::nullopt);
+  QApplication::processEvents();
+  ChartOfflineFeedIndicator* badge = f.view->feedBadge();
+  ASSERT_FALSE(badge->isHidden());
+  const chart::Rect plot = f.controller->chart()->panels().front().graphArea;
+  const QPoint inCanvas(badge->geometry().left() + 10, badge->geometry().center().y());
+  ASSERT_LT(inCanvas.x(), static_cast<int>(plot.right())) << "over the candles, not the axis";
+  const std::int64_t expected = f.view->hoverIndexAt(inCanvas.x());
+  ASSERT_GT(expected, 0);
+  QTest::mouseMove(badge, inCanvas - badge->geometry().topLeft());
+  f.chart.loop.advance(ChartView::kHoverDelay);
+  QApplication::processEvents();
+  EXPECT_EQ(f.view->hoverIndex(), expected);
+}
+
 TEST(ChartTradeButtonsView, ShowTheQuoteAndAskTheWorkspaceForItsTicket) {
   ChartTradingFixture f;
   ASSERT_NE(f.view->tradeButtons(), nullptr);
