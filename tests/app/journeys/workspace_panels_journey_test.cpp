@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLayout>
@@ -26,6 +27,7 @@
 #include "app/core/l10n/app_locale.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
+#include "app/features/chart/presentation/chart_view.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/domain/panel_sizes.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
@@ -213,6 +215,30 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
         EXPECT_TRUE(wholeIn(b, builder)) << name;
       }
       EXPECT_GE(shownTabs, 1);
+      // On that narrow chart the market header keeps left of the price axis, its prices whole.
+      auto* view = dynamic_cast<ChartView*>(chart->findChild<QWidget*>(QStringLiteral("chartView")));
+      ASSERT_NE(view, nullptr);
+      ASSERT_TRUE(view->controller().chart() != nullptr && !view->controller().chart()->panels().empty());
+      const double plotRight = view->controller().chart()->panels().front().graphArea.right();
+      QWidget* header = view->findChild<QWidget*>(QStringLiteral("chartMarketHeader"));
+      ASSERT_TRUE(header != nullptr && header->isVisible());
+      EXPECT_LE(header->mapTo(&view->canvas(), QPoint(header->width(), 0)).x(), static_cast<int>(plotRight));
+      EXPECT_GE(header->width(), header->sizeHint().width());
+      for (const char* name : {"chartHlocOpen", "chartHlocHigh", "chartHlocLow", "chartHlocClose", "chartHlocChange"}) {
+        auto* label = view->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(label != nullptr && label->isVisible()) << name;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+        EXPECT_LE(label->mapTo(&view->canvas(), QPoint(label->width(), 0)).x(), static_cast<int>(plotRight)) << name;
+      }
+      // So do the indicator rows, each left of its own panel's value axis.
+      for (QWidget* row : view->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^legendRow_\\d+$")))) {
+        if (!row->isVisible()) continue;
+        const std::string id = toStd(row->objectName().section(QLatin1Char('_'), 1));
+        const bool own = row->parentWidget() == &view->canvas();
+        const chart::Panel* panel = view->controller().chart()->panel(own ? "panel_" + id : "panel_main");
+        ASSERT_NE(panel, nullptr) << id;
+        EXPECT_LE(row->mapTo(&view->canvas(), QPoint(row->width(), 0)).x(), static_cast<int>(panel->graphArea.right())) << id;
+      }
     }
   }
   locale.setLocale("en");
