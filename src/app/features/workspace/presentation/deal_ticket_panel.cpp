@@ -557,23 +557,31 @@ void DealTicketPanel::updateEstimate() {
   static_cast<TicketPriceBox*>(buyBox_)->setLines(qs(textIn(vocabulary.buyLabel, l)).toUpper(), price(ask));
   spread_->setText(ask == 0 && bid == 0 ? QStringLiteral("--") : qs(DealTicketUtils::formatPrice(std::abs(ask - bid))));
   const AppThemeStyle& s = ticketStyleOf(context_);
-  auto boxStyle = [&s](Argb colour, bool active) {
-    return QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 6px; color: %3; font-weight: 600; }")
-        .arg(ticketRgba(colour, active ? 0.9 : 0.1), ticketRgba(colour, 1.0), ticketRgba(active ? s.onPrimary : s.textPrimary, 1.0));
-  };
-  restyle(sellBox_, boxStyle(s.error, !buy));
-  restyle(buyBox_, boxStyle(s.primary, buy));
-  auto look = [&s](QPushButton* box, Argb colour, bool active) {
-    QColor fill = toQColor(colour);
-    fill.setAlphaF(active ? 0.9 : 0.1);
-    QColor border = toQColor(colour);
-    border.setAlphaF(1.0);
-    QColor ink = toQColor(active ? s.onPrimary : s.textPrimary);
-    ink.setAlphaF(1.0);
-    static_cast<TicketPriceBox*>(box)->setLook(fill, border, ink);
-  };
-  look(sellBox_, s.error, !buy);
-  look(buyBox_, s.primary, buy);
+  // The side's colours change with the side or the theme, not with the price.
+  const bool restyled = styledWith_ != &s || styledBuy_ != buy;
+  styledWith_ = &s;
+  styledBuy_ = buy;
+  if (restyled) {
+    auto boxStyle = [&s](Argb colour, bool active) {
+      return QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 6px; color: %3; font-weight: 600; }")
+          .arg(ticketRgba(colour, active ? 0.9 : 0.1), ticketRgba(colour, 1.0), ticketRgba(active ? s.onPrimary : s.textPrimary, 1.0));
+    };
+    restyle(sellBox_, boxStyle(s.error, !buy));
+    restyle(buyBox_, boxStyle(s.primary, buy));
+    auto look = [&s](QPushButton* box, Argb colour, bool active) {
+      QColor fill = toQColor(colour);
+      fill.setAlphaF(active ? 0.9 : 0.1);
+      QColor border = toQColor(colour);
+      border.setAlphaF(1.0);
+      QColor ink = toQColor(active ? s.onPrimary : s.textPrimary);
+      ink.setAlphaF(1.0);
+      static_cast<TicketPriceBox*>(box)->setLook(fill, border, ink);
+    };
+    look(sellBox_, s.error, !buy);
+    look(buyBox_, s.primary, buy);
+    restyle(submit_, QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; }")
+                         .arg(ticketRgba(buy ? s.primary : s.error, 1.0), ticketRgba(s.onPrimary, 1.0)));
+  }
 
   quantityLabel_->setText(qs(textIn(vocabulary.quantityLabel, l)) + QStringLiteral("\n") + qs(calc.currencyCode) + QStringLiteral(" (") +
                           qs(calc.currencySymbol) + QStringLiteral(")"));
@@ -584,10 +592,6 @@ void DealTicketPanel::updateEstimate() {
     quantityCaption_->setText(qs(calc.valuePerPointText + " " + calc.currencySymbol + wpt::kPer.str(l) +
                                  textIn(vocabulary.unitSingular, l)));
   }
-  stopLabel_->setText(qs(wpt::kStop.str(l)));
-  limitLabel_->setText(qs(wpt::kLimit.str(l)));
-  stop_->setPlaceholderText(qs(wpt::kNoProtection.str(l)));
-  limit_->setPlaceholderText(qs(wpt::kNoProtection.str(l)));
   // A side without a distance is no stop or no limit: no level and no money to show.
   stopCaption_->setText(calc.stopDistance > 0 ? qs(calc.stopLevelText + " / -" + DealTicketUtils::formatPrice(calc.maxLoss) +
                                                    " " + calc.currencySymbol)
@@ -596,24 +600,14 @@ void DealTicketPanel::updateEstimate() {
                                                      " " + calc.currencySymbol)
                                                 : QStringLiteral("--"));
   rewardRisk_->setText(qs("R:R " + calc.riskRewardRatioStr()));
-  if (netOff_ != nullptr) {
-    netOff_->setText(qs(wpt::kNetOff.str(l)));
-    forceOpen_->setText(qs(wpt::kForceOpen.str(l)));
-  }
 
   const auto fees = DealTicketFeesBreakdown::calculate(inputs_.broker, state_.direction, instrument, snapshot, state_.quantity,
                                                        ask, bid, costs_, DateTime::now().toUtc());
   const std::string& symbol = fees.currencySymbol;
-  marginName_->setText(qs(vocabulary.isMarginProduct ? textIn(vocabulary.costLabel, l) : wpt::kNotional.str(l)));
-  marginName_->setToolTip(qs(textIn(vocabulary.costHelp, l)));
   margin_->setText(qs(dealTicketMoneyText(vocabulary.isMarginProduct ? fees.margin : fees.notional, symbol, l)));
-  openingName_->setText(qs(wpt::kOpeningCosts.str(l)));
   opening_->setText(qs(dealTicketMoneyText(fees.openingCost, symbol, l)));
-  closingName_->setText(qs(wpt::kClosingCosts.str(l)));
   closing_->setText(qs(dealTicketMoneyText(fees.closingCost, symbol, l)));
-  fundingName_->setText(qs(wpt::kFunding.str(l)));
   funding_->setText(qs(dealTicketMoneyText(fees.overnightFunding, symbol, l)));
-  totalName_->setText(qs(wpt::kTotalCosts.str(l)));
   total_->setText(qs(dealTicketMoneyText(fees.totalCost, symbol, l)));
   lastFees_ = fees;
   const bool detailed = inputs_.marketDetail.has_value();
@@ -627,8 +621,6 @@ void DealTicketPanel::updateEstimate() {
   submit_->setEnabled(!state_.isSubmitting);
   submit_->setText(state_.isSubmitting ? QStringLiteral("…")
                                        : qs(textIn(buy ? vocabulary.buyLabel : vocabulary.sellLabel, l) + " (" + textIn(vocabulary.quantityLabel, l) + ")"));
-  restyle(submit_, QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; }")
-                       .arg(ticketRgba(buy ? s.primary : s.error, 1.0), ticketRgba(s.onPrimary, 1.0)));
   if (onStateChanged_) onStateChanged_(state_);
 }
 
@@ -820,6 +812,22 @@ void DealTicketPanel::changeEvent(QEvent* event) {
 void DealTicketPanel::applyContext(const ScreenContext& context) {
   context_ = context;
   const Language l = context.language;
+  // The names beside the figures follow the language only, not the live price.
+  const auto& vocabulary = BrokerVocabulary::forBroker(inputs_.broker);
+  stopLabel_->setText(qs(wpt::kStop.str(l)));
+  limitLabel_->setText(qs(wpt::kLimit.str(l)));
+  stop_->setPlaceholderText(qs(wpt::kNoProtection.str(l)));
+  limit_->setPlaceholderText(qs(wpt::kNoProtection.str(l)));
+  if (netOff_ != nullptr) {
+    netOff_->setText(qs(wpt::kNetOff.str(l)));
+    forceOpen_->setText(qs(wpt::kForceOpen.str(l)));
+  }
+  marginName_->setText(qs(vocabulary.isMarginProduct ? textIn(vocabulary.costLabel, l) : wpt::kNotional.str(l)));
+  marginName_->setToolTip(qs(textIn(vocabulary.costHelp, l)));
+  openingName_->setText(qs(wpt::kOpeningCosts.str(l)));
+  closingName_->setText(qs(wpt::kClosingCosts.str(l)));
+  fundingName_->setText(qs(wpt::kFunding.str(l)));
+  totalName_->setText(qs(wpt::kTotalCosts.str(l)));
   wordChoices<DealQuantityType>(quantityType_, l);
   wordChoices<DealStopType>(stopType_, l);
   wordChoices<DealDistanceType>(stopUnit_, l);
@@ -840,7 +848,6 @@ void DealTicketPanel::applyContext(const ScreenContext& context) {
   workingOrders_->setText(orders == 0 ? qs(wpt::kNoWorkingOrders.str(l)) : QString::number(orders));
   const Instrument* instrument = inputs_.marketDetail ? &inputs_.marketDetail->instrument() : nullptr;
   const DealTicketUnits units = dealTicketUnits(inputs_.broker, instrument, inputs_.epic, quotes().first);
-  const auto& vocabulary = BrokerVocabulary::forBroker(inputs_.broker);
   info_->setText(qs(inputs_.epic + "\n\n" + Tr{"Minimum Size", "Taille minimale", "Минимальный объём"}.str(l) + " (" +
                     textIn(vocabulary.quantityLabel, l) + "): " + DealTicketUtils::formatQuantity(inputs_.limits.minQuantity) +
                     "\n" + Tr{"Quantity Step", "Pas de quantité", "Шаг количества"}.str(l) + ": " +
