@@ -2,7 +2,9 @@
 // "strategy-chat" function forwards to the loopback AI provider, with the loopback exchange for
 // candles. On Binance demo's BTCUSDT: the assistant's reply with a fenced strategy is saved as a
 // new stopped strategy, its button attaches it to the market and opens the builder; a second reply
-// updates that attached strategy in place (same row, same id). The strategy search lists it under
+// updates that attached strategy in place (same row, same id). With the account linked, the chart's
+// BUY opens the ticket on the buy side in place of the strategy panels and the toolbar's SELL turns
+// it to the sell side; the builder then opens beside it. The strategy search lists it under
 // "MY STRATEGIES", while "Top" holds only the published strategy of another user; picking that one
 // opens its market with the builder and the report, and the layout row names it.
 
@@ -31,6 +33,7 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/domain/panel_sizes.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
+#include "app/features/workspace/presentation/deal_ticket_panel.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 #include "copilot_journey_steps.h"
 #include "program_run.h"
@@ -87,7 +90,7 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
   FakeAiProvider fake;
   testing::DevServerProcess server(loaded->server, loaded->db, loaded->dir + "/storage", loaded->secret(),
-                                   {"--ai-provider-url", "openai=" + fake.url()});
+                                   {"--ai-provider-url", "openai=" + fake.url(), "--vault-key", loaded->dir + "/vault_key"});
   ASSERT_FALSE(server.url().empty());
   const Json user = loaded->signUp("workspace-panels", Json{{"has_seen_walkthrough", true}});
   const std::string userId = user["user"]["id"].get<std::string>();
@@ -130,6 +133,9 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   QTest::mouseClick(testing::buttonIn(keys, "aiKeySave"), Qt::LeftButton);
   QTest::mouseClick(testing::buttonIn(keys, "aiKeysClose"), Qt::LeftButton);
 
+  // Linked with its keys, so that the workspace's buttons open the ticket rather than ask to link.
+  ASSERT_TRUE(testing::linkBinanceDemo(run, db, userId));
+
   BrokerWorkspaceScreen* workspace = testing::openBinanceDemoWorkspace(run);
   ASSERT_NE(workspace, nullptr);
 
@@ -168,11 +174,31 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   // desktop sizes: the toolbar keeps every control whole without a scroll bar, and the chart keeps
   // its width left of the ladder.
   testing::clickNamed(*workspace, "toggleDom");
-  // This account is not linked for trading (the buttons would ask to link it): the ticket opens as
-  // the linked account's button would open it.
-  workspace->controller().openDealTicket(TradeDirection::buy);
   ASSERT_NE(testing::shownChild(*workspace, "depthOfMarketPanel"), nullptr);
-  ASSERT_NE(testing::shownChild(*workspace, "dealTicketPanel"), nullptr);
+  // The chart's BUY opens the ticket on the buy side in the strategy panels' place, and the layout
+  // row records them hidden; the toolbar's SELL turns the same ticket to the sell side.
+  testing::clickNamed(*workspace, "chartBuyButton");
+  auto* ticket = testing::shownChild<DealTicketPanel>(*workspace, "dealTicketPanel");
+  ASSERT_NE(ticket, nullptr);
+  auto* submit = ticket->findChild<QPushButton*>(QStringLiteral("ticketSubmit"));
+  ASSERT_NE(submit, nullptr);
+  EXPECT_EQ(ticket->state().direction, TradeDirection::buy);
+  EXPECT_EQ(submit->text(), QStringLiteral("Buy (Coins / Tokens)"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace->builderPanel()->isVisible(); }, 20000)) << "the builder stays beside the ticket";
+  EXPECT_FALSE(workspace->controller().state().isStrategyReportVisible);
+  EXPECT_TRUE(testing::rowsBecome(db,
+                                  "select is_strategy_builder_visible::text, is_strategy_report_visible::text from "
+                                  "public.chart_profiles where user_id = $1 and broker = 'binance'",
+                                  {userId}, {{"false", "false"}}));
+  testing::clickNamed(*workspace, "openDealTicketSell");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticket->state().direction == TradeDirection::sell; }, 20000));
+  EXPECT_EQ(testing::visibleChild<DealTicketPanel>(*workspace, "dealTicketPanel"), ticket) << "the open ticket turns, it is not built again";
+  EXPECT_EQ(submit->text(), QStringLiteral("Sell (Coins / Tokens)"));
+  EXPECT_EQ(workspace->controller().state().dealTicketDirection, TradeDirection::sell);
+  // The builder comes back beside the ticket and the ladder.
+  strategyMenuEntry(*workspace, "menuStrategyBuilder")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->builderPanel()->isVisible(); }, 20000));
+  EXPECT_NE(testing::visibleChild<DealTicketPanel>(*workspace, "dealTicketPanel"), nullptr) << "the builder leaves the ticket open";
   auto* chartRow = workspace->findChild<QWidget*>(QStringLiteral("workspaceChartRow"));
   ASSERT_NE(chartRow, nullptr);
   auto& locale = run.window().container().notifier(appLocaleProvider);
