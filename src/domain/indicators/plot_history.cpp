@@ -1158,6 +1158,18 @@ void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, st
   head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
   ++newestSerial_;
   if (length_ < capacity_) layoutOf_[static_cast<std::size_t>(head_)] = 0;
+  // A full ring's new candle takes its oldest slot: where releasing it leaves nothing of the candle
+  // it held (no versions, kept plots or data), the row's plan writes it as it writes a fresh slot,
+  // without going through each cell's case.
+  if (data.empty() && row.dataCount == 0 && !hasVersions_ && !hasWholeOrData_) {
+    const auto slot = static_cast<std::size_t>(head_);
+    if (layoutOf_[slot] != 0) release(slot, false);
+    if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
+    writePlanned(row, slot, values.data());
+    if (length_ < capacity_) ++length_;
+    ++changes_;
+    return;
+  }
   writeRow(static_cast<std::size_t>(head_), row, values, data);
   if (length_ < capacity_) ++length_;
   ++changes_;

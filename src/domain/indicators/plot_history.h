@@ -822,6 +822,11 @@ class PlotHistory {
     ++newestSerial_;
     ++length_;
     ++changes_;
+    writePlanned(row, slot, values);
+  }
+  // Writes a candle of a direct row without data into a slot that holds nothing (never written, or
+  // released where no candle keeps versions, kept plots or data), through the row's current plan.
+  void writePlanned(const Row& row, std::size_t slot, const std::uint64_t* values) {
     layoutOf_[slot] = row.layout;
     for (const ColumnWrite& w : row.columnPlan) w.values[slot] = values[w.cell];
     for (const StyledWrite& w : row.styledPlan) {
