@@ -347,7 +347,7 @@ int RollingSslHybrid::alphaOf(double atrPercentile) {
   // A rank takes one of a window's few fractions: the alpha of each is worked out once.
   const auto bits = std::bit_cast<std::uint64_t>(atrPercentile);
   // Ranks are few round fractions whose low bits are mostly zero: a multiply spreads them.
-  AlphaEntry& e = alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> 56];
+  AlphaEntry& e = alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kAlphaBits)];
   if (e.known && e.bits == bits) return e.alpha;
   e = AlphaEntry{bits, riskAlpha(config_.enableRiskGradient, atrPercentile, config_.riskSensitivity), true};
   return e.alpha;
