@@ -1,6 +1,7 @@
 #include "domain/indicators/plot_history.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -1262,6 +1263,17 @@ PlotHistory::CurveId PlotHistory::curveAt(std::int64_t index, std::string_view t
     if (curveTitle(seen) == title) return seen;
   }
   return kNoCurve;
+}
+
+PlotHistory::CurveId PlotHistory::soleCurveTitled(std::string_view title) const {
+  if (!families_.empty()) return kNoCurve;
+  const auto found = curvesByTitle_.find(title);
+  return found != curvesByTitle_.end() && found->second.size() == 1 ? found->second.front() : kNoCurve;
+}
+
+std::uint64_t PlotHistory::Identity::next() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 bool PlotHistory::has(std::int64_t index, CurveId curve) const {

@@ -271,6 +271,15 @@ class PlotHistory {
   // The curve titled `title` that comes first in the list of candle `index`, or kNoCurve (also for
   // an index outside the history).
   CurveId curveAt(std::int64_t index, std::string_view title) const;
+  // The one curve titled `title` when no other curve (nor a family's member) takes that title, else
+  // kNoCurve: then `curveAt(index, title)` is that curve on every candle whose list holds it, so a
+  // reader that keeps it reads `valueBits` without the search through the list.
+  CurveId soleCurveTitled(std::string_view title) const;
+  // A number no other history has, nor a copy of this one, and one that grows with every curve,
+  // family or member added: together they tell a reader that keeps curve ids by title whether those
+  // still stand (ids never change while a history lives, but a new curve may share a title).
+  std::uint64_t identity() const { return identity_.value; }
+  std::size_t curvesAdded() const { return curves_.size() + families_.size() + members_.size(); }
   // Keeps the curve's candles in cells however many there are (a column is not made for it): for
   // marks on a small share of a long history, which a column would hold as absent on every other
   // candle, paying to fault in and fill it. A curve that already has a column keeps it.
@@ -942,6 +951,24 @@ class PlotHistory {
     bool operator==(std::uint64_t v) const { return value == v; }
   };
   Epoch columnsEpoch_;
+  // Fresh on every construction, copy and move (the source of a move takes a fresh one too).
+  struct Identity {
+    static std::uint64_t next();
+    std::uint64_t value = next();
+    Identity() = default;
+    Identity(const Identity&) : value(next()) {}
+    Identity(Identity&& other) noexcept : value(next()) { other.value = next(); }
+    Identity& operator=(const Identity&) {
+      value = next();
+      return *this;
+    }
+    Identity& operator=(Identity&& other) noexcept {
+      value = next();
+      other.value = next();
+      return *this;
+    }
+  };
+  Identity identity_;
   // Value columns of a replaced history, for curves that take columns during the first pass.
   std::vector<ValueColumn> spareColumns_;
   // Its curves' cells and versions by curve, whose room the same curves (same id, title and kind)

@@ -855,6 +855,98 @@ TEST(PlotHistory, RowsAppendedIntoColumnsReadAsTheirLists) {
   }
 }
 
+// What a reader that keeps curve ids by title relies on: the one curve of a title is the one every
+// list that holds the title reads, a title two curves share has none, and a copy or a move is
+// another history (its later curves are its own).
+TEST(PlotHistory, ACurveKeptByTitleStandsWhileTheHistoryAndItsCurvesDo) {
+  PlotHistory history(8);
+  PlotLine main("Main", std::nullopt, colors::red);
+  PlotLine twin("Twin", std::nullopt, colors::red);
+  PlotShape twinShape("Twin", std::nullopt, LabelShape::circle, LabelPosition::absolute, colors::green, 1.0);
+  history.addFast(withValues({main, twin}, {1.0, 2.0}));
+  const std::size_t added = history.curvesAdded();
+  const PlotHistory::CurveId sole = history.soleCurveTitled("Main");
+  EXPECT_EQ(sole, history.curveAt(0, "Main"));
+  EXPECT_EQ(history.soleCurveTitled("Twin"), history.curveAt(0, "Twin")) << "one curve so far";
+  history.addFast(withValues({twinShape}, {3.0}));
+  EXPECT_GT(history.curvesAdded(), added) << "a new curve of a title already held shows";
+  EXPECT_EQ(history.soleCurveTitled("Twin"), PlotHistory::kNoCurve) << "a line and a shape share it";
+  EXPECT_EQ(history.soleCurveTitled("Main"), sole);
+  EXPECT_EQ(history.soleCurveTitled("None"), PlotHistory::kNoCurve);
+
+  const std::uint64_t own = history.identity();
+  PlotHistory copy = history;
+  EXPECT_NE(copy.identity(), own);
+  EXPECT_EQ(history.identity(), own) << "a copy leaves its source as it was";
+  const std::uint64_t copied = copy.identity();
+  PlotHistory moved = std::move(copy);
+  EXPECT_NE(moved.identity(), copied);
+  EXPECT_NE(copy.identity(), copied) << "nor does the emptied source of a move stay the history it was";
+  PlotHistory other(8);
+  EXPECT_NE(other.identity(), own);
+}
+
+// A full ring's new candles take the oldest slots: rows of other layouts (markers that come and go,
+// an empty list, lines in other styles) written over them read as the same lists written over them,
+// through several turns of rings of several sizes, with live rewrites between.
+TEST(PlotHistory, RowsWrittenOverAFullRingReadAsTheirLists) {
+  PlotLine main("Main", std::nullopt, colors::red);
+  PlotLine mainGreen("Main", std::nullopt, colors::green);
+  PlotLine band("Band", std::nullopt, colors::white);
+  PlotShape mark("Mark", std::nullopt, LabelShape::circle, LabelPosition::absolute, colors::green, 1.0);
+  PlotShape flag("Flag", std::nullopt, LabelShape::diamond, LabelPosition::top, colors::white, 2.0);
+  const std::vector<PlotList> rows{
+      {main, band},             // the common row
+      {mainGreen, band},        // the main line in another style
+      {main, band, mark},       // a marker
+      {main, band, mark, flag}, // two markers
+      {},                       // nothing drawn
+      {mainGreen, band, flag},  // a marker without the other
+  };
+  const std::vector<std::optional<double>> pool{1.5, std::nullopt, -2.0, 0.0, 1e300, 7.25};
+  const std::vector<std::string_view> titles{"Main", "Band", "Mark", "Flag"};
+  for (const std::size_t capacity : {std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
+    PlotHistory byList(capacity);
+    PlotHistory byRow(capacity);
+    std::vector<PlotHistory::RowId> ids;
+    for (const PlotList& r : rows) ids.push_back(byRow.rowFor(r));
+    const int candles = static_cast<int>(capacity) * 5 + 13;
+    for (int n = 0; n < candles; ++n) {
+      // The first turn of the ring mostly the common row, as a history pass leaves it.
+      const std::size_t r = n < static_cast<int>(capacity) && n % 4 != 3
+                                ? 0
+                                : static_cast<std::size_t>(n * 7 + n / 5) % rows.size();
+      std::vector<std::optional<double>> values;
+      std::vector<std::uint64_t> bits;
+      for (std::size_t i = 0; i < rows[r].size(); ++i) {
+        values.push_back(pool[(static_cast<std::size_t>(n) + i * 5) % pool.size()]);
+        bits.push_back(PlotHistory::bitsOf(values.back()));
+      }
+      const PlotList list = withValues(rows[r], values);
+      if (n % 9 == 8) {
+        byList.replaceLive(list);
+        byRow.replaceLiveRow(ids[r], bits);
+      } else {
+        byList.addFast(list);
+        byRow.addRow(ids[r], bits);
+      }
+      ASSERT_EQ(byRow.length(), byList.length());
+      for (std::int64_t k = 0; k < static_cast<std::int64_t>(byList.length()); ++k) {
+        const std::string where =
+            "capacity " + std::to_string(capacity) + ", candle " + std::to_string(n) + ", index " + std::to_string(k);
+        expectSameList(byList[k], byRow[k], where);
+        for (std::string_view title : titles) {
+          const PlotHistory::CurveId a = byList.curveAt(k, title);
+          const PlotHistory::CurveId b = byRow.curveAt(k, title);
+          ASSERT_EQ(a == PlotHistory::kNoCurve, b == PlotHistory::kNoCurve) << where << " " << title;
+          if (a == PlotHistory::kNoCurve) continue;
+          EXPECT_EQ(byList.valueBits(k, a), byRow.valueBits(k, b)) << where << " " << title;
+        }
+      }
+    }
+  }
+}
+
 // Blocks of candles appended in one call (`appendRowsThrough`, as a kind's pass writes them) read as
 // the same candles appended one by one: blocks of one row, of rows that differ in a style or in
 // their layout, of rows far apart in number, and blocks the call must refuse (columns not taken yet,
