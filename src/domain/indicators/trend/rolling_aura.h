@@ -161,10 +161,9 @@ void RollingAuraV14::addHistory(const CandlesFeed& feed, Sink&& sink) {
     trueRangeAverage_.addNewBars(n, [&](std::size_t k) { return trueRange[k]; },
                                  [&](std::size_t k, RollingReading<double> r) { atrAlpha[k] = readingOr(r, 0.0); });
     for (std::size_t k = 0; k < n; ++k) {
-      const FeedIndexInput input{feed, first - static_cast<std::int64_t>(k), true};
-      const std::optional<double> flow = alphaMfi_.add(input);
+      const std::optional<double> flow = alphaMfi_.add(*candle[k], true);
       alphaFlow[k] = flow.value_or(50.0);
-      const std::optional<double> voted = oneFlow_ ? flow : mfi_.add(input);
+      const std::optional<double> voted = oneFlow_ ? flow : mfi_.add(*candle[k], true);
       confirmations[k] += voted.value_or(50.0) > 50.0 ? 1 : 0;
     }
     cci_.addNewBars(
