@@ -176,11 +176,30 @@ PlotHistory::DataColumn& PlotHistory::DataColumn::operator=(const DataColumn& ot
   entries_ = other.entries_;
   free_ = other.free_;
   last_ = other.last_;
+  format_ = other.format_;
+  words_ = other.words_;
+  held_ = other.held_;
+  made_.clear();
+  made_.resize(other.made_.size());
+  for (std::size_t b = 0; b < other.made_.size(); ++b) {
+    if (!other.made_[b]) continue;
+    made_[b] = std::make_unique<PlotData[]>(kBlockSize);
+    std::copy_n(other.made_[b].get(), kBlockSize, made_[b].get());
+  }
   return *this;
 }
 
-void PlotHistory::DataColumn::allocate(std::size_t capacity, bool shared) {
+void PlotHistory::DataColumn::allocate(std::size_t capacity, const PlotData& first) {
   clear();
+  const PlotDataMap* map = first.asMap();
+  if (map != nullptr && map->format() != nullptr && map->format()->words != 0) {
+    format_ = map->format();
+    plotHistorySizeColumn(words_, capacity * format_->words);
+    plotHistoryFillOnLargePages<std::uint8_t>(held_, capacity, kNone);
+    made_.resize((capacity >> kBlockBits) + 1);
+    return;
+  }
+  const bool shared = !isScalar(first);
   shared_ = shared;
   if (!shared) {
     plotHistoryFillOnLargePages(plain_, capacity, PlotData());
@@ -191,7 +210,51 @@ void PlotHistory::DataColumn::allocate(std::size_t capacity, bool shared) {
   entries_ = 1;
 }
 
+PlotData& PlotHistory::DataColumn::made(std::size_t slot) const {
+  std::unique_ptr<PlotData[]>& block = made_[slot >> kBlockBits];
+  if (!block) block = std::make_unique<PlotData[]>(kBlockSize);
+  return block[slot & (kBlockSize - 1)];
+}
+
+const PlotData& PlotHistory::DataColumn::recordAt(std::size_t slot) const {
+  static const PlotData none;
+  const std::uint8_t held = held_[slot];
+  if (held == kNone) return none;
+  PlotData& data = made(slot);
+  if (held == kRecord) {
+    data = PlotData(format_->make(words_.data() + slot * format_->words));
+    // The first reader makes the map; the candle keeps it for the next.
+    held_[slot] = kMade;
+  }
+  return data;
+}
+
+void PlotHistory::DataColumn::setRecords(std::size_t slot, std::size_t count, const std::uint64_t* words) {
+  std::copy_n(words, count * format_->words, words_.begin() + static_cast<std::ptrdiff_t>(slot * format_->words));
+  for (std::size_t i = slot; i < slot + count; ++i) {
+    if (held_[i] == kMade) made(i) = PlotData();
+  }
+  std::fill_n(held_.begin() + static_cast<std::ptrdiff_t>(slot), count, kRecord);
+}
+
 void PlotHistory::DataColumn::set(std::size_t slot, PlotData data) {
+  if (format_ != nullptr) {
+    if (data.isNone()) {
+      reset(slot);
+      return;
+    }
+    const PlotDataMap* map = data.asMap();
+    if (map != nullptr && map->format() == format_) {
+      // The record's words only: the map given stays with whoever gave it.
+      format_->store(*map, words_.data() + slot * format_->words);
+      if (held_[slot] == kMade) made(slot) = PlotData();
+      held_[slot] = kRecord;
+      return;
+    }
+    made(slot) = std::move(data);
+    held_[slot] = kMade;
+    return;
+  }
   if (!shared_) {
     plain_[slot] = std::move(data);
     return;
@@ -229,9 +292,12 @@ void PlotHistory::DataColumn::drop(std::uint32_t i) {
 }
 
 std::size_t PlotHistory::DataColumn::memoryBytes() const {
+  std::size_t made = made_.capacity() * sizeof(void*);
+  for (const auto& block : made_) made += block ? kBlockSize * sizeof(PlotData) : 0;
   return plain_.capacity() * sizeof(PlotData) + refs_.capacity() * sizeof(std::uint32_t) +
          blocks_.capacity() * sizeof(void*) +
-         blocks_.size() * kBlockSize * sizeof(Entry) + free_.capacity() * sizeof(std::uint32_t);
+         blocks_.size() * kBlockSize * sizeof(Entry) + free_.capacity() * sizeof(std::uint32_t) +
+         words_.capacity() * sizeof(std::uint64_t) + held_.capacity() + made;
 }
 
 PlotHistory::PlotHistory(std::size_t capacity)
@@ -404,7 +470,7 @@ void PlotHistory::makeDense(Curve& c) {
   const bool withData = firstData != nullptr;
   if (styled) plotHistoryFillOnLargePages<std::uint16_t>(c.styleOf, capacity_, 0);
   if (withData) {
-    c.data.allocate(capacity_, !isScalar(*firstData));
+    c.data.allocate(capacity_, *firstData);
     hasWholeOrData_ = true;
   }
   // A family's members by slot, read only where the family is in the candle's list.
@@ -454,7 +520,7 @@ void PlotHistory::putDenseData(Curve& c, std::size_t slot, std::uint64_t bits, s
   putDense(c, slot, bits, style);
   if (hasData(d)) {
     if (c.data.empty()) {
-      c.data.allocate(capacity_, !isScalar(*d));
+      c.data.allocate(capacity_, *d);
       hasWholeOrData_ = true;
     }
     c.data.set(slot, *d);
@@ -487,7 +553,7 @@ void PlotHistory::putOwned(Curve& c, std::size_t slot, std::uint64_t bits, std::
   // The dense write itself, not `put`: a pass with data on every candle comes here per candle.
   putDense(c, slot, bits, style);
   if (c.data.empty()) {
-    c.data.allocate(capacity_, !isScalar(d));
+    c.data.allocate(capacity_, d);
     hasWholeOrData_ = true;
   }
   c.data.set(slot, std::move(d));
@@ -977,35 +1043,63 @@ void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
   out.epoch = 0;
   if (id >= rows_.size()) return;
   Row& row = rows_[id];
-  if (!row.direct || row.dataCount != 0 || row.cells.size() > 64) return;
+  if (!row.direct || row.dataCount > 1 || row.cells.size() > 64) return;
   if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
   if (!row.memberPlan.empty()) return;
-  if (row.columnPlan.size() + row.styledPlan.size() > RowShortcut::kMaxColumns) return;
+  // The plot whose data comes with each candle, once its curve keeps records: its value (and
+  // style) beside the columns, its records with the run.
+  const CellPlan* record = nullptr;
   std::uint64_t absent = 0;
   for (const CellPlan& p : row.plan) {
-    if (p.mode != CellPlan::skipAbsent) return;
-    absent |= std::uint64_t{1} << p.cell;
+    if (p.mode == CellPlan::skipAbsent) {
+      absent |= std::uint64_t{1} << p.cell;
+      continue;
+    }
+    const Curve& c = curves_[p.curve];
+    const bool own = p.cell < 32 && ((row.dataPerCandle >> p.cell) & 1U) != 0;
+    if (own && c.dense && c.data.recordFormat() != nullptr && (!c.styleOf.empty() || p.style == 0)) {
+      record = &p;
+      continue;
+    }
+    return;
   }
-  out.layout = row.layout;
-  out.columns = static_cast<std::uint16_t>(row.columnPlan.size());
-  out.styled = static_cast<std::uint16_t>(row.styledPlan.size());
+  if (row.dataCount != 0 && record == nullptr) return;
+  if (row.columnPlan.size() + row.styledPlan.size() + (record ? 1 : 0) > RowShortcut::kMaxColumns) return;
+  const bool recordStyled = record != nullptr && !curves_[record->curve].styleOf.empty();
   std::size_t k = 0;
   for (const ColumnWrite& w : row.columnPlan) {
     out.values[k] = w.values;
     out.cells[k++] = static_cast<std::uint16_t>(w.cell);
   }
+  if (record != nullptr && !recordStyled) {
+    out.values[k] = curves_[record->curve].values.data();
+    out.cells[k++] = static_cast<std::uint16_t>(record->cell);
+  }
+  out.columns = static_cast<std::uint16_t>(k);
   for (const StyledWrite& w : row.styledPlan) {
     out.values[k] = w.values;
     out.styles[k] = w.styles;
     out.style[k] = w.style;
     out.cells[k++] = static_cast<std::uint16_t>(w.cell);
   }
+  if (recordStyled) {
+    Curve& c = curves_[record->curve];
+    out.values[k] = c.values.data();
+    out.styles[k] = c.styleOf.data();
+    out.style[k] = record->style;
+    out.cells[k++] = static_cast<std::uint16_t>(record->cell);
+  }
+  out.styled = static_cast<std::uint16_t>(k - out.columns);
+  out.layout = row.layout;
+  out.recordCurve = record != nullptr ? record->curve : kNoCurve;
   out.absentCells = absent;
   out.epoch = columnsEpoch_.value;
 }
 
-bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells) {
+bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
+                                   const std::uint64_t* records) {
   if (!(columnsEpoch_ == s.epoch) || count > capacity_ - length_) return false;
+  if (s.recordCurve != kNoCurve && records == nullptr) return false;
   for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
     const std::uint64_t* v = cells[std::countr_zero(m)];
     if (v != nullptr && std::any_of(v, v + count, [](std::uint64_t b) { return b != kAbsentBits; })) return false;
@@ -1025,6 +1119,7 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
     }
     if (k >= s.columns) std::fill_n(s.styles[k] + slot, count, s.style[k]);
   }
+  if (s.recordCurve != kNoCurve) curves_[s.recordCurve].data.setRecords(slot, count, records);
   askForNextBlock(s, layoutsPerSlot_ ? layoutOf_.data() : nullptr, slot, count, capacity_);
   head_ += static_cast<std::int64_t>(count);
   newestSerial_ += static_cast<std::int64_t>(count);
@@ -1078,7 +1173,7 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
     const auto r = static_cast<std::size_t>(std::countr_zero(m));
     const RowShortcut& s = rows[r];
     if (!(columnsEpoch_ == s.epoch) || s.columns != a.columns || s.styled != a.styled ||
-        s.absentCells != a.absentCells) {
+        s.absentCells != a.absentCells || s.recordCurve != kNoCurve) {
       return false;
     }
     for (std::uint32_t k = 0; k < end; ++k) {

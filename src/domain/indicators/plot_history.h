@@ -163,11 +163,14 @@ class PlotHistory {
   // A row's plan copied out for a pass that appends that row candle after candle (see
   // `Indicator::RowWriter`): the row's plots that go straight into a column (the first `columns`),
   // those with a per-candle style beside it (the next `styled`), and those of curves without
-  // columns, which must be absent for the copy to apply. Rows with anything else take none.
+  // columns, which must be absent for the copy to apply. A plot that takes its data from each
+  // candle may be among the columns when its curve keeps records (`recordCurve`): its candles' records
+  // then come with the run. Rows with anything else take none.
   struct RowShortcut {
     static constexpr std::size_t kMaxColumns = 6;
     std::uint64_t epoch = 0;    // the plan's; 0 for no shortcut
     std::uint64_t triedAt = 0;  // the epoch at which the row was last tried
+    CurveId recordCurve = kNoCurve;
     std::uint32_t layout = 0;
     std::uint16_t columns = 0;
     std::uint16_t styled = 0;
@@ -184,7 +187,7 @@ class PlotHistory {
   // Appends a candle through `s`, as `addRow` would with the row's values (one per plot); false,
   // having changed nothing, when the shortcut does not hold for it.
   bool appendThrough(const RowShortcut& s, const std::uint64_t* values) {
-    if (!(columnsEpoch_ == s.epoch) || length_ >= capacity_) return false;
+    if (!(columnsEpoch_ == s.epoch) || length_ >= capacity_ || s.recordCurve != kNoCurve) return false;
     for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
       if (values[std::countr_zero(m)] != kAbsentBits) return false;
     }
@@ -204,11 +207,15 @@ class PlotHistory {
   }
   // Appends `count` candles through `s`, as `appendThrough` would one after the other: `cells[c]`
   // holds the value of the row's plot c on each of them, and a null `cells[c]` is absent on all.
+  // `records`: for a shortcut with a record curve, the candles' records one after the other (the
+  // words of its format each); without them such a shortcut does not hold.
   // False, having changed nothing, when the shortcut does not hold for all of them.
-  bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells);
+  bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
+                        const std::uint64_t* records = nullptr);
   // As `appendRunThrough` for candles of several rows, candle i through rows[rowOf[i]] (of
   // `rowCount`), where those rows write the same cells into the same columns and differ only in
-  // their layouts and styles: the rows of a kind that colours each candle by its case.
+  // their layouts and styles: the rows of a kind that colours each candle by its case. Rows with a
+  // record curve do not hold here.
   bool appendRowsThrough(const RowShortcut* rows, std::size_t rowCount, const std::uint8_t* rowOf, std::size_t count,
                          const std::uint64_t* const* cells);
   // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
@@ -465,7 +472,10 @@ class PlotHistory {
   // an entry (0 for none) in a table of the data written, each entry kept once with a count of the
   // candles that hold it, so a run of candles holds its object once. Entries live in fixed blocks, so
   // a pointer to one stays valid while its candles hold it. Scalars (a number that differs on every
-  // candle) are kept per slot. The data the column starts with decides which.
+  // candle) are kept per slot. Records a kind keeps as words (record_data_map.h) are kept per slot
+  // as those words, their map made when a candle's data is first read and kept with the candle
+  // until it is written again (other data given to such a column is kept as given). The data the
+  // column starts with decides which.
   class DataColumn {
    public:
     DataColumn() = default;
@@ -475,13 +485,21 @@ class PlotHistory {
     DataColumn& operator=(DataColumn&&) noexcept = default;
 
     // No column yet: every slot holds none.
-    bool empty() const { return refs_.empty() && plain_.empty(); }
-    // A column of `capacity` slots holding none, shared or per slot (see above).
-    void allocate(std::size_t capacity, bool shared);
+    bool empty() const { return refs_.empty() && plain_.empty() && held_.empty(); }
+    // A column of `capacity` slots holding none, of the form `first` calls for (see above).
+    void allocate(std::size_t capacity, const PlotData& first);
     void clear() { *this = DataColumn(); }
-    const PlotData& at(std::size_t slot) const { return shared_ ? entry(refs_[slot]).data : plain_[slot]; }
+    const PlotData& at(std::size_t slot) const {
+      if (format_ != nullptr) return recordAt(slot);
+      return shared_ ? entry(refs_[slot]).data : plain_[slot];
+    }
     void set(std::size_t slot, PlotData data);
     void reset(std::size_t slot) {
+      if (format_ != nullptr) {
+        if (held_[slot] == kMade) made(slot) = PlotData();
+        held_[slot] = kNone;
+        return;
+      }
       if (!shared_) {
         plain_[slot] = PlotData();
         return;
@@ -491,9 +509,22 @@ class PlotHistory {
       refs_[slot] = 0;
       drop(old);
     }
+    // The records format the column keeps words of, or null.
+    const PlotDataMap::Format* recordFormat() const { return format_; }
+    // Records of the column's format for the `count` slots from `slot` (the format's words each,
+    // one after the other), as `set` of their maps.
+    void setRecords(std::size_t slot, std::size_t count, const std::uint64_t* words);
     std::size_t memoryBytes() const;
 
    private:
+    // What a slot of a records column holds.
+    static constexpr std::uint8_t kNone = 0;
+    static constexpr std::uint8_t kRecord = 1;  // its words, no map made yet
+    static constexpr std::uint8_t kMade = 2;    // its data in `made_`
+    const PlotData& recordAt(std::size_t slot) const;
+    // The slot's place among the made data, its block made on first use.
+    PlotData& made(std::size_t slot) const;
+
     struct Entry {
       PlotData data;
       std::uint32_t uses = 0;
@@ -511,6 +542,12 @@ class PlotHistory {
     std::uint32_t entries_ = 0;  // entries made; entry 0 is none and never used
     std::vector<std::uint32_t> free_;
     std::uint32_t last_ = 0;  // the entry set last, which the next candle most likely shares
+    // A records column: the format, its words by slot, what each slot holds, and the data made for
+    // the slots read (or given other data), in fixed blocks so that a pointer to one stays valid.
+    const PlotDataMap::Format* format_ = nullptr;
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> words_;
+    mutable std::vector<std::uint8_t> held_;
+    mutable std::vector<std::unique_ptr<PlotData[]>> made_;
   };
 
   // A candle of a curve that has no columns yet.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "domain/indicators/indicator.h"
+#include "domain/indicators/record_data_map.h"
 #include "support/indicator_harness.h"
 #include "test_kinds.h"
 
@@ -1287,6 +1290,128 @@ TEST(PlotHistory, CandlesSharingDataReadTheirOwnAndLetGoOfTheRest) {
     const int want = expected[static_cast<std::size_t>(k)];
     const PlotData* d = copy.data(k, copy.curveAt(k, "pivotHigh"));
     EXPECT_EQ(d != nullptr ? d->asMap() : nullptr, want < 0 ? nullptr : maps[static_cast<std::size_t>(want)].get()) << k;
+  }
+}
+
+// A record kept as words: the history stores the record and makes its map for a reader.
+struct WordsRecord {
+  static constexpr std::size_t kEntries = 2;
+  static constexpr bool kKeptAsWords = true;
+  double x = 0.0;
+  std::int64_t n = 0;
+  void list(PlotDataMap::Entries& out) const {
+    out.emplace_back(SharedText("x"), std::isnan(x) ? PlotData() : PlotData(x));
+    out.emplace_back(SharedText("n"), PlotData(n));
+  }
+  bool sameAs(const WordsRecord& o) const { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(o.x) && n == o.n; }
+};
+
+// A curve whose data is such a record on every candle, written candle by candle, live, without
+// data, with a map of entries instead, and in runs through a shortcut: every candle reads the
+// entries it was given, one map a candle from its first read until it is written again, and the
+// history holds none of the maps it was given.
+TEST(PlotHistory, RecordsKeptAsWordsReadAsTheMapsGiven) {
+  using Map = RecordDataMap<WordsRecord>;
+  const auto listOf = [](SharedColor color) {
+    return PlotList{Plot(PlotLine("Signal", std::nullopt, color)), Plot(PlotLine("Stop", std::nullopt, colors::white))};
+  };
+  constexpr std::size_t kCapacity = 700;
+  PlotHistory one(kCapacity);
+  PlotHistory runs(kCapacity);
+  const std::array<PlotHistory::RowId, 2> oneRows{one.rowFor(listOf(colors::red), 1U), one.rowFor(listOf(colors::green), 1U)};
+  const std::array<PlotHistory::RowId, 2> runRows{runs.rowFor(listOf(colors::red), 1U), runs.rowFor(listOf(colors::green), 1U)};
+  std::array<PlotHistory::RowShortcut, 2> shortcuts{};
+  const auto entries = std::make_shared<const PlotDataMap>(PlotDataMap{{SharedText("x"), PlotData(-1.0)}});
+  // What each candle holds, newest first: a record, none (n < 0) or the map of entries (n == 99).
+  std::deque<WordsRecord> expected;
+  const auto dataOf = [&](const WordsRecord& r) {
+    if (r.n < 0) return PlotData();
+    if (r.n == 99) return PlotData(entries);
+    return PlotData(std::shared_ptr<const PlotDataMap>(std::make_shared<const Map>(r)));
+  };
+  const auto recordOf = [](int c) {
+    if (c % 173 == 5) return WordsRecord{0.0, -1};
+    if (c % 251 == 8) return WordsRecord{0.0, 99};
+    return WordsRecord{c % 11 == 0 ? std::nan("") : c * 0.5, c % 3};
+  };
+  bool throughRuns = false;
+  int candle = 0;
+  for (int b = 0; b < 30; ++b) {
+    const std::size_t n = 40 + static_cast<std::size_t>(b % 4) * 7;
+    const std::size_t row = b % 3 == 2 ? 1 : 0;
+    std::array<std::vector<std::uint64_t>, 2> cells;
+    std::vector<WordsRecord> records;
+    for (std::size_t i = 0; i < n; ++i, ++candle) {
+      records.push_back(recordOf(candle));
+      cells[0].push_back(PlotHistory::bitsOf(candle * 1.0));
+      cells[1].push_back(PlotHistory::bitsOf(std::nullopt));
+    }
+    const auto addOne = [&](PlotHistory& h, PlotHistory::RowId id, std::size_t i) {
+      std::vector<PlotData> data{dataOf(records[i])};
+      const std::array<std::uint64_t, 2> values{cells[0][i], cells[1][i]};
+      h.addRow(id, values, data);
+    };
+    for (std::size_t i = 0; i < n; ++i) addOne(one, oneRows[row], i);
+    // Records only, as a history pass gives them: through the row's shortcut where it holds.
+    const bool plain = std::all_of(records.begin(), records.end(), [](const WordsRecord& r) { return r.n >= 0 && r.n != 99; });
+    if (!runs.shortcutTried(shortcuts[row])) runs.shortcutFor(runRows[row], shortcuts[row]);
+    const std::array<const std::uint64_t*, 2> from{cells[0].data(), cells[1].data()};
+    std::vector<std::uint64_t> words(n * 2);
+    std::memcpy(words.data(), static_cast<const void*>(records.data()), n * sizeof(WordsRecord));
+    if (plain && runs.appendRunThrough(shortcuts[row], n, from.data(), words.data())) {
+      throughRuns = true;
+    } else {
+      EXPECT_FALSE(runs.appendRunThrough(shortcuts[row], n, from.data())) << "a record shortcut takes its records";
+      for (std::size_t i = 0; i < n; ++i) addOne(runs, runRows[row], i);
+    }
+    for (const WordsRecord& r : records) expected.push_front(r);
+    // Read now, so that the live tick and the wrapped ring write candles whose maps were made.
+    for (PlotHistory* h : {&one, &runs}) {
+      for (std::int64_t k : {0, 3, 20}) static_cast<void>(h->data(k, h->curveAt(k, "Signal")));
+    }
+    // A live tick now and then, on both.
+    if (b % 4 == 1) {
+      const WordsRecord live{b * 100.0, 1};
+      for (PlotHistory* h : {&one, &runs}) {
+        const std::array<std::uint64_t, 2> values{PlotHistory::bitsOf(1.0), PlotHistory::bitsOf(std::nullopt)};
+        const auto given = std::make_shared<const Map>(live);
+        std::vector<PlotData> data{PlotData(std::shared_ptr<const PlotDataMap>(given))};
+        h->replaceLiveRow(h == &one ? oneRows[row] : runRows[row], values, data);
+        data.clear();
+        EXPECT_EQ(given.use_count(), 1) << "the history keeps the record, not the map";
+      }
+      expected.front() = live;
+    }
+    while (expected.size() > kCapacity) expected.pop_back();
+  }
+  EXPECT_TRUE(throughRuns);
+  EXPECT_EQ(entries.use_count(), 1 + static_cast<long>(std::count_if(expected.begin(), expected.end(), [](const WordsRecord& r) { return r.n == 99; })) * 2);
+  const PlotHistory copy = runs;
+  for (const PlotHistory* h : std::initializer_list<const PlotHistory*>{&one, &runs, &copy}) {
+    ASSERT_EQ(h->length(), expected.size());
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(expected.size()); ++k) {
+      const WordsRecord& want = expected[static_cast<std::size_t>(k)];
+      const PlotHistory::CurveId curve = h->curveAt(k, "Signal");
+      const PlotData* d = h->data(k, curve);
+      const std::string where = "index " + std::to_string(k);
+      if (want.n < 0) {
+        EXPECT_TRUE(d == nullptr || d->isNone()) << where;
+        continue;
+      }
+      ASSERT_NE(d, nullptr) << where;
+      if (want.n == 99) {
+        EXPECT_EQ(d->asMap(), entries.get()) << where;
+        continue;
+      }
+      const PlotDataMap* map = d->asMap();
+      ASSERT_NE(Map::recordOf(map), nullptr) << where;
+      EXPECT_TRUE(Map::recordOf(map)->sameAs(want)) << where;
+      EXPECT_EQ(map->find("n")->asInt(), want.n) << where;
+      EXPECT_EQ(map->find("x")->isNone(), std::isnan(want.x)) << where;
+      EXPECT_EQ(h->data(k, curve), d) << where << ": read again, the same data";
+      const PlotList list = (*h)[k];
+      EXPECT_EQ(list.front().data()->asMap(), map) << where << ": the list holds the map made";
+    }
   }
 }
 
