@@ -131,8 +131,8 @@ ImportMarketDataScreen::ImportMarketDataScreen(std::shared_ptr<MarketDataImportC
   });
   connect(import_, &QPushButton::clicked, this, [this] {
     const std::string name = toStd(name_->text().trimmed());
-    if (!controller_->state().isMappingValid()) return showMessage(qs(import_texts::kMapAll.in(language_)), "#F97316");
-    if (name.empty()) return showMessage(qs(import_texts::kNeedName.in(language_)), "#F97316");
+    shown_ = !controller_->state().isMappingValid() ? Shown::mapAll : name.empty() ? Shown::needName : Shown::nothing;
+    if (shown_ != Shown::nothing) return showShown();
     messageBar_->hide();
     controller_->submitImport(name);
   });
@@ -146,6 +146,32 @@ ImportMarketDataScreen::~ImportMarketDataScreen() { controller_->setListener(nul
 void ImportMarketDataScreen::applyContext(const ScreenContext& context) {
   language_ = context.language;
   render();
+  showShown();
+}
+
+void ImportMarketDataScreen::showShown() {
+  switch (shown_) {
+    case Shown::nothing: return;
+    case Shown::success: return showSuccess();
+    case Shown::error: return showError();
+    case Shown::mapAll: return showMessage(qs(import_texts::kMapAll.in(language_)), "#F97316");
+    case Shown::needName: return showMessage(qs(import_texts::kNeedName.in(language_)), "#F97316");
+  }
+}
+
+void ImportMarketDataScreen::showSuccess() {
+  const MarketDataImportState& s = controller_->state();
+  if (!s.successMessage) return;
+  const Language l = language_;
+  showMessage(qs(import_texts::kSuccessBefore.in(l)) + qs(*s.successMessage) + qs(import_texts::kSuccessAfter.in(l)), "#22C55E");
+  shown_ = Shown::success;
+}
+
+void ImportMarketDataScreen::showError() {
+  const MarketDataImportState& s = controller_->state();
+  if (!s.lastError) return;
+  showMessage(qs(import_texts::kFailed.in(language_)) + importErrorText(*s.lastError, language_), "#EF4444");
+  shown_ = Shown::error;
 }
 
 void ImportMarketDataScreen::showMessage(const QString& text, const char* colour) {
@@ -156,18 +182,15 @@ void ImportMarketDataScreen::showMessage(const QString& text, const char* colour
 
 void ImportMarketDataScreen::onChange(const MarketDataImportState& previous, const MarketDataImportState& next) {
   render();
-  const Language l = language_;
   if (next.successMessage && next.successMessage != previous.successMessage) {
-    showMessage(qs(import_texts::kSuccessBefore.in(l)) + qs(*next.successMessage) + qs(import_texts::kSuccessAfter.in(l)), "#22C55E");
+    showSuccess();
     const bool skipped = next.lastReport && (next.lastReport->summary.rowsWithoutTime > 0 ||
                                              next.lastReport->summary.rowsWithBadPrices > 0);
     // A clean import closes; one that skipped rows stays to say which.
     if (!skipped && close_) close_();
     return;
   }
-  if (next.lastError && next.lastError != previous.lastError) {
-    showMessage(qs(import_texts::kFailed.in(l)) + importErrorText(*next.lastError, l), "#EF4444");
-  }
+  if (next.lastError && next.lastError != previous.lastError) showError();
 }
 
 void ImportMarketDataScreen::renderMapping() {

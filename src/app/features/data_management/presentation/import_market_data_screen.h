@@ -37,11 +37,17 @@ class ImportMarketDataScreen : public Screen {
   void renderMapping();
   void onChange(const MarketDataImportState& previous, const MarketDataImportState& next);
   void showMessage(const QString& text, const char* colour);
+  // Words the shown message from the state, so a change of language rewords it too.
+  void showSuccess();
+  void showError();
+  void showShown();
 
   std::shared_ptr<MarketDataImportController> controller_;
   std::function<void()> close_;
   Language language_ = Language::en;
   bool rendering_ = false;
+  enum class Shown { nothing, success, error, mapAll, needName };
+  Shown shown_ = Shown::nothing;
   QLabel* title_;
   QLabel* heading_;
   QLabel* intro_;

@@ -883,6 +883,14 @@ TEST(ImportMarketDataScreen, AFileOfAnotherSpacingIsRefusedNamingIt) {
     EXPECT_FALSE(stored);
     const QString text = screen.findChild<QLabel*>(QStringLiteral("importMessage"))->text();
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << toStd(text);
+    // A change of language rewords the refusal on screen.
+    const Language other = c.language == Language::en ? Language::ru : Language::en;
+    screen.applyContext(ScreenContext{other, &obsidianHybridStyle()});
+    const QString reworded = screen.findChild<QLabel*>(QStringLiteral("importMessage"))->text();
+    EXPECT_TRUE(reworded.contains(QString::fromUtf8(other == Language::en ? "only one-minute candles are imported"
+                                                                          : "импортируются только минутные свечи")))
+        << toStd(reworded);
+    screen.applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
     if (c.language == Language::ru) shoot(screen, "import_spacing", [&](Language l) { screen.applyContext({l, &obsidianHybridStyle()}); });
   }
   fs::remove_all(folder);
