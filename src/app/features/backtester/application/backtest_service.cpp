@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "app/features/backtester/domain/backtester_distributors.h"
 #include "domain/engine/simulation/controller_replay.h"
 #include "domain/core/exceptions/caught_exception.h"
 #include "domain/logging/app_log.h"
@@ -138,7 +139,16 @@ void BacktestService::runBacktest(BacktestRequest request, Done done, Progress p
   const std::int64_t budget = backtestCandleBudget(request.startDate, request.endDate, request.resolution);
   const SupportedBroker fetchBroker = request.distributorBroker.value_or(request.broker);
   const std::string provider = request.distributorId.value_or(std::string(enumName(fetchBroker)));
-  if (progress) progress(provider);
+  if (progress) {
+    // The loading view names the source as the data step lists it ("Binance", "Yahoo Finance").
+    std::string title(displayName(fetchBroker));
+    if (request.distributorId) {
+      for (const MarketDataDistributor& d : accessibleDistributors(nullptr)) {
+        if (d.id() == *request.distributorId) title = d.name();
+      }
+    }
+    progress(title);
+  }
 
   struct Live {
     BacktestRunInput input;

@@ -275,7 +275,8 @@ TEST(BacktesterScreen, RunRuleRouteLoadingAndResults) {
   ASSERT_NE(loading, nullptr);
   EXPECT_TRUE(loading->isVisible());
   EXPECT_FALSE(run->isEnabled());
-  EXPECT_TRUE(f.find<QLabel>("backtestLoadingText")->text().contains(QStringLiteral("binance")))
+  // The source as the data step lists it, not its id.
+  EXPECT_TRUE(f.find<QLabel>("backtestLoadingText")->text().endsWith(QStringLiteral("candles from Binance")))
       << toStd(f.find<QLabel>("backtestLoadingText")->text());
   shoot(*screen, "loading", [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
 
