@@ -273,7 +273,12 @@ class Indicator {
     // `data`: as `RowValues::setData` gives it, moved from.
     void add(std::uint32_t row, std::span<const std::uint64_t> values, std::span<PlotData> data = {}) {
       // The first rows of a kind, once their curves have columns, go straight into them.
-      if (row < kShortcuts && data.empty() && history_.appendThrough(shortcuts_[row], values.data())) return;
+      if (row < kShortcuts) {
+        if (data.empty() ? history_.appendThrough(shortcuts_[row], values.data())
+                         : history_.appendThrough(shortcuts_[row], values.data(), data)) {
+          return;
+        }
+      }
       addSlow(row, values, data);
     }
     // The history written, for a kind that declares families of numbered curves in it.

@@ -956,31 +956,72 @@ void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
   out.epoch = 0;
   if (id >= rows_.size()) return;
   Row& row = rows_[id];
-  if (!row.direct || row.dataCount != 0 || row.cells.size() > 64) return;
+  if (!row.direct || row.dataCount > RowShortcut::kMaxData || row.cells.size() > 64) return;
   if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
   if (!row.memberPlan.empty()) return;
-  if (row.columnPlan.size() + row.styledPlan.size() > RowShortcut::kMaxColumns) return;
+  if (row.columnPlan.size() + row.styledPlan.size() + row.dataCount > RowShortcut::kMaxColumns) return;
+  std::array<ColumnWrite, RowShortcut::kMaxColumns> columns{};
+  std::array<StyledWrite, RowShortcut::kMaxColumns> styled{};
+  std::size_t columnCount = 0;
+  std::size_t styledCount = 0;
+  for (const ColumnWrite& w : row.columnPlan) columns[columnCount++] = w;
+  for (const StyledWrite& w : row.styledPlan) styled[styledCount++] = w;
   std::uint64_t absent = 0;
+  std::uint16_t data = 0;
   for (const CellPlan& p : row.plan) {
+    const bool ownData = p.cell < 32 && ((row.dataPerCandle >> p.cell) & 1U) != 0;
+    if (ownData) {
+      // A dense curve takes its value as any other and its data in its data column, made by the
+      // first candle that has some.
+      Curve& c = curves_[p.curve];
+      if (!c.dense || data == RowShortcut::kMaxData) return;
+      if (c.styleOf.empty() && p.style == 0) {
+        columns[columnCount++] = ColumnWrite{c.values.data(), p.cell};
+      } else if (!c.styleOf.empty()) {
+        styled[styledCount++] = StyledWrite{c.values.data(), c.styleOf.data(), p.cell, p.style};
+      } else {
+        return;
+      }
+      out.dataCurves[data++] = p.curve;
+      continue;
+    }
     if (p.mode != CellPlan::skipAbsent) return;
     absent |= std::uint64_t{1} << p.cell;
   }
   out.layout = row.layout;
-  out.columns = static_cast<std::uint16_t>(row.columnPlan.size());
-  out.styled = static_cast<std::uint16_t>(row.styledPlan.size());
+  out.columns = static_cast<std::uint16_t>(columnCount);
+  out.styled = static_cast<std::uint16_t>(styledCount);
   std::size_t k = 0;
-  for (const ColumnWrite& w : row.columnPlan) {
+  for (const ColumnWrite& w : std::span(columns).first(columnCount)) {
     out.values[k] = w.values;
     out.cells[k++] = static_cast<std::uint16_t>(w.cell);
   }
-  for (const StyledWrite& w : row.styledPlan) {
+  for (const StyledWrite& w : std::span(styled).first(styledCount)) {
     out.values[k] = w.values;
     out.styles[k] = w.styles;
     out.style[k] = w.style;
     out.cells[k++] = static_cast<std::uint16_t>(w.cell);
   }
   out.absentCells = absent;
+  out.data = data;
   out.epoch = columnsEpoch_.value;
+}
+
+bool PlotHistory::appendThrough(const RowShortcut& s, const std::uint64_t* values, std::span<PlotData> data) {
+  if (data.size() != s.data) return false;
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  if (!appendThrough(s, values)) return false;
+  // A slot never written since the last clear holds no data: a candle without any leaves it so.
+  for (std::size_t d = 0; d < data.size(); ++d) {
+    if (data[d].isNone()) continue;
+    DataColumn& column = curves_[s.dataCurves[d]].data;
+    if (column.empty()) {
+      column.allocate(capacity_, !isScalar(data[d]));
+      hasWholeOrData_ = true;
+    }
+    column.set(slot, std::move(data[d]));
+  }
+  return true;
 }
 
 bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells) {

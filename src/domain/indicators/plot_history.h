@@ -166,6 +166,7 @@ class PlotHistory {
   // columns, which must be absent for the copy to apply. Rows with anything else take none.
   struct RowShortcut {
     static constexpr std::size_t kMaxColumns = 6;
+    static constexpr std::size_t kMaxData = 2;
     std::uint64_t epoch = 0;    // the plan's; 0 for no shortcut
     std::uint64_t triedAt = 0;  // the epoch at which the row was last tried
     std::uint32_t layout = 0;
@@ -176,6 +177,10 @@ class PlotHistory {
     std::array<std::uint16_t*, kMaxColumns> styles{};
     std::array<std::uint16_t, kMaxColumns> cells{};
     std::array<std::uint16_t, kMaxColumns> style{};
+    // The curves of the row's plots that take their data from each candle, in their order (their
+    // values go through the columns above).
+    std::uint16_t data = 0;
+    std::array<CurveId, kMaxData> dataCurves{};
   };
   // Fills `out` for `row` when its candles can be appended through it (its plan made first); sets
   // `out.triedAt` in any case.
@@ -202,6 +207,9 @@ class PlotHistory {
     }
     return true;
   }
+  // As `appendThrough` with the data of the row's plots that take theirs from each candle (moved
+  // from), as `addRow` takes it.
+  bool appendThrough(const RowShortcut& s, const std::uint64_t* values, std::span<PlotData> data);
   // Appends `count` candles through `s`, as `appendThrough` would one after the other: `cells[c]`
   // holds the value of the row's plot c on each of them, and a null `cells[c]` is absent on all.
   // False, having changed nothing, when the shortcut does not hold for all of them.

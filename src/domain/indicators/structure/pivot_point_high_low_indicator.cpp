@@ -171,9 +171,9 @@ void PivotPointHighLowIndicator::rowOfCurrent(RowValues& out) {
   if (low != nullptr) out.setValue(1, low->price());
   const std::shared_ptr<const PlotDataMap>& map = calculator_->currentDataMap();
   if (map != listedMap_) {
+    // The map's "pivotsList" entry is this list; read from the structure, the map lists no entries.
     listedMap_ = map;
-    const PlotData* entry = map ? map->find("pivotsList") : nullptr;
-    listed_ = entry ? entry->object<PivotPointList>() : nullptr;
+    listed_ = map ? &pivots : nullptr;
   }
   out.setData(0, PlotData(map));
 }
