@@ -76,14 +76,21 @@ RollingPivotPointCandle::RollingPivotPointCandle(const PivotBarsConfig& config)
 void RollingPivotPointCandle::add(const Candle& candle, bool isNewCandle) {
   if (isNewCandle) {
     commitPending();
+    // The newest candle so far becomes one before the newest.
+    if (highWindow_.length() > 0) {
+      riseBeforeNewest_ = riseBeforeNewest_ && newestOpen_ > beforeNewestOpen_;
+      beforeNewestOpen_ = newestOpen_;
+    }
     highWindow_.addFast(candle);
     lowWindow_.addFast(candle);
   } else {
     highWindow_.replaceLive(candle);
     lowWindow_.replaceLive(candle);
   }
-  takePending(detect(highWindow_, config_.rightBarsHigh, PivotPointType::high, highs_),
-              detect(lowWindow_, config_.rightBarsLow, PivotPointType::low, lows_), isNewCandle);
+  newestOpen_ = openTimeKey(candle);
+  const bool timesRise = riseBeforeNewest_ && newestOpen_ > beforeNewestOpen_;
+  takePending(detect(highWindow_, config_.rightBarsHigh, PivotPointType::high, highs_, timesRise),
+              detect(lowWindow_, config_.rightBarsLow, PivotPointType::low, lows_, timesRise), isNewCandle);
 }
 
 void RollingPivotPointCandle::commitPending() {
@@ -129,7 +136,8 @@ void RollingPivotPointCandle::takePending(std::optional<Pending> high, std::opti
 std::optional<RollingPivotPointCandle::Pending> RollingPivotPointCandle::detect(const CircularBuffer<Candle>& window,
                                                                                 std::int64_t rightBars,
                                                                                 PivotPointType type,
-                                                                                const Side& side) {
+                                                                                const Side& side,
+                                                                                bool timesRise) {
   if (window.length() != window.capacity()) return std::nullopt;
   const Candle& candidate = window[rightBars];
   const bool isHigh = type == PivotPointType::high;
@@ -141,8 +149,8 @@ std::optional<RollingPivotPointCandle::Pending> RollingPivotPointCandle::detect(
     if (isHigh ? window[j].high() > price : window[j].low() < price) return std::nullopt;
   }
   std::optional<Pending> out;
-  classify(candidate, rightBars + 1 < n ? &window[rightBars + 1] : nullptr, openTimeKey(window[n - 1]), false, type,
-           side, out);
+  classify(candidate, rightBars + 1 < n ? &window[rightBars + 1] : nullptr, openTimeKey(window[n - 1]), timesRise,
+           type, side, out);
   return out;
 }
 
@@ -282,6 +290,9 @@ void RollingPivotPointCandle::clear() {
   lowWindow_.clear();
   highs_ = Side{};
   lows_ = Side{};
+  riseBeforeNewest_ = true;
+  beforeNewestOpen_ = std::numeric_limits<std::int64_t>::min();
+  newestOpen_ = std::numeric_limits<std::int64_t>::min();
   pendingHigh_.reset();
   pendingLow_.reset();
   resetSnapshots();

@@ -172,7 +172,7 @@ class RollingPivotPointCandle {
   class TailedStructure;
 
   static std::optional<Pending> detect(const CircularBuffer<Candle>& window, std::int64_t rightBars,
-                                       PivotPointType type, const Side& side);
+                                       PivotPointType type, const Side& side, bool timesRise);
   // The pending pivot of a candidate no candle of its window outdoes: `older` is the candle just
   // before it (null when the window has none), `oldestKey` the open time of the window's oldest;
   // `timesRise` when every candle so far opened after the one before. Sets `out` (empty before) to
@@ -210,6 +210,12 @@ class RollingPivotPointCandle {
   Published published_;
   // Where the structures and their maps come from: a history pass makes one of each a pivot.
   DataMapBlocks blocks_;
+  // Whether every candle before the newest opened after the one before it, and the open times of
+  // the newest two: a live candidate then finds a recorded swing among the side's newest pivots,
+  // without a lookup in the prices of the whole history.
+  bool riseBeforeNewest_ = true;
+  std::int64_t beforeNewestOpen_ = std::numeric_limits<std::int64_t>::min();
+  std::int64_t newestOpen_ = std::numeric_limits<std::int64_t>::min();
 };
 
 template <typename Each>
@@ -234,6 +240,9 @@ void RollingPivotPointCandle::addHistory(const CandlesFeed& feed, Each&& each) {
     const Candle& candle = candles.next();
     CandlesFeed::readAheadOf(candle);
     const std::int64_t open = openTimeKey(candle);
+    riseBeforeNewest_ = timesRise;
+    beforeNewestOpen_ = lastOpen;
+    newestOpen_ = open;
     timesRise = timesRise && open > lastOpen;
     lastOpen = open;
     const double h = candle.high();

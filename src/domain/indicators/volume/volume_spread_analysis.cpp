@@ -277,6 +277,41 @@ bool VolumeSpreadAnalysis::calculateRow(std::int64_t index, bool isNewCandle, co
   return true;
 }
 
+bool VolumeSpreadAnalysis::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const Settings& s = drawn_;
+  // The candle and the two before it, carried along the candles in order.
+  Neighbours n;
+  std::size_t seen = 0;
+  std::array<PlotData, 1> data;
+  const std::array<std::uint64_t, 1> absent{PlotHistory::bitsOf(std::nullopt)};
+  calculator_->addHistory(feed, [&](std::int64_t, const Candle& candle, RollingReading<double> m,
+                                    RollingReading<double> a) {
+    n.c2 = n.c1;
+    n.c1 = n.c0;
+    n.c0 = Shape{candle.open(), candle.high(), candle.low(), candle.close(), candle.volume()};
+    n.hasC2 = seen >= 2;
+    n.hasC1 = seen >= 1;
+    ++seen;
+    if (!m.present || !a.present) {
+      rows.add(0, {});
+      return;
+    }
+    const double volume = n.c0.volume;
+    const WyckoffVolume vc = volumeClass(volume, m.value, s);
+    const SpreadMap map = spreadOf(n.c0, a.value, s.ratioHighSpread, s.ratioLowSpread);
+    const std::optional<PinBar> pin = pinBarOf(n);
+    const bool aboveAverage = volume > m.value;
+    const auto strength = strengthOf(aboveAverage, n, pin, map, vc);
+    const auto weakness = weaknessOf(aboveAverage, n, pin, map, vc);
+    CandleRecord record;
+    if (strength) record.strength = static_cast<std::int8_t>(*strength);
+    if (weakness) record.weakness = static_cast<std::int8_t>(*weakness);
+    data[0] = candleData_.make(record, true);
+    rows.add(1, absent, data);
+  });
+  return true;
+}
+
 void VolumeSpreadAnalysis::CandleRecord::list(PlotDataMap::Entries& out) const {
   out.emplace_back(SharedText("signOfStrength"),
                    strength < 0 ? PlotData() : PlotData(static_cast<SignOfStrength>(strength)));
