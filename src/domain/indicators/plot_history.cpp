@@ -218,6 +218,29 @@ void PlotHistory::DataColumn::set(std::size_t slot, PlotData data) {
   if (old != 0) drop(old);
 }
 
+void PlotHistory::DataColumn::setRun(std::size_t slot, std::size_t count, const PlotData& data) {
+  if (count == 0) return;
+  if (!shared_) {
+    std::fill_n(plain_.begin() + static_cast<std::ptrdiff_t>(slot), count, data);
+    return;
+  }
+  if (data.isNone()) return;
+  std::uint32_t i = last_;
+  if (i == 0 || entry(i).uses == 0 || !entry(i).data.isSameAs(data)) {
+    if (!free_.empty()) {
+      i = free_.back();
+      free_.pop_back();
+    } else {
+      i = entries_++;
+      if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+    }
+    entry(i).data = data;
+  }
+  entry(i).uses += static_cast<std::uint32_t>(count);
+  std::fill_n(refs_.begin() + static_cast<std::ptrdiff_t>(slot), count, i);
+  last_ = i;
+}
+
 void PlotHistory::DataColumn::drop(std::uint32_t i) {
   Entry& e = entry(i);
   // The last candle holding the data lets go of it, as a per-candle column would.
@@ -1050,6 +1073,23 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
   newestSerial_ += static_cast<std::int64_t>(count);
   length_ += count;
   changes_ += count;
+  return true;
+}
+
+bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
+                                   std::span<const PlotData> data) {
+  if (data.size() != s.data) return false;
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  if (!appendRunThrough(s, count, cells)) return false;
+  for (std::size_t d = 0; d < data.size(); ++d) {
+    if (data[d].isNone()) continue;
+    DataColumn& column = curves_[s.dataCurves[d]].data;
+    if (column.empty()) {
+      column.allocate(capacity_, !isScalar(data[d]));
+      hasWholeOrData_ = true;
+    }
+    column.setRun(slot, count, data[d]);
+  }
   return true;
 }
 

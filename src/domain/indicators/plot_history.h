@@ -214,6 +214,10 @@ class PlotHistory {
   // holds the value of the row's plot c on each of them, and a null `cells[c]` is absent on all.
   // False, having changed nothing, when the shortcut does not hold for all of them.
   bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells);
+  // As `appendRunThrough` with the data of the row's plots that take theirs from each candle, the
+  // same on all `count` candles (one per such plot).
+  bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
+                        std::span<const PlotData> data);
   // As `appendRunThrough` for candles of several rows, candle i through rows[rowOf[i]] (of
   // `rowCount`), where those rows write the same cells into the same columns and differ only in
   // their layouts and styles: the rows of a kind that colours each candle by its case.
@@ -474,6 +478,9 @@ class PlotHistory {
     void clear() { *this = DataColumn(); }
     const PlotData& at(std::size_t slot) const { return shared_ ? entry(refs_[slot]).data : plain_[slot]; }
     void set(std::size_t slot, PlotData data);
+    // As `set` of `data` on the `count` slots from `slot` on, slots never written since the column
+    // was made: a run of candles that share an object holds one entry.
+    void setRun(std::size_t slot, std::size_t count, const PlotData& data);
     void reset(std::size_t slot) {
       if (!shared_) {
         plain_[slot] = PlotData();

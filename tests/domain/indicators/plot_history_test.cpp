@@ -940,6 +940,86 @@ TEST(PlotHistory, RowsAppendedInBlocksReadAsAppendedOneByOne) {
   }
 }
 
+// Rows whose second plot takes its data from each candle, appended through their shortcuts (a
+// candle at a time, or a run of candles sharing the data), read as the same rows added one by one:
+// numbers or shared maps, candles without data now and then, a row with a per-candle style beside
+// the data, and the first candles, before the curves have columns, refused.
+TEST(PlotHistory, RowsWithDataOnEachCandleAppendedThroughShortcutsReadAsAddedOneByOne) {
+  const PlotLine main("Main", std::nullopt, colors::red);
+  const PlotLine mainGreen("Main", std::nullopt, colors::green);
+  const PlotLine value("Value", std::nullopt, colors::white);
+  const std::vector<PlotList> rows{{main, value}, {mainGreen, value}};
+  std::vector<std::shared_ptr<const PlotDataMap>> maps;
+  for (int i = 0; i < 3; ++i) {
+    maps.push_back(std::make_shared<const PlotDataMap>(PlotDataMap{{SharedText("n"), PlotData(i)}}));
+  }
+  struct Case {
+    const char* name;
+    bool numbers;
+    bool runs;
+  };
+  for (const Case& c : {Case{"numbers, a candle at a time", true, false}, Case{"maps, a candle at a time", false, false},
+                        Case{"numbers in runs", true, true}, Case{"maps in runs", false, true}}) {
+    SCOPED_TRACE(c.name);
+    PlotHistory one(2000);
+    PlotHistory fast(2000);
+    std::vector<PlotHistory::RowId> oneIds;
+    std::vector<PlotHistory::RowId> fastIds;
+    for (const PlotList& r : rows) {
+      oneIds.push_back(one.rowFor(r, 0b10));
+      fastIds.push_back(fast.rowFor(r, 0b10));
+    }
+    std::array<PlotHistory::RowShortcut, 2> shortcuts{};
+    const auto dataOf = [&](int k) {
+      if (k % 17 == 5) return PlotData();
+      return c.numbers ? PlotData(k * 0.5) : PlotData(maps[static_cast<std::size_t>(k / 7) % maps.size()]);
+    };
+    int through = 0;
+    int candle = 0;
+    for (int b = 0; b < 80; ++b) {
+      const std::size_t r = b % 3 == 2 ? 1 : 0;
+      const auto n = static_cast<std::size_t>(1 + b % 9);
+      std::array<std::vector<std::uint64_t>, 2> cells;
+      std::vector<PlotData> data;
+      for (std::size_t i = 0; i < n; ++i) {
+        const int k = candle + static_cast<int>(i);
+        cells[0].push_back(PlotHistory::bitsOf(k % 11 == 0 ? std::nullopt : std::optional<double>(k * 1.0)));
+        cells[1].push_back(PlotHistory::bitsOf(k * 2.0));
+        data.push_back(c.runs ? dataOf(candle) : dataOf(k));
+      }
+      candle += static_cast<int>(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        std::array<PlotData, 1> d{data[i]};
+        one.addRow(oneIds[r], std::array<std::uint64_t, 2>{cells[0][i], cells[1][i]}, d);
+      }
+      if (c.runs) {
+        if (!fast.shortcutTried(shortcuts[r])) fast.shortcutFor(fastIds[r], shortcuts[r]);
+        const std::array<const std::uint64_t*, 2> from{cells[0].data(), cells[1].data()};
+        if (fast.appendRunThrough(shortcuts[r], n, from.data(), std::span<const PlotData>(data).first(1))) {
+          ++through;
+          continue;
+        }
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!fast.shortcutTried(shortcuts[r])) fast.shortcutFor(fastIds[r], shortcuts[r]);
+        const std::array<std::uint64_t, 2> values{cells[0][i], cells[1][i]};
+        std::array<PlotData, 1> d{data[i]};
+        if (!c.runs && fast.appendThrough(shortcuts[r], values.data(), d)) {
+          ++through;
+          continue;
+        }
+        std::array<PlotData, 1> again{data[i]};
+        fast.addRow(fastIds[r], values, again);
+      }
+    }
+    EXPECT_GT(through, 20) << "most candles go through the shortcuts";
+    ASSERT_EQ(fast.length(), one.length());
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(one.length()); ++k) {
+      expectSameList(one[k], fast[k], "index " + std::to_string(k));
+    }
+  }
+}
+
 // Live ticks rewritten in place (`rewriteLiveRow`) read exactly as ticks written through
 // `replaceLiveRow`: rows switching styles (a per-candle style column) and layouts, a curve that
 // never takes columns, one that takes them late, a row with per-candle data, older candles

@@ -282,7 +282,12 @@ bool VolumeSpreadAnalysis::calculateRowsPass(const CandlesFeed& feed, RowWriter&
   // The candle and the two before it, carried along the candles in order.
   Neighbours n;
   std::size_t seen = 0;
+  // The record's map is asked for only when the record changes. The records change every few
+  // candles, too often for runs of one map to pay.
   std::array<PlotData, 1> data;
+  PlotData current;
+  CandleRecord last;
+  bool hasLast = false;
   const std::array<std::uint64_t, 1> absent{PlotHistory::bitsOf(std::nullopt)};
   calculator_->addHistory(feed, [&](std::int64_t, const Candle& candle, RollingReading<double> m,
                                     RollingReading<double> a) {
@@ -306,7 +311,12 @@ bool VolumeSpreadAnalysis::calculateRowsPass(const CandlesFeed& feed, RowWriter&
     CandleRecord record;
     if (strength) record.strength = static_cast<std::int8_t>(*strength);
     if (weakness) record.weakness = static_cast<std::int8_t>(*weakness);
-    data[0] = candleData_.make(record, true);
+    if (!hasLast || !record.sameAs(last)) {
+      current = candleData_.make(record, true);
+      last = record;
+      hasLast = true;
+    }
+    data[0] = current;
     rows.add(1, absent, data);
   });
   return true;
