@@ -281,6 +281,15 @@ class Indicator {
       }
       addSlow(row, values, data);
     }
+    // As `add` with data the row's candles share with the ones before (a map of a few shapes): it is
+    // copied only where the history keeps a new entry of it.
+    void addSharing(std::uint32_t row, std::span<const std::uint64_t> values, std::span<const PlotData> data) {
+      if (row < kShortcuts && history_.appendThroughSharing(shortcuts_[row], values.data(), data)) return;
+      std::array<PlotData, RowValues::kMaxData> own;
+      const std::size_t n = std::min(data.size(), own.size());
+      std::copy_n(data.begin(), n, own.begin());
+      addSlow(row, values, std::span<PlotData>(own).first(n));
+    }
     // The history written, for a kind that declares families of numbered curves in it.
     PlotHistory& history() { return history_; }
 

@@ -218,6 +218,30 @@ void PlotHistory::DataColumn::set(std::size_t slot, PlotData data) {
   if (old != 0) drop(old);
 }
 
+void PlotHistory::DataColumn::setShared(std::size_t slot, const PlotData& data) {
+  if (!shared_ || data.isNone()) {
+    set(slot, data);
+    return;
+  }
+  const std::uint32_t old = refs_[slot];
+  if (old != 0 && entry(old).data.isSameAs(data)) return;
+  std::uint32_t i = last_;
+  if (i == 0 || entry(i).uses == 0 || !entry(i).data.isSameAs(data)) {
+    if (!free_.empty()) {
+      i = free_.back();
+      free_.pop_back();
+    } else {
+      i = entries_++;
+      if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+    }
+    entry(i).data = data;
+  }
+  ++entry(i).uses;
+  refs_[slot] = i;
+  last_ = i;
+  if (old != 0) drop(old);
+}
+
 void PlotHistory::DataColumn::setRun(std::size_t slot, std::size_t count, const PlotData& data) {
   if (count == 0) return;
   if (!shared_) {
@@ -1073,6 +1097,23 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
   newestSerial_ += static_cast<std::int64_t>(count);
   length_ += count;
   changes_ += count;
+  return true;
+}
+
+bool PlotHistory::appendThroughSharing(const RowShortcut& s, const std::uint64_t* values,
+                                       std::span<const PlotData> data) {
+  if (data.size() != s.data) return false;
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  if (!appendThrough(s, values)) return false;
+  for (std::size_t d = 0; d < data.size(); ++d) {
+    if (data[d].isNone()) continue;
+    DataColumn& column = curves_[s.dataCurves[d]].data;
+    if (column.empty()) {
+      column.allocate(capacity_, !isScalar(data[d]));
+      hasWholeOrData_ = true;
+    }
+    column.setShared(slot, data[d]);
+  }
   return true;
 }
 

@@ -210,6 +210,8 @@ class PlotHistory {
   // As `appendThrough` with the data of the row's plots that take theirs from each candle (moved
   // from), as `addRow` takes it.
   bool appendThrough(const RowShortcut& s, const std::uint64_t* values, std::span<PlotData> data);
+  // As `appendThrough` with data that is copied only where it is kept (see `DataColumn::setShared`).
+  bool appendThroughSharing(const RowShortcut& s, const std::uint64_t* values, std::span<const PlotData> data);
   // Appends `count` candles through `s`, as `appendThrough` would one after the other: `cells[c]`
   // holds the value of the row's plot c on each of them, and a null `cells[c]` is absent on all.
   // False, having changed nothing, when the shortcut does not hold for all of them.
@@ -478,6 +480,9 @@ class PlotHistory {
     void clear() { *this = DataColumn(); }
     const PlotData& at(std::size_t slot) const { return shared_ ? entry(refs_[slot]).data : plain_[slot]; }
     void set(std::size_t slot, PlotData data);
+    // As `set`, copying `data` only where the column keeps a new entry of it: a candle that holds
+    // the data of the candle before takes no copy.
+    void setShared(std::size_t slot, const PlotData& data);
     // As `set` of `data` on the `count` slots from `slot` on, slots never written since the column
     // was made: a run of candles that share an object holds one entry.
     void setRun(std::size_t slot, std::size_t count, const PlotData& data);

@@ -63,19 +63,23 @@ Shape shapeAt(const CandlesFeed& feed, std::int64_t index) {
 
 bool has(const CandlesFeed& feed, std::int64_t index) { return index < static_cast<std::int64_t>(feed.length()); }
 
+// The classes are selected from the last up, so the first match (the highest class) is written last:
+// selects rather than branches, which a candle's class mispredicts on about every candle.
 Spread spreadClass(double x, double atr, double ratioHigh, double ratioLow) {
-  if (x > ratioHigh * atr) return Spread::high;
-  if (x > ratioLow * atr) return Spread::normal;
-  return Spread::low;
+  int k = static_cast<int>(Spread::low);
+  k = x > ratioLow * atr ? static_cast<int>(Spread::normal) : k;
+  k = x > ratioHigh * atr ? static_cast<int>(Spread::high) : k;
+  return static_cast<Spread>(k);
 }
 
 WyckoffVolume volumeClass(double v, double m, const VolumeSpreadAnalysisSettings& s) {
-  if (v >= s.ratioUltraVolume * m) return WyckoffVolume::ultraHigh;
-  if (v >= s.ratioVeryHighVolume * m) return WyckoffVolume::veryHigh;
-  if (v >= s.ratioHighVolume * m) return WyckoffVolume::high;
-  if (v >= s.ratioNormalVolume * m) return WyckoffVolume::normal;
-  if (v >= s.ratioLowVolume * m) return WyckoffVolume::low;
-  return WyckoffVolume::veryLow;
+  int k = static_cast<int>(WyckoffVolume::veryLow);
+  k = v >= s.ratioLowVolume * m ? static_cast<int>(WyckoffVolume::low) : k;
+  k = v >= s.ratioNormalVolume * m ? static_cast<int>(WyckoffVolume::normal) : k;
+  k = v >= s.ratioHighVolume * m ? static_cast<int>(WyckoffVolume::high) : k;
+  k = v >= s.ratioVeryHighVolume * m ? static_cast<int>(WyckoffVolume::veryHigh) : k;
+  k = v >= s.ratioUltraVolume * m ? static_cast<int>(WyckoffVolume::ultraHigh) : k;
+  return static_cast<WyckoffVolume>(k);
 }
 
 }  // namespace
@@ -284,7 +288,6 @@ bool VolumeSpreadAnalysis::calculateRowsPass(const CandlesFeed& feed, RowWriter&
   std::size_t seen = 0;
   // The record's map is asked for only when the record changes. The records change every few
   // candles, too often for runs of one map to pay.
-  std::array<PlotData, 1> data;
   PlotData current;
   CandleRecord last;
   bool hasLast = false;
@@ -316,8 +319,7 @@ bool VolumeSpreadAnalysis::calculateRowsPass(const CandlesFeed& feed, RowWriter&
       last = record;
       hasLast = true;
     }
-    data[0] = current;
-    rows.add(1, absent, data);
+    rows.addSharing(1, absent, std::span<const PlotData>(&current, 1));
   });
   return true;
 }
