@@ -65,14 +65,14 @@ bool has(const CandlesFeed& feed, std::int64_t index) { return index < static_ca
 
 // The classes are selected from the last up, so the first match (the highest class) is written last:
 // selects rather than branches, which a candle's class mispredicts on about every candle.
-Spread spreadClass(double x, double atr, double ratioHigh, double ratioLow) {
+[[gnu::always_inline]] inline Spread spreadClass(double x, double atr, double ratioHigh, double ratioLow) {
   int k = static_cast<int>(Spread::low);
   k = x > ratioLow * atr ? static_cast<int>(Spread::normal) : k;
   k = x > ratioHigh * atr ? static_cast<int>(Spread::high) : k;
   return static_cast<Spread>(k);
 }
 
-WyckoffVolume volumeClass(double v, double m, const VolumeSpreadAnalysisSettings& s) {
+[[gnu::always_inline]] inline WyckoffVolume volumeClass(double v, double m, const VolumeSpreadAnalysisSettings& s) {
   int k = static_cast<int>(WyckoffVolume::veryLow);
   k = v >= s.ratioLowVolume * m ? static_cast<int>(WyckoffVolume::low) : k;
   k = v >= s.ratioNormalVolume * m ? static_cast<int>(WyckoffVolume::normal) : k;
@@ -86,6 +86,8 @@ WyckoffVolume volumeClass(double v, double m, const VolumeSpreadAnalysisSettings
 
 namespace {
 
+// The judgements are inlined into both of their callers, a candle's row and the history pass: out of
+// line, a live candle would pass the neighbours through memory on each call.
 // The candle and the two before it, each read once for all the judgements.
 struct Neighbours {
   Shape c0{};
@@ -105,13 +107,13 @@ Neighbours neighboursAt(const CandlesFeed& feed, std::int64_t index) {
   return n;
 }
 
-SpreadMap spreadOf(const Shape& c, double atr, double ratioHighSpread, double ratioLowSpread) {
+[[gnu::always_inline]] inline SpreadMap spreadOf(const Shape& c, double atr, double ratioHighSpread, double ratioLowSpread) {
   const double range = c.high - c.low;
   return SpreadMap{spreadClass(range, atr, ratioHighSpread, ratioLowSpread),
                    spreadClass(c.body(), atr, ratioHighSpread, ratioLowSpread), range > atr, c.body() > atr};
 }
 
-std::optional<PinBar> pinBarOf(const Neighbours& n) {
+[[gnu::always_inline]] inline std::optional<PinBar> pinBarOf(const Neighbours& n) {
   if (!n.hasC1) return std::nullopt;
   const Shape& c0 = n.c0;
   const Shape& c1 = n.c1;
@@ -126,7 +128,7 @@ std::optional<PinBar> pinBarOf(const Neighbours& n) {
   return std::nullopt;
 }
 
-std::optional<SignOfStrength> strengthOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
+[[gnu::always_inline]] inline std::optional<SignOfStrength> strengthOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
                                          const SpreadMap& s, WyckoffVolume vc) {
   if (!n.hasC2) return std::nullopt;
   const Shape& c0 = n.c0;
@@ -157,7 +159,7 @@ std::optional<SignOfStrength> strengthOf(bool aboveAverage, const Neighbours& n,
   return std::nullopt;
 }
 
-std::optional<SignOfWeakness> weaknessOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
+[[gnu::always_inline]] inline std::optional<SignOfWeakness> weaknessOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
                                          const SpreadMap& s, WyckoffVolume vc) {
   if (!n.hasC2) return std::nullopt;
   const Shape& c0 = n.c0;
