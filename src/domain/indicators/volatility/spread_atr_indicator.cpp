@@ -68,22 +68,7 @@ void SpreadAtrIndicator::resetState() {
   classes_.clear();
 }
 
-// Rows: 0 classless, else the body's class plus one; the line's data comes with each candle.
-bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                      PlotHistory& history, RowValues& out) {
-  calculator_->add(FeedIndexInput{feed, index, isNewCandle});
-  double spread = 0.0;
-  CandleRecord record;
-  Classes classes;
-  out.use(rowOfCurrent(spread, record, classes));
-  out.setValue(0, spread);
-  PlotData data = candleData_.make(record, isNewCandle);
-  classes_.write(history, isNewCandle, data.asMap(), classes);
-  out.setData(0, std::move(data));
-  return true;
-}
-
-std::uint32_t SpreadAtrIndicator::rowOfCurrent(double& spread, CandleRecord& record, Classes& classes) const {
+inline std::uint32_t SpreadAtrIndicator::rowOfCurrent(double& spread, CandleRecord& record, Classes& classes) const {
   const SpreadAtrReading r = calculator_->currentValue();
   spread = r.spreadBody;
   record.spreadTotal = r.spreadTotal;
@@ -97,6 +82,21 @@ std::uint32_t SpreadAtrIndicator::rowOfCurrent(double& spread, CandleRecord& rec
   classes.totalAboveAverage = r.atr && r.spreadTotal > *r.atr;
   classes.bodyAboveAverage = r.atr && r.spreadBody > *r.atr;
   return r.spreadBodyType ? static_cast<std::uint32_t>(*r.spreadBodyType) + 1 : 0;
+}
+
+// Rows: 0 classless, else the body's class plus one; the line's data comes with each candle.
+bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                      PlotHistory& history, RowValues& out) {
+  calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+  double spread = 0.0;
+  CandleRecord record;
+  Classes classes;
+  out.use(rowOfCurrent(spread, record, classes));
+  out.setValue(0, spread);
+  PlotData data = candleData_.make(record, isNewCandle);
+  classes_.write(history, isNewCandle, data.asMap(), classes);
+  out.setData(0, std::move(data));
+  return true;
 }
 
 bool SpreadAtrIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {

@@ -109,7 +109,8 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
   RowColumn<Classes> classes_;
 
   // The newest candle's row, record and classes from the calculator.
-  std::uint32_t rowOfCurrent(double& spread, CandleRecord& record, Classes& classes) const;
+  [[gnu::always_inline]] inline std::uint32_t rowOfCurrent(double& spread, CandleRecord& record,
+                                                            Classes& classes) const;
   const PlotDataMap* dataAt(std::int64_t index) const;
   const Classes* classesAt(std::int64_t index) const;
   bool flagAt(std::int64_t index, std::string_view key) const;
