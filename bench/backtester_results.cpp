@@ -43,6 +43,7 @@
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_screen.h"
+#include "app/features/backtester/presentation/backtester_turn_queue.h"
 #include "domain/analysis/analysis_concurrency.h"
 #include "app/features/chart/presentation/chart_model_canvas.h"
 #include "app/window/qt_event_loop.h"
@@ -542,6 +543,13 @@ int main(int argc, char** argv) {
     zedevid::traceLoop = true;
     // A number sets the gap, in milliseconds, above which the events are printed.
     if (const double above = std::atof(trace); above > 0) zedevid::traceAbove = above;
+    // The pieces of the results built a turn at a time, by where they were queued.
+    zedevid::setTurnPieceTimer([](const char* at, int line, double ms) {
+      if (ms <= 0.5) return;
+      std::string file = at;
+      file = file.substr(file.find_last_of('/') + 1);
+      zedevid::eventsSinceTick.push_back({"piece " + file + ":" + std::to_string(line), ms});
+    });
   }
   zedevid::TracingApplication app(argc, argv);
   zedevid::applyApplicationTheme(zedevid::obsidianHybridStyle());

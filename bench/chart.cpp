@@ -1,7 +1,7 @@
 // The chart engine's costs on long histories: a live candle on a 50,000-bar chart (rows and
 // markers updated), painting 2,000 visible bars with ten curves and 50,000 bars zoomed out into a
-// 1920x1080 image, a period change with eight indicators from the history's reply to the first
-// frame, a full reassembly, a 5,000-bar page prepended onto 45,000, a forward replay step
+// 1920x1080 image (painted again as it was, and while panning), a period change with eight
+// indicators from the history's reply to the first frame, a full reassembly, a 5,000-bar page prepended onto 45,000, a forward replay step
 // at tenX on 50,000 candles, the volume profile of 50,000 candles, and the memory of a 50,000-bar
 // chart with ten curves. Runs on the offscreen platform.
 
@@ -165,14 +165,23 @@ void BM_LiveCandleOnFiftyThousandBarsTenCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveCandleOnFiftyThousandBarsTenCurves)->Unit(benchmark::kMicrosecond);
 
-void paintBench(benchmark::State& state, double visibleBars, double curveWidth = 1.5, double goalMs = 0) {
+// `panning`: each paint after the view moved by a bar, so that nothing of the last paint's columns
+// is kept.
+void paintBench(benchmark::State& state, double visibleBars, double curveWidth = 1.5, double goalMs = 0, bool panning = false) {
   auto chart = tenCurveChart(50'000, curveWidth);
   chart->pointViewport().setRange({50'000 - visibleBars, 50'000 + 5}, false);
   chart->autoScale();
   QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   std::size_t drawn = 0;
   std::vector<double> ms;
+  const chart::PointRange first = *chart->pointViewport().range();
+  int step = 0;
   for (auto _ : state) {
+    if (panning) {
+      // Left by up to 40 bars and back, a bar a paint.
+      const double by = std::abs(step++ % 80 - 40);
+      chart->pointViewport().setRange({first.start - by, first.end - by}, false);
+    }
     const auto begin = std::chrono::steady_clock::now();
     QPainter painter(&image);
     drawn = ChartCanvas::paintInto(painter, *chart).barsDrawn;
@@ -190,6 +199,10 @@ BENCHMARK(BM_PaintTwoThousandBarsTenCurves)->Unit(benchmark::kMillisecond);
 
 void BM_PaintFiftyThousandBarsZoomedOut(benchmark::State& state) { paintBench(state, 50'000, 1.5, 5); }
 BENCHMARK(BM_PaintFiftyThousandBarsZoomedOut)->Unit(benchmark::kMillisecond);
+
+// The same while the view pans a bar between paints: every paint reduces the 50,000 rows again.
+void BM_PaintFiftyThousandBarsZoomedOutPanning(benchmark::State& state) { paintBench(state, 50'000, 1.5, 5, true); }
+BENCHMARK(BM_PaintFiftyThousandBarsZoomedOutPanning)->Unit(benchmark::kMillisecond);
 
 // Ten curves three pixels wide with one bar per pixel column: every column holds one point of
 // each curve, the densest case the segment painter meets before it reduces columns.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -406,6 +407,64 @@ BENCHMARK_CAPTURE(BM_Floor, Floor_ATR_14, [](std::vector<double>& o) { atrFloor(
 BENCHMARK_CAPTURE(BM_Floor, Floor_MACD_12_26_9, [](std::vector<double>& o) { macdFloor(bars().close, o); })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Floor, Floor_Bollinger_20_2, [](std::vector<double>& o) { bollingerFloor(bars().close, o, 20); })
+    ->Unit(benchmark::kMillisecond);
+
+// The floors' arithmetic one bar a call, as BM_History feeds a calculator: the running state lives in
+// the object between calls (its clear is out of line, as a calculator's is, so the object is not
+// kept in registers), and each bar's reading goes through the same barrier. The store and reload
+// of the state then sit on the recursion's chain, which the batch floors keep in a register: the
+// part of a calculator's distance to its floor that comes from being fed a bar a call, not from
+// what its add does beyond the arithmetic.
+class SmaByBarFloor {
+ public:
+  [[gnu::noinline]] void clear() {
+    sum_ = 0.0;
+    i_ = 0;
+  }
+  void add(const ValueInput& in) {
+    // The leaving value read from the series, as the floor reads it: no ring of its own.
+    sum_ += in.value;
+    if (i_ >= kLength) sum_ -= bars().close[i_ - kLength];
+    ++i_;
+  }
+  std::optional<double> currentValue() const {
+    return i_ >= kLength ? std::optional<double>(sum_ / static_cast<double>(kLength)) : std::nullopt;
+  }
+
+ private:
+  static constexpr std::size_t kLength = 20;
+  double sum_ = 0.0;
+  std::size_t i_ = 0;
+};
+
+class EmaByBarFloor {
+ public:
+  [[gnu::noinline]] void clear() {
+    value_ = 0.0;
+    count_ = 0;
+  }
+  void add(const ValueInput& in) {
+    if (count_ < kLength) [[unlikely]] {
+      // Seeded with the simple average of the first values, as the floor is.
+      value_ += in.value;
+      if (++count_ == kLength) value_ /= static_cast<double>(kLength);
+      return;
+    }
+    value_ = kAlpha * in.value + (1.0 - kAlpha) * value_;
+  }
+  std::optional<double> currentValue() const {
+    return count_ >= kLength ? std::optional<double>(value_) : std::nullopt;
+  }
+
+ private:
+  static constexpr std::size_t kLength = 20;
+  static constexpr double kAlpha = 2.0 / 21.0;
+  double value_ = 0.0;
+  std::size_t count_ = 0;
+};
+BENCHMARK_CAPTURE(BM_History, ByBarFloor_SMA_20, [] { return SmaByBarFloor(); }, AddValue{})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_History, ByBarFloor_EMA_20, [] { return EmaByBarFloor(); }, AddValue{})
     ->Unit(benchmark::kMillisecond);
 
 // The same calculators over a history in one call (`addNewBars`), each bar's value written to the

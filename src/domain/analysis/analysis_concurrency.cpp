@@ -44,24 +44,6 @@ int machineCores() {
 
 namespace {
 
-// The helper threads of an analysis yield to the process's other threads: a window's loop that
-// waits for a core behind a dozen replays misses its frames. Only threads other than the caller
-// are lowered (a lowered thread cannot be raised again without privileges), each once. Done at the
-// start of a task rather than by a scheduler observer: an observer on a short-lived arena can leave
-// its bookkeeping behind when a worker still holds it as the arena ends.
-void lowerHelperPriorityOnce() {
-#ifdef __linux__
-  constexpr int kLower = 10;
-  thread_local bool lowered = false;
-  if (lowered) return;
-  lowered = true;
-  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-  errno = 0;
-  const int now = getpriority(PRIO_PROCESS, tid);
-  if (errno == 0) setpriority(PRIO_PROCESS, tid, std::min(now + kLower, 19));
-#endif
-}
-
 // Arenas outlive their loops, kept by concurrency for the next loop of that many threads. Helpers
 // that just finished a loop stay with its arena a little while, so a loop that follows in the same
 // arena (walk-forward's sweeps, back-to-back analyses) finds them at hand, where a new arena has to
@@ -108,6 +90,25 @@ class ArenaShelf {
 
 }  // namespace
 
+void yieldToFirstThread() {
+#ifdef __linux__
+  constexpr int kLower = 10;
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  // Relative to the first thread, not to this one: a helper started by a lowered job thread
+  // starts lowered already.
+  errno = 0;
+  const int first = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+  if (errno != 0) return;
+  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int now = getpriority(PRIO_PROCESS, tid);
+  const int wanted = std::min(first + kLower, 19);
+  if (errno == 0 && now < wanted) setpriority(PRIO_PROCESS, tid, wanted);
+#endif
+}
+
 int resolveConcurrency(int requested) {
   if (requested == kAllCores) return machineCores();
   return std::max(requested, 1);
@@ -139,7 +140,12 @@ void ParallelLoops::run(std::size_t count, const std::function<void(std::size_t)
   std::vector<std::exception_ptr> errors(count);
   const std::thread::id caller = std::this_thread::get_id();
   const auto guarded = [&](std::size_t i) {
-    if (std::this_thread::get_id() != caller) lowerHelperPriorityOnce();
+    // The helpers yield to the process's other threads: a window's loop that waits for a core
+    // behind a dozen replays misses its frames. Only threads other than the caller are lowered (a
+    // lowered thread cannot be raised again without privileges), each once, at the start of a task
+    // rather than by a scheduler observer: an observer on a short-lived arena can leave its
+    // bookkeeping behind when a worker still holds it as the arena ends.
+    if (std::this_thread::get_id() != caller) yieldToFirstThread();
     try {
       body(i);
     } catch (...) {

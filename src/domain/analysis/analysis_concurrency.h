@@ -20,6 +20,11 @@ int machineCores();
 // `kAllCores` gives the machine's cores; other values are taken as they are, at least 1.
 int resolveConcurrency(int requested);
 
+// Puts the calling thread ten steps of niceness below the process's first thread (the window's),
+// once: a thread doing work off the window's loop then gives the core up as soon as the loop wakes,
+// where at the same priority it kept it for a slice of several milliseconds. Never raises a thread.
+void yieldToFirstThread();
+
 // Runs `work` on the calling thread and holds every parallel loop inside it (an indicator set's
 // history passes) to that thread as well: a setting of one thread uses one core.
 void runOnOneThread(const std::function<void()>& work);

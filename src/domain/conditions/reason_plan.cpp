@@ -314,7 +314,7 @@ bool ReasonPlans::read(const Operand& o, std::int64_t index, double& out) const 
       const std::int64_t at = index + o.offset;
       if (at >= 0 && at < v.length) {
         const std::int64_t slot = v.slotOf(at);
-        if (v.inLayout[v.layoutOf[slot]] != 0) {
+        if (v.listedAt(slot)) {
           const std::uint64_t bits = v.values[slot];
           if (bits == PlotHistory::bitsOf(std::nullopt)) return false;
           out = std::bit_cast<double>(bits);
@@ -720,7 +720,8 @@ const ReasonPlans::OperandBlock& ReasonPlans::operandBlock(std::uint32_t operand
     };
     const auto straight = [&](std::int64_t from, std::int64_t to, std::int64_t slotOfFrom) {
       const std::int64_t slotPlusFrom = slotOfFrom + from;
-      if (o.inEveryLayout) {
+      // Candles that all share one layout listing the curve read it straight.
+      if (o.inEveryLayout || (layoutOf == nullptr && inLayout[v.sharedLayout] != 0)) {
         for (std::int64_t k = from; k < to; ++k) {
           const std::uint64_t word = bitsAt[slotPlusFrom - k];
           has[k] = word != kAbsent ? 1 : 0;
@@ -730,7 +731,7 @@ const ReasonPlans::OperandBlock& ReasonPlans::operandBlock(std::uint32_t operand
       }
       for (std::int64_t k = from; k < to; ++k) {
         const std::int64_t slot = slotPlusFrom - k;
-        if (inLayout[layoutOf[slot]] == 0) {
+        if (inLayout[layoutOf != nullptr ? layoutOf[slot] : v.sharedLayout] == 0) {
           // Not on that candle's list: the indicator answers (its levels, or nothing).
           slow(k);
           continue;

@@ -325,6 +325,29 @@ void Indicator::RowWriter::addRun(std::uint32_t row, std::size_t count, std::spa
   }
 }
 
+void Indicator::RowWriter::addRecordRun(std::uint32_t row, std::size_t count,
+                                        std::span<const std::uint64_t* const> cells, const PlotDataMap::Format& format,
+                                        const std::uint64_t* records) {
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+  std::array<std::uint64_t, RowValues::kMaxPlots> values{};
+  std::array<const std::uint64_t*, RowValues::kMaxPlots> from{};
+  const std::size_t plots = std::min(cells.size(), values.size());
+  std::uint64_t failedAt = 0;
+  for (std::size_t done = 0; done < count; ++done) {
+    const std::uint64_t* record = records + done * format.words;
+    if (row < kShortcuts && history_.shortcutTried(shortcuts_[row]) && shortcuts_[row].triedAt != failedAt) {
+      for (std::size_t c = 0; c < plots; ++c) from[c] = cells[c] == nullptr ? nullptr : cells[c] + done;
+      if (history_.appendRunThrough(shortcuts_[row], count - done, from.data(), record)) return;
+      failedAt = shortcuts_[row].triedAt;
+    }
+    // One candle the plain way, with its record's map: until the curve keeps records, and for a row
+    // without a shortcut.
+    for (std::size_t c = 0; c < plots; ++c) values[c] = cells[c] == nullptr ? absent : cells[c][done];
+    std::array<PlotData, 1> data{PlotData(format.make(record))};
+    add(row, std::span<const std::uint64_t>(values).first(plots), data);
+  }
+}
+
 void Indicator::RowWriter::addRows(const std::uint8_t* rowOf, std::size_t count,
                                    std::span<const std::uint64_t* const> cells) {
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);

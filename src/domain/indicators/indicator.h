@@ -301,6 +301,11 @@ class Indicator {
     // candle (one per such plot).
     void addRun(std::uint32_t row, std::size_t count, std::span<const std::uint64_t* const> cells,
                 std::span<const PlotData> data);
+    // As `addRun` for a row whose one plot takes its data from each candle as a record of `format`
+    // (record_data_map.h, kept as words): `records` holds the candles' records one after the other,
+    // the format's words each.
+    void addRecordRun(std::uint32_t row, std::size_t count, std::span<const std::uint64_t* const> cells,
+                      const PlotDataMap::Format& format, const std::uint64_t* records);
     // As `addRun` for `count` candles whose rows change from one to the next: candle i is of row
     // rowOf[i]. For the kinds whose rows differ only in a colour that follows each candle.
     void addRows(const std::uint8_t* rowOf, std::size_t count, std::span<const std::uint64_t* const> cells);

@@ -156,6 +156,11 @@ class PlotDataMap {
   struct Format {
     std::size_t entries;
     void (*list)(const PlotDataMap& map, Entries& out);
+    // For a record a plot history may keep as plain words, making its map only when someone reads
+    // it: how many words, the record's words, and a map made from them. No words: kept as a map.
+    std::size_t words = 0;
+    void (*store)(const PlotDataMap& map, std::uint64_t* out) = nullptr;
+    std::shared_ptr<const PlotDataMap> (*make)(const std::uint64_t* words) = nullptr;
   };
 
   PlotDataMap() = default;

@@ -1,6 +1,7 @@
 #include "domain/indicators/plot_history.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -29,7 +30,7 @@ void askForNextBlock(const PlotHistory::RowShortcut& s, const std::uint32_t* lay
                      std::size_t count, std::size_t capacity) {
   const std::size_t from = slot + count;
   const std::size_t next = std::min(count, capacity - from);
-  askForSlots(layouts + from, next);
+  if (layouts != nullptr) askForSlots(layouts + from, next);
   const std::uint32_t end = std::uint32_t{s.columns} + s.styled;
   for (std::uint32_t k = 0; k < end; ++k) {
     askForSlots(s.values[k] + from, next);
@@ -175,11 +176,30 @@ PlotHistory::DataColumn& PlotHistory::DataColumn::operator=(const DataColumn& ot
   entries_ = other.entries_;
   free_ = other.free_;
   last_ = other.last_;
+  format_ = other.format_;
+  words_ = other.words_;
+  held_ = other.held_;
+  made_.clear();
+  made_.resize(other.made_.size());
+  for (std::size_t b = 0; b < other.made_.size(); ++b) {
+    if (!other.made_[b]) continue;
+    made_[b] = std::make_unique<PlotData[]>(kBlockSize);
+    std::copy_n(other.made_[b].get(), kBlockSize, made_[b].get());
+  }
   return *this;
 }
 
-void PlotHistory::DataColumn::allocate(std::size_t capacity, bool shared) {
+void PlotHistory::DataColumn::allocate(std::size_t capacity, const PlotData& first) {
   clear();
+  const PlotDataMap* map = first.asMap();
+  if (map != nullptr && map->format() != nullptr && map->format()->words != 0) {
+    format_ = map->format();
+    plotHistorySizeColumn(words_, capacity * format_->words);
+    plotHistoryFillOnLargePages<std::uint8_t>(held_, capacity, kNone);
+    made_.resize((capacity >> kBlockBits) + 1);
+    return;
+  }
+  const bool shared = !isScalar(first);
   shared_ = shared;
   if (!shared) {
     plotHistoryFillOnLargePages(plain_, capacity, PlotData());
@@ -190,7 +210,51 @@ void PlotHistory::DataColumn::allocate(std::size_t capacity, bool shared) {
   entries_ = 1;
 }
 
+PlotData& PlotHistory::DataColumn::made(std::size_t slot) const {
+  std::unique_ptr<PlotData[]>& block = made_[slot >> kBlockBits];
+  if (!block) block = std::make_unique<PlotData[]>(kBlockSize);
+  return block[slot & (kBlockSize - 1)];
+}
+
+const PlotData& PlotHistory::DataColumn::recordAt(std::size_t slot) const {
+  static const PlotData none;
+  const std::uint8_t held = held_[slot];
+  if (held == kNone) return none;
+  PlotData& data = made(slot);
+  if (held == kRecord) {
+    data = PlotData(format_->make(words_.data() + slot * format_->words));
+    // The first reader makes the map; the candle keeps it for the next.
+    held_[slot] = kMade;
+  }
+  return data;
+}
+
+void PlotHistory::DataColumn::setRecords(std::size_t slot, std::size_t count, const std::uint64_t* words) {
+  std::copy_n(words, count * format_->words, words_.begin() + static_cast<std::ptrdiff_t>(slot * format_->words));
+  for (std::size_t i = slot; i < slot + count; ++i) {
+    if (held_[i] == kMade) made(i) = PlotData();
+  }
+  std::fill_n(held_.begin() + static_cast<std::ptrdiff_t>(slot), count, kRecord);
+}
+
 void PlotHistory::DataColumn::set(std::size_t slot, PlotData data) {
+  if (format_ != nullptr) {
+    if (data.isNone()) {
+      reset(slot);
+      return;
+    }
+    const PlotDataMap* map = data.asMap();
+    if (map != nullptr && map->format() == format_) {
+      // The record's words only: the map given stays with whoever gave it.
+      format_->store(*map, words_.data() + slot * format_->words);
+      if (held_[slot] == kMade) made(slot) = PlotData();
+      held_[slot] = kRecord;
+      return;
+    }
+    made(slot) = std::move(data);
+    held_[slot] = kMade;
+    return;
+  }
   if (!shared_) {
     plain_[slot] = std::move(data);
     return;
@@ -244,6 +308,11 @@ void PlotHistory::DataColumn::setShared(std::size_t slot, const PlotData& data) 
 
 void PlotHistory::DataColumn::setRun(std::size_t slot, std::size_t count, const PlotData& data) {
   if (count == 0) return;
+  if (format_ != nullptr) {
+    // A record is kept per slot, as words or as the data given.
+    for (std::size_t i = slot; i < slot + count; ++i) set(i, data);
+    return;
+  }
   if (!shared_) {
     std::fill_n(plain_.begin() + static_cast<std::ptrdiff_t>(slot), count, data);
     return;
@@ -275,9 +344,12 @@ void PlotHistory::DataColumn::drop(std::uint32_t i) {
 }
 
 std::size_t PlotHistory::DataColumn::memoryBytes() const {
+  std::size_t made = made_.capacity() * sizeof(void*);
+  for (const auto& block : made_) made += block ? kBlockSize * sizeof(PlotData) : 0;
   return plain_.capacity() * sizeof(PlotData) + refs_.capacity() * sizeof(std::uint32_t) +
          blocks_.capacity() * sizeof(void*) +
-         blocks_.size() * kBlockSize * sizeof(Entry) + free_.capacity() * sizeof(std::uint32_t);
+         blocks_.size() * kBlockSize * sizeof(Entry) + free_.capacity() * sizeof(std::uint32_t) +
+         words_.capacity() * sizeof(std::uint64_t) + held_.capacity() + made;
 }
 
 PlotHistory::PlotHistory(std::size_t capacity)
@@ -450,7 +522,7 @@ void PlotHistory::makeDense(Curve& c) {
   const bool withData = firstData != nullptr;
   if (styled) plotHistoryFillOnLargePages<std::uint16_t>(c.styleOf, capacity_, 0);
   if (withData) {
-    c.data.allocate(capacity_, !isScalar(*firstData));
+    c.data.allocate(capacity_, *firstData);
     hasWholeOrData_ = true;
   }
   // A family's members by slot, read only where the family is in the candle's list.
@@ -500,7 +572,7 @@ void PlotHistory::putDenseData(Curve& c, std::size_t slot, std::uint64_t bits, s
   putDense(c, slot, bits, style);
   if (hasData(d)) {
     if (c.data.empty()) {
-      c.data.allocate(capacity_, !isScalar(*d));
+      c.data.allocate(capacity_, *d);
       hasWholeOrData_ = true;
     }
     c.data.set(slot, *d);
@@ -533,15 +605,15 @@ void PlotHistory::putOwned(Curve& c, std::size_t slot, std::uint64_t bits, std::
   // The dense write itself, not `put`: a pass with data on every candle comes here per candle.
   putDense(c, slot, bits, style);
   if (c.data.empty()) {
-    c.data.allocate(capacity_, !isScalar(d));
+    c.data.allocate(capacity_, d);
     hasWholeOrData_ = true;
   }
   c.data.set(slot, std::move(d));
 }
 
-void PlotHistory::release(std::size_t slot, bool keepVersions) {
+void PlotHistory::release(std::size_t slot, bool keepVersions, std::uint32_t layout) {
   const auto key = static_cast<std::uint32_t>(slot);
-  for (CurveId id : layouts_[layoutOf_[slot]].curves) {
+  for (CurveId id : layouts_[layout].curves) {
     Curve& c = curves_[id];
     if (!c.whole.empty()) c.whole.erase(key);
     if (!c.dense) {
@@ -557,14 +629,31 @@ void PlotHistory::release(std::size_t slot, bool keepVersions) {
     for (Curve& c : curves_) c.versions.forget(oldest, held);
     std::erase_if(memberVersions_, [key](const auto& entry) { return static_cast<std::uint32_t>(entry.first) == key; });
   }
-  layoutOf_[slot] = 0;
 }
 
-void PlotHistory::store(std::size_t slot, const PlotList& plots, bool keepVersions) {
-  release(slot, keepVersions);
+void PlotHistory::writeSharedLayout() {
+  std::fill_n(layoutOf_.begin(), static_cast<std::ptrdiff_t>(length_), sharedLayout_);
+}
+
+void PlotHistory::fillLayout(std::size_t slot, std::size_t count, std::uint32_t layout) {
+  if (!layoutsPerSlot_) {
+    if (layout == sharedLayout_) return;
+    if (length_ == 0) {
+      sharedLayout_ = layout;
+      return;
+    }
+    layoutsPerSlot_ = true;
+    writeSharedLayout();
+  }
+  std::fill_n(layoutOf_.begin() + static_cast<std::ptrdiff_t>(slot), count, layout);
+}
+
+void PlotHistory::store(std::size_t slot, const PlotList& plots, bool keepVersions, std::size_t othersHeld,
+                        bool fresh) {
+  release(slot, keepVersions, fresh ? 0 : layoutAt(slot));
+  const std::uint32_t layout = plots.empty() ? 0 : layoutFor(plots);
+  setLayout(slot, layout, othersHeld);
   if (plots.empty()) return;
-  const std::uint32_t layout = layoutFor(plots);
-  layoutOf_[slot] = layout;
   const auto key = static_cast<std::uint32_t>(slot);
   for (std::size_t i = 0; i < plots.size(); ++i) {
     const Plot& p = plots[i];
@@ -593,38 +682,38 @@ void PlotHistory::addFast(const PlotList& plots) {
   head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
   ++newestSerial_;
   // A slot never written since the last clear holds nothing yet.
-  if (length_ < capacity_) layoutOf_[static_cast<std::size_t>(head_)] = 0;
-  store(static_cast<std::size_t>(head_), plots, false);
-  if (length_ < capacity_) ++length_;
+  const bool fresh = length_ < capacity_;
+  store(static_cast<std::size_t>(head_), plots, false, fresh ? length_ : length_ - 1, fresh);
+  if (fresh) ++length_;
   ++changes_;
 }
 
 void PlotHistory::replaceLive(const PlotList& plots) {
   if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
-  store(slotOf(0), plots, false);
+  store(slotOf(0), plots, false, length_ - 1);
   ++changes_;
 }
 
 void PlotHistory::set(std::int64_t index, const PlotList& plots) {
   const std::size_t slot = checkedSlot(index);
   if (!writer_) {
-    store(slot, plots, false);
+    store(slot, plots, false, length_ - 1);
     ++changes_;
     return;
   }
   // The values before the write, by the curve readers see, to keep as the candle's own version.
   std::vector<std::pair<CurveId, std::uint64_t>> before;
-  for (CurveId id : layouts_[layoutOf_[slot]].curves) {
+  for (CurveId id : layouts_[layoutAt(slot)].curves) {
     if (curves_[id].kind <= kDot) before.emplace_back(readerCurve(slot, id), curves_[id].bitsAt(slot));
   }
-  store(slot, plots, true);
+  store(slot, plots, true, length_ - 1);
   const auto key = static_cast<std::uint32_t>(slot);
   const std::int64_t own = serialOf(index);
   auto record = [&](CurveId id, std::uint64_t old, std::uint64_t now) {
     if (old != now) recordVersion(id, key, own, old, now);
   };
   std::vector<CurveId> after;
-  for (CurveId id : layouts_[layoutOf_[slot]].curves) {
+  for (CurveId id : layouts_[layoutAt(slot)].curves) {
     if (curves_[id].kind > kDot) continue;
     const CurveId seen = readerCurve(slot, id);
     after.push_back(seen);
@@ -832,7 +921,9 @@ void PlotHistory::clear() {
     c.versions.clear();
   }
   memberVersions_.clear();
-  std::fill(layoutOf_.begin(), layoutOf_.end(), 0);
+  // No candle is held: the column's old contents are not read before written.
+  sharedLayout_ = 0;
+  layoutsPerSlot_ = false;
   hasVersions_ = false;
   hasWholeOrData_ = false;
   storageChanged();
@@ -944,10 +1035,11 @@ PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> v
 }
 
 void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values,
-                           std::span<PlotData> data) {
+                           std::span<PlotData> data, std::size_t othersHeld, bool fresh) {
   // A slot never written holds nothing to release (a history pass writes only such slots).
-  if (layoutOf_[slot] != 0 || hasVersions_) release(slot, false);
-  layoutOf_[slot] = row.layout;
+  const std::uint32_t old = fresh ? 0 : layoutAt(slot);
+  if (old != 0 || hasVersions_) release(slot, false, old);
+  setLayout(slot, row.layout, othersHeld);
   std::size_t nextData = 0;
   auto nextNumber = static_cast<std::uint32_t>(row.cells.size());
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
@@ -1049,29 +1141,49 @@ void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
     out.style[k] = w.style;
     out.cells[k++] = static_cast<std::uint16_t>(w.cell);
   }
+  // The row's one plot with data of its own, once its curve keeps records, also takes a run's
+  // records as words.
+  const bool record = data == 1 && row.dataCount == 1 && curves_[out.dataCurves[0]].data.recordFormat() != nullptr;
+  out.recordCurve = record ? out.dataCurves[0] : kNoCurve;
   out.absentCells = absent;
   out.data = data;
   out.epoch = columnsEpoch_.value;
 }
 
+PlotHistory::DataColumn& PlotHistory::dataColumnFor(CurveId curve, const PlotData& first) {
+  DataColumn& column = curves_[curve].data;
+  if (column.empty()) {
+    column.allocate(capacity_, first);
+    hasWholeOrData_ = true;
+    // A column of records changes the row's shortcut: runs of records may then go through it.
+    if (column.recordFormat() != nullptr) storageChanged();
+  }
+  return column;
+}
+
 bool PlotHistory::appendThrough(const RowShortcut& s, const std::uint64_t* values, std::span<PlotData> data) {
   if (data.size() != s.data) return false;
   const auto slot = static_cast<std::size_t>(head_ + 1);
-  if (!appendThrough(s, values)) return false;
+  if (!appendValuesThrough(s, values)) return false;
   // A slot never written since the last clear holds no data: a candle without any leaves it so.
   for (std::size_t d = 0; d < data.size(); ++d) {
     if (data[d].isNone()) continue;
-    DataColumn& column = curves_[s.dataCurves[d]].data;
-    if (column.empty()) {
-      column.allocate(capacity_, !isScalar(data[d]));
-      hasWholeOrData_ = true;
-    }
-    column.set(slot, std::move(data[d]));
+    dataColumnFor(s.dataCurves[d], data[d]).set(slot, std::move(data[d]));
   }
   return true;
 }
 
-bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells) {
+bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
+                                   const std::uint64_t* records) {
+  // Records go only into a curve that keeps them; a record curve's candles come with theirs.
+  if ((s.recordCurve != kNoCurve) != (records != nullptr)) return false;
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  if (!appendRunValues(s, count, cells)) return false;
+  if (s.recordCurve != kNoCurve && count != 0) curves_[s.recordCurve].data.setRecords(slot, count, records);
+  return true;
+}
+
+bool PlotHistory::appendRunValues(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells) {
   if (!(columnsEpoch_ == s.epoch) || count > capacity_ - length_) return false;
   for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
     const std::uint64_t* v = cells[std::countr_zero(m)];
@@ -1080,7 +1192,7 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
   if (count == 0) return true;
   // A history that has never wrapped has its free slots after the newest.
   const auto slot = static_cast<std::size_t>(head_ + 1);
-  std::fill_n(layoutOf_.begin() + static_cast<std::ptrdiff_t>(slot), count, s.layout);
+  fillLayout(slot, count, s.layout);
   const std::uint32_t end = std::uint32_t{s.columns} + s.styled;
   for (std::uint32_t k = 0; k < end; ++k) {
     const std::uint64_t* v = cells[s.cells[k]];
@@ -1092,7 +1204,7 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
     }
     if (k >= s.columns) std::fill_n(s.styles[k] + slot, count, s.style[k]);
   }
-  askForNextBlock(s, layoutOf_.data(), slot, count, capacity_);
+  askForNextBlock(s, layoutsPerSlot_ ? layoutOf_.data() : nullptr, slot, count, capacity_);
   head_ += static_cast<std::int64_t>(count);
   newestSerial_ += static_cast<std::int64_t>(count);
   length_ += count;
@@ -1104,15 +1216,10 @@ bool PlotHistory::appendThroughSharing(const RowShortcut& s, const std::uint64_t
                                        std::span<const PlotData> data) {
   if (data.size() != s.data) return false;
   const auto slot = static_cast<std::size_t>(head_ + 1);
-  if (!appendThrough(s, values)) return false;
+  if (!appendValuesThrough(s, values)) return false;
   for (std::size_t d = 0; d < data.size(); ++d) {
     if (data[d].isNone()) continue;
-    DataColumn& column = curves_[s.dataCurves[d]].data;
-    if (column.empty()) {
-      column.allocate(capacity_, !isScalar(data[d]));
-      hasWholeOrData_ = true;
-    }
-    column.setShared(slot, data[d]);
+    dataColumnFor(s.dataCurves[d], data[d]).setShared(slot, data[d]);
   }
   return true;
 }
@@ -1121,15 +1228,11 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
                                    std::span<const PlotData> data) {
   if (data.size() != s.data) return false;
   const auto slot = static_cast<std::size_t>(head_ + 1);
-  if (!appendRunThrough(s, count, cells)) return false;
+  if (!appendRunValues(s, count, cells)) return false;
+  if (count == 0) return true;
   for (std::size_t d = 0; d < data.size(); ++d) {
     if (data[d].isNone()) continue;
-    DataColumn& column = curves_[s.dataCurves[d]].data;
-    if (column.empty()) {
-      column.allocate(capacity_, !isScalar(data[d]));
-      hasWholeOrData_ = true;
-    }
-    column.setRun(slot, count, data[d]);
+    dataColumnFor(s.dataCurves[d], data[d]).setRun(slot, count, data[d]);
   }
   return true;
 }
@@ -1179,7 +1282,7 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
     const auto r = static_cast<std::size_t>(std::countr_zero(m));
     const RowShortcut& s = rows[r];
     if (!(columnsEpoch_ == s.epoch) || s.columns != a.columns || s.styled != a.styled ||
-        s.absentCells != a.absentCells) {
+        s.absentCells != a.absentCells || s.recordCurve != kNoCurve) {
       return false;
     }
     for (std::uint32_t k = 0; k < end; ++k) {
@@ -1199,8 +1302,12 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
   // them are filled; only what differs is looked up per candle.
   const auto slot = static_cast<std::size_t>(head_ + 1);
   if (oneLayout) {
-    std::fill_n(layoutOf_.begin() + static_cast<std::ptrdiff_t>(slot), count, a.layout);
+    fillLayout(slot, count, a.layout);
   } else {
+    if (!layoutsPerSlot_) {
+      layoutsPerSlot_ = true;
+      writeSharedLayout();
+    }
     for (std::size_t i = 0; i < count; ++i) layoutOf_[slot + i] = layouts[rowOf[i]];
   }
   for (std::uint32_t k = 0; k < end; ++k) {
@@ -1226,7 +1333,7 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
       for (std::size_t i = 0; i < count; ++i) styles[i] = style[rowOf[i]];
     }
   }
-  askForNextBlock(a, layoutOf_.data(), slot, count, capacity_);
+  askForNextBlock(a, layoutsPerSlot_ ? layoutOf_.data() : nullptr, slot, count, capacity_);
   head_ += static_cast<std::int64_t>(count);
   newestSerial_ += static_cast<std::int64_t>(count);
   length_ += count;
@@ -1278,9 +1385,9 @@ void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, st
   }
   head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
   ++newestSerial_;
-  if (length_ < capacity_) layoutOf_[static_cast<std::size_t>(head_)] = 0;
-  writeRow(static_cast<std::size_t>(head_), row, values, data);
-  if (length_ < capacity_) ++length_;
+  const bool fresh = length_ < capacity_;
+  writeRow(static_cast<std::size_t>(head_), row, values, data, fresh ? length_ : length_ - 1, fresh);
+  if (fresh) ++length_;
   ++changes_;
 }
 
@@ -1295,7 +1402,7 @@ void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values
     return;
   }
   if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
-  writeRow(slotOf(0), row, values, data);
+  writeRow(slotOf(0), row, values, data, length_ - 1, false);
   ++changes_;
 }
 
@@ -1334,7 +1441,7 @@ Plot PlotHistory::rebuild(const Curve& c, std::size_t slot) const {
 
 PlotList PlotHistory::listAt(std::size_t slot) const {
   PlotList out;
-  const Layout& layout = layouts_[layoutOf_[slot]];
+  const Layout& layout = layouts_[layoutAt(slot)];
   out.reserve(layout.curves.size());
   for (CurveId id : layout.curves) out.push_back(rebuild(curves_[id], slot));
   return out;
@@ -1355,11 +1462,22 @@ std::size_t PlotHistory::curveCountOf(std::string_view title) const {
 PlotHistory::CurveId PlotHistory::curveAt(std::int64_t index, std::string_view title) const {
   if (index < 0 || index >= static_cast<std::int64_t>(length_)) return kNoCurve;
   const std::size_t slot = slotOf(index);
-  for (CurveId c : layouts_[layoutOf_[slot]].curves) {
+  for (CurveId c : layouts_[layoutAt(slot)].curves) {
     const CurveId seen = readerCurve(slot, c);
     if (curveTitle(seen) == title) return seen;
   }
   return kNoCurve;
+}
+
+PlotHistory::CurveId PlotHistory::soleCurveTitled(std::string_view title) const {
+  if (!families_.empty()) return kNoCurve;
+  const auto found = curvesByTitle_.find(title);
+  return found != curvesByTitle_.end() && found->second.size() == 1 ? found->second.front() : kNoCurve;
+}
+
+std::uint64_t PlotHistory::Identity::next() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 bool PlotHistory::has(std::int64_t index, CurveId curve) const {
@@ -1400,7 +1518,8 @@ PlotHistory::ColumnView PlotHistory::columnView(CurveId curve) const {
   const Curve& c = curves_[curve];
   if (!c.dense || (hasVersions_ && !c.versions.empty())) return v;
   v.values = c.values.data();
-  v.layoutOf = layoutOf_.data();
+  v.layoutOf = layoutsPerSlot_ ? layoutOf_.data() : nullptr;
+  v.sharedLayout = sharedLayout_;
   v.inLayout.assign(layouts_.size(), 0);
   for (std::size_t l = 0; l < layouts_.size(); ++l) {
     for (const CurveId id : layouts_[l].curves) {
@@ -1428,7 +1547,7 @@ const PlotData* PlotHistory::data(std::int64_t index, CurveId curve) const {
 
 const PlotData* PlotHistory::frontData(std::int64_t index) const {
   const std::size_t slot = checkedSlot(index);
-  const Layout& layout = layouts_[layoutOf_[slot]];
+  const Layout& layout = layouts_[layoutAt(slot)];
   if (layout.curves.empty()) return nullptr;
   return data(index, readerCurve(slot, layout.curves.front()));
 }
@@ -1442,7 +1561,7 @@ std::optional<Plot> PlotHistory::plotAt(std::int64_t index, CurveId curve) const
 std::optional<std::size_t> PlotHistory::positionAt(std::int64_t index, CurveId curve) const {
   if (index < 0 || index >= static_cast<std::int64_t>(length_)) return std::nullopt;
   const std::size_t slot = slotOf(index);
-  const auto& curves = layouts_[layoutOf_[slot]].curves;
+  const auto& curves = layouts_[layoutAt(slot)].curves;
   for (std::size_t i = 0; i < curves.size(); ++i) {
     if (readerCurve(slot, curves[i]) == curve) return i;
   }
@@ -1598,7 +1717,8 @@ std::uint64_t PlotHistory::memberBits(std::size_t slot, CurveId member) const {
 }
 
 std::size_t PlotHistory::memoryBytes() const {
-  std::size_t bytes = sizeof(*this) + layoutOf_.capacity() * sizeof(std::uint32_t);
+  // The layout column counts once written; until then it is address space only.
+  std::size_t bytes = sizeof(*this) + (layoutsPerSlot_ ? layoutOf_.capacity() * sizeof(std::uint32_t) : 0);
   for (const Layout& l : layouts_) bytes += sizeof(Layout) + l.curves.capacity() * sizeof(CurveId);
   // Index entries: a node each (key, value, link) and a bucket pointer.
   bytes += layoutsByKey_.size() * (sizeof(std::size_t) + sizeof(std::uint32_t) + sizeof(void*)) +
@@ -1631,7 +1751,7 @@ std::size_t PlotHistory::memoryBytes() const {
 
 std::size_t PlotHistory::plotCount() const {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < length_; ++i) n += layouts_[layoutOf_[slotOf(static_cast<std::int64_t>(i))]].curves.size();
+  for (std::size_t i = 0; i < length_; ++i) n += layouts_[layoutAt(slotOf(static_cast<std::int64_t>(i)))].curves.size();
   return n;
 }
 

@@ -163,12 +163,16 @@ class PlotHistory {
   // A row's plan copied out for a pass that appends that row candle after candle (see
   // `Indicator::RowWriter`): the row's plots that go straight into a column (the first `columns`),
   // those with a per-candle style beside it (the next `styled`), and those of curves without
-  // columns, which must be absent for the copy to apply. Rows with anything else take none.
+  // columns, which must be absent for the copy to apply. The plots that take their data from each
+  // candle go among the columns too, their curves listed in `dataCurves`; a row's one such plot whose
+  // curve keeps records is also its `recordCurve`, whose candles' records may then come with a run.
+  // Rows with anything else take none.
   struct RowShortcut {
     static constexpr std::size_t kMaxColumns = 6;
     static constexpr std::size_t kMaxData = 2;
     std::uint64_t epoch = 0;    // the plan's; 0 for no shortcut
     std::uint64_t triedAt = 0;  // the epoch at which the row was last tried
+    CurveId recordCurve = kNoCurve;
     std::uint32_t layout = 0;
     std::uint16_t columns = 0;
     std::uint16_t styled = 0;
@@ -189,23 +193,8 @@ class PlotHistory {
   // Appends a candle through `s`, as `addRow` would with the row's values (one per plot); false,
   // having changed nothing, when the shortcut does not hold for it.
   bool appendThrough(const RowShortcut& s, const std::uint64_t* values) {
-    if (!(columnsEpoch_ == s.epoch) || length_ >= capacity_) return false;
-    for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
-      if (values[std::countr_zero(m)] != kAbsentBits) return false;
-    }
-    const auto slot = static_cast<std::size_t>(head_ + 1);
-    head_ = static_cast<std::int64_t>(slot);
-    ++newestSerial_;
-    ++length_;
-    ++changes_;
-    layoutOf_[slot] = s.layout;
-    std::uint32_t k = 0;
-    for (; k < s.columns; ++k) s.values[k][slot] = values[s.cells[k]];
-    for (const std::uint32_t end = k + s.styled; k < end; ++k) {
-      s.values[k][slot] = values[s.cells[k]];
-      s.styles[k][slot] = s.style[k];
-    }
-    return true;
+    // A candle of a row whose curve keeps records comes with its record.
+    return s.recordCurve == kNoCurve && appendValuesThrough(s, values);
   }
   // As `appendThrough` with the data of the row's plots that take theirs from each candle (moved
   // from), as `addRow` takes it.
@@ -214,15 +203,19 @@ class PlotHistory {
   bool appendThroughSharing(const RowShortcut& s, const std::uint64_t* values, std::span<const PlotData> data);
   // Appends `count` candles through `s`, as `appendThrough` would one after the other: `cells[c]`
   // holds the value of the row's plot c on each of them, and a null `cells[c]` is absent on all.
+  // `records`: for a shortcut with a record curve, the candles' records one after the other (the
+  // words of its format each); without them such a shortcut does not hold.
   // False, having changed nothing, when the shortcut does not hold for all of them.
-  bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells);
+  bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
+                        const std::uint64_t* records = nullptr);
   // As `appendRunThrough` with the data of the row's plots that take theirs from each candle, the
   // same on all `count` candles (one per such plot).
   bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
                         std::span<const PlotData> data);
   // As `appendRunThrough` for candles of several rows, candle i through rows[rowOf[i]] (of
   // `rowCount`), where those rows write the same cells into the same columns and differ only in
-  // their layouts and styles: the rows of a kind that colours each candle by its case.
+  // their layouts and styles: the rows of a kind that colours each candle by its case. Rows with a
+  // record curve do not hold here.
   bool appendRowsThrough(const RowShortcut* rows, std::size_t rowCount, const std::uint8_t* rowOf, std::size_t count,
                          const std::uint64_t* const* cells);
   // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
@@ -234,7 +227,7 @@ class PlotHistory {
     if (row >= rows_.size() || length_ == 0 || hasVersions_ || hasWholeOrData_) return false;
     Row& r = rows_[row];
     const auto slot = static_cast<std::size_t>(head_);
-    if (!r.direct || r.dataCount != 0 || layoutOf_[slot] != r.layout) return false;
+    if (!r.direct || r.dataCount != 0 || layoutAt(slot) != r.layout) return false;
     if (r.numbered != 0 && !numbersGiven(r, values)) return false;
     if (!(columnsEpoch_ == r.planEpoch)) [[unlikely]] planRow(r);
     for (const ColumnWrite& w : r.columnPlan) w.values[slot] = values[w.cell];
@@ -285,6 +278,15 @@ class PlotHistory {
   // The curve titled `title` that comes first in the list of candle `index`, or kNoCurve (also for
   // an index outside the history).
   CurveId curveAt(std::int64_t index, std::string_view title) const;
+  // The one curve titled `title` when no other curve (nor a family's member) takes that title, else
+  // kNoCurve: then `curveAt(index, title)` is that curve on every candle whose list holds it, so a
+  // reader that keeps it reads `valueBits` without the search through the list.
+  CurveId soleCurveTitled(std::string_view title) const;
+  // A number no other history has, nor a copy of this one, and one that grows with every curve,
+  // family or member added: together they tell a reader that keeps curve ids by title whether those
+  // still stand (ids never change while a history lives, but a new curve may share a title).
+  std::uint64_t identity() const { return identity_.value; }
+  std::size_t curvesAdded() const { return curves_.size() + families_.size() + members_.size(); }
   // Keeps the curve's candles in cells however many there are (a column is not made for it): for
   // marks on a small share of a long history, which a column would hold as absent on every other
   // candle, paying to fault in and fill it. A curve that already has a column keeps it.
@@ -333,8 +335,10 @@ class PlotHistory {
   // full column, or with values written back onto older candles.
   struct ColumnView {
     const std::uint64_t* values = nullptr;
-    const std::uint32_t* layoutOf = nullptr;  // by slot
-    std::vector<std::uint8_t> inLayout;       // by layout id: 1 where the curve is in the list
+    // By slot; null while every candle has the one layout `sharedLayout`.
+    const std::uint32_t* layoutOf = nullptr;
+    std::uint32_t sharedLayout = 0;
+    std::vector<std::uint8_t> inLayout;  // by layout id: 1 where the curve is in the list
     std::int64_t head = -1;
     std::int64_t capacity = 0;
     std::int64_t length = 0;
@@ -342,6 +346,10 @@ class PlotHistory {
     std::int64_t slotOf(std::int64_t index) const {
       const std::int64_t s = head - index;
       return s < 0 ? s + capacity : s;
+    }
+    // Whether the list of the candle in `slot` holds the curve.
+    bool listedAt(std::int64_t slot) const {
+      return inLayout[layoutOf != nullptr ? layoutOf[slot] : sharedLayout] != 0;
     }
   };
   ColumnView columnView(CurveId curve) const;
@@ -464,7 +472,10 @@ class PlotHistory {
   // an entry (0 for none) in a table of the data written, each entry kept once with a count of the
   // candles that hold it, so a run of candles holds its object once. Entries live in fixed blocks, so
   // a pointer to one stays valid while its candles hold it. Scalars (a number that differs on every
-  // candle) are kept per slot. The data the column starts with decides which.
+  // candle) are kept per slot. Records a kind keeps as words (record_data_map.h) are kept per slot
+  // as those words, their map made when a candle's data is first read and kept with the candle
+  // until it is written again (other data given to such a column is kept as given). The data the
+  // column starts with decides which.
   class DataColumn {
    public:
     DataColumn() = default;
@@ -474,11 +485,14 @@ class PlotHistory {
     DataColumn& operator=(DataColumn&&) noexcept = default;
 
     // No column yet: every slot holds none.
-    bool empty() const { return refs_.empty() && plain_.empty(); }
-    // A column of `capacity` slots holding none, shared or per slot (see above).
-    void allocate(std::size_t capacity, bool shared);
+    bool empty() const { return refs_.empty() && plain_.empty() && held_.empty(); }
+    // A column of `capacity` slots holding none, of the form `first` calls for (see above).
+    void allocate(std::size_t capacity, const PlotData& first);
     void clear() { *this = DataColumn(); }
-    const PlotData& at(std::size_t slot) const { return shared_ ? entry(refs_[slot]).data : plain_[slot]; }
+    const PlotData& at(std::size_t slot) const {
+      if (format_ != nullptr) return recordAt(slot);
+      return shared_ ? entry(refs_[slot]).data : plain_[slot];
+    }
     void set(std::size_t slot, PlotData data);
     // As `set`, copying `data` only where the column keeps a new entry of it: a candle that holds
     // the data of the candle before takes no copy.
@@ -487,6 +501,11 @@ class PlotHistory {
     // was made: a run of candles that share an object holds one entry.
     void setRun(std::size_t slot, std::size_t count, const PlotData& data);
     void reset(std::size_t slot) {
+      if (format_ != nullptr) {
+        if (held_[slot] == kMade) made(slot) = PlotData();
+        held_[slot] = kNone;
+        return;
+      }
       if (!shared_) {
         plain_[slot] = PlotData();
         return;
@@ -496,9 +515,22 @@ class PlotHistory {
       refs_[slot] = 0;
       drop(old);
     }
+    // The records format the column keeps words of, or null.
+    const PlotDataMap::Format* recordFormat() const { return format_; }
+    // Records of the column's format for the `count` slots from `slot` (the format's words each,
+    // one after the other), as `set` of their maps.
+    void setRecords(std::size_t slot, std::size_t count, const std::uint64_t* words);
     std::size_t memoryBytes() const;
 
    private:
+    // What a slot of a records column holds.
+    static constexpr std::uint8_t kNone = 0;
+    static constexpr std::uint8_t kRecord = 1;  // its words, no map made yet
+    static constexpr std::uint8_t kMade = 2;    // its data in `made_`
+    const PlotData& recordAt(std::size_t slot) const;
+    // The slot's place among the made data, its block made on first use.
+    PlotData& made(std::size_t slot) const;
+
     struct Entry {
       PlotData data;
       std::uint32_t uses = 0;
@@ -516,6 +548,12 @@ class PlotHistory {
     std::uint32_t entries_ = 0;  // entries made; entry 0 is none and never used
     std::vector<std::uint32_t> free_;
     std::uint32_t last_ = 0;  // the entry set last, which the next candle most likely shares
+    // A records column: the format, its words by slot, what each slot holds, and the data made for
+    // the slots read (or given other data), in fixed blocks so that a pointer to one stays valid.
+    const PlotDataMap::Format* format_ = nullptr;
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> words_;
+    mutable std::vector<std::uint8_t> held_;
+    mutable std::vector<std::unique_ptr<PlotData[]>> made_;
   };
 
   // A candle of a curve that has no columns yet.
@@ -791,12 +829,31 @@ class PlotHistory {
   }
   std::size_t checkedSlot(std::int64_t index) const;
   bool inLayout(std::size_t slot, CurveId curve) const {
-    for (CurveId c : layouts_[layoutOf_[slot]].curves) {
+    for (CurveId c : layouts_[layoutAt(slot)].curves) {
       if (c == curve) return true;
     }
     return false;
   }
   std::int64_t serialOf(std::int64_t index) const { return newestSerial_ - index; }
+  std::uint32_t layoutAt(std::size_t slot) const { return layoutsPerSlot_ ? layoutOf_[slot] : sharedLayout_; }
+  // Gives the candle of `slot` its layout, where `othersHeld` other candles are held: with none, the
+  // shared layout becomes the candle's; a layout unlike the shared one writes the column out first.
+  void setLayout(std::size_t slot, std::uint32_t layout, std::size_t othersHeld) {
+    if (!layoutsPerSlot_) {
+      if (layout == sharedLayout_) return;
+      if (othersHeld == 0) {
+        sharedLayout_ = layout;
+        return;
+      }
+      layoutsPerSlot_ = true;
+      writeSharedLayout();
+    }
+    layoutOf_[slot] = layout;
+  }
+  // Writes the shared layout into the slots of every candle held.
+  void writeSharedLayout();
+  // As `setLayout` for `count` fresh slots from `slot` on, all of `layout`.
+  void fillLayout(std::size_t slot, std::size_t count, std::uint32_t layout);
 
   // `asRow`: the plots of a row, whose family plots are titled as their family.
   std::uint32_t layoutFor(const PlotList& plots, bool asRow = false);
@@ -806,8 +863,11 @@ class PlotHistory {
   // A new curve of id `id` takes the room of the replaced history's curve of that id, where that
   // was the same curve.
   void takeSpareRoom(Curve& curve, std::size_t id);
-  void store(std::size_t slot, const PlotList& plots, bool keepVersions);
-  void release(std::size_t slot, bool keepVersions);
+  // `othersHeld`: the candles held besides the one in `slot`; `fresh` for a slot never written since
+  // the last clear, which holds nothing to release but versions.
+  void store(std::size_t slot, const PlotList& plots, bool keepVersions, std::size_t othersHeld, bool fresh = false);
+  // Drops what the candle of `slot`, listed as `layout`, holds beyond its values.
+  void release(std::size_t slot, bool keepVersions, std::uint32_t layout);
   // The style index of `plot` in the curve's table; `withData` for a row, whose style keeps the data.
   std::uint16_t styleFor(Curve& curve, const Plot& plot, bool withData);
   // Writes one candle of a line, shape or dot curve.
@@ -823,9 +883,34 @@ class PlotHistory {
   void makeDense(Curve& curve);
   Plot rebuild(const Curve& curve, std::size_t slot) const;
   PlotList listAt(std::size_t slot) const;
-  void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data);
+  void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data,
+                std::size_t othersHeld, bool fresh);
   void addRowSlow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data);
   void planRow(Row& row);
+  // The values of a candle through `s` (its data, if any, is the caller's), as `appendThrough`.
+  bool appendValuesThrough(const RowShortcut& s, const std::uint64_t* values) {
+    if (!(columnsEpoch_ == s.epoch) || length_ >= capacity_) return false;
+    for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
+      if (values[std::countr_zero(m)] != kAbsentBits) return false;
+    }
+    const auto slot = static_cast<std::size_t>(head_ + 1);
+    head_ = static_cast<std::int64_t>(slot);
+    ++newestSerial_;
+    ++length_;
+    ++changes_;
+    setLayout(slot, s.layout, length_ - 1);
+    std::uint32_t k = 0;
+    for (; k < s.columns; ++k) s.values[k][slot] = values[s.cells[k]];
+    for (const std::uint32_t end = k + s.styled; k < end; ++k) {
+      s.values[k][slot] = values[s.cells[k]];
+      s.styles[k][slot] = s.style[k];
+    }
+    return true;
+  }
+  // The values of `count` candles through `s`, as `appendRunThrough` without their data.
+  bool appendRunValues(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells);
+  // The data column of `curve`, made for `first` when the curve has none yet.
+  DataColumn& dataColumnFor(CurveId curve, const PlotData& first);
   // Appends a candle of a direct row without data into a slot never written since the last clear.
   void appendPlanned(const Row& row, const std::uint64_t* values) {
     const auto slot = static_cast<std::size_t>(head_ + 1);
@@ -833,7 +918,7 @@ class PlotHistory {
     ++newestSerial_;
     ++length_;
     ++changes_;
-    layoutOf_[slot] = row.layout;
+    setLayout(slot, row.layout, length_ - 1);
     for (const ColumnWrite& w : row.columnPlan) w.values[slot] = values[w.cell];
     for (const StyledWrite& w : row.styledPlan) {
       w.values[slot] = values[w.cell];
@@ -906,8 +991,12 @@ class PlotHistory {
   // Layout ids by a hash of their titles and kinds.
   std::unordered_multimap<std::size_t, std::uint32_t> layoutsByKey_;
   std::uint32_t lastLayout_ = 0;
-  // Per slot; layout 0 is the empty list. Slots beyond the newest are not read before written.
+  // Per slot once candles differ in their layouts (`layoutsPerSlot_`); until then every candle held
+  // has `sharedLayout_`, and the column is neither written nor faulted in. Layout 0 is the empty
+  // list. Slots beyond the newest are not read before written.
   std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> layoutOf_;
+  std::uint32_t sharedLayout_ = 0;
+  bool layoutsPerSlot_ = false;
   std::vector<Row> rows_;
   // The direct rows by layout: a kind that titles its lines by a running number registers a row for
   // every number, so a new row is not compared with all the earlier ones.
@@ -929,6 +1018,24 @@ class PlotHistory {
     bool operator==(std::uint64_t v) const { return value == v; }
   };
   Epoch columnsEpoch_;
+  // Fresh on every construction, copy and move (the source of a move takes a fresh one too).
+  struct Identity {
+    static std::uint64_t next();
+    std::uint64_t value = next();
+    Identity() = default;
+    Identity(const Identity&) : value(next()) {}
+    Identity(Identity&& other) noexcept : value(next()) { other.value = next(); }
+    Identity& operator=(const Identity&) {
+      value = next();
+      return *this;
+    }
+    Identity& operator=(Identity&& other) noexcept {
+      value = next();
+      other.value = next();
+      return *this;
+    }
+  };
+  Identity identity_;
   // Value columns of a replaced history, for curves that take columns during the first pass.
   std::vector<ValueColumn> spareColumns_;
   // Its curves' cells and versions by curve, whose room the same curves (same id, title and kind)

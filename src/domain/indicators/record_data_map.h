@@ -8,6 +8,15 @@
 //   void list(PlotDataMap::Entries& out) const;      appends them, in the readers' order
 //   bool sameAs(const R& other) const;               the same entries (`PlotData::isSameAs`)
 // and is default-constructible (the spare maps a live candle's ticks refill).
+// A record that is trivially copyable may also say
+//   static constexpr bool kKeptAsWords = true;
+// and a plot history then keeps it as its plain words, making its map only for a reader (see
+// `PlotHistory`): a pass that gives every candle a new record makes no map at all.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
 
 #include "domain/indicators/plot.h"
 
@@ -32,10 +41,36 @@ class RecordDataMap final : public PlotDataMap {
     return &static_cast<const RecordDataMap*>(map)->record_;
   }
   static bool holds(const PlotDataMap& map) { return map.format() == &kFormat; }
+  // The format every map of this record has.
+  static const Format& ownFormat() { return kFormat; }
 
  private:
   static void listOf(const PlotDataMap& map, Entries& out) { static_cast<const RecordDataMap&>(map).record_.list(out); }
-  static constexpr Format kFormat{R::kEntries, &RecordDataMap::listOf};
+
+  static constexpr bool kAsWords = [] {
+    if constexpr (requires { R::kKeptAsWords; }) {
+      static_assert(std::is_trivially_copyable_v<R>);
+      return R::kKeptAsWords;
+    } else {
+      return false;
+    }
+  }();
+  static constexpr std::size_t kWords = kAsWords ? (sizeof(R) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t) : 0;
+  static void storeOf(const PlotDataMap& map, std::uint64_t* out) {
+    std::memcpy(out, static_cast<const void*>(&static_cast<const RecordDataMap&>(map).record_), sizeof(R));
+  }
+  static std::shared_ptr<const PlotDataMap> makeOf(const std::uint64_t* words) {
+    R record;
+    std::memcpy(static_cast<void*>(&record), words, sizeof(R));
+    return std::make_shared<const RecordDataMap>(record);
+  }
+  static constexpr Format kFormat = [] {
+    if constexpr (kAsWords) {
+      return Format{R::kEntries, &RecordDataMap::listOf, kWords, &RecordDataMap::storeOf, &RecordDataMap::makeOf};
+    } else {
+      return Format{R::kEntries, &RecordDataMap::listOf};
+    }
+  }();
 
   R record_{};
 };

@@ -52,6 +52,30 @@ inline bool subscribed(const FakeExchange& exchange, const std::string& topic) {
   return false;
 }
 
+// Binance demo linked with its keys through the broker integration screen, so that its workspace
+// trades; whether the account row was written.
+inline bool linkBinanceDemo(ProgramRun& run, PgConnection& db, const std::string& userId) {
+  run.window().router().go("/broker-integration");
+  if (!reaches(run, "/broker-integration")) return false;
+  QWidget* page = run.window().router().currentPage();
+  clickNamed(*page, "availableBroker_binance");
+  ModalOverlay* form = nullptr;
+  if (!QTest::qWaitFor([&] {
+        for (auto* layer : run.window().window().findChildren<ModalOverlay*>(QStringLiteral("brokerConnectionLayer"))) {
+          if (!layer->dismissed() && layer->isVisible()) form = layer;
+        }
+        return form != nullptr;
+      }, 20000)) {
+    return false;
+  }
+  clickNamed(*form, "modeDemo");
+  typeInto(*form, "brokerIdentifier", "bin-demo-key");
+  typeInto(*form, "brokerPassword", "bin-demo-secret");
+  clickNamed(*form, "connectAccount");
+  return rowsBecome(db, "select broker, is_demo::text from public.broker_accounts where user_id = $1", {userId},
+                    {{"binance", "true"}});
+}
+
 // The Binance demo workspace once it has restored its layout on BTCUSDT.
 inline BrokerWorkspaceScreen* openBinanceDemoWorkspace(ProgramRun& run) {
   run.window().router().go("/broker-workspace/binance?isDemo=true");

@@ -2,7 +2,9 @@
 // "strategy-chat" function forwards to the loopback AI provider, with the loopback exchange for
 // candles. On Binance demo's BTCUSDT: the assistant's reply with a fenced strategy is saved as a
 // new stopped strategy, its button attaches it to the market and opens the builder; a second reply
-// updates that attached strategy in place (same row, same id). The strategy search lists it under
+// updates that attached strategy in place (same row, same id). With the account linked, the chart's
+// BUY opens the ticket on the buy side in place of the strategy panels and the toolbar's SELL turns
+// it to the sell side; the builder then opens beside it. The strategy search lists it under
 // "MY STRATEGIES", while "Top" holds only the published strategy of another user; picking that one
 // opens its market with the builder and the report, and the layout row names it.
 
@@ -14,6 +16,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLayout>
@@ -26,9 +29,11 @@
 #include "app/core/l10n/app_locale.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
+#include "app/features/chart/presentation/chart_view.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/domain/panel_sizes.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
+#include "app/features/workspace/presentation/deal_ticket_panel.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 #include "copilot_journey_steps.h"
 #include "program_run.h"
@@ -74,12 +79,18 @@ std::vector<QString> shownTexts(QWidget& root, const char* name) {
   return out;
 }
 
+// Whether `w` lies whole inside `pane` (its left and right edges within the pane's).
+bool wholeIn(QWidget* w, QWidget* pane) {
+  const int left = w->mapTo(pane, QPoint(0, 0)).x();
+  return left >= 0 && left + w->width() <= pane->width();
+}
+
 TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublishedOne) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
   FakeAiProvider fake;
   testing::DevServerProcess server(loaded->server, loaded->db, loaded->dir + "/storage", loaded->secret(),
-                                   {"--ai-provider-url", "openai=" + fake.url()});
+                                   {"--ai-provider-url", "openai=" + fake.url(), "--vault-key", loaded->dir + "/vault_key"});
   ASSERT_FALSE(server.url().empty());
   const Json user = loaded->signUp("workspace-panels", Json{{"has_seen_walkthrough", true}});
   const std::string userId = user["user"]["id"].get<std::string>();
@@ -122,6 +133,9 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   QTest::mouseClick(testing::buttonIn(keys, "aiKeySave"), Qt::LeftButton);
   QTest::mouseClick(testing::buttonIn(keys, "aiKeysClose"), Qt::LeftButton);
 
+  // Linked with its keys, so that the workspace's buttons open the ticket rather than ask to link.
+  ASSERT_TRUE(testing::linkBinanceDemo(run, db, userId));
+
   BrokerWorkspaceScreen* workspace = testing::openBinanceDemoWorkspace(run);
   ASSERT_NE(workspace, nullptr);
 
@@ -160,11 +174,31 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   // desktop sizes: the toolbar keeps every control whole without a scroll bar, and the chart keeps
   // its width left of the ladder.
   testing::clickNamed(*workspace, "toggleDom");
-  // This account is not linked for trading (the buttons would ask to link it): the ticket opens as
-  // the linked account's button would open it.
-  workspace->controller().openDealTicket(TradeDirection::buy);
   ASSERT_NE(testing::shownChild(*workspace, "depthOfMarketPanel"), nullptr);
-  ASSERT_NE(testing::shownChild(*workspace, "dealTicketPanel"), nullptr);
+  // The chart's BUY opens the ticket on the buy side in the strategy panels' place, and the layout
+  // row records them hidden; the toolbar's SELL turns the same ticket to the sell side.
+  testing::clickNamed(*workspace, "chartBuyButton");
+  auto* ticket = testing::shownChild<DealTicketPanel>(*workspace, "dealTicketPanel");
+  ASSERT_NE(ticket, nullptr);
+  auto* submit = ticket->findChild<QPushButton*>(QStringLiteral("ticketSubmit"));
+  ASSERT_NE(submit, nullptr);
+  EXPECT_EQ(ticket->state().direction, TradeDirection::buy);
+  EXPECT_EQ(submit->text(), QStringLiteral("Buy (Coins / Tokens)"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace->builderPanel()->isVisible(); }, 20000)) << "the builder stays beside the ticket";
+  EXPECT_FALSE(workspace->controller().state().isStrategyReportVisible);
+  EXPECT_TRUE(testing::rowsBecome(db,
+                                  "select is_strategy_builder_visible::text, is_strategy_report_visible::text from "
+                                  "public.chart_profiles where user_id = $1 and broker = 'binance'",
+                                  {userId}, {{"false", "false"}}));
+  testing::clickNamed(*workspace, "openDealTicketSell");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticket->state().direction == TradeDirection::sell; }, 20000));
+  EXPECT_EQ(testing::visibleChild<DealTicketPanel>(*workspace, "dealTicketPanel"), ticket) << "the open ticket turns, it is not built again";
+  EXPECT_EQ(submit->text(), QStringLiteral("Sell (Coins / Tokens)"));
+  EXPECT_EQ(workspace->controller().state().dealTicketDirection, TradeDirection::sell);
+  // The builder comes back beside the ticket and the ladder.
+  strategyMenuEntry(*workspace, "menuStrategyBuilder")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->builderPanel()->isVisible(); }, 20000));
+  EXPECT_NE(testing::visibleChild<DealTicketPanel>(*workspace, "dealTicketPanel"), nullptr) << "the builder leaves the ticket open";
   auto* chartRow = workspace->findChild<QWidget*>(QStringLiteral("workspaceChartRow"));
   ASSERT_NE(chartRow, nullptr);
   auto& locale = run.window().container().notifier(appLocaleProvider);
@@ -189,6 +223,48 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
       QWidget* dom = workspace->findChild<QWidget*>(QStringLiteral("depthOfMarketPanel"));
       EXPECT_GE(chart->width(), static_cast<int>(kWorkspaceChartMinWidth));
       EXPECT_LE(chart->mapTo(workspace, QPoint(chart->width(), 0)).x(), dom->mapTo(workspace, QPoint(0, 0)).x());
+      // The builder, narrowed first, keeps its editor within the pane: the tabs keep their labels
+      // (the strip steps to the ones it cuts), and the category pills read whole.
+      QWidget* builder = workspace->builderPanel();
+      auto* editor = builder->findChild<QWidget*>(QStringLiteral("strategyForgeScreen"));
+      ASSERT_NE(editor, nullptr);
+      EXPECT_LE(editor->width(), builder->width());
+      EXPECT_TRUE(wholeIn(editor->findChild<QWidget*>(QStringLiteral("forgeTabStrip")), builder));
+      int shownTabs = 0;
+      for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties", "categoryPill.buy", "categoryPill.sell",
+                               "categoryPill.close"}) {
+        auto* b = editor->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        if (!b->isVisible()) continue;  // a tab the strip has stepped past, or the pills of wider layouts
+        if (b->objectName().startsWith(QStringLiteral("tab"))) ++shownTabs;
+        EXPECT_GE(b->width(), b->sizeHint().width()) << name;
+        EXPECT_TRUE(wholeIn(b, builder)) << name;
+      }
+      EXPECT_GE(shownTabs, 1);
+      // On that narrow chart the market header keeps left of the price axis, its prices whole.
+      auto* view = dynamic_cast<ChartView*>(chart->findChild<QWidget*>(QStringLiteral("chartView")));
+      ASSERT_NE(view, nullptr);
+      ASSERT_TRUE(view->controller().chart() != nullptr && !view->controller().chart()->panels().empty());
+      const double plotRight = view->controller().chart()->panels().front().graphArea.right();
+      QWidget* header = view->findChild<QWidget*>(QStringLiteral("chartMarketHeader"));
+      ASSERT_TRUE(header != nullptr && header->isVisible());
+      EXPECT_LE(header->mapTo(&view->canvas(), QPoint(header->width(), 0)).x(), static_cast<int>(plotRight));
+      EXPECT_GE(header->width(), header->sizeHint().width());
+      for (const char* name : {"chartHlocOpen", "chartHlocHigh", "chartHlocLow", "chartHlocClose", "chartHlocChange"}) {
+        auto* label = view->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(label != nullptr && label->isVisible()) << name;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+        EXPECT_LE(label->mapTo(&view->canvas(), QPoint(label->width(), 0)).x(), static_cast<int>(plotRight)) << name;
+      }
+      // So do the indicator rows, each left of its own panel's value axis.
+      for (QWidget* row : view->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^legendRow_\\d+$")))) {
+        if (!row->isVisible()) continue;
+        const std::string id = toStd(row->objectName().section(QLatin1Char('_'), 1));
+        const bool own = row->parentWidget() == &view->canvas();
+        const chart::Panel* panel = view->controller().chart()->panel(own ? "panel_" + id : "panel_main");
+        ASSERT_NE(panel, nullptr) << id;
+        EXPECT_LE(row->mapTo(&view->canvas(), QPoint(row->width(), 0)).x(), static_cast<int>(panel->graphArea.right())) << id;
+      }
     }
   }
   locale.setLocale("en");
@@ -292,14 +368,27 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   panelsPicture(&run.window().window(), "workspace_picked_en_1280x720.png");
 
   // With the AI assistant open again on this strategy, its logs tab has the strategy's (empty) log.
+  // In every language and at both sizes the chat's buttons under the prompt stay inside the pane.
   strategyMenuEntry(*workspace, "menuAiAssistant")->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->aiPanel()->isVisible(); }, 20000));
-  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+  {
     auto& locale = run.window().container().notifier(appLocaleProvider);
     for (const char* code : {"en", "fr", "ru"}) {
       locale.setLocale(code);
       for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
         run.window().window().resize(size);
+        for (int i = 0; i < 4; ++i) {
+          QCoreApplication::sendPostedEvents();
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        SCOPED_TRACE(std::string(code) + " " + std::to_string(size.width()));
+        QWidget* pane = workspace->aiPanel();
+        for (const char* name : {"aiAttachData", "aiChart", "aiYoutube", "aiPineScript", "aiEngineGroup"}) {
+          auto* w = pane->findChild<QWidget*>(QString::fromLatin1(name));
+          ASSERT_NE(w, nullptr) << name;
+          EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+          EXPECT_TRUE(wholeIn(w, pane)) << name;
+        }
         panelsPicture(&run.window().window(), std::string("workspace_ai_") + code + "_" + std::to_string(size.width()) + ".png");
       }
     }

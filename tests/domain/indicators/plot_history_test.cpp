@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
 #include <string>
 
 #include "domain/indicators/indicator.h"
+#include "domain/indicators/record_data_map.h"
 #include "support/indicator_harness.h"
 #include "test_kinds.h"
 
@@ -854,6 +858,98 @@ TEST(PlotHistory, RowsAppendedIntoColumnsReadAsTheirLists) {
   }
 }
 
+// What a reader that keeps curve ids by title relies on: the one curve of a title is the one every
+// list that holds the title reads, a title two curves share has none, and a copy or a move is
+// another history (its later curves are its own).
+TEST(PlotHistory, ACurveKeptByTitleStandsWhileTheHistoryAndItsCurvesDo) {
+  PlotHistory history(8);
+  PlotLine main("Main", std::nullopt, colors::red);
+  PlotLine twin("Twin", std::nullopt, colors::red);
+  PlotShape twinShape("Twin", std::nullopt, LabelShape::circle, LabelPosition::absolute, colors::green, 1.0);
+  history.addFast(withValues({main, twin}, {1.0, 2.0}));
+  const std::size_t added = history.curvesAdded();
+  const PlotHistory::CurveId sole = history.soleCurveTitled("Main");
+  EXPECT_EQ(sole, history.curveAt(0, "Main"));
+  EXPECT_EQ(history.soleCurveTitled("Twin"), history.curveAt(0, "Twin")) << "one curve so far";
+  history.addFast(withValues({twinShape}, {3.0}));
+  EXPECT_GT(history.curvesAdded(), added) << "a new curve of a title already held shows";
+  EXPECT_EQ(history.soleCurveTitled("Twin"), PlotHistory::kNoCurve) << "a line and a shape share it";
+  EXPECT_EQ(history.soleCurveTitled("Main"), sole);
+  EXPECT_EQ(history.soleCurveTitled("None"), PlotHistory::kNoCurve);
+
+  const std::uint64_t own = history.identity();
+  PlotHistory copy = history;
+  EXPECT_NE(copy.identity(), own);
+  EXPECT_EQ(history.identity(), own) << "a copy leaves its source as it was";
+  const std::uint64_t copied = copy.identity();
+  PlotHistory moved = std::move(copy);
+  EXPECT_NE(moved.identity(), copied);
+  EXPECT_NE(copy.identity(), copied) << "nor does the emptied source of a move stay the history it was";
+  PlotHistory other(8);
+  EXPECT_NE(other.identity(), own);
+}
+
+// A full ring's new candles take the oldest slots: rows of other layouts (markers that come and go,
+// an empty list, lines in other styles) written over them read as the same lists written over them,
+// through several turns of rings of several sizes, with live rewrites between.
+TEST(PlotHistory, RowsWrittenOverAFullRingReadAsTheirLists) {
+  PlotLine main("Main", std::nullopt, colors::red);
+  PlotLine mainGreen("Main", std::nullopt, colors::green);
+  PlotLine band("Band", std::nullopt, colors::white);
+  PlotShape mark("Mark", std::nullopt, LabelShape::circle, LabelPosition::absolute, colors::green, 1.0);
+  PlotShape flag("Flag", std::nullopt, LabelShape::diamond, LabelPosition::top, colors::white, 2.0);
+  const std::vector<PlotList> rows{
+      {main, band},             // the common row
+      {mainGreen, band},        // the main line in another style
+      {main, band, mark},       // a marker
+      {main, band, mark, flag}, // two markers
+      {},                       // nothing drawn
+      {mainGreen, band, flag},  // a marker without the other
+  };
+  const std::vector<std::optional<double>> pool{1.5, std::nullopt, -2.0, 0.0, 1e300, 7.25};
+  const std::vector<std::string_view> titles{"Main", "Band", "Mark", "Flag"};
+  for (const std::size_t capacity : {std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
+    PlotHistory byList(capacity);
+    PlotHistory byRow(capacity);
+    std::vector<PlotHistory::RowId> ids;
+    for (const PlotList& r : rows) ids.push_back(byRow.rowFor(r));
+    const int candles = static_cast<int>(capacity) * 5 + 13;
+    for (int n = 0; n < candles; ++n) {
+      // The first turn of the ring mostly the common row, as a history pass leaves it.
+      const std::size_t r = n < static_cast<int>(capacity) && n % 4 != 3
+                                ? 0
+                                : static_cast<std::size_t>(n * 7 + n / 5) % rows.size();
+      std::vector<std::optional<double>> values;
+      std::vector<std::uint64_t> bits;
+      for (std::size_t i = 0; i < rows[r].size(); ++i) {
+        values.push_back(pool[(static_cast<std::size_t>(n) + i * 5) % pool.size()]);
+        bits.push_back(PlotHistory::bitsOf(values.back()));
+      }
+      const PlotList list = withValues(rows[r], values);
+      if (n % 9 == 8) {
+        byList.replaceLive(list);
+        byRow.replaceLiveRow(ids[r], bits);
+      } else {
+        byList.addFast(list);
+        byRow.addRow(ids[r], bits);
+      }
+      ASSERT_EQ(byRow.length(), byList.length());
+      for (std::int64_t k = 0; k < static_cast<std::int64_t>(byList.length()); ++k) {
+        const std::string where =
+            "capacity " + std::to_string(capacity) + ", candle " + std::to_string(n) + ", index " + std::to_string(k);
+        expectSameList(byList[k], byRow[k], where);
+        for (std::string_view title : titles) {
+          const PlotHistory::CurveId a = byList.curveAt(k, title);
+          const PlotHistory::CurveId b = byRow.curveAt(k, title);
+          ASSERT_EQ(a == PlotHistory::kNoCurve, b == PlotHistory::kNoCurve) << where << " " << title;
+          if (a == PlotHistory::kNoCurve) continue;
+          EXPECT_EQ(byList.valueBits(k, a), byRow.valueBits(k, b)) << where << " " << title;
+        }
+      }
+    }
+  }
+}
+
 // Blocks of candles appended in one call (`appendRowsThrough`, as a kind's pass writes them) read as
 // the same candles appended one by one: blocks of one row, of rows that differ in a style or in
 // their layout, of rows far apart in number, and blocks the call must refuse (columns not taken yet,
@@ -1274,6 +1370,408 @@ TEST(PlotHistory, CandlesSharingDataReadTheirOwnAndLetGoOfTheRest) {
     const int want = expected[static_cast<std::size_t>(k)];
     const PlotData* d = copy.data(k, copy.curveAt(k, "pivotHigh"));
     EXPECT_EQ(d != nullptr ? d->asMap() : nullptr, want < 0 ? nullptr : maps[static_cast<std::size_t>(want)].get()) << k;
+  }
+}
+
+// A record kept as words: the history stores the record and makes its map for a reader.
+struct WordsRecord {
+  static constexpr std::size_t kEntries = 2;
+  static constexpr bool kKeptAsWords = true;
+  double x = 0.0;
+  std::int64_t n = 0;
+  void list(PlotDataMap::Entries& out) const {
+    out.emplace_back(SharedText("x"), std::isnan(x) ? PlotData() : PlotData(x));
+    out.emplace_back(SharedText("n"), PlotData(n));
+  }
+  bool sameAs(const WordsRecord& o) const { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(o.x) && n == o.n; }
+};
+
+// A curve whose data is such a record on every candle, written candle by candle, live, without
+// data, with a map of entries instead, and in runs through a shortcut: every candle reads the
+// entries it was given, one map a candle from its first read until it is written again, and the
+// history holds none of the maps it was given.
+TEST(PlotHistory, RecordsKeptAsWordsReadAsTheMapsGiven) {
+  using Map = RecordDataMap<WordsRecord>;
+  const auto listOf = [](SharedColor color) {
+    return PlotList{Plot(PlotLine("Signal", std::nullopt, color)), Plot(PlotLine("Stop", std::nullopt, colors::white))};
+  };
+  constexpr std::size_t kCapacity = 700;
+  PlotHistory one(kCapacity);
+  PlotHistory runs(kCapacity);
+  const std::array<PlotHistory::RowId, 2> oneRows{one.rowFor(listOf(colors::red), 1U), one.rowFor(listOf(colors::green), 1U)};
+  const std::array<PlotHistory::RowId, 2> runRows{runs.rowFor(listOf(colors::red), 1U), runs.rowFor(listOf(colors::green), 1U)};
+  std::array<PlotHistory::RowShortcut, 2> shortcuts{};
+  const auto entries = std::make_shared<const PlotDataMap>(PlotDataMap{{SharedText("x"), PlotData(-1.0)}});
+  // What each candle holds, newest first: a record, none (n < 0) or the map of entries (n == 99).
+  std::deque<WordsRecord> expected;
+  const auto dataOf = [&](const WordsRecord& r) {
+    if (r.n < 0) return PlotData();
+    if (r.n == 99) return PlotData(entries);
+    return PlotData(std::shared_ptr<const PlotDataMap>(std::make_shared<const Map>(r)));
+  };
+  const auto recordOf = [](int c) {
+    if (c % 173 == 5) return WordsRecord{0.0, -1};
+    if (c % 251 == 8) return WordsRecord{0.0, 99};
+    return WordsRecord{c % 11 == 0 ? std::nan("") : c * 0.5, c % 3};
+  };
+  bool throughRuns = false;
+  int candle = 0;
+  for (int b = 0; b < 30; ++b) {
+    const std::size_t n = 40 + static_cast<std::size_t>(b % 4) * 7;
+    const std::size_t row = b % 3 == 2 ? 1 : 0;
+    std::array<std::vector<std::uint64_t>, 2> cells;
+    std::vector<WordsRecord> records;
+    for (std::size_t i = 0; i < n; ++i, ++candle) {
+      records.push_back(recordOf(candle));
+      cells[0].push_back(PlotHistory::bitsOf(candle * 1.0));
+      cells[1].push_back(PlotHistory::bitsOf(std::nullopt));
+    }
+    const auto addOne = [&](PlotHistory& h, PlotHistory::RowId id, std::size_t i) {
+      std::vector<PlotData> data{dataOf(records[i])};
+      const std::array<std::uint64_t, 2> values{cells[0][i], cells[1][i]};
+      h.addRow(id, values, data);
+    };
+    for (std::size_t i = 0; i < n; ++i) addOne(one, oneRows[row], i);
+    // Records only, as a history pass gives them: through the row's shortcut where it holds.
+    const bool plain = std::all_of(records.begin(), records.end(), [](const WordsRecord& r) { return r.n >= 0 && r.n != 99; });
+    if (!runs.shortcutTried(shortcuts[row])) runs.shortcutFor(runRows[row], shortcuts[row]);
+    const std::array<const std::uint64_t*, 2> from{cells[0].data(), cells[1].data()};
+    std::vector<std::uint64_t> words(n * 2);
+    std::memcpy(words.data(), static_cast<const void*>(records.data()), n * sizeof(WordsRecord));
+    if (plain && runs.appendRunThrough(shortcuts[row], n, from.data(), words.data())) {
+      throughRuns = true;
+    } else {
+      EXPECT_FALSE(runs.appendRunThrough(shortcuts[row], n, from.data())) << "a record shortcut takes its records";
+      for (std::size_t i = 0; i < n; ++i) addOne(runs, runRows[row], i);
+    }
+    for (const WordsRecord& r : records) expected.push_front(r);
+    // Read now, so that the live tick and the wrapped ring write candles whose maps were made.
+    for (PlotHistory* h : {&one, &runs}) {
+      for (std::int64_t k : {0, 3, 20}) static_cast<void>(h->data(k, h->curveAt(k, "Signal")));
+    }
+    // A live tick now and then, on both.
+    if (b % 4 == 1) {
+      const WordsRecord live{b * 100.0, 1};
+      for (PlotHistory* h : {&one, &runs}) {
+        const std::array<std::uint64_t, 2> values{PlotHistory::bitsOf(1.0), PlotHistory::bitsOf(std::nullopt)};
+        const auto given = std::make_shared<const Map>(live);
+        std::vector<PlotData> data{PlotData(std::shared_ptr<const PlotDataMap>(given))};
+        h->replaceLiveRow(h == &one ? oneRows[row] : runRows[row], values, data);
+        data.clear();
+        EXPECT_EQ(given.use_count(), 1) << "the history keeps the record, not the map";
+      }
+      expected.front() = live;
+    }
+    while (expected.size() > kCapacity) expected.pop_back();
+  }
+  EXPECT_TRUE(throughRuns);
+  EXPECT_EQ(entries.use_count(), 1 + static_cast<long>(std::count_if(expected.begin(), expected.end(), [](const WordsRecord& r) { return r.n == 99; })) * 2);
+  const PlotHistory copy = runs;
+  for (const PlotHistory* h : std::initializer_list<const PlotHistory*>{&one, &runs, &copy}) {
+    ASSERT_EQ(h->length(), expected.size());
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(expected.size()); ++k) {
+      const WordsRecord& want = expected[static_cast<std::size_t>(k)];
+      const PlotHistory::CurveId curve = h->curveAt(k, "Signal");
+      const PlotData* d = h->data(k, curve);
+      const std::string where = "index " + std::to_string(k);
+      if (want.n < 0) {
+        EXPECT_TRUE(d == nullptr || d->isNone()) << where;
+        continue;
+      }
+      ASSERT_NE(d, nullptr) << where;
+      if (want.n == 99) {
+        EXPECT_EQ(d->asMap(), entries.get()) << where;
+        continue;
+      }
+      const PlotDataMap* map = d->asMap();
+      ASSERT_NE(Map::recordOf(map), nullptr) << where;
+      EXPECT_TRUE(Map::recordOf(map)->sameAs(want)) << where;
+      EXPECT_EQ(map->find("n")->asInt(), want.n) << where;
+      EXPECT_EQ(map->find("x")->isNone(), std::isnan(want.x)) << where;
+      EXPECT_EQ(h->data(k, curve), d) << where << ": read again, the same data";
+      const PlotList list = (*h)[k];
+      EXPECT_EQ(list.front().data()->asMap(), map) << where << ": the list holds the map made";
+    }
+  }
+}
+
+
+// A curve that takes its records only once it has its column, from a candle that came through the
+// row's shortcut, then gets them every way a pass writes them: candle by candle, in runs of a
+// record each, in runs sharing one record and candles sharing the one before's; every candle reads
+// the record it was given, as a history written candle by candle through its rows does.
+TEST(PlotHistory, RecordsComingEveryWayThroughAShortcutReadAsAddedOneByOne) {
+  using Map = RecordDataMap<WordsRecord>;
+  const PlotList list{Plot(PlotLine("Signal", std::nullopt, colors::red)),
+                      Plot(PlotLine("Stop", std::nullopt, colors::white))};
+  constexpr std::size_t kCapacity = 3000;
+  PlotHistory one(kCapacity);
+  PlotHistory fast(kCapacity);
+  const PlotHistory::RowId oneRow = one.rowFor(list, 1U);
+  const PlotHistory::RowId fastRow = fast.rowFor(list, 1U);
+  PlotHistory::RowShortcut shortcut;
+  const auto mapOf = [](const WordsRecord& r) {
+    return PlotData(std::shared_ptr<const PlotDataMap>(std::make_shared<const Map>(r)));
+  };
+  enum Way : std::uint8_t { kOneByOne, kRecordRun, kSharedRun, kSharing, kWays };
+  std::array<int, kWays> through{};
+  // By candle, oldest first: none until the curve has its column, then a record.
+  std::vector<std::optional<WordsRecord>> expected;
+  int candle = 0;
+  for (int b = 0; b < 48; ++b) {
+    const auto way = static_cast<Way>(b % kWays);
+    const std::size_t n = 20 + static_cast<std::size_t>(b % 5) * 9;
+    std::array<std::vector<std::uint64_t>, 2> cells;
+    std::vector<std::optional<WordsRecord>> records;
+    for (std::size_t i = 0; i < n; ++i, ++candle) {
+      cells[0].push_back(PlotHistory::bitsOf(candle % 13 == 0 ? std::nullopt : std::optional<double>(candle * 0.25)));
+      cells[1].push_back(PlotHistory::bitsOf(std::nullopt));
+      if (b < 6) {
+        records.emplace_back();
+      } else if (way == kSharedRun) {
+        records.push_back(WordsRecord{static_cast<double>(b), b % 7});
+      } else if (way == kSharing) {
+        records.push_back(WordsRecord{static_cast<double>(candle / 6), candle % 5});
+      } else {
+        records.push_back(WordsRecord{candle % 11 == 0 ? std::nan("") : candle * 0.5, candle % 3});
+      }
+    }
+    const auto valuesAt = [&](std::size_t i) { return std::array<std::uint64_t, 2>{cells[0][i], cells[1][i]}; };
+    const auto dataAt = [&](std::size_t i) { return records[i] ? mapOf(*records[i]) : PlotData(); };
+    for (std::size_t i = 0; i < n; ++i) {
+      std::array<PlotData, 1> d{dataAt(i)};
+      one.addRow(oneRow, valuesAt(i), d);
+    }
+    if (!fast.shortcutTried(shortcut)) fast.shortcutFor(fastRow, shortcut);
+    const std::array<const std::uint64_t*, 2> from{cells[0].data(), cells[1].data()};
+    bool done = false;
+    if (b >= 6 && way == kRecordRun) {
+      std::vector<std::uint64_t> words(n * 2);
+      for (std::size_t i = 0; i < n; ++i) std::memcpy(&words[i * 2], static_cast<const void*>(&*records[i]), sizeof(WordsRecord));
+      done = fast.appendRunThrough(shortcut, n, from.data(), words.data());
+    } else if (b >= 6 && way == kSharedRun) {
+      const std::array<PlotData, 1> d{dataAt(0)};
+      done = fast.appendRunThrough(shortcut, n, from.data(), std::span<const PlotData>(d));
+    }
+    if (done) {
+      ++through[way];
+    } else {
+      PlotData shared;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!fast.shortcutTried(shortcut)) fast.shortcutFor(fastRow, shortcut);
+        const std::array<std::uint64_t, 2> values = valuesAt(i);
+        bool went = false;
+        if (way == kSharing) {
+          if (i == 0 || !records[i] || !records[i - 1] || !records[i]->sameAs(*records[i - 1])) shared = dataAt(i);
+          const std::array<PlotData, 1> d{shared};
+          went = fast.appendThroughSharing(shortcut, values.data(), d);
+        } else {
+          std::array<PlotData, 1> d{dataAt(i)};
+          went = fast.appendThrough(shortcut, values.data(), d);
+        }
+        if (went) {
+          ++through[way];
+          continue;
+        }
+        std::array<PlotData, 1> d{dataAt(i)};
+        fast.addRow(fastRow, values, d);
+      }
+    }
+    expected.insert(expected.end(), records.begin(), records.end());
+  }
+  EXPECT_GT(through[kOneByOne], 100);
+  EXPECT_GT(through[kRecordRun], 5) << "runs of records go through once the column keeps records";
+  EXPECT_GT(through[kSharedRun], 5);
+  EXPECT_GT(through[kSharing], 100);
+  const PlotHistory copy = fast;
+  for (const PlotHistory* h : std::initializer_list<const PlotHistory*>{&one, &fast, &copy}) {
+    ASSERT_EQ(h->length(), expected.size());
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+      const auto k = static_cast<std::int64_t>(expected.size() - 1 - c);
+      const std::string where = "candle " + std::to_string(c);
+      const PlotData* d = h->data(k, h->curveAt(k, "Signal"));
+      if (!expected[c]) {
+        EXPECT_TRUE(d == nullptr || d->isNone()) << where;
+        continue;
+      }
+      ASSERT_NE(d, nullptr) << where;
+      const WordsRecord* got = Map::recordOf(d->asMap());
+      ASSERT_NE(got, nullptr) << where;
+      EXPECT_TRUE(got->sameAs(*expected[c])) << where;
+      EXPECT_EQ(d->asMap()->find("n")->asInt(), expected[c]->n) << where;
+    }
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(h->length()); k += 7) {
+      const PlotList a = one[k];
+      const PlotList b = (*h)[k];
+      ASSERT_EQ(a.size(), b.size()) << k;
+      for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i].value() == b[i].value()) << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// Candles that all share one layout keep no layout per candle until one differs: whichever way the
+// first differing candle comes in, every candle then reads as written, through its list, `has` and
+// a column view alike, and so do later candles after the ring wraps.
+TEST(PlotHistory, TheFirstCandleOfAnotherLayoutLeavesEveryCandleReadingAsWritten) {
+  const PlotLine main("Main", std::nullopt, colors::red);
+  const PlotLine band("Band", std::nullopt, colors::white);
+  const PlotLine never("Never", std::nullopt, colors::white);
+  const PlotLine other("Other", std::nullopt, colors::white);
+  // Two rows writing the same columns in two layouts, as a kind that adds a line now and then.
+  const PlotList common{main, band, never};
+  const PlotList wider{main, band, other};
+  constexpr std::size_t kCapacity = 40;
+  constexpr std::size_t kBefore = 20;  // enough candles for the lines to take columns
+
+  struct Writer {
+    Writer(const PlotList& common, const PlotList& wider)
+        : commonRow(history.rowFor(common)), widerRow(history.rowFor(wider)) {}
+    PlotHistory history{kCapacity};
+    PlotHistory::RowId commonRow;
+    PlotHistory::RowId widerRow;
+    std::deque<PlotList> expected;  // newest first
+    int step = 0;
+
+    std::array<std::uint64_t, 3> valuesOf(int s) const {
+      return {PlotHistory::bitsOf(s * 0.5), PlotHistory::bitsOf(100.0 - s), PlotHistory::bitsOf(std::nullopt)};
+    }
+    PlotList listOf(const PlotList& row, int s) const {
+      PlotList out = row;
+      PlotLine first = out[0].get<PlotLine>();
+      PlotLine second = out[1].get<PlotLine>();
+      first.value = s * 0.5;
+      second.value = 100.0 - s;
+      out[0] = Plot(std::move(first));
+      out[1] = Plot(std::move(second));
+      return out;
+    }
+    void expectAdded(const PlotList& list) {
+      expected.push_front(list);
+      if (expected.size() > kCapacity) expected.pop_back();
+    }
+    void addRow(PlotHistory::RowId row, const PlotList& plots) {
+      history.addRow(row, valuesOf(step));
+      expectAdded(listOf(plots, step++));
+    }
+    // `count` candles of `plots` through its row's shortcut, in one run.
+    bool runThrough(PlotHistory::RowId row, const PlotList& plots, std::size_t count) {
+      PlotHistory::RowShortcut s;
+      history.shortcutFor(row, s);
+      std::array<std::vector<std::uint64_t>, 3> cells;
+      for (std::size_t i = 0; i < count; ++i) {
+        const auto v = valuesOf(step + static_cast<int>(i));
+        for (std::size_t c = 0; c < 3; ++c) cells[c].push_back(v[c]);
+      }
+      const std::array<const std::uint64_t*, 3> from{cells[0].data(), cells[1].data(), cells[2].data()};
+      if (!history.appendRunThrough(s, count, from.data())) return false;
+      for (std::size_t i = 0; i < count; ++i) expectAdded(listOf(plots, step++));
+      return true;
+    }
+  };
+
+  struct Case {
+    const char* name;
+    std::function<void(Writer&)> change;
+  };
+  const std::vector<Case> cases{
+      {"an empty list appended",
+       [](Writer& w) {
+         w.history.addFast({});
+         w.expectAdded({});
+         ++w.step;
+       }},
+      {"a candle of another row appended", [&](Writer& w) { w.addRow(w.widerRow, wider); }},
+      {"a candle appended through another row's shortcut",
+       [&](Writer& w) {
+         PlotHistory::RowShortcut s;
+         w.history.shortcutFor(w.widerRow, s);
+         const auto v = w.valuesOf(w.step);
+         ASSERT_TRUE(w.history.appendThrough(s, v.data()));
+         w.expectAdded(w.listOf(wider, w.step++));
+       }},
+      {"a run through another row's shortcut", [&](Writer& w) { ASSERT_TRUE(w.runThrough(w.widerRow, wider, 5)); }},
+      {"a block mixing both rows",
+       [&](Writer& w) {
+         std::array<PlotHistory::RowShortcut, 2> s;
+         w.history.shortcutFor(w.commonRow, s[0]);
+         w.history.shortcutFor(w.widerRow, s[1]);
+         const std::vector<std::uint8_t> rowOf{0, 1, 1, 0, 1};
+         std::array<std::vector<std::uint64_t>, 3> cells;
+         for (std::size_t i = 0; i < rowOf.size(); ++i) {
+           const auto v = w.valuesOf(w.step + static_cast<int>(i));
+           for (std::size_t c = 0; c < 3; ++c) cells[c].push_back(v[c]);
+         }
+         const std::array<const std::uint64_t*, 3> from{cells[0].data(), cells[1].data(), cells[2].data()};
+         ASSERT_TRUE(w.history.appendRowsThrough(s.data(), s.size(), rowOf.data(), rowOf.size(), from.data()));
+         for (const std::uint8_t r : rowOf) w.expectAdded(w.listOf(r == 0 ? common : wider, w.step++));
+       }},
+      {"the newest candle replaced by another list",
+       [&](Writer& w) {
+         w.history.replaceLive(w.listOf(wider, 77));
+         w.expected[0] = w.listOf(wider, 77);
+       }},
+      {"the newest candle rewritten as another row",
+       [&](Writer& w) {
+         w.history.replaceLiveRow(w.widerRow, w.valuesOf(78));
+         w.expected[0] = w.listOf(wider, 78);
+       }},
+      {"an older candle set to another list",
+       [&](Writer& w) {
+         w.history.set(7, w.listOf(wider, 79));
+         w.expected[7] = w.listOf(wider, 79);
+       }},
+      {"cleared, then another layout from the first candle",
+       [&](Writer& w) {
+         w.history.clear();
+         w.expected.clear();
+         w.addRow(w.widerRow, wider);
+         w.addRow(w.widerRow, wider);
+       }},
+  };
+
+  const auto expectAsWritten = [](const Writer& w, const std::string& where) {
+    ASSERT_EQ(w.history.length(), w.expected.size()) << where;
+    for (const char* title : {"Main", "Band", "Never", "Other"}) {
+      const PlotHistory::CurveId curve = w.history.curveOf(title);
+      if (curve == PlotHistory::kNoCurve) continue;
+      const PlotHistory::ColumnView view = w.history.columnView(curve);
+      for (std::size_t k = 0; k < w.expected.size(); ++k) {
+        const auto index = static_cast<std::int64_t>(k);
+        const bool listed = std::any_of(w.expected[k].begin(), w.expected[k].end(),
+                                        [&](const Plot& p) { return p.title() == title; });
+        EXPECT_EQ(w.history.has(index, curve), listed) << where << ", " << title << " at " << k;
+        if (view.values != nullptr) {
+          EXPECT_EQ(view.listedAt(view.slotOf(index)), listed) << where << ", view of " << title << " at " << k;
+        }
+      }
+    }
+    for (std::size_t k = 0; k < w.expected.size(); ++k) {
+      expectSameList(w.expected[k], w.history[static_cast<std::int64_t>(k)], where + ", index " + std::to_string(k));
+    }
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer w(common, wider);
+    for (std::size_t i = 0; i < kBefore; ++i) w.addRow(w.commonRow, common);
+    ASSERT_NE(w.history.columnView(w.history.curveOf("Main")).values, nullptr) << "the lines took columns";
+    expectAsWritten(w, "before");
+    c.change(w);
+    expectAsWritten(w, "after the change");
+    // More common candles, through single rows and a run, until the ring has wrapped.
+    for (int i = 0; i < 15; ++i) w.addRow(w.commonRow, common);
+    w.runThrough(w.commonRow, common, 3);
+    while (w.expected.size() < kCapacity || w.step < static_cast<int>(kCapacity) + 10) {
+      w.history.addFast(w.listOf(common, w.step));
+      w.expectAdded(w.listOf(common, w.step++));
+    }
+    expectAsWritten(w, "after the ring wrapped");
   }
 }
 

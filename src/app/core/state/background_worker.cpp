@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "domain/analysis/analysis_concurrency.h"
+
 namespace zedevid {
 
 ThreadWorker::~ThreadWorker() {
@@ -23,6 +25,7 @@ void ThreadWorker::run(Job job) {
   });
   auto done = std::make_shared<std::atomic<bool>>(false);
   std::thread thread([job = std::move(job), done] {
+    yieldToFirstThread();
     job();
     done->store(true);
   });

@@ -1,7 +1,8 @@
 #pragma once
 
-// Runs long jobs (file parses, imports) off the window's thread, one thread per job. Jobs report
-// back by posting to the window's loop; the worker never touches screen state itself. Destroying
+// Runs long jobs (file parses, imports) off the window's thread, one thread per job, below the
+// window thread's priority. Jobs report back by posting to the window's loop; the worker never
+// touches screen state itself. Destroying
 // the worker waits for the jobs still running, so none outlives the services it was given.
 
 #include <atomic>

@@ -43,7 +43,14 @@ void RollingDirectionalLogisticOscillator::resetOutputs() {
 }
 
 void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
-  const bool isNew = input.isNewCandle;
+  if (!open(input.isNewCandle)) return;
+  adx_.add(input);
+  const bool complete = adx_.complete();
+  settle(complete, complete ? adx_.adxValue() : 0.0, complete ? adx_.plusDiValue() : 0.0,
+         complete ? adx_.minusDiValue() : 0.0);
+}
+
+bool RollingDirectionalLogisticOscillator::open(bool isNew) {
   if (isNew) {
     if (barOpen_) {
       if (cycleNow_) cycleRing_.push(*cycleNow_);
@@ -63,11 +70,13 @@ void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
     smaBandGate_.newBar();
     emaBandGate_.newBar();
   } else if (!barOpen_) {
-    return;
+    return false;
   }
   resetOutputs();
-  adx_.add(input);
+  return true;
+}
 
+void RollingDirectionalLogisticOscillator::settle(bool complete, double adx, double plus, double minus) {
   // From the first stage without a value on, the later stages forget what this bar gave them.
   auto skipFrom = [this](int stage) {
     if (stage <= 0 && meansOpened_) means_.addGap(false);
@@ -82,10 +91,7 @@ void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
     emaBandGate_.skip(thresholdsEma_);
   };
 
-  if (!adx_.complete()) return skipFrom(0);
-  const double adx = adx_.adxValue();
-  const double plus = adx_.plusDiValue();
-  const double minus = adx_.minusDiValue();
+  if (!complete) return skipFrom(0);
 
   means_.add(!meansOpened_, {plus, minus, adx});
   meansOpened_ = true;

@@ -12,8 +12,12 @@
 // none, never 0. A gap candle (a price that is no number) has no values. Single-threaded; copies
 // are deep.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
 
+#include "domain/candles/candles_feed.h"
 #include "domain/indicators/oscillators/directional_movement.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
@@ -46,6 +50,11 @@ class RollingDirectionalLogisticOscillator {
   explicit RollingDirectionalLogisticOscillator(const DirectionalLogisticConfig& config = {});
 
   void add(const HighLowCloseInput& input);
+  // A history pass on a cleared calculator: every candle of `feed`, oldest first, as a new one;
+  // sink(candle) after each, the accessors reading as `add` leaves them. The ADX takes a block of
+  // candles in one call, then each candle of the block goes through the later stages.
+  template <typename Sink>
+  void addHistory(const CandlesFeed& feed, Sink&& sink);
   DirectionalLogisticOutput currentValue() const { return {tSEma_, tSSma_, tStrength_}; }
   // A changed value rebuilds every stage and clears; an unchanged configuration does nothing.
   void reconfigure(const DirectionalLogisticConfig& config);
@@ -80,6 +89,10 @@ class RollingDirectionalLogisticOscillator {
 
  private:
   void resetOutputs();
+  // `add` around its ADX: `open` before it (false when there is no bar to replace), `settle` after
+  // it with what the ADX gave (`complete` as `RollingAdx::complete`).
+  bool open(bool isNew);
+  void settle(bool complete, double adx, double plus, double minus);
 
   DirectionalLogisticConfig config_;
   RollingAdx adx_;
@@ -121,6 +134,41 @@ class RollingDirectionalLogisticOscillator {
   rolling_detail::Maybe prevLowerEma_;
   rolling_detail::Maybe prevUpperEma_;
 };
+
+template <typename Sink>
+void RollingDirectionalLogisticOscillator::addHistory(const CandlesFeed& feed, Sink&& sink) {
+  if (feed.isEmpty()) return;
+  const std::size_t length = feed.length();
+  constexpr std::size_t kBlock = 256;
+  struct Adx {
+    double adx;
+    double plus;
+    double minus;
+    bool complete;
+  };
+  std::array<const Candle*, kBlock> candle;
+  std::array<Adx, kBlock> adx;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  for (std::size_t start = 0; start < length; start += kBlock) {
+    const std::size_t n = std::min(kBlock, length - start);
+    for (std::size_t k = 0; k < n; ++k) {
+      candle[k] = &candles.next();
+      CandlesFeed::readAheadOf(*candle[k]);
+    }
+    adx_.addNewBars(
+        n, [&](std::size_t k) { return HighLowClose{candle[k]->high(), candle[k]->low(), candle[k]->close()}; },
+        [&](std::size_t k, const auto& a, const auto& plus, const auto& minus) {
+          // The ADX's averages have their seeds once it steps without `add`, so asking it is exact.
+          adx[k] = Adx{a.value_or(0.0), plus.value_or(0.0), minus.value_or(0.0),
+                       a && plus && minus && adx_.isInitialized()};
+        });
+    for (std::size_t k = 0; k < n; ++k) {
+      open(true);
+      settle(adx[k].complete, adx[k].adx, adx[k].plus, adx[k].minus);
+      sink(*candle[k]);
+    }
+  }
+}
 
 // Inline: the history pass asks them on every candle.
 

@@ -99,8 +99,6 @@ bool DirectionalLogisticOscillatorIndicator::calculateRowsPass(const CandlesFeed
   if (feed.isEmpty()) return true;
   RollingDirectionalLogisticOscillator& dlo = *calculator_;
   const Settings& d = drawn_;
-  const std::size_t length = feed.length();
-  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
   constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
   // A block of candles at a time, its rows (the strength's colour changes every few candles) in one
   // call.
@@ -109,18 +107,13 @@ bool DirectionalLogisticOscillatorIndicator::calculateRowsPass(const CandlesFeed
   std::array<std::uint8_t, kBlock> rowOf;
   std::array<const std::uint64_t*, 6> cells;
   for (std::size_t p = 0; p < cells.size(); ++p) cells[p] = block[p].data();
-  for (std::size_t start = 0; start < length; start += kBlock) {
-    const std::size_t n = std::min(kBlock, length - start);
-    for (std::size_t k = 0; k < n; ++k) {
-      const Candle& c = candles.next();
-      CandlesFeed::readAheadOf(c);
-      dlo.add(HighLowCloseInput{c.close(), c.high(), true, c.low()});
-      const std::optional<double> strength = dlo.tStrength();
-      if (!strength) {
-        rowOf[k] = 0;
-        for (auto& plot : block) plot[k] = kAbsent;
-        continue;
-      }
+  std::size_t k = 0;
+  dlo.addHistory(feed, [&](const Candle&) {
+    const std::optional<double> strength = dlo.tStrength();
+    if (!strength) {
+      rowOf[k] = 0;
+      for (auto& plot : block) plot[k] = kAbsent;
+    } else {
       // As `calculateRow`.
       const double s = *strength;
       const double m = dlo.tSEma().value_or(0.0);
@@ -133,8 +126,12 @@ bool DirectionalLogisticOscillatorIndicator::calculateRowsPass(const CandlesFeed
       block[4][k] = d.bpRev && dlo.revUp() ? shown : kAbsent;
       block[5][k] = d.bpRev && dlo.revDn() ? shown : kAbsent;
     }
-    rows.addRows(rowOf.data(), n, cells);
-  }
+    if (++k == kBlock) {
+      rows.addRows(rowOf.data(), k, cells);
+      k = 0;
+    }
+  });
+  if (k != 0) rows.addRows(rowOf.data(), k, cells);
   return true;
 }
 

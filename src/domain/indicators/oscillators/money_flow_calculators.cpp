@@ -534,11 +534,11 @@ void RollingCci::clear() {
 RollingMoneyFlowIndex::RollingMoneyFlowIndex(CandleSource source, int length)
     : length_(clampLength(length)), source_(source), flows_(static_cast<std::size_t>(length_)) {}
 
-void RollingMoneyFlowIndex::step(const FeedIndexInput& input) {
-  const Candle& candle = input.candlesFeed[input.index];
-  const double price = candle.getSourceValue(source_);
+void RollingMoneyFlowIndex::step(const Candle& candle, bool isNewCandle) {
+  // The close, which most owners read, without the call.
+  const double price = source_ == CandleSource::close ? candle.close() : candle.getSourceValue(source_);
   const double volume = candle.volume();
-  if (input.isNewCandle) {
+  if (isNewCandle) {
     // A gap candle is no reference: the next one compares with the last finite price.
     if (barOpen_ && std::isfinite(barPrice_)) reference_ = barPrice_;
     barOpen_ = true;
@@ -548,7 +548,7 @@ void RollingMoneyFlowIndex::step(const FeedIndexInput& input) {
   barPrice_ = price;
   if (!std::isfinite(price) || !std::isfinite(volume)) {
     barPrice_ = kNaN;
-    flows_.addGap(input.isNewCandle);
+    flows_.addGap(isNewCandle);
     value_.reset();
     return;
   }
@@ -567,7 +567,7 @@ void RollingMoneyFlowIndex::step(const FeedIndexInput& input) {
     falling = rolling_detail::pickIfGreater(price, reference, 0.0, counted);
   }
   // A flow that overflows makes the candle a gap.
-  flows_.add(input.isNewCandle, {positive, flow, rising, falling});
+  flows_.add(isNewCandle, {positive, flow, rising, falling});
   if (!flows_.pending() || !isInitialized()) {
     value_.reset();
     return;

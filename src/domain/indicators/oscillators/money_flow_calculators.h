@@ -226,7 +226,12 @@ class RollingMoneyFlowIndex {
   RollingMoneyFlowIndex(CandleSource source, int length);
 
   std::optional<double> add(const FeedIndexInput& input) {
-    step(input);
+    step(input.candlesFeed[input.index], input.isNewCandle);
+    return value_;
+  }
+  // As `add` of that candle, for a pass that holds it already.
+  std::optional<double> add(const Candle& candle, bool isNewCandle) {
+    step(candle, isNewCandle);
     return value_;
   }
   std::optional<double> currentValue() const { return value_; }
@@ -241,7 +246,7 @@ class RollingMoneyFlowIndex {
 
  private:
   // Out of line, and `add` returns the value inline (see `RollingChoppiness::step`).
-  void step(const FeedIndexInput& input);
+  void step(const Candle& candle, bool isNewCandle);
 
   int length_;
   CandleSource source_;

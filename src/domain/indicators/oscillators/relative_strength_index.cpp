@@ -1621,7 +1621,8 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
   // the feed at the newest end.
   const std::int64_t shift = isNewCandle ? index + 1 : index;
   const auto stored = static_cast<std::int64_t>(history.length());
-  const PlotHistory::CurveId rsiCurve = history.curveOf("RSI");
+  const CurveIds& ids = curveIdsOf(history);
+  const PlotHistory::CurveId rsiCurve = ids.rsi;
   constexpr std::uint64_t absentBits = PlotHistory::bitsOf(std::nullopt);
   const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
     if (i == index) return rsi;
@@ -1730,17 +1731,32 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
   // changes). A candidate outside the history is skipped.
   const std::int64_t slot = candidate - shift;
   if (slot < 0 || slot >= stored) return;
-  const auto markAt = [&](std::string_view title) { return history.valueBits(slot, history.curveAt(slot, title)); };
+  const auto markAt = [&](std::size_t i) {
+    const PlotHistory::CurveId sole = ids.marks[i];
+    return history.valueBits(slot, sole != PlotHistory::kNoCurve ? sole : history.curveAt(slot, kMarkTitles[i]));
+  };
   // The candidate's stored marks, read once a candle: only this test writes them.
   if (!tick.marksKnown) {
-    for (std::size_t i = 0; i < kMarkTitles.size(); ++i) tick.marks[i] = markAt(kMarkTitles[i]);
+    for (std::size_t i = 0; i < kMarkTitles.size(); ++i) tick.marks[i] = markAt(i);
     tick.marksKnown = tick.valid;
   }
   const bool unchanged = sameBits(tick.marks[0], bullish) && sameBits(tick.marks[1], bullish) &&
                          sameBits(tick.marks[2], bearish) && sameBits(tick.marks[3], bearish);
   if (unchanged) return;
   writeMarks(history, slot, bullish, bearish);
-  for (std::size_t i = 0; i < kMarkTitles.size(); ++i) tick.marks[i] = markAt(kMarkTitles[i]);
+  // The marks may have made their curves: `ids` is looked at again.
+  curveIdsOf(history);
+  for (std::size_t i = 0; i < kMarkTitles.size(); ++i) tick.marks[i] = markAt(i);
+}
+
+const RelativeStrengthIndex::CurveIds& RelativeStrengthIndex::curveIdsOf(const PlotHistory& history) {
+  CurveIds& ids = curveIds_;
+  if (ids.history == history.identity() && ids.added == history.curvesAdded()) return ids;
+  ids.history = history.identity();
+  ids.added = history.curvesAdded();
+  ids.rsi = history.curveOf("RSI");
+  for (std::size_t i = 0; i < kMarkTitles.size(); ++i) ids.marks[i] = history.soleCurveTitled(kMarkTitles[i]);
+  return ids;
 }
 
 void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, std::int64_t fromIndex,

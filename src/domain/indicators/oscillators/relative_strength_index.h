@@ -246,6 +246,17 @@ class RelativeStrengthIndex final
     std::array<std::uint64_t, 4> marks{};
   };
   TickPivot tickPivot_;
+  // The RSI's curve and the mark curves by title, found once per history and curves added: a new
+  // candle reads them on every candidate.
+  struct CurveIds {
+    std::uint64_t history = 0;
+    std::size_t added = 0;
+    PlotHistory::CurveId rsi = PlotHistory::kNoCurve;
+    // kNoCurve where the title is not one curve's alone: that mark is searched in the list.
+    std::array<PlotHistory::CurveId, 4> marks{};
+  };
+  CurveIds curveIds_;
+  const CurveIds& curveIdsOf(const PlotHistory& history);
 };
 
 }  // namespace zedevid

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace zedevid {
 
@@ -45,7 +46,9 @@ RollingWMA::RollingWMA(int length)
       denominator_(static_cast<double>(static_cast<std::int64_t>(length_) * (length_ + 1) / 2)),
       bar_(movingAveragesToSize(length_)) {}
 
-void RollingWMA::add(const ValueInput& input) {
+void RollingWMA::add(const ValueInput& input) { addHere(input); }
+
+[[gnu::always_inline]] inline void RollingWMA::addHere(const ValueInput& input) {
   if (!bar_.open(input.isNewCandle, [this](double, bool resyncDue) { commitSums(resyncDue); })) return;
   const double x = input.value;
   if (!std::isfinite(x)) {
@@ -594,14 +597,27 @@ RollingHullAverage<Average>::RollingHullAverage(int length)
 template <class Average>
 void RollingHullAverage<Average>::add(const ValueInput& input) {
   if (input.isNewCandle) gate_.newBar();
-  half_.add(input);
-  full_.add(input);
-  const auto h = half_.currentValue();
-  const auto f = full_.currentValue();
-  if (h && f) {
-    gate_.pass(smooth_, 2 * *h - *f);
+  if constexpr (std::is_same_v<Average, RollingWMA>) {
+    // The three weighted averages inline: out of line, each add would wait on the one before.
+    half_.addHere(input);
+    full_.addHere(input);
+    const auto h = half_.currentValue();
+    const auto f = full_.currentValue();
+    if (h && f) {
+      smooth_.addHere(gate_.take(2 * *h - *f));
+    } else if (gate_.opened()) {
+      smooth_.addHere(ValueInput{false, kNaN});
+    }
   } else {
-    gate_.skip(smooth_);
+    half_.add(input);
+    full_.add(input);
+    const auto h = half_.currentValue();
+    const auto f = full_.currentValue();
+    if (h && f) {
+      gate_.pass(smooth_, 2 * *h - *f);
+    } else {
+      gate_.skip(smooth_);
+    }
   }
 }
 

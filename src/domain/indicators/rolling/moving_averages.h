@@ -145,6 +145,10 @@ class RollingWMA final : public rolling_detail::CalculationBase<RollingWMA, Valu
   void endLane(const Lane& lane, RollingReading<double> last);
 
  private:
+  // `add`'s body, inline where Hull's average takes three of them on every add.
+  template <class>
+  friend class RollingHullAverage;
+  inline void addHere(const ValueInput& input);
   // The committed sums once the held value is in the ring.
   void commitSums(bool resyncDue);
   struct Sums {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <span>
 
 #include "domain/candles/candles_feed.h"
 
@@ -10,6 +13,37 @@ namespace zedevid {
 namespace {
 
 std::size_t rangeStatisticsToSize(int n) { return static_cast<std::size_t>(n); }
+
+typedef double RankLanes __attribute__((vector_size(16)));
+typedef std::int64_t RankMasks __attribute__((vector_size(16)));
+
+// How many of `values` are strictly below x: two values a compare, four compares side by side (a
+// true compare is all ones, -1, so each lane's count goes down by the masks).
+std::size_t countBelow(std::span<const double> values, double x) {
+  const double* a = values.data();
+  const std::size_t n = values.size();
+  const RankLanes xs{x, x};
+  RankMasks c0{};
+  RankMasks c1{};
+  RankMasks c2{};
+  RankMasks c3{};
+  const auto load = [a](std::size_t i) {
+    RankLanes v;
+    std::memcpy(&v, a + i, sizeof v);
+    return v;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    c0 -= (RankMasks)(load(i) < xs);
+    c1 -= (RankMasks)(load(i + 2) < xs);
+    c2 -= (RankMasks)(load(i + 4) < xs);
+    c3 -= (RankMasks)(load(i + 6) < xs);
+  }
+  const RankMasks c = (c0 + c1) + (c2 + c3);
+  auto below = static_cast<std::size_t>(c[0] + c[1]);
+  for (; i < n; ++i) below += a[i] < x ? 1 : 0;
+  return below;
+}
 
 }  // namespace
 
@@ -182,10 +216,33 @@ void RollingWindowRange::clear() {
 // ---- RollingPercentileRank ----
 
 RollingPercentileRank::RollingPercentileRank(int length)
-    : length_(clampLength(length)), bar_(rangeStatisticsToSize(length_)), sorted_(rangeStatisticsToSize(length_)) {}
+    : length_(clampLength(length)),
+      scans_(length_ <= kScanUpTo),
+      bar_(rangeStatisticsToSize(length_)),
+      sorted_(scans_ ? 1 : rangeStatisticsToSize(length_)) {}
 
 void RollingPercentileRank::add(const ValueInput& input) {
   const double x = input.value;
+  if (scans_) {
+    bar_.open(input.isNewCandle);
+    bar_.hold(x);
+    if (!bar_.pending()) {
+      value_.reset();
+      return;
+    }
+    // The newest length - 1 committed values: every slot, less the ring's oldest when it is full
+    // and the +0.0 of the slots it has not filled yet.
+    const rolling_detail::ValueRing& ring = bar_.ring();
+    std::size_t below = countBelow(ring.slots(), x);
+    if (ring.full()) {
+      below -= ring.oldest() < x ? 1 : 0;
+    } else if (0.0 < x) {
+      below -= ring.capacity() - ring.size();
+    }
+    const std::size_t k = std::min(ring.size() + 1, rangeStatisticsToSize(length_));
+    value_ = static_cast<double>(below) / static_cast<double>(k) * 100;
+    return;
+  }
   const bool finite = std::isfinite(x);
   const bool leaves = bar_.ring().full();
   // A commit counts the newest bar on the way.

@@ -253,10 +253,16 @@ class RollingPercentileRank final : public rolling_detail::CalculationBase<Rolli
   std::optional<double> currentValue() const override { return value_; }
   void clear() override;
 
+  // Windows up to this long are counted by a scan of the ring, which the processor runs several
+  // values a step, faster than keeping a sorted copy (a search and a shift on every bar).
+  static constexpr int kScanUpTo = 128;
+
  private:
   int length_;
+  bool scans_;
   rolling_detail::UncountedBar bar_;
-  // The committed values in order: the newest bar's count is a search, not a scan of the window.
+  // The committed values in order, for longer windows: the newest bar's count is a search, not a
+  // scan of the window. Empty where the window is scanned.
   rolling_detail::SortedWindow sorted_;
   rolling_detail::Maybe value_;
 };

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -39,6 +40,10 @@ class ValueRing {
   double nextOut() const { return slots_[next_]; }
   double fromOldest(std::size_t i) const { return slots_[slot(i)]; }
   double fromNewest(std::size_t i) const { return slots_[slot(size_ - 1 - i)]; }
+  // Every slot, in slot order: for a reader to which the order does not matter (a count), which
+  // then takes one run of slots and no wrap (the +0.0 of the slots a filling ring has not written
+  // are its to discount).
+  std::span<const double> slots() const { return slots_; }
 
   void push(double v) {
     slots_[next_] = v;

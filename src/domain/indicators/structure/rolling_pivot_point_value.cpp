@@ -6,107 +6,87 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::size_t kInitialSlots = 4096;
+// Room for the answers a cache holds between two cuts (see `RollingPivotPointValue::kPruneAbove`).
+constexpr std::size_t kInitialRoom = 2048;
 
 }  // namespace
 
-PivotAnswerCache::PivotAnswerCache() : slots_(kInitialSlots), mask_(kInitialSlots - 1) {}
-
-std::size_t PivotAnswerCache::home(std::int64_t key) const {
-  // splitmix64 finaliser: open times are multiples of the resolution, so their low bits repeat.
-  auto z = static_cast<std::uint64_t>(key);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  z ^= z >> 31;
-  return static_cast<std::size_t>(z) & mask_;
+PivotAnswerCache::PivotAnswerCache() {
+  keys_.reserve(kInitialRoom);
+  values_.reserve(kInitialRoom);
 }
 
-std::size_t PivotAnswerCache::slotOf(std::int64_t key) const {
-  for (std::size_t i = home(key);; i = (i + 1) & mask_) {
-    if (!slots_[i].used) return slots_.size();
-    if (slots_[i].key == key) return i;
+std::size_t PivotAnswerCache::indexOf(std::int64_t key) const {
+  const std::size_t end = keys_.size();
+  if (begin_ == end || key > keys_.back() || key < keys_[begin_]) return end;
+  // The newest key, and the neighbours of the last find: a test's search walks key after key.
+  if (keys_.back() == key) return end - 1;
+  const std::size_t h = hint_;
+  if (h >= begin_ && h < end) {
+    if (keys_[h] == key) return h;
+    if (h > begin_ && keys_[h - 1] == key) return h - 1;
+    if (h + 1 < end && keys_[h + 1] == key) return h + 1;
   }
+  const auto it = std::lower_bound(keys_.begin() + static_cast<std::ptrdiff_t>(begin_), keys_.end(), key);
+  return it != keys_.end() && *it == key ? static_cast<std::size_t>(it - keys_.begin()) : end;
 }
 
 const PivotPointValue* PivotAnswerCache::find(std::int64_t key) const {
-  const std::size_t i = slotOf(key);
-  return i < slots_.size() ? &slots_[i].value : nullptr;
+  const std::size_t i = indexOf(key);
+  if (i == keys_.size()) return nullptr;
+  hint_ = i;
+  return &values_[i];
 }
 
-void PivotAnswerCache::insertFresh(const Slot& slot) {
-  std::size_t i = home(slot.key);
-  while (slots_[i].used) i = (i + 1) & mask_;
-  slots_[i] = slot;
-  ++size_;
+void PivotAnswerCache::compact() {
+  if (begin_ == 0) return;
+  const auto from = static_cast<std::ptrdiff_t>(begin_);
+  keys_.erase(keys_.begin(), keys_.begin() + from);
+  values_.erase(values_.begin(), values_.begin() + from);
+  hint_ = hint_ >= begin_ ? hint_ - begin_ : 0;
+  begin_ = 0;
 }
 
 void PivotAnswerCache::put(std::int64_t key, const PivotPointValue& value) {
-  const std::size_t existing = slotOf(key);
-  if (existing < slots_.size()) {
-    slots_[existing].value = value;
+  if (keys_.size() == keys_.capacity()) compact();
+  // Mostly the newest candle's: appended.
+  if (begin_ == keys_.size() || keys_.back() < key) {
+    keys_.push_back(key);
+    values_.push_back(value);
     return;
   }
-  // At most half full, so that probes stay short.
-  if ((size_ + 1) * 2 > slots_.size()) grow();
-  insertFresh(Slot{key, value, true});
-  // Mostly the newest candle's: appended.
-  if (order_.empty() || order_.back() < key) {
-    order_.push_back(key);
-  } else {
-    order_.insert(std::lower_bound(order_.begin(), order_.end(), key), key);
+  const auto it = std::lower_bound(keys_.begin() + static_cast<std::ptrdiff_t>(begin_), keys_.end(), key);
+  const auto at = it - keys_.begin();
+  if (*it == key) {
+    values_[static_cast<std::size_t>(at)] = value;
+    return;
   }
-}
-
-void PivotAnswerCache::grow() {
-  std::vector<Slot> old(slots_.size() * 2);
-  old.swap(slots_);
-  mask_ = slots_.size() - 1;
-  size_ = 0;
-  for (const Slot& s : old) {
-    if (s.used) insertFresh(s);
-  }
+  keys_.insert(it, key);
+  values_.insert(values_.begin() + at, value);
 }
 
 void PivotAnswerCache::erase(std::int64_t key) {
   // Every live tick forgets the recent candles' answers, mostly from caches nothing has asked.
-  if (size_ == 0) return;
-  const std::size_t hole = slotOf(key);
-  if (hole >= slots_.size()) return;
-  removeSlot(hole);
-  order_.erase(std::lower_bound(order_.begin(), order_.end(), key));
-}
-
-void PivotAnswerCache::removeSlot(std::size_t hole) {
-  slots_[hole].used = false;
-  --size_;
-  // Backward shift: move up every later entry of the run that may not sit behind the hole.
-  for (std::size_t j = (hole + 1) & mask_; slots_[j].used; j = (j + 1) & mask_) {
-    const std::size_t k = home(slots_[j].key);
-    const bool stays = hole <= j ? (hole < k && k <= j) : (hole < k || k <= j);
-    if (stays) continue;
-    slots_[hole] = slots_[j];
-    slots_[j].used = false;
-    hole = j;
-  }
+  const std::size_t i = indexOf(key);
+  if (i == keys_.size()) return;
+  keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
+  values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void PivotAnswerCache::keepNewest(std::size_t count) {
-  if (size_ <= count) return;
+  if (size() <= count) return;
   if (count == 0) {
     clear();
     return;
   }
-  // Every few hundred candles: the keys in order are the oldest ones, each erased where it lies
-  // without a search of the table for them.
-  const auto drop = static_cast<std::ptrdiff_t>(size_ - count);
-  for (auto it = order_.begin(); it != order_.begin() + drop; ++it) removeSlot(slotOf(*it));
-  order_.erase(order_.begin(), order_.begin() + drop);
+  begin_ = keys_.size() - count;
 }
 
 void PivotAnswerCache::clear() {
-  for (Slot& s : slots_) s.used = false;
-  size_ = 0;
-  order_.clear();
+  keys_.clear();
+  values_.clear();
+  begin_ = 0;
+  hint_ = 0;
 }
 
 RollingPivotPointValue::RollingPivotPointValue(const PivotValueConfig& config)

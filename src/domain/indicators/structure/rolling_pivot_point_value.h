@@ -10,8 +10,8 @@
 // Answers are cached per candle open time (ms), since every later candle and several queries ask
 // about the same candles again. A live update of the newest candle forgets the answers of the
 // candles whose window reaches it; at each new candle a cache above 1,500 answers is cut to the
-// 1,000 newest. The caches are open-addressed tables, so a steady stream of candles allocates
-// nothing once they have grown to their working size.
+// 1,000 newest. The caches are arrays in key order, so a steady stream of candles allocates nothing
+// once they have grown to their working size.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,12 +31,15 @@ struct PivotPointValue {
   std::optional<PivotPointType> type;
 };
 
-// Answers keyed by open time, open addressing with linear probing and backward-shift deletion.
+// Answers keyed by open time, in key order: two arrays from `begin_` on. Candles arrive oldest
+// first, so an answer is mostly appended, the oldest are cut from the front by moving `begin_`, and
+// the searches of the tests walk to neighbouring keys, which a find tries first (`hint_`) before it
+// searches the keys.
 class PivotAnswerCache {
  public:
   PivotAnswerCache();
 
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return keys_.size() - begin_; }
   const PivotPointValue* find(std::int64_t key) const;
   void put(std::int64_t key, const PivotPointValue& value);
   void erase(std::int64_t key);
@@ -45,23 +48,17 @@ class PivotAnswerCache {
   void clear();
 
  private:
-  struct Slot {
-    std::int64_t key = 0;
-    PivotPointValue value;
-    bool used = false;
-  };
-  std::size_t home(std::int64_t key) const;
-  std::size_t slotOf(std::int64_t key) const;  // the slot holding `key`, or the table size
-  void grow();
-  void insertFresh(const Slot& slot);
-  // Empties a used slot, closing the gap it leaves in its run.
-  void removeSlot(std::size_t hole);
+  // The index of `key`, or keys_.size() when it is not held.
+  std::size_t indexOf(std::int64_t key) const;
+  // Moves the held answers to the front of the arrays, so that room behind them is used again
+  // before the arrays grow.
+  void compact();
 
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-  std::size_t size_ = 0;
-  // The keys held, in order.
-  std::vector<std::int64_t> order_;
+  std::vector<std::int64_t> keys_;
+  std::vector<PivotPointValue> values_;
+  std::size_t begin_ = 0;
+  // Where the last find landed.
+  mutable std::size_t hint_ = 0;
 };
 
 struct PivotValueConfig {

@@ -109,12 +109,11 @@ bool AuraIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) 
     void setValue(std::size_t position, double v) { bits[position] = PlotHistory::bitsOf(v); }
   };
   Values values;
-  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
-    aura.add(FeedIndexInput{feed, index, true});
+  aura.addHistory(feed, [&](const Candle& candle) {
     values.bits.fill(PlotHistory::bitsOf(std::nullopt));
-    const std::uint32_t row = auraRow(aura, feed[index], values);
+    const std::uint32_t row = auraRow(aura, candle, values);
     runs.add(row, values.bits);
-  }
+  });
   runs.flush();
   return true;
 }

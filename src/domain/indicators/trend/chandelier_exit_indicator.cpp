@@ -1,7 +1,10 @@
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <span>
 
 #include "domain/indicators/trend/trailing_stop_marks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
@@ -101,6 +104,61 @@ bool ChandelierExitIndicator::calculateRow(std::int64_t index, bool isNewCandle,
     out.setValue(next++, *shortStop);
     out.setValue(next, *shortStop);
   }
+  return true;
+}
+
+bool ChandelierExitIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingChandelierExit& ce = *calculator_;
+  constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
+  const PlotDataMap::Format& format = RecordDataMap<CandleRecord>::ownFormat();
+  constexpr std::size_t kWords = (sizeof(CandleRecord) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+  // Runs of one row (a direction holds for many candles; a switch is a row of its own), a block
+  // at most, written with their records in one call.
+  constexpr std::size_t kBlock = 256;
+  constexpr std::size_t kPlots = 6;
+  std::array<std::array<std::uint64_t, kBlock>, kPlots> block;
+  std::array<std::uint64_t, kBlock * kWords> records;
+  std::array<const std::uint64_t*, kPlots> cells;
+  for (std::size_t p = 0; p < kPlots; ++p) cells[p] = block[p].data();
+  std::uint32_t row = 0;
+  std::size_t plots = 4;
+  std::size_t held = 0;
+  const auto flush = [&] {
+    if (held != 0) rows.addRecordRun(row, held, std::span(cells).first(plots), format, records.data());
+    held = 0;
+  };
+  // As `calculateRow`.
+  ce.addHistory(feed, [&](const Candle& candle) {
+    const int direction = ce.direction();
+    const bool buy = direction == 1 && ce.previousDirection() == -1;
+    const bool sell = direction == -1 && ce.previousDirection() == 1;
+    const std::optional<double> longStop = trailing_stop_marks::warmValue(ce.longStop());
+    const std::optional<double> shortStop = trailing_stop_marks::warmValue(ce.shortStop());
+    const bool buyMarks = buy && longStop;
+    const bool sellMarks = sell && shortStop;
+    const std::uint32_t r =
+        (buy ? kChandelierBuy : 0) | (buyMarks ? kChandelierBuyMarks : 0) | (sellMarks ? kChandelierSellMarks : 0);
+    if (r != row || held == kBlock) {
+      flush();
+      row = r;
+      plots = 4 + (buyMarks ? 2 : 0) + (sellMarks ? 2 : 0);
+    }
+    const std::size_t k = held++;
+    block[0][k] = PlotHistory::bitsOf((candle.open() + candle.high() + candle.low() + candle.close()) / 4);
+    block[1][k] = direction == 1 ? PlotHistory::bitsOf(longStop) : kAbsent;
+    block[2][k] = direction == -1 ? PlotHistory::bitsOf(shortStop) : kAbsent;
+    block[3][k] = PlotHistory::bitsOf(static_cast<double>(direction));
+    if (buyMarks) {
+      block[4][k] = PlotHistory::bitsOf(*longStop);
+      block[5][k] = PlotHistory::bitsOf(*longStop);
+    } else if (sellMarks) {
+      block[4][k] = PlotHistory::bitsOf(*shortStop);
+      block[5][k] = PlotHistory::bitsOf(*shortStop);
+    }
+    const CandleRecord record{ce.atr(), direction};
+    std::memcpy(records.data() + k * kWords, static_cast<const void*>(&record), sizeof(record));
+  });
+  flush();
   return true;
 }
 

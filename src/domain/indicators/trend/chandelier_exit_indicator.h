@@ -59,6 +59,7 @@ class ChandelierExitIndicator final : public IndicatorKind<ChandelierExitIndicat
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
   std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;
@@ -69,6 +70,8 @@ class ChandelierExitIndicator final : public IndicatorKind<ChandelierExitIndicat
   // What each candle's map stands for; its entries are listed from it when read.
   struct CandleRecord {
     static constexpr std::size_t kEntries = 2;
+    // A new ATR on every candle: the history keeps the record, not a map a candle.
+    static constexpr bool kKeptAsWords = true;
     double atr = 0.0;  // NaN while the ATR warms up: no entry value then
     std::int64_t direction = 0;
     void list(PlotDataMap::Entries& out) const;

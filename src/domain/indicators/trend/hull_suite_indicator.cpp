@@ -158,7 +158,6 @@ bool HullSuiteIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& r
   const std::size_t length = feed.length();
   const auto last = static_cast<std::int64_t>(length) - 1;
   auto candles = feed.readFromOldest(last);
-  auto ahead = feed.readAhead(last);
   // MHULL of the two candles before, which `calculateRow` reads back from the history.
   double older = 0.0;
   double newer = 0.0;
@@ -172,7 +171,6 @@ bool HullSuiteIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& r
   std::array<std::uint8_t, kBlock> rowOf;
   const std::array<const std::uint64_t*, 2> cells{block[0].data(), block[1].data()};
   const auto keep = [&](std::size_t k, RollingReading<double> r) {
-    ahead.step();
     average[k] = r.value;
     present[k] = r.present;
   };
@@ -187,7 +185,11 @@ bool HullSuiteIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& r
     const std::size_t n = std::min(kBlock, length - start);
     // Nearly every one reads the close: that one without the call.
     if (d.source == CandleSource::close) {
-      run(n, [&](std::size_t) { return candles.next().close(); });
+      run(n, [&](std::size_t) {
+        const Candle& c = candles.next();
+        readAheadOf(c);
+        return c.close();
+      });
     } else {
       run(n, [&](std::size_t) { return candles.next().getSourceValue(d.source); });
     }

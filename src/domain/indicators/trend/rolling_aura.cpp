@@ -10,6 +10,7 @@ namespace zedevid {
 RollingAuraV14::RollingAuraV14(const AuraConfig& config)
     : alphaMultiplier_(config.alphaMultiplier),
       atrMultiplier_(config.atrMultiplier),
+      oneFlow_(clampLength(config.alphaPeriod) == 14),
       adx_(14, 14),
       trueRangeAverage_(clampLength(config.alphaPeriod)),
       alphaMfi_(CandleSource::close, clampLength(config.alphaPeriod)),
@@ -40,21 +41,11 @@ void RollingAuraV14::add(const FeedIndexInput& input) {
   const double tr = std::max({high - low, std::abs(high - reference), std::abs(low - reference)});
   trueRangeAverage_.add(ValueInput{isNew, tr});
   const double atrAlpha = trueRangeAverage_.currentValue().value_or(0.0);
-  const double alphaFlow = alphaMfi_.add(input).value_or(50.0);
-  double alpha;
-  if (alphaFlow >= 50.0) {
-    alpha = low - atrAlpha * alphaMultiplier_;
-    if (committedAlpha_ && *committedAlpha_ > alpha) alpha = *committedAlpha_;
-  } else {
-    alpha = high + atrAlpha * alphaMultiplier_;
-    if (committedAlpha_ && *committedAlpha_ < alpha) alpha = *committedAlpha_;
-  }
-  alpha_ = alpha;
-  const bool alphaBullish = close > alpha;
+  const std::optional<double> alphaFlow = alphaMfi_.add(input);
 
   const bool cciBullish = cci_.add(input).cci.value_or(0.0) > 0.0;
   rsi_.add(ValueInput{isNew, close});
-  const std::optional<double> flow = mfi_.add(input);
+  const std::optional<double> flow = oneFlow_ ? alphaFlow : mfi_.add(input);
   ema_.add(ValueInput{isNew, close});
   int confirmations = 0;
   confirmations += rsi_.currentValue().value_or(50.0) > 50.0;
@@ -62,23 +53,10 @@ void RollingAuraV14::add(const FeedIndexInput& input) {
   confirmations += adx_.adx().value_or(0.0) > 30.0;
   confirmations += close > ema_.currentValue().value_or(close);
 
-  nLoss_ = atr_.add(input) * atrMultiplier_;
-  const double prevStop = committedStop_ == 0.0 ? close : committedStop_;
-  if (close > prevStop && reference > prevStop) {
-    stop_ = std::max(prevStop, close - nLoss_);
-  } else if (close < prevStop && reference < prevStop) {
-    stop_ = std::min(prevStop, close + nLoss_);
-  } else {
-    stop_ = close > prevStop ? close - nLoss_ : close + nLoss_;
-  }
-
+  const double nLoss = atr_.add(input) * atrMultiplier_;
   volumeAverage_.add(ValueInput{isNew, candle.volume()});
-  const bool volumeConfirmed = candle.volume() > volumeAverage_.currentValue().value_or(0.0);
-  const bool buyCondition = confirmations >= 3 && alphaBullish && cciBullish && close > stop_ && volumeConfirmed;
-  const bool sellCondition = confirmations <= 1 && !alphaBullish && !cciBullish && close < stop_ && volumeConfirmed;
-  trend_ = buyCondition ? 1 : sellCondition ? -1 : committedTrend_;
-  buy_ = trend_ == 1 && committedTrend_ != 1;
-  sell_ = trend_ == -1 && committedTrend_ != -1;
+  settle(candle, reference, atrAlpha, alphaFlow.value_or(50.0), cciBullish, confirmations, nLoss,
+         volumeAverage_.currentValue().value_or(0.0));
 }
 
 void RollingAuraV14::clear() {

@@ -168,39 +168,42 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
   const bool isNew = input.isNewCandle;
   const CandlesFeed& feed = input.candlesFeed;
   const Candle& candle = feed[input.index];
-  Bar bar{};
-  bar.open = candle.open();
-  bar.high = candle.high();
-  bar.low = candle.low();
-  bar.close = candle.close();
-  bar.hasOlder = input.index + 1 < static_cast<std::int64_t>(feed.length());
-  bar.previousClose = bar.hasOlder ? feed[input.index + 1].close() : bar.close;
-  bar.source = config_.source == CandleSource::close ? bar.close : candle.getSourceValue(config_.source);
-  const double h = bar.high;
-  const double l = bar.low;
-  const double c = bar.close;
+  const double h = candle.high();
+  const double l = candle.low();
+  const double c = candle.close();
+  const bool hasOlder = input.index + 1 < static_cast<std::int64_t>(feed.length());
+  const double previousClose = hasOlder ? feed[input.index + 1].close() : c;
+  const double source = config_.source == CandleSource::close ? c : candle.getSourceValue(config_.source);
   const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-  const Seen seen{bits(h), bits(l), bits(c), bits(bar.source), bits(bar.previousClose), bar.hasOlder, true};
+  const Seen seen{bits(h), bits(l), bits(c), bits(source), bits(previousClose), hasOlder, true};
   // An add of the same inputs again on the same candle leaves every calculator as it was.
   const bool sameRange = !isNew && seen_.valid && seen.high == seen_.high && seen.low == seen_.low &&
                          seen.previousClose == seen_.previousClose && seen.hasOlder == seen_.hasOlder;
 
-  bar.bbmc = sameRange && seen.close == seen_.close ? last_.bbmc : bbmc_.add(isNew, h, l, c);
+  // The bar is written where it is kept, field by field: what an unchanged input would give again
+  // stays as the last add left it. (A bar built aside and copied in costs a stalled load for
+  // every wide copy of fields just stored.)
+  Bar& bar = last_;
+  bar.open = candle.open();
+  bar.high = h;
+  bar.low = l;
+  bar.close = c;
+  bar.hasOlder = hasOlder;
+  bar.previousClose = previousClose;
+  bar.source = source;
+  if (!(sameRange && seen.close == seen_.close)) bar.bbmc = bbmc_.add(isNew, h, l, c);
   if (config_.source != CandleSource::close) {
-    bar.keltma = sameRange && seen.source == seen_.source ? last_.keltma : keltma_.add(isNew, h, l, bar.source);
-  }
-  if (sameRange) {
-    bar.atr = last_.atr;
-    bar.atrPercentile = last_.atrPercentile;
-    bar.rangema = last_.rangema;
-    bar.steps = last_.steps;
+    if (!(sameRange && seen.source == seen_.source)) bar.keltma = keltma_.add(isNew, h, l, source);
   } else {
+    bar.keltma = RollingReading<double>{0.0, false};
+  }
+  if (!sameRange) {
     atr_.add(input);
     const std::optional<double> atr = atr_.currentValue();
     bar.atr = RollingReading<double>{atr.value_or(0.0), atr.has_value()};
     atrPercentile_.add(ValueInput{isNew, atr.value_or(h - l)});
     bar.atrPercentile = atrPercentile_.currentValue();
-    const double range = channelRange(h, l, bar.hasOlder, bar.previousClose);
+    const double range = channelRange(h, l, hasOlder, previousClose);
     rangema_.add(ValueInput{isNew, range});
     const std::optional<double> rangema = rangema_.currentValue();
     bar.rangema = RollingReading<double>{rangema.value_or(0.0), rangema.has_value()};
@@ -208,10 +211,9 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
     for (std::size_t i = 0; i < 6; ++i) bar.steps[i] = steps[i]->add(isNew, h, l, i % 2 == 0 ? h : l);
   }
   seen_ = seen;
-  last_ = bar;
-  SslHybridOutput out{};
-  compose(isNew, bar, out);
-  output_ = out;
+  // Composed in place for the same reason.
+  if (!output_) output_.emplace();
+  compose(isNew, bar, *output_);
 }
 
 std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out) {
@@ -257,7 +259,8 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
     lines[j]->addNewBars(n, high.data(), low.data(), j % 2 == 0 ? high.data() : low.data(), steps[j].data());
   }
   for (std::size_t i = 0; i < n; ++i) {
-    Bar bar{};
+    // Every field is set: a zeroed bar costs a fill and stalls the reads of the fields set over it.
+    Bar bar;
     bar.open = open[i];
     bar.high = high[i];
     bar.low = low[i];
@@ -266,7 +269,7 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
     bar.hasOlder = k + i > 0;
     bar.bbmc = bbmc[i];
     bar.source = source[i];
-    if (config_.source != CandleSource::close) bar.keltma = keltma[i];
+    bar.keltma = config_.source != CandleSource::close ? keltma[i] : RollingReading<double>{0.0, false};
     bar.atr = atrReading[i];
     atrPercentile_.add(ValueInput{true, atr[i]});
     bar.atrPercentile = atrPercentile_.currentValue();
@@ -290,7 +293,7 @@ void RollingSslHybrid::compose(bool isNew, const Bar& bar, SslHybridOutput& out)
   const double l = bar.low;
   const double p = bar.previousClose;
   const auto valueOr = [](RollingReading<double> r, double fallback) { return r.present ? r.value : fallback; };
-  out = SslHybridOutput{};
+  // Every field of `out` is set below.
   out.bbmc = valueOr(bar.bbmc, c);
   // The channel's average is the baseline's kind and length: over the close it is the baseline.
   const double keltma = config_.source == CandleSource::close ? out.bbmc : valueOr(bar.keltma, bar.source);
@@ -344,7 +347,7 @@ int RollingSslHybrid::alphaOf(double atrPercentile) {
   // A rank takes one of a window's few fractions: the alpha of each is worked out once.
   const auto bits = std::bit_cast<std::uint64_t>(atrPercentile);
   // Ranks are few round fractions whose low bits are mostly zero: a multiply spreads them.
-  AlphaEntry& e = alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> 56];
+  AlphaEntry& e = alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kAlphaBits)];
   if (e.known && e.bits == bits) return e.alpha;
   e = AlphaEntry{bits, riskAlpha(config_.enableRiskGradient, atrPercentile, config_.riskSensitivity), true};
   return e.alpha;

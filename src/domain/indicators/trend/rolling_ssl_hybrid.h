@@ -200,7 +200,10 @@ class RollingSslHybrid {
     bool known = false;
   };
   int alphaOf(double atrPercentile);
-  std::array<AlphaEntry, 256> alphas_{};
+  // Room for the hundred-odd ranks of a full window with few of them sharing an entry: two that
+  // share one and alternate would work out the power on nearly every candle.
+  static constexpr int kAlphaBits = 10;
+  std::array<AlphaEntry, std::size_t{1} << kAlphaBits> alphas_{};
 };
 
 }  // namespace zedevid

@@ -97,28 +97,28 @@ bool BollingerBandsIndicator::calculateRow(std::int64_t index, bool isNewCandle,
 bool BollingerBandsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   if (feed.isEmpty()) return true;
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
-  // A block of candles at a time: the bands over it, then its rows in one run, where a row at a
-  // time left the bands' loop waiting on the row writes' memory.
-  constexpr std::size_t kBlock = 1024;
-  std::array<std::array<std::uint64_t, kBlock>, 3> block;
-  const std::array<const std::uint64_t*, 3> cells{block[0].data(), block[1].data(), block[2].data()};
-  const std::size_t length = feed.length();
-  for (std::size_t start = 0; start < length; start += kBlock) {
-    const std::size_t n = std::min(kBlock, length - start);
-    calculator_->addNewBars(
-        n,
-        [&candles](std::size_t) {
-          const Candle& c = candles.next();
-          readAheadOf(c);
-          return c.close();
-        },
-        [&block](std::size_t k, const BandsReading& r) {
-          block[0][k] = PlotHistory::bitsOf(r.upper.get());
-          block[1][k] = PlotHistory::bitsOf(r.basis.get());
-          block[2][k] = PlotHistory::bitsOf(r.lower.get());
-        });
-    rows.addRun(0, n, cells);
-  }
+  // The whole history in one run of the bands. Their full blocks go into the rows straight from
+  // the bands' arrays, with no copy of their own on the way; the bars of the other blocks (the
+  // warm-up, gaps) gather into runs first.
+  RowRuns<3> held(rows);
+  calculator_->addNewBandBlocks(
+      feed.length(),
+      [&candles](std::size_t) {
+        const Candle& c = candles.next();
+        readAheadOf(c);
+        return c.close();
+      },
+      [&](std::size_t, std::size_t n, const std::uint64_t* upper, const std::uint64_t* basis,
+          const std::uint64_t* lower) {
+        held.flush();
+        const std::array<const std::uint64_t*, 3> cells{upper, basis, lower};
+        rows.addRun(0, n, cells);
+      },
+      [&held](std::size_t, const BandsReading& r) {
+        held.add(0, {PlotHistory::bitsOf(r.upper.get()), PlotHistory::bitsOf(r.basis.get()),
+                     PlotHistory::bitsOf(r.lower.get())});
+      });
+  held.flush();
   return true;
 }
 

@@ -58,6 +58,12 @@ class RollingBollingerBands {
   // `RollingMeanStDev::addNewBars`).
   template <typename Value, typename Sink>
   void addNewBars(std::size_t count, Value&& value, Sink&& sink);
+  // As `addNewBars`, with the blocks whose every bar has all three bands handed over whole:
+  // blockSink(start, n, upper, basis, lower) with each bar's bands as the bits of their doubles
+  // (`std::bit_cast`), for owners that copy them on as they are; sink(i, reading) for the bars of
+  // the other blocks. Calls come in the bars' order.
+  template <typename Value, typename BlockSink, typename Sink>
+  void addNewBandBlocks(std::size_t count, Value&& value, BlockSink&& blockSink, Sink&& sink);
   bool isInitialized() const { return window_.isInitialized(); }
   // A new multiplier applies from the next add; a new length empties the bands, so no band of the
   // old length is drawn while the new window fills.
@@ -274,34 +280,34 @@ inline void RollingBollingerBands::add(const ValueInput& input) {
   result_ = BandsResult{r.basis, r.lower, r.upper};
 }
 
-template <typename Value, typename Sink>
-inline void RollingBollingerBands::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+template <typename Value, typename BlockSink, typename Sink>
+inline void RollingBollingerBands::addNewBandBlocks(std::size_t count, Value&& value, BlockSink&& blockSink,
+                                                    Sink&& sink) {
   if (count == 0) return;
   // A block's averages and deviations first, then the bands: the window's run then ends each bar
   // before its root, and the bands come out beside the owner's writes, which wait on the memory.
   using Block = RollingMeanStDev::Block;
-  window_.addNewBlocks(count, value, [this, &sink](std::size_t start, const Block& b) {
+  window_.addNewBlocks(count, value, [this, &blockSink, &sink](std::size_t start, const Block& b) {
     if (b.dense) {
       // Every bar has both: the bands as arrays in a loop the compiler widens, with one test of
-      // the block for a band that is no number (x * 0 is a zero for a finite x), then the sink.
-      std::array<double, Block::kSize> upper;
-      std::array<double, Block::kSize> lower;
+      // the block for a band that is no number (x * 0 is a zero for a finite x).
+      std::array<std::uint64_t, Block::kSize> upper;
+      std::array<std::uint64_t, Block::kSize> basis;
+      std::array<std::uint64_t, Block::kSize> lower;
       const double stdDev = stdDev_;
       std::uint64_t nonFinite = 0;
       for (std::size_t k = 0; k < b.size; ++k) {
         const double width = b.deviation[k] * stdDev;
-        upper[k] = b.mean[k] + width;
-        lower[k] = b.mean[k] - width;
-        nonFinite |= std::bit_cast<std::uint64_t>(upper[k] * 0.0) | std::bit_cast<std::uint64_t>(lower[k] * 0.0);
+        const double u = b.mean[k] + width;
+        const double l = b.mean[k] - width;
+        upper[k] = std::bit_cast<std::uint64_t>(u);
+        basis[k] = std::bit_cast<std::uint64_t>(b.mean[k]);
+        lower[k] = std::bit_cast<std::uint64_t>(l);
+        nonFinite |= std::bit_cast<std::uint64_t>(u * 0.0) | std::bit_cast<std::uint64_t>(l * 0.0);
       }
       if ((nonFinite & 0x7ff0'0000'0000'0000) == 0) [[likely]] {
-        for (std::size_t k = 0; k < b.size; ++k) {
-          BandsReading r;
-          r.basis = b.mean[k];
-          r.upper = upper[k];
-          r.lower = lower[k];
-          sink(start + k, static_cast<const BandsReading&>(r));
-        }
+        blockSink(start, b.size, static_cast<const std::uint64_t*>(upper.data()),
+                  static_cast<const std::uint64_t*>(basis.data()), static_cast<const std::uint64_t*>(lower.data()));
         return;
       }
     }
@@ -314,6 +320,23 @@ inline void RollingBollingerBands::addNewBars(std::size_t count, Value&& value, 
   });
   const BandsReading last = bands(window_.meanReading(), window_.deviationReading());
   result_ = BandsResult{last.basis, last.lower, last.upper};
+}
+
+template <typename Value, typename Sink>
+inline void RollingBollingerBands::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  addNewBandBlocks(
+      count, value,
+      [&sink](std::size_t start, std::size_t n, const std::uint64_t* upper, const std::uint64_t* basis,
+              const std::uint64_t* lower) {
+        for (std::size_t k = 0; k < n; ++k) {
+          BandsReading r;
+          r.basis = std::bit_cast<double>(basis[k]);
+          r.upper = std::bit_cast<double>(upper[k]);
+          r.lower = std::bit_cast<double>(lower[k]);
+          sink(start + k, static_cast<const BandsReading&>(r));
+        }
+      },
+      sink);
 }
 
 }  // namespace zedevid

@@ -219,6 +219,10 @@ TEST(RollingPercentileRank, MatchesAScanOfTheWindowThroughTiesGapsAndTicks) {
       {"short, gaps", 5, 4, 0.2, 0.2},
       {"long, ties", 100, 6, 0.0, 0.1},
       {"long, gaps and ticks", 100, 1000, 0.05, 0.4},
+      // Both ends of the scanned windows, and one kept sorted.
+      {"longest scanned, ties", RollingPercentileRank::kScanUpTo, 9, 0.02, 0.2},
+      {"sorted window, gaps and ticks", RollingPercentileRank::kScanUpTo + 1, 40, 0.05, 0.3},
+      {"long sorted window", 400, 1000, 0.01, 0.2},
   };
   for (const Case& c : cases) {
     std::mt19937_64 rng(static_cast<std::uint64_t>(c.length) * 31 + static_cast<std::uint64_t>(c.distinct));

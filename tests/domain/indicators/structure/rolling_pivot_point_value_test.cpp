@@ -224,5 +224,55 @@ TEST(PivotAnswerCache, BehavesAsAnOrderedMapUnderRandomUse) {
   }
 }
 
+// As a pivot test uses it: answers mostly appended at the newest open time, searches that walk back
+// from a recent candle key after key, the newest answers forgotten by live ticks, and cuts to the
+// newest thousand; among them answers put again for older candles.
+TEST(PivotAnswerCache, FollowsAStreamOfCandlesAsAnOrderedMap) {
+  std::mt19937_64 rng(11);
+  PivotAnswerCache cache;
+  std::map<std::int64_t, double> model;
+  const auto same = [&](std::int64_t key) {
+    const PivotPointValue* found = cache.find(key);
+    const auto it = model.find(key);
+    if ((found != nullptr) != (it != model.end())) return false;
+    return found == nullptr || found->value == it->second;
+  };
+  std::int64_t newest = 0;
+  for (int candle = 0; candle < 8'000; ++candle) {
+    newest += 60'000;
+    const double v = static_cast<double>(rng() % 1000);
+    cache.put(newest, PivotPointValue{v, std::nullopt});
+    model[newest] = v;
+    const std::int64_t walk = static_cast<std::int64_t>(rng() % 80);
+    const std::int64_t from = newest - static_cast<std::int64_t>(rng() % 10) * 60'000;
+    for (std::int64_t k = 0; k < walk; ++k) ASSERT_TRUE(same(from - k * 60'000)) << candle << " " << k;
+    // A key between two candles, which no answer has.
+    ASSERT_TRUE(same(from - 30'000)) << candle;
+    switch (rng() % 6) {
+      case 0: {
+        const std::int64_t key = newest - static_cast<std::int64_t>(rng() % 3) * 60'000;
+        cache.erase(key);
+        model.erase(key);
+        break;
+      }
+      case 1: {
+        // An older candle asked again, or asked for the first time.
+        const std::int64_t key = newest - static_cast<std::int64_t>(rng() % 1200) * 60'000;
+        cache.put(key, PivotPointValue{-v, std::nullopt});
+        model[key] = -v;
+        break;
+      }
+      default:
+        break;
+    }
+    if (model.size() > 1500) {
+      cache.keepNewest(1000);
+      while (model.size() > 1000) model.erase(model.begin());
+    }
+    ASSERT_EQ(cache.size(), model.size()) << candle;
+  }
+  for (const auto& [key, value] : model) ASSERT_TRUE(same(key));
+}
+
 }  // namespace
 }  // namespace zedevid

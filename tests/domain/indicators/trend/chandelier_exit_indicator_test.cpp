@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <utility>
 
 #include "../kind_test_support.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
@@ -239,6 +244,46 @@ TEST(ChandelierExitIndicator, SmoothTypeAndSourceAreStoredOnly) {
   EXPECT_EQ(other->settings().smoothType, SmoothType::ema);
   EXPECT_EQ(other->settings().candleSource, CandleSource::hl2);
   EXPECT_TRUE(sameHistories(snapshotHistory(*plain), snapshotHistory(*other), 0));
+}
+
+// The history pass keeps each candle's "atr" and "dir" as the candles taken one by one, as live
+// appends do, keep them: through the warm-up, past candles without prices and on a one-candle window.
+TEST(ChandelierExitIndicator, ThePassKeepsEveryCandlesDataAsCandleByCandle) {
+  std::vector<Candle> candles(dailyComposite().begin(), dailyComposite().begin() + 900);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t i : {std::size_t{300}, std::size_t{301}, std::size_t{644}}) {
+    const Candle& c = candles[i];
+    candles[i] = Candle(c.openTime(), c.closeTime(), nan, nan, nan, nan, c.volume());
+  }
+  const auto readsOf = [](const Indicator& ce, std::int64_t index) {
+    const PlotLine signal = *ce.getPlotByName<PlotLine>("Chandelier Exit Signal", index);
+    const PlotData* atr = signal.data.asMap()->find("atr");
+    return std::pair(atr->asNumber(), signal.data.asMap()->find("dir")->asInt());
+  };
+  for (const auto& inputs : {std::vector<InputIndicator>{}, settingsOf(1, 1.0)}) {
+    auto passFeed = feedOf(candles);
+    auto pass = chandelierExitIndicatorComputed(inputs, *passFeed);
+    CandlesFeed feed(candles.size());
+    feed.addAll(std::span(candles).first(1));
+    auto byCandle = chandelierExitIndicatorComputed(inputs, feed);
+    const auto sub = feed.onInfoChanged().subscribe(
+        [&](const FeedChangeType& change) { byCandle->replaceOrUpdateLastCandle(feed, change); });
+    std::size_t withAtr = 0;
+    for (std::size_t i = 1; i < candles.size(); ++i) {
+      feed.onNewCandle(candles[i], Resolution::DAY);
+      const auto index = static_cast<std::int64_t>(candles.size() - 1 - i);
+      const auto [atr, dir] = readsOf(*pass, index);
+      const auto [liveAtr, liveDir] = readsOf(*byCandle, 0);
+      ASSERT_EQ(dir, liveDir) << "candle " << i;
+      ASSERT_EQ(atr.has_value(), liveAtr.has_value()) << "candle " << i;
+      if (atr) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(*atr), std::bit_cast<std::uint64_t>(*liveAtr)) << "candle " << i;
+        ++withAtr;
+      }
+    }
+    EXPECT_GT(withAtr, 800u);
+    feed.onInfoChanged().cancel(sub);
+  }
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/flow_layout.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/ai/application/ai_chat_controller.h"
 #include "app/features/ai/application/ai_engine_choice.h"
@@ -271,7 +273,11 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
 
   // The input area: the cost line, the prompt with its send button, then the import actions and
   // the engine picker.
-  auto* costRow = new QHBoxLayout;
+  // The cost and the efficiency mark, apart on one line, or one under the other in a narrow pane.
+  auto* costLine = new QWidget(this);
+  costLine->setObjectName(QStringLiteral("aiCostLine"));
+  auto* costRow = new FlowLayout(costLine, 8, 2);
+  costRow->setPushLastApart(true);
   cost_ = new QLabel(this);
   cost_->setObjectName(QStringLiteral("aiCostEstimate"));
   applyTextStyle(cost_, TextStyle::monoCaption);
@@ -279,9 +285,8 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
   efficiency_->setObjectName(QStringLiteral("aiEfficiency"));
   applyTextStyle(efficiency_, TextStyle::captionText);
   costRow->addWidget(cost_);
-  costRow->addStretch(1);
   costRow->addWidget(efficiency_);
-  column->addLayout(costRow);
+  column->addWidget(costLine);
   auto* input = new QHBoxLayout;
   prompt_ = new QLineEdit(this);
   prompt_->setObjectName(QStringLiteral("aiPrompt"));
@@ -297,8 +302,9 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
   column->addLayout(input);
   actions_ = new QWidget(this);
   actions_->setObjectName(QStringLiteral("aiActions"));
-  auto* actionRow = new QHBoxLayout(actions_);
-  actionRow->setContentsMargins(0, 0, 0, 0);
+  // The buttons and the engine picker wrap onto a second line in a narrow pane rather than run
+  // past its edge.
+  auto* actionRow = new FlowLayout(actions_, 4, 2);
   attach_ = new QPushButton(actions_);
   attach_->setObjectName(QStringLiteral("aiAttachData"));
   chart_ = new QPushButton(actions_);
@@ -311,14 +317,23 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
     b->setFlat(true);
     actionRow->addWidget(b);
   }
-  actionRow->addStretch(1);
-  engineLabel_ = new QLabel(actions_);
+  // The dot, the label and the picker move as one.
+  auto* engineGroup = new QWidget(actions_);
+  engineGroup->setObjectName(QStringLiteral("aiEngineGroup"));
+  auto* engineRow = new QHBoxLayout(engineGroup);
+  engineRow->setContentsMargins(0, 0, 0, 0);
+  engineRow->setSpacing(4);
+  engineLabel_ = new QLabel(engineGroup);
   engineLabel_->setObjectName(QStringLiteral("aiEngineLabel"));
-  actionRow->addWidget(engineLabel_);
-  engine_ = new QComboBox(actions_);
+  engineRow->addWidget(engineLabel_);
+  engine_ = new QComboBox(engineGroup);
   engine_->setObjectName(QStringLiteral("aiEngine"));
-  engine_->setMaximumWidth(220);
-  actionRow->addWidget(engine_);
+  engine_->setMaximumWidth(150);
+  // Long model ids are cut in the closed picker; the list shows them whole.
+  engine_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  engine_->setMinimumContentsLength(10);
+  engineRow->addWidget(engine_);
+  actionRow->addWidget(engineGroup);
   column->addWidget(actions_);
 
   if (!deps_.engine) deps_.engine = std::make_shared<SelectedAiEngine>();
@@ -356,6 +371,22 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
 }
 
 AiCopilotScreen::~AiCopilotScreen() = default;
+
+void AiCopilotScreen::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  fitCostLine();
+}
+
+void AiCopilotScreen::fitCostLine() {
+  // Too long for the pane on one line, the estimate puts its amount under its title.
+  cost_->ensurePolished();
+  const QMargins margins = layout()->contentsMargins();
+  const int room = width() - margins.left() - margins.right();
+  QString text = costText_;
+  const int colon = text.indexOf(QStringLiteral(": "));
+  if (colon > 0 && cost_->fontMetrics().horizontalAdvance(text) > room) text.replace(colon + 1, 1, QLatin1Char('\n'));
+  if (cost_->text() != text) cost_->setText(text);
+}
 
 void AiCopilotScreen::fillModels() {
   AiKeysView view;
@@ -424,8 +455,9 @@ void AiCopilotScreen::render() {
   keysButton_->setText(qs(kKeys.in(l)));
   noKeyText_->setText(qs(kNoKey.in(l)));
   addKey_->setText(qs(kAddKey.in(l)));
-  engineLabel_->setText(qs(kEngine.in(l)));
-  cost_->setText(qs(costEstimateText(static_cast<std::size_t>(prompt_->text().size()), toStd(engine_->currentText()), l)));
+  engineLabel_->setText(QStringLiteral("\u25CF ") + qs(kEngine.in(l)));
+  costText_ = qs(costEstimateText(static_cast<std::size_t>(prompt_->text().size()), toStd(engine_->currentText()), l));
+  fitCostLine();
   efficiency_->setText(QStringLiteral("● ") + qs(kEfficiency.in(l)));
   efficiency_->setStyleSheet(QStringLiteral("color: #22c55e;"));
   attach_->setText(qs(kAttach.in(l)));

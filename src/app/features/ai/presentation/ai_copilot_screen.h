@@ -96,8 +96,12 @@ class AiCopilotScreen : public Screen {
   ~AiCopilotScreen() override;
   void applyContext(const ScreenContext& context) override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void render();
+  void fitCostLine();
   void send();
   void fillModels();
   void openPineScript();
@@ -124,6 +128,7 @@ class AiCopilotScreen : public Screen {
   QPushButton* cancel_;
   QPushButton* keysButton_;
   QLabel* cost_;
+  QString costText_;
   QLabel* efficiency_;
   QWidget* actions_;
   QPushButton* attach_;

@@ -3,11 +3,17 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 #include <utility>
 
 namespace zedevid {
 namespace {
+
+TurnPieceTimer& pieceTimer() {
+  static TurnPieceTimer timer;
+  return timer;
+}
 
 class TurnQueue final : public QObject {
  public:
@@ -19,8 +25,8 @@ class TurnQueue final : public QObject {
     connect(&timer_, &QTimer::timeout, this, [this] { runOne(); });
   }
 
-  void post(QObject* context, std::function<void()> piece, bool ahead) {
-    Piece p{QPointer<QObject>(context), std::move(piece)};
+  void post(QObject* context, std::function<void()> piece, bool ahead, const char* file, int line) {
+    Piece p{QPointer<QObject>(context), std::move(piece), file, line};
     if (ahead) {
       pieces_.push_front(std::move(p));
     } else {
@@ -33,6 +39,8 @@ class TurnQueue final : public QObject {
   struct Piece {
     QPointer<QObject> context;
     std::function<void()> work;
+    const char* file;
+    int line;
   };
 
   void runOne() {
@@ -40,7 +48,13 @@ class TurnQueue final : public QObject {
       Piece next = std::move(pieces_.front());
       pieces_.pop_front();
       if (!next.context) continue;
-      next.work();
+      if (const TurnPieceTimer& timer = pieceTimer()) {
+        const auto start = std::chrono::steady_clock::now();
+        next.work();
+        timer(next.file, next.line, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      } else {
+        next.work();
+      }
       break;
     }
     if (!pieces_.empty()) timer_.start();
@@ -52,10 +66,12 @@ class TurnQueue final : public QObject {
 
 }  // namespace
 
-void onLaterTurn(QObject* context, std::function<void()> piece, bool ahead) {
+void onLaterTurn(QObject* context, std::function<void()> piece, bool ahead, const char* file, int line) {
   static QPointer<TurnQueue> queue;
   if (!queue) queue = new TurnQueue(QCoreApplication::instance());
-  queue->post(context, std::move(piece), ahead);
+  queue->post(context, std::move(piece), ahead, file, line);
 }
+
+void setTurnPieceTimer(TurnPieceTimer timer) { pieceTimer() = std::move(timer); }
 
 }  // namespace zedevid

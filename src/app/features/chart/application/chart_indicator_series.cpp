@@ -401,7 +401,7 @@ void ChartIndicatorSeries::appendValues(std::vector<double>& values, std::int64_
         }
         if (c.column.values != nullptr) {
           const std::int64_t slot = c.column.slotOf(m);
-          if (c.column.inLayout[c.column.layoutOf[slot]] != 0) {
+          if (c.column.listedAt(slot)) {
             const std::uint64_t bits = c.column.values[slot];
             if (bits != PlotHistory::bitsOf(std::nullopt)) v = std::bit_cast<double>(bits);
           }

@@ -6,6 +6,7 @@
 // Points are row indices of the data source as reals (bar i spans i - 0.5 .. i + 0.5 around its
 // centre i); values are prices in the panel's value range. Nothing here allocates beyond its result.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -100,7 +101,8 @@ std::vector<BarBucket> aggregateBars(std::int64_t from, std::int64_t to, const P
     double o, h, l, c;
     ohlc(row, o, h, l, c);
     if (!(o == o && h == h && l == l && c == c)) continue;
-    const auto x = static_cast<std::int64_t>(pointToX(static_cast<double>(row), range, left, width));
+    // Floored: a centre just left of the area is in the column left of it, not in the first one.
+    const auto x = static_cast<std::int64_t>(std::floor(pointToX(static_cast<double>(row), range, left, width)));
     if (buckets.empty() || x != column) {
       column = x;
       buckets.push_back(BarBucket{row, row, o, h, l, c});

@@ -1,11 +1,17 @@
 #include "app/features/chart/domain/chart_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace zedevid::chart {
 
 // ---- ChartDataSource ----
+
+std::uint64_t ChartDataSource::Identity::next() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
 
 ChartDataSource::ChartDataSource(std::vector<SeriesProperty> series, std::optional<std::size_t> capacity)
     : series_(std::move(series)), capacity_(capacity) {}

@@ -98,6 +98,9 @@ class ChartDataSource {
     bool empty() const { return from > to; }
   };
   std::uint64_t revision() const { return revision_; }
+  // A number no other store of this process has, a copy included: with the revision, it names
+  // what the rows hold, where an address may be taken again by a later store.
+  std::uint64_t identity() const { return identity_.value; }
   std::optional<RowSpan> rowsRewrittenSince(std::uint64_t revision) const;
 
  private:
@@ -123,6 +126,17 @@ class ChartDataSource {
   void record(std::optional<RowSpan> rows);
   std::uint64_t revision_ = 0;
   std::vector<Revision> revisions_;
+  struct Identity {
+    Identity() : value(next()) {}
+    Identity(const Identity&) : value(next()) {}
+    Identity& operator=(const Identity&) {
+      value = next();
+      return *this;
+    }
+    static std::uint64_t next();
+    std::uint64_t value;
+  };
+  Identity identity_;
 };
 
 // ---- Viewports ----

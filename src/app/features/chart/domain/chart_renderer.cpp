@@ -1,6 +1,7 @@
 #include "app/features/chart/domain/chart_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <numeric>
@@ -182,6 +183,7 @@ struct CurveColumns {
   std::vector<std::size_t> series;
   std::vector<std::vector<ColumnEnvelope>> columns;  // by position in `series`
   std::vector<char> gap;
+  std::vector<const double*> rows;  // the values of one column's rows, while reducing
   const std::vector<ColumnEnvelope>* of(std::size_t seriesIndex) const {
     for (std::size_t i = 0; i < series.size(); ++i) {
       if (series[i] == seriesIndex) return &columns[i];
@@ -190,12 +192,43 @@ struct CurveColumns {
   }
 };
 
+// What a panel's pixel columns are reduced from: the rows (their store and its revision) and where
+// the view puts them.
+struct ColumnsKey {
+  std::uint64_t source = 0;
+  std::uint64_t revision = 0;
+  double start = 0;
+  double end = 0;
+  double left = 0;
+  double width = 0;
+  std::int64_t fromRow = 0;
+  std::int64_t toRow = -1;
+  bool operator==(const ColumnsKey&) const = default;
+};
+
+// A zoomed-out panel's columns, kept while its rows and view stay: a paint again (the crosshair
+// moving, each part of a partial repaint) reads 50,000 rows no more.
+struct PanelColumns {
+  ColumnsKey key;
+  std::uint64_t lastUse = 0;
+  bool reduced = false;
+  CurveColumns curves;
+  struct Candles {
+    std::array<std::size_t, 4> series{};
+    std::vector<BarBucket> buckets;
+  };
+  std::vector<Candles> candles;
+};
+
 // Buffers reused from one paint to the next (paints run on one thread at a time).
 struct Scratch {
   RectBatches wicks;
   RectBatches bodies;
   std::vector<Rect> rects;
-  CurveColumns curves;
+  // A few panels' columns, the least recently used taken for another.
+  std::array<PanelColumns, 4> columns;
+  std::uint64_t uses = 0;
+  PanelColumns* current = nullptr;  // the panel being painted, when zoomed out
 };
 
 Scratch& scratch() {
@@ -212,13 +245,12 @@ std::optional<std::size_t> reducibleSeries(const ChartDataSource& d, const Graph
   return d.seriesIndex(g.seriesKeys[0]);
 }
 
-void reduceCurves(const View& v, std::span<const Graph* const> graphs, CurveColumns& out) {
+// The curves of `panel.curves.series` and the bars of each `panel.candles` reduced per pixel column,
+// in one pass over the rows in view.
+void reducePanel(const View& v, PanelColumns& panel) {
   const ChartDataSource& d = v.chart.data();
-  out.series.clear();
-  for (const Graph* g : graphs) {
-    const auto idx = reducibleSeries(d, *g);
-    if (idx && std::find(out.series.begin(), out.series.end(), *idx) == out.series.end()) out.series.push_back(*idx);
-  }
+  CurveColumns& out = panel.curves;
+  for (auto& c : panel.candles) c.buckets.clear();
   const std::size_t n = out.series.size();
   if (out.columns.size() < n) out.columns.resize(n);
   const auto expected = static_cast<std::size_t>(v.panel.graphArea.width) + 4;
@@ -227,28 +259,117 @@ void reduceCurves(const View& v, std::span<const Graph* const> graphs, CurveColu
     out.columns[i].reserve(expected);
   }
   out.gap.assign(n, 0);
-  for (std::int64_t row = v.fromRow; row <= v.toRow; ++row) {
-    const double column = std::floor(v.x(static_cast<double>(row)));
-    const auto values = d.row(static_cast<std::size_t>(row));
+  // A column's rows at a time, each curve's envelope in locals: the rows of one column are few and
+  // stay in cache while every curve is read from them.
+  auto& rows = out.rows;
+  std::int64_t row = v.fromRow;
+  double column = std::floor(v.x(static_cast<double>(row)));
+  while (row <= v.toRow) {
+    rows.clear();
+    double next = column;
+    do {
+      rows.push_back(d.row(static_cast<std::size_t>(row)).data());
+      ++row;
+      if (row <= v.toRow) next = std::floor(v.x(static_cast<double>(row)));
+    } while (row <= v.toRow && next == column);
     for (std::size_t i = 0; i < n; ++i) {
-      const double value = values[out.series[i]];
+      const std::size_t key = out.series[i];
       auto& cols = out.columns[i];
-      if (std::isnan(value)) {
-        out.gap[i] = 1;
-        continue;
+      char gap = out.gap[i];
+      bool seen = false;
+      ColumnEnvelope e;
+      for (const double* values : rows) {
+        const double value = values[key];
+        if (std::isnan(value)) {
+          gap = 1;
+          continue;
+        }
+        if (!seen) {
+          const bool joined = !cols.empty() && gap == 0 && cols.back().column == column - 1;
+          e = ColumnEnvelope{column, value, value, value, value, joined};
+          seen = true;
+        } else {
+          e.last = value;
+          if (value < e.low) e.low = value;
+          if (value > e.high) e.high = value;
+        }
+        gap = 0;
       }
-      if (cols.empty() || cols.back().column != column) {
-        const bool joined = !cols.empty() && out.gap[i] == 0 && cols.back().column == column - 1;
-        cols.push_back(ColumnEnvelope{column, value, value, value, value, joined});
-      } else {
-        ColumnEnvelope& e = cols.back();
-        e.last = value;
-        if (value < e.low) e.low = value;
-        if (value > e.high) e.high = value;
-      }
-      out.gap[i] = 0;
+      if (seen) cols.push_back(e);
+      out.gap[i] = gap;
     }
+    // The column's bars as one bucket: its first open, highest high, lowest low and last close,
+    // rows with a missing price left out.
+    const std::int64_t firstRow = row - static_cast<std::int64_t>(rows.size());
+    for (auto& candles : panel.candles) {
+      const auto& k = candles.series;
+      bool seen = false;
+      BarBucket b;
+      for (std::size_t j = 0; j < rows.size(); ++j) {
+        const double* values = rows[j];
+        const double o = values[k[0]], h = values[k[1]], l = values[k[2]], c = values[k[3]];
+        if (std::isnan(o) || std::isnan(h) || std::isnan(l) || std::isnan(c)) continue;
+        const std::int64_t at = firstRow + static_cast<std::int64_t>(j);
+        if (!seen) {
+          b = BarBucket{at, at, o, h, l, c};
+          seen = true;
+          continue;
+        }
+        b.lastRow = at;
+        if (h > b.high) b.high = h;
+        if (l < b.low) b.low = l;
+        b.close = c;
+      }
+      if (seen) candles.buckets.push_back(b);
+    }
+    column = next;
   }
+}
+
+// The panel's reduced columns for this view, reduced again only when its rows or view changed.
+PanelColumns& columnsFor(const View& v, std::span<const Graph* const> graphs) {
+  Scratch& s = scratch();
+  const ColumnsKey key{v.chart.data().identity(), v.chart.data().revision(), v.points.start, v.points.end,
+                       v.panel.graphArea.left, v.panel.graphArea.width, v.fromRow, v.toRow};
+  PanelColumns* entry = &s.columns[0];
+  for (PanelColumns& c : s.columns) {
+    if (c.key == key && c.lastUse > 0) {
+      entry = &c;
+      break;
+    }
+    if (c.lastUse < entry->lastUse) entry = &c;
+  }
+  const bool same = entry->key == key && entry->lastUse > 0;
+  entry->key = key;
+  entry->lastUse = ++s.uses;
+  // The curves and bars asked for may change with the graphs shown, the rows not.
+  const ChartDataSource& d = v.chart.data();
+  std::vector<std::size_t> curves;
+  std::vector<std::array<std::size_t, 4>> bars;
+  for (const Graph* g : graphs) {
+    if (const auto idx = reducibleSeries(d, *g); idx && std::find(curves.begin(), curves.end(), *idx) == curves.end()) {
+      curves.push_back(*idx);
+    }
+    if (g->kind != GraphKind::candles || g->seriesKeys.size() < 4) continue;
+    std::array<std::size_t, 4> k{};
+    bool all = true;
+    for (std::size_t i = 0; i < 4 && all; ++i) {
+      const auto idx = d.seriesIndex(g->seriesKeys[i]);
+      all = idx.has_value();
+      if (all) k[i] = *idx;
+    }
+    if (all && std::find(bars.begin(), bars.end(), k) == bars.end()) bars.push_back(k);
+  }
+  bool kept = same && entry->reduced && entry->curves.series == curves && entry->candles.size() == bars.size();
+  for (std::size_t i = 0; kept && i < bars.size(); ++i) kept = entry->candles[i].series == bars[i];
+  if (!kept) {
+    entry->curves.series = std::move(curves);
+    entry->candles.resize(bars.size());
+    for (std::size_t i = 0; i < bars.size(); ++i) entry->candles[i].series = bars[i];
+    reducePanel(v, *entry);
+    entry->reduced = true;
+  }
+  return *entry;
 }
 
 // A reduced curve: each column from its lowest to its highest value, stretched to halfway towards
@@ -293,14 +414,30 @@ std::size_t paintCandles(const View& v, const Graph& graph, ChartRenderer& r, co
     // Bars under a pixel merge per pixel column (first open, highest high, lowest low, last close),
     // so 50,000 bars cost one rect per column, in the colour of the bucket's direction or, when the
     // graph colours bars, of its newest bar.
-    const auto buckets = aggregateBars(v.fromRow, v.toRow, v.points, g.left, g.width,
-                                       [&](std::int64_t row, double& o, double& h, double& l, double& c) {
-                                         const auto values = d.row(static_cast<std::size_t>(row));
-                                         o = values[k[0]];
-                                         h = values[k[1]];
-                                         l = values[k[2]];
-                                         c = values[k[3]];
-                                       });
+    auto aggregate = [&] {
+      return aggregateBars(v.fromRow, v.toRow, v.points, g.left, g.width,
+                           [&](std::int64_t row, double& o, double& h, double& l, double& c) {
+                             const auto values = d.row(static_cast<std::size_t>(row));
+                             o = values[k[0]];
+                             h = values[k[1]];
+                             l = values[k[2]];
+                             c = values[k[3]];
+                           });
+    };
+    // Reduced with the panel's curves, in their pass over the rows.
+    std::vector<BarBucket> fresh;
+    const std::vector<BarBucket>* kept = nullptr;
+    if (s.current != nullptr) {
+      const std::array<std::size_t, 4> series{k[0], k[1], k[2], k[3]};
+      const auto& candles = s.current->candles;
+      const auto it = std::find_if(candles.begin(), candles.end(), [&](const PanelColumns::Candles& c) { return c.series == series; });
+      if (it != candles.end()) kept = &it->buckets;
+    }
+    if (kept == nullptr) {
+      fresh = aggregate();
+      kept = &fresh;
+    }
+    const auto& buckets = *kept;
     for (const BarBucket& b : buckets) {
       std::uint32_t colour = b.close >= b.open ? theme.bullish : theme.bearish;
       if (graph.candleStyle) {
@@ -344,8 +481,8 @@ void paintLine(const View& v, const Graph& graph, ChartRenderer& r) {
   if (graph.seriesKeys.empty()) return;
   const auto idx = d.seriesIndex(graph.seriesKeys[0]);
   if (!idx) return;
-  if (v.barPx() < 1.0 && reducibleSeries(d, graph)) {
-    if (const auto* cols = scratch().curves.of(*idx)) return paintCurveColumns(v, graph, *cols, r);
+  if (v.barPx() < 1.0 && reducibleSeries(d, graph) && scratch().current != nullptr) {
+    if (const auto* cols = scratch().current->curves.of(*idx)) return paintCurveColumns(v, graph, *cols, r);
   }
   const std::int64_t first = d.firstPointIndex();
   std::vector<Point2> run;
@@ -692,11 +829,7 @@ PaintResult paintChart(const Chart& chart, ChartRenderer& renderer, const TextMe
       if (g.visible) graphs.push_back(&g);
     }
     std::stable_sort(graphs.begin(), graphs.end(), [](const Graph* a, const Graph* b) { return a->layer < b->layer; });
-    if (v.fromRow <= v.toRow && v.barPx() < 1.0) {
-      reduceCurves(v, graphs, scratch().curves);
-    } else {
-      scratch().curves.series.clear();
-    }
+    scratch().current = v.fromRow <= v.toRow && v.barPx() < 1.0 ? &columnsFor(v, graphs) : nullptr;
     for (const Graph* g : graphs) {
       switch (g->kind) {
         case GraphKind::grid:

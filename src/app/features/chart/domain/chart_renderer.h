@@ -6,7 +6,8 @@
 // only the rows in view, grids on round ticks, markers with overlapping axis tags stacked around the
 // last price, the drawings and the crosshair. Zoomed out (bars under a pixel), each pixel column is reduced first:
 // the bars to one OHLC bucket, each curve to its first, last, lowest and highest value, so a paint
-// costs the graph's width rather than its bar count and a spike inside a column stays visible.
+// costs the graph's width rather than its bar count and a spike inside a column stays visible; the
+// reduced columns are kept for the next paint while the rows and the view stay the same.
 
 #include <cstdint>
 #include <optional>

@@ -61,6 +61,18 @@ struct QPainterChartRenderer::Cache {
     return right + margin < device.left() || left - margin > device.right() || bottom + margin < device.top() ||
            top - margin > device.bottom();
   }
+  // Opaque one-pixel columns not yet stored, in the order they were painted (see fillRects).
+  struct Span {
+    int x;
+    int top;
+    int bottom;
+    std::uint32_t argb;
+  };
+  std::vector<Span> spans;
+  std::vector<int> firstOfColumn;
+  std::vector<int> nextOfColumn;
+  std::vector<Span> byColumn;
+  std::vector<std::pair<int, int>> covered;
 };
 
 namespace {
@@ -88,7 +100,64 @@ QPainterChartRenderer::QPainterChartRenderer(QPainter& painter) : painter_(paint
     cache_->device &= *cache_->base;
   }
 }
-QPainterChartRenderer::~QPainterChartRenderer() = default;
+QPainterChartRenderer::~QPainterChartRenderer() { storeColumns(); }
+
+void QPainterChartRenderer::storeColumns() {
+  // Zoomed out, the candles' column and the columns of every curve overlap on most pixels: each
+  // pixel column is stored from its last span back to its first, and a span stores only the rows
+  // no later span covers, so every pixel is written once with the colour painted last.
+  auto& spans = cache_->spans;
+  if (spans.empty()) return;
+  QImage& image = *cache_->image;
+  const int width = image.width();
+  // The spans by column, each column's in the order they came (a counting sort).
+  auto& first = cache_->firstOfColumn;
+  first.assign(static_cast<std::size_t>(width) + 1, 0);
+  for (const auto& s : spans) ++first[static_cast<std::size_t>(s.x) + 1];
+  for (int x = 0; x < width; ++x) first[static_cast<std::size_t>(x) + 1] += first[static_cast<std::size_t>(x)];
+  auto& next = cache_->nextOfColumn;
+  next.assign(first.begin(), first.end());
+  auto& sorted = cache_->byColumn;
+  sorted.resize(spans.size());
+  for (const auto& s : spans) sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(s.x)]++)] = s;
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  auto& covered = cache_->covered;  // disjoint, ascending rows already stored in this column
+  auto store = [&](int x, int top, int bottom, std::uint32_t argb) {
+    uchar* at = bits + top * stride + static_cast<qsizetype>(x) * 4;
+    for (int y = top; y <= bottom; ++y, at += stride) *reinterpret_cast<std::uint32_t*>(at) = argb;
+  };
+  for (int x = 0; x < width; ++x) {
+    const int from = first[static_cast<std::size_t>(x)], to = first[static_cast<std::size_t>(x) + 1];
+    if (from == to) continue;
+    covered.clear();
+    for (int i = to - 1; i >= from; --i) {
+      const auto& s = sorted[static_cast<std::size_t>(i)];
+      int cursor = s.top;
+      for (const auto& [a, b] : covered) {
+        if (b < cursor) continue;
+        if (a > s.bottom) break;
+        if (a > cursor) store(x, cursor, a - 1, s.argb);
+        cursor = b + 1;
+        if (cursor > s.bottom) break;
+      }
+      if (cursor <= s.bottom) store(x, cursor, s.bottom, s.argb);
+      // Joined to what it touches, so the list stays a few runs long.
+      auto it = std::lower_bound(covered.begin(), covered.end(), s.top - 1,
+                                 [](const std::pair<int, int>& r, int row) { return r.second < row; });
+      int top = s.top, bottom = s.bottom;
+      auto end = it;
+      while (end != covered.end() && end->first <= bottom + 1) {
+        top = std::min(top, end->first);
+        bottom = std::max(bottom, end->second);
+        ++end;
+      }
+      it = covered.erase(it, end);
+      covered.insert(it, {top, bottom});
+    }
+  }
+  spans.clear();
+}
 
 void QPainterChartRenderer::usePen(const chart::StrokeStyle& stroke) {
   auto key = std::make_tuple(stroke.argb, stroke.width, stroke.dash);
@@ -115,6 +184,7 @@ const QBrush& QPainterChartRenderer::brush(std::uint32_t argb) {
 }
 
 void QPainterChartRenderer::fillRect(const chart::Rect& r, std::uint32_t argb) {
+  storeColumns();
   painter_.fillRect(QRectF(r.left, r.top, r.width, r.height), brush(argb));
 }
 
@@ -136,11 +206,11 @@ void QPainterChartRenderer::fillRects(std::span<const chart::Rect> rects, std::u
       const QRect d = deviceRect(t, r) & bounds;
       if (d.isEmpty()) continue;
       if (d.width() == 1) {
-        // A column: one store per row, down the stride.
-        uchar* at = bits + d.top() * stride + static_cast<qsizetype>(d.left()) * 4;
-        for (int y = d.top(); y <= d.bottom(); ++y, at += stride) *reinterpret_cast<std::uint32_t*>(at) = argb;
+        // A column: kept until something else is painted, when the columns are stored together.
+        cache_->spans.push_back(Cache::Span{d.left(), d.top(), d.bottom(), argb});
         continue;
       }
+      storeColumns();
       for (int y = d.top(); y <= d.bottom(); ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(bits + y * stride);
         std::fill(line + d.left(), line + d.right() + 1, argb);
@@ -148,22 +218,26 @@ void QPainterChartRenderer::fillRects(std::span<const chart::Rect> rects, std::u
     }
     return;
   }
+  storeColumns();
   const QBrush& b = brush(argb);
   for (const chart::Rect& r : rects) painter_.fillRect(QRectF(r.left, r.top, r.width, r.height), b);
 }
 
 void QPainterChartRenderer::strokeRect(const chart::Rect& r, const chart::StrokeStyle& stroke) {
+  storeColumns();
   usePen(stroke);
   painter_.drawRect(QRectF(r.left, r.top, r.width, r.height));
 }
 
 void QPainterChartRenderer::line(chart::Point2 a, chart::Point2 b, const chart::StrokeStyle& stroke) {
   if (cache_->outside(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), stroke.width + 2)) return;
+  storeColumns();
   usePen(stroke);
   painter_.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
 }
 
 void QPainterChartRenderer::polyline(std::span<const chart::Point2> points, const chart::StrokeStyle& stroke) {
+  storeColumns();
   usePen(stroke);
   if (points.size() < 2) return;
   // The raster engine strokes a wide polyline by filling its whole outline, at a cost that grows much
@@ -188,6 +262,7 @@ void QPainterChartRenderer::polyline(std::span<const chart::Point2> points, cons
 }
 
 void QPainterChartRenderer::fillPolygon(std::span<const chart::Point2> points, std::uint32_t argb) {
+  storeColumns();
   painter_.setPen(Qt::NoPen);
   painter_.setBrush(colourOf(argb));
   QVarLengthArray<QPointF, 8> qt;
@@ -197,6 +272,7 @@ void QPainterChartRenderer::fillPolygon(std::span<const chart::Point2> points, s
 
 void QPainterChartRenderer::fillPolygonGradient(std::span<const chart::Point2> points, std::uint32_t topArgb,
                                                 std::uint32_t bottomArgb, double top, double bottom) {
+  storeColumns();
   QLinearGradient gradient(QPointF(0, top), QPointF(0, bottom));
   gradient.setColorAt(0, colourOf(topArgb));
   gradient.setColorAt(1, colourOf(bottomArgb));
@@ -212,6 +288,7 @@ void QPainterChartRenderer::text(chart::Point2 topLeft, std::string_view text, c
   const double px = std::max(1.0, std::round(style.size * 1.2));
   const double wide = (static_cast<double>(text.size()) + 1) * px * 1.5;
   if (cache_->outside(topLeft.x, topLeft.y, topLeft.x + wide, topLeft.y + px * 2, px)) return;
+  storeColumns();
   const auto key = std::make_pair(static_cast<int>(std::lround(style.size * 10)), style.bold);
   auto it = cache_->fonts.find(key);
   if (it == cache_->fonts.end()) {

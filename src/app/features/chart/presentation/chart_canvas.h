@@ -44,6 +44,8 @@ class QPainterChartRenderer final : public chart::ChartRenderer {
 
  private:
   struct Cache;
+  // Stores the columns fillRects kept back; before anything else paints, and at the end.
+  void storeColumns();
   void usePen(const chart::StrokeStyle& stroke);
   const QBrush& brush(std::uint32_t argb);
   QPainter& painter_;

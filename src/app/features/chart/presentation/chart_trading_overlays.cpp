@@ -50,7 +50,10 @@ constexpr double kTradingCloseMark = 10;
 ChartOfflineFeedIndicator::ChartOfflineFeedIndicator(ConnectivityController& connectivity, EventLoop& loop, QWidget* parent)
     : QWidget(parent), connectivity_(connectivity), loop_(loop) {
   setObjectName(QStringLiteral("chartOfflineFeedIndicator"));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Not transparent, so that a cut-short pill shows its whole text as a tooltip; the pointer's
+  // moves, presses and wheel go on to the chart below (a widget ignores them by default), which
+  // needs the moves to reach this pill rather than its labels.
+  setMouseTracking(true);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 5, 10, 5);
   row->setSpacing(6);
@@ -59,8 +62,10 @@ ChartOfflineFeedIndicator::ChartOfflineFeedIndicator(ConnectivityController& con
   icon_->setText(QStringLiteral("⚠"));
   label_ = new QLabel(this);
   label_->setObjectName(QStringLiteral("chartOfflineFeedText"));
-  row->addWidget(icon_);
-  row->addWidget(label_);
+  for (QLabel* l : {icon_, label_}) {
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(l);
+  }
   changes_ = connectivity_.onStateChanged().listen([this](const ConnectivityState& state) { follow(state); });
   hide();
   follow(connectivity_.state());
@@ -73,6 +78,13 @@ ChartOfflineFeedIndicator::~ChartOfflineFeedIndicator() {
 
 void ChartOfflineFeedIndicator::setLanguage(Language language) {
   language_ = language;
+  if (tone_ != FeedBadgeTone::hidden && writeText() && placed_) placed_();
+}
+
+void ChartOfflineFeedIndicator::setRoom(int room) {
+  if (room == room_) return;
+  room_ = room;
+  // The view places the pill after telling it its room.
   if (tone_ != FeedBadgeTone::hidden) writeText();
 }
 
@@ -109,18 +121,40 @@ void ChartOfflineFeedIndicator::tick() {
     if (alive.expired()) return;
     timer_.reset();
     if (tone_ == FeedBadgeTone::hidden) return;
-    writeText();
+    if (writeText() && placed_) placed_();
     tick();
   });
 }
 
-void ChartOfflineFeedIndicator::writeText() {
+bool ChartOfflineFeedIndicator::writeText() {
   const std::string elapsed = formatOfflineElapsed(connectivity_.state().lastDataReceivedAt, loop_.now());
-  const QString next = qs(kTradingFeedPaused.str(language_) + " • " + kTradingFeedStale.str(language_) + " (" + elapsed + ")");
-  if (next == label_->text()) return;
-  label_->setText(next);
+  const QString words = qs(kTradingFeedPaused.str(language_) + " • " + kTradingFeedStale.str(language_));
+  const QString counter = QStringLiteral(" (") + qs(elapsed) + QStringLiteral(")");
+  const QString whole = words + counter;
+  label_->ensurePolished();
+  icon_->ensurePolished();
+  const QMargins margins = layout()->contentsMargins();
+  const int chrome = margins.left() + margins.right() + layout()->spacing() + icon_->sizeHint().width();
+  const QString before = label_->text();
+  QString shown = whole;
+  label_->setText(whole);
+  if (room_ != QWIDGETSIZE_MAX && chrome + label_->sizeHint().width() > room_) {
+    // The counter is what moves: the words give way to keep it whole.
+    const QFontMetrics metrics = label_->fontMetrics();
+    int budget = room_ - chrome - metrics.horizontalAdvance(counter);
+    for (int tries = 0; tries < 4; ++tries) {
+      shown = metrics.elidedText(words, Qt::ElideRight, std::max(0, budget)) + counter;
+      label_->setText(shown);
+      const int over = chrome + label_->sizeHint().width() - room_;
+      if (over <= 0) break;
+      budget -= over;
+    }
+  }
+  const QString tip = shown == whole ? QString() : whole;
+  if (shown == before && tip == toolTip()) return false;
+  setToolTip(tip);
   adjustSize();
-  if (placed_) placed_();
+  return true;
 }
 
 void ChartOfflineFeedIndicator::paintEvent(QPaintEvent*) {

@@ -27,8 +27,12 @@ class ChartOfflineFeedIndicator : public QWidget {
   ~ChartOfflineFeedIndicator() override;
   void setLanguage(Language language);
   FeedBadgeTone tone() const { return tone_; }
+  // What the pill shows: the whole text, or its words cut short to fit the room with the elapsed
+  // time kept whole (the whole text is then its tooltip).
   QString text() const;
   bool ticking() const { return timer_.has_value(); }
+  // The widest the pill may be (the chart's width less its margins); the view tells it on resizes.
+  void setRoom(int room);
   // Told when the pill changed size or went (the view places it).
   void setOnResized(std::function<void()> placed) { placed_ = std::move(placed); }
 
@@ -38,7 +42,8 @@ class ChartOfflineFeedIndicator : public QWidget {
  private:
   void follow(const ConnectivityState& state);
   void tick();
-  void writeText();
+  // Whether the pill's text changed.
+  bool writeText();
 
   ConnectivityController& connectivity_;
   EventLoop& loop_;
@@ -49,6 +54,7 @@ class ChartOfflineFeedIndicator : public QWidget {
   std::optional<TimerId> timer_;
   Subscription changes_;
   std::function<void()> placed_;
+  int room_ = QWIDGETSIZE_MAX;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

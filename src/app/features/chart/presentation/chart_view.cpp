@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -30,6 +31,7 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/chart/application/active_workspace.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
+#include "app/features/chart/presentation/legend_line_layout.h"
 #include "domain/core/enum_traits.h"
 
 namespace zedevid {
@@ -50,6 +52,9 @@ inline constexpr Tr kResetChartSize{"Reset Chart Size", "Réinitialiser la taill
 inline constexpr Tr kStrategyNamePlaceholder{"Strategy Name", "Nom de la stratégie", "Название стратегии"};
 inline constexpr Tr kViewStrategyBuilder{"Strategy builder", "Constructeur de stratégie", "Конструктор стратегии"};
 inline constexpr Tr kViewHideStrategy{"Hide strategy panels", "Masquer les panneaux de stratégie", "Скрыть панели стратегии"};
+
+// What the legend leaves clear before the price axis.
+constexpr int kLegendAxisGap = 4;
 
 // A dark plate under a legend line keeps its light text readable over any candle or curve.
 QString legendPlate(const QString& name) {
@@ -339,6 +344,8 @@ void ChartView::placeReplay() {
 
 void ChartView::placeFeedBadge() {
   if (feedBadge_ == nullptr || !feedBadge_->isVisibleTo(canvas_)) return;
+  // As far from the left edge as from the right: a narrow chart cuts the pill's words short.
+  feedBadge_->setRoom(std::max(0, canvas_->width() - 2 * 16));
   feedBadge_->adjustSize();
   QRect place(std::max(0, canvas_->width() - 16 - feedBadge_->width()), 12, feedBadge_->width(), feedBadge_->height());
   // On a narrow chart the top right corner reaches the market header and the trade plates: the
@@ -512,15 +519,19 @@ void ChartView::rebuildLegend() {
       // A dark plate under the row keeps its light text readable over any candle or curve.
       row.widget->setAttribute(Qt::WA_StyledBackground, true);
       row.widget->setStyleSheet(QStringLiteral("QWidget#legendRow_%1 { background: rgba(15, 23, 42, 0.88); border-radius: 4px; }").arg(id));
-      auto* h = new QHBoxLayout(row.widget);
-      h->setContentsMargins(6, 1, 6, 1);
+      row.line = new LegendLineLayout(row.widget);
+      row.line->setContentsMargins(6, 1, 6, 1);
+      // The title and its marks keep together; the values go below them on a narrow chart.
+      row.head = new QWidget(row.widget);
+      auto* h = new QHBoxLayout(row.head);
+      h->setContentsMargins(0, 0, 0, 0);
       h->setSpacing(6);
-      row.title = new QLabel(row.widget);
+      row.title = new QLabel(row.head);
       row.title->setObjectName(QStringLiteral("legendTitle_%1").arg(id));
       row.title->setStyleSheet(QStringLiteral("color:#CBD5E1;font-size:12px;"));
       h->addWidget(row.title);
       auto tool = [&](const QString& name, const QString& text, const Tr& tip) {
-        auto* b = new QToolButton(row.widget);
+        auto* b = new QToolButton(row.head);
         b->setObjectName(name.arg(id));
         b->setText(text);
         b->setToolTip(qs(tip.in(language_)));
@@ -546,11 +557,11 @@ void ChartView::rebuildLegend() {
         std::erase_if(list, [id](const IndicatorSettings& s) { return s.id == id; });
         storeList(std::move(list));
       });
+      row.line->addPiece(row.head, 0);
       row.values = new QLabel(row.widget);
       row.values->setObjectName(QStringLiteral("legendValues_%1").arg(id));
       row.values->setTextFormat(Qt::RichText);
-      h->addWidget(row.values);
-      h->addStretch(1);
+      row.line->addPiece(row.values, 6);
       row.controller = std::make_unique<IndicatorLegendRowController>();
       if (!row.ownPanel) legendLayout_->addWidget(row.widget);
       row.widget->show();
@@ -588,6 +599,7 @@ void ChartView::fitLegend() {
     const bool placed = panel != nullptr && panel->graphArea.width > 0 && panel->graphArea.height > 0;
     row.widget->setVisible(placed);
     if (!placed) continue;
+    row.line->setRoom(panelRoom(*panel));
     row.widget->adjustSize();
     row.widget->move(static_cast<int>(panel->graphArea.left) + 8, static_cast<int>(panel->graphArea.top) + 6);
     row.widget->raise();
@@ -660,10 +672,18 @@ void ChartView::sizeLegend() {
   // The rows' layouts still hold the sizes of their old texts until their queued relayout; the
   // legend sits in no layout, so nothing would widen it after that.
   int width = 0;
-  // The prices sit in a box of their own, whose size the header's layout keeps until it is told.
-  if (headerValues_ != nullptr) {
-    headerValues_->layout()->invalidate();
-    headerValues_->updateGeometry();
+  const QMargins margins = legendLayout_->contentsMargins();
+  // The header keeps left of the price axis: on a narrow chart its prices go onto lines below.
+  const auto& chart = controller_->chart();
+  const bool laidOut = chart && !chart->panels().empty() && chart->panels().front().graphArea.width > 0;
+  const int room = laidOut ? std::max(0, static_cast<int>(chart->panels().front().graphArea.right()) - kLegendAxisGap - legend_->x() -
+                                             margins.left())
+                           : QWIDGETSIZE_MAX;
+  headerLayout_->setRoom(room);
+  // Each price sits in a box of its own, whose size the header's layout keeps until it is told.
+  for (QWidget* piece : headerPieces_) {
+    piece->layout()->invalidate();
+    piece->updateGeometry();
   }
   for (QWidget* line : {header_, strategyRow_}) {
     if (line == nullptr || !line->isVisibleTo(legend_)) continue;
@@ -672,6 +692,13 @@ void ChartView::sizeLegend() {
     width = std::max(width, line->sizeHint().width());
   }
   for (auto& [id, row] : rows_) {
+    if (!row.ownPanel) {
+      row.line->setRoom(room);
+    } else if (const chart::Panel* panel = chart ? chart->panel("panel_" + std::to_string(id)) : nullptr; panel != nullptr) {
+      row.line->setRoom(panelRoom(*panel));
+    }
+    row.head->layout()->invalidate();
+    row.head->updateGeometry();
     row.widget->layout()->invalidate();
     // Drops the size the legend's layout keeps for the row.
     row.widget->updateGeometry();
@@ -681,15 +708,20 @@ void ChartView::sizeLegend() {
   legendLayout_->invalidate();
   legendLayout_->activate();
   legend_->adjustSize();
-  const QMargins margins = legendLayout_->contentsMargins();
   const int needed = width + margins.left() + margins.right();
   if (legend_->width() < needed) legend_->resize(needed, legend_->height());
   // The price panel's legend ends where its panel does, never over the oscillators below.
-  if (const auto& chart = controller_->chart(); chart && chart->panels().size() > 1) {
+  if (chart && chart->panels().size() > 1) {
     const auto bottom = static_cast<int>(chart->panels().front().area.bottom());
     if (bottom > 0 && legend_->geometry().bottom() > bottom) legend_->resize(legend_->width(), std::max(0, bottom - legend_->y()));
   }  // The header's width moves with its figures; the badge keeps clear of it.
   placeFeedBadge();
+}
+
+int ChartView::panelRoom(const chart::Panel& panel) const {
+  // An oscillator's row stands 8 px in from its panel's left edge.
+  if (panel.graphArea.width <= 0) return QWIDGETSIZE_MAX;
+  return std::max(0, static_cast<int>(panel.graphArea.right()) - kLegendAxisGap - static_cast<int>(panel.graphArea.left) - 8);
 }
 
 void ChartView::buildHeader() {
@@ -697,48 +729,55 @@ void ChartView::buildHeader() {
   header_->setObjectName(QStringLiteral("chartMarketHeader"));
   header_->setAttribute(Qt::WA_StyledBackground, true);
   header_->setStyleSheet(legendPlate(header_->objectName()));
-  auto* h = new QHBoxLayout(header_);
-  h->setContentsMargins(6, 2, 6, 2);
-  h->setSpacing(0);
-  auto label = [&](const char* name, const QString& style) {
-    auto* l = new QLabel(header_);
+  headerLayout_ = new LegendLineLayout(header_);
+  headerLayout_->setContentsMargins(6, 2, 6, 2);
+  const auto label = [](QWidget* parent, const char* name, const QString& style) {
+    auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setStyleSheet(style);
     return l;
   };
+  // A piece of the line: its words keep together when the line wraps.
+  const auto piece = [this](const char* name) {
+    auto* w = new QWidget(header_);
+    w->setObjectName(QString::fromLatin1(name));
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    return std::make_pair(w, h);
+  };
   const QString muted = QStringLiteral("color:#94A3B8;font-size:12px;");
-  headerName_ = label("chartMarketName", QStringLiteral("color:#F1F5F9;font-size:13px;font-weight:600;"));
-  h->addWidget(headerName_);
-  h->addSpacing(6);
-  headerResolution_ = label("chartMarketResolution", muted);
-  h->addWidget(headerResolution_);
-  h->addSpacing(8);
-  headerBadge_ = label("chartEnvironmentBadge", QString());
-  h->addWidget(headerBadge_);
-  headerValues_ = new QWidget(header_);
-  headerValues_->setObjectName(QStringLiteral("chartHlocValues"));
-  auto* v = new QHBoxLayout(headerValues_);
-  v->setContentsMargins(12, 0, 0, 0);
-  v->setSpacing(0);
-  const std::vector<std::pair<const char*, const char*>> letters{
-      {"O", "chartHlocOpen"}, {"H", "chartHlocHigh"}, {"L", "chartHlocLow"}, {"C", "chartHlocClose"}};
+  auto [prefix, p] = piece("chartMarketPrefix");
+  headerName_ = label(prefix, "chartMarketName", QStringLiteral("color:#F1F5F9;font-size:13px;font-weight:600;"));
+  p->addWidget(headerName_);
+  p->addSpacing(6);
+  headerResolution_ = label(prefix, "chartMarketResolution", muted);
+  p->addWidget(headerResolution_);
+  p->addSpacing(8);
+  headerBadge_ = label(prefix, "chartEnvironmentBadge", QString());
+  p->addWidget(headerBadge_);
+  headerLayout_->addPiece(prefix, 0);
+  headerPieces_.push_back(prefix);
+  const std::vector<std::array<const char*, 3>> letters{{"O", "chartHlocOpen", "chartHlocOpenPiece"},
+                                                        {"H", "chartHlocHigh", "chartHlocHighPiece"},
+                                                        {"L", "chartHlocLow", "chartHlocLowPiece"},
+                                                        {"C", "chartHlocClose", "chartHlocClosePiece"}};
   for (std::size_t i = 0; i < letters.size(); ++i) {
-    if (i > 0) v->addSpacing(8);
-    auto* letter = new QLabel(QString::fromLatin1(letters[i].first), headerValues_);
+    auto [box, v] = piece(letters[i][2]);
+    auto* letter = new QLabel(QString::fromLatin1(letters[i][0]), box);
     letter->setStyleSheet(muted);
     v->addWidget(letter);
     v->addSpacing(3);
-    auto* value = new QLabel(headerValues_);
-    value->setObjectName(QString::fromLatin1(letters[i].second));
+    auto* value = new QLabel(box);
+    value->setObjectName(QString::fromLatin1(letters[i][1]));
     v->addWidget(value);
     headerPrices_.push_back(value);
+    headerLayout_->addPiece(box, i == 0 ? 12 : 8);
+    headerPieces_.push_back(box);
   }
-  v->addSpacing(10);
-  headerChange_ = new QLabel(headerValues_);
+  headerChange_ = new QLabel(header_);
   headerChange_->setObjectName(QStringLiteral("chartHlocChange"));
-  v->addWidget(headerChange_);
-  h->addWidget(headerValues_);
-  h->addStretch(1);
+  headerLayout_->addPiece(headerChange_, 10);
   legendLayout_->addWidget(header_, 0, Qt::AlignLeft);
 }
 
@@ -779,7 +818,8 @@ bool ChartView::refreshHeader() {
   restyle(headerBadge_, QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:4px;padding:1px 6px;"
                                        "font-family:monospace;font-size:10px;font-weight:700;")
                             .arg(viewArgbCss(ink), viewRgbaCss(tint, 0.12), viewRgbaCss(tint, 0.35)));
-  headerValues_->setVisible(s.hasCandle);
+  for (std::size_t i = 1; i < headerPieces_.size(); ++i) headerPieces_[i]->setVisible(s.hasCandle);
+  headerChange_->setVisible(s.hasCandle);
   const QString value = QStringLiteral("color:%1;font-family:monospace;font-size:14px;font-weight:700;")
                             .arg(viewArgbCss(s.isUp ? profitColour_ : lossColour_));
   // A price as wide as the one before leaves the header's width, and so the legend's, as it was.

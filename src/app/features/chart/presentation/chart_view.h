@@ -43,6 +43,7 @@ class ChartReplayCutOverlay;
 class ChartReplayToolbar;
 class ChartTradePreviewOverlay;
 class ConnectivityController;
+class LegendLineLayout;
 class TradeButtonsOverlay;
 class VolumeProfileOverlay;
 
@@ -132,6 +133,8 @@ class ChartView : public Screen {
   // arrow); oscillator rows always show.
   void fitLegend();
   void sizeLegend();
+  // The widest an oscillator's row may be on its panel: up to the panel's value axis.
+  int panelRoom(const chart::Panel& panel) const;
   void storeList(std::vector<IndicatorSettings> list);
   // The replay layer covers the canvas; the toolbar floats centred near its bottom.
   void placeReplay();
@@ -178,7 +181,9 @@ class ChartView : public Screen {
   QLabel* headerName_ = nullptr;
   QLabel* headerResolution_ = nullptr;
   QLabel* headerBadge_ = nullptr;
-  QWidget* headerValues_ = nullptr;
+  LegendLineLayout* headerLayout_ = nullptr;
+  // The market's name, then the open, high, low and close: what wraps on a narrow chart.
+  std::vector<QWidget*> headerPieces_;
   std::vector<QLabel*> headerPrices_;
   QLabel* headerChange_ = nullptr;
   chart::MarketAndHlocRowState headerState_;
@@ -194,6 +199,8 @@ class ChartView : public Screen {
   Subscription strategyChanged_;
   struct Row {
     QWidget* widget = nullptr;
+    LegendLineLayout* line = nullptr;
+    QWidget* head = nullptr;  // the title and its marks
     QLabel* title = nullptr;
     QLabel* values = nullptr;
     std::unique_ptr<IndicatorLegendRowController> controller;

@@ -58,30 +58,39 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
   toolbar->addWidget(enableAll_);
   toolbar->addWidget(invertAll_);
   toolbar->addStretch(1);
-  viewToggle_ = new QPushButton(QStringLiteral("\u2B1A"), this);
-  viewToggle_->setObjectName(QStringLiteral("viewModeToggle"));
-  toolbar->addWidget(viewToggle_);
   toolbarScroll->setWidget(toolbarRow);
   toolbarScroll->setFixedHeight(toolbarRow->sizeHint().height() + 14);
-  column->addWidget(toolbarScroll);
+  // The view toggle stays beside the chips' row, not at its far end, so a narrow pane keeps it in view.
+  viewToggle_ = new QPushButton(QStringLiteral("\u2B1A"), this);
+  viewToggle_->setObjectName(QStringLiteral("viewModeToggle"));
+  viewToggle_->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; }"));
+  auto* toolbarLine = new QHBoxLayout;
+  toolbarLine->setContentsMargins(0, 0, 0, 0);
+  toolbarLine->setSpacing(8);
+  toolbarLine->addWidget(toolbarScroll, 1);
+  toolbarLine->addWidget(viewToggle_, 0, Qt::AlignTop);
+  column->addLayout(toolbarLine);
 
   pills_ = new QWidget(this);
   pills_->setObjectName(QStringLiteral("categoryPills"));
-  auto* pillRow = new QHBoxLayout(pills_);
-  pillRow->setContentsMargins(0, 0, 0, 0);
+  pillGrid_ = new QGridLayout(pills_);
+  pillGrid_->setContentsMargins(0, 0, 0, 0);
+  pillGrid_->setSpacing(kPillSpacing);
   for (ReasonCategory c : {ReasonCategory::buy, ReasonCategory::sell, ReasonCategory::close}) {
     auto* pill = new QPushButton(pills_);
     pill->setObjectName(QStringLiteral("categoryPill.") + qs(std::string(enumName(c))));
     pill->setCheckable(true);
-    pill->setStyleSheet(QStringLiteral("QPushButton:checked { background: rgba(148,163,184,0.25); font-weight: 700; }"));
+    // Tight padding: three pills share a pane that may be only 250 wide.
+    pill->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; font-size: 12px; }"
+                                       " QPushButton:checked { background: rgba(148,163,184,0.25); font-weight: 700; }"));
     pillButtons_[c] = pill;
     bpShrinkable({pill});
-    pillRow->addWidget(pill, 1);
     connect(pill, &QPushButton::clicked, this, [this, c] {
       activeCategory_ = c;
       applyLayout(layout_);
     });
   }
+  arrangePills();
   column->addWidget(pills_);
 
   auto* scroll = new QScrollArea(this);
@@ -229,6 +238,32 @@ void StrategyBuilderPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const ColumnsLayout next = columnsLayoutFor(width());
   if (next != layout_) applyLayout(next);
+  arrangePills();
+}
+
+void StrategyBuilderPanel::arrangePills() {
+  // One row of three equal pills while each reads whole in a third of the width; else two to a
+  // row, the close pill under them at full width; else one to a row.
+  int widest = 0;
+  for (auto& [c, pill] : pillButtons_) widest = std::max(widest, pill->sizeHint().width());
+  const int room = width();
+  auto fits = [&](int columns) { return widest <= (room - (columns - 1) * kPillSpacing) / columns; };
+  const int columns = fits(3) ? 3 : fits(2) ? 2 : 1;
+  if (columns == pillColumns_ && pillGrid_->count() == 3) return;
+  pillColumns_ = columns;
+  for (auto& [c, pill] : pillButtons_) pillGrid_->removeWidget(pill);
+  for (int i = 0; i < 3; ++i) pillGrid_->setColumnStretch(i, 0);
+  int index = 0;
+  for (ReasonCategory c : {ReasonCategory::buy, ReasonCategory::sell, ReasonCategory::close}) {
+    const int row = index / columns;
+    const int col = index % columns;
+    // The last pill of a short row spans what is left of it.
+    const bool last = index == 2;
+    const int span = last ? columns - col : 1;
+    pillGrid_->addWidget(pillButtons_[c], row, col, 1, span);
+    ++index;
+  }
+  for (int i = 0; i < columns; ++i) pillGrid_->setColumnStretch(i, 1);
 }
 
 void StrategyBuilderPanel::applyLayout(ColumnsLayout layout) {
@@ -287,6 +322,7 @@ void StrategyBuilderPanel::refresh() {
                       .arg(count));
     pill->setChecked(c == activeCategory_);
   }
+  arrangePills();
 }
 
 }  // namespace zedevid

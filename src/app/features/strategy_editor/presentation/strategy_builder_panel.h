@@ -2,10 +2,10 @@
 
 // The Triggers tab: the toolbar (edit mode, default composites, enable all, invert all) over the
 // buy, sell and close columns of reason cards. The columns sit side by side from 684 px, buy and
-// sell over close from 452 px, and below that one column picked with the category pills. Cards are
-// kept by reason id and updated in place when the engine announces a change; a card or badge
-// repaints its highlight only when its met flag flips. A locked strategy shows edit mode off and
-// every control inert.
+// sell over close from 452 px, and below that one column picked with the category pills, which
+// take two or three rows when one row would cut their labels. Cards are kept by reason id and
+// updated in place when the engine announces a change; a card or badge repaints its highlight only
+// when its met flag flips. A locked strategy shows edit mode off and every control inert.
 
 #include <QFrame>
 #include <QWidget>
@@ -92,6 +92,8 @@ class StrategyBuilderPanel : public QWidget {
  private:
   void renderToolbar();
   void applyLayout(ColumnsLayout layout);
+  // The category pills in as many equal columns as let each read whole.
+  void arrangePills();
   void setReasonState(const AllReasonUpdateState& state);
 
   ProviderContainer& container_;
@@ -114,6 +116,9 @@ class StrategyBuilderPanel : public QWidget {
   QPushButton* invertAll_;
   QWidget* pills_;
   std::map<ReasonCategory, QPushButton*> pillButtons_;
+  QGridLayout* pillGrid_;
+  int pillColumns_ = 0;
+  static constexpr int kPillSpacing = 4;
   QGridLayout* grid_;
   std::map<ReasonCategory, ReasonColumn*> columns_;
   QPushButton* viewToggle_;

@@ -1,6 +1,7 @@
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -78,6 +79,7 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   titleRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* titleBar = new QHBoxLayout(titleRow_);
   titleBar->setContentsMargins(0, 0, 0, 0);
+  titleBar->setSpacing(4);
   badge_ = new QLabel(this);
   badge_->setObjectName("forgeBadge");
   badge_->setStyleSheet(QStringLiteral("background: #6366f1; color: white; border-radius: 8px; padding: 2px 8px; font-weight: 700;"));
@@ -91,9 +93,11 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   rename_ = new QPushButton(QStringLiteral("\u270E"), this);
   rename_->setObjectName("renameStrategy");
   rename_->setFlat(true);
+  rename_->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; }"));
   tour_ = new QPushButton(QStringLiteral("?"), this);
   tour_->setObjectName("strategyCreationTour");
   tour_->setFlat(true);
+  tour_->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; }"));
   openInChart_ = new QPushButton(this);
   openInChart_->setObjectName("openInChart");
   backtest_ = new QPushButton(this);
@@ -101,9 +105,12 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   // Where the guided tour lights its steps.
   titleRow_->setProperty("tourTarget", QStringLiteral("forge_header_info"));
   backtest_->setProperty("tourTarget", QStringLiteral("forge_btn_backtest"));
+  // The bar asks for no more than its narrowest form (no badge, glyphs for the shortcuts), so the
+  // builder pane's 250 never clamps the editor wider than the pane.
   title_->setMinimumWidth(40);
-  openInChart_->setMinimumWidth(40);
-  backtest_->setMinimumWidth(40);
+  badge_->setMinimumWidth(1);
+  openInChart_->setMinimumWidth(28);
+  backtest_->setMinimumWidth(28);
   titleBar->addWidget(badge_);
   titleRow_->setVisible(!readOnly_);
   titleBar->addSpacing(12);
@@ -133,17 +140,20 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   column->addWidget(loadingRing_, 0, Qt::AlignHCenter);
   column->addWidget(message_);
 
-  // The tab strip scrolls sideways when the tabs are wider than the screen; they keep their labels.
+  // The tab strip scrolls sideways, a whole tab at a time, when the tabs are wider than the screen:
+  // it shows only the tabs that fit whole, arrows at its ends step one tab on, and a picked tab
+  // comes into view. Every tab keeps its label.
   tabStrip_ = new QScrollArea(this);
   tabStrip_->setObjectName("forgeTabStrip");
   tabStrip_->setFrameShape(QFrame::NoFrame);
   tabStrip_->setWidgetResizable(true);
-  tabStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  tabStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tabStrip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tabStrip_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* tabHost = new QWidget(tabStrip_);
   auto* tabRow = new QHBoxLayout(tabHost);
   tabRow->setContentsMargins(0, 0, 0, 0);
+  tabRow->setSpacing(4);
   int index = 0;
   std::vector<std::string> tabNames = {"tabTriggers", "tabTriggerFunctions", "tabProperties"};
   if (extraTab_.make && !strategyId_.empty()) tabNames.push_back(extraTab_.objectName);
@@ -152,7 +162,8 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
     auto* tab = new QPushButton(tabHost);
     tab->setObjectName(QString::fromStdString(name));
     tab->setCheckable(true);
-    tab->setStyleSheet(QStringLiteral("QPushButton:checked { background: #6366f1; color: white; border-color: #6366f1; }"));
+    tab->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; }"
+                                      " QPushButton:checked { background: #6366f1; color: white; border-color: #6366f1; }"));
     tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     static const char* const kTourTargets[] = {"forge_tab_triggers", "forge_tab_functions", "forge_tab_properties"};
     if (index < 3) tab->setProperty("tourTarget", QString::fromLatin1(kTourTargets[index]));
@@ -163,10 +174,29 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   }
   tabRow->addStretch(1);
   tabStrip_->setWidget(tabHost);
-  tabStrip_->setVisible(!tabNames.empty());
-  // The tabs' height and room for the scroll bar, nothing more.
-  tabStrip_->setFixedHeight(tabHost->sizeHint().height() + tabStrip_->horizontalScrollBar()->sizeHint().height());
-  column->addWidget(tabStrip_);
+  tabStrip_->setFixedHeight(tabHost->sizeHint().height());
+  tabsBack_ = new QPushButton(QStringLiteral("\u2039"), this);
+  tabsBack_->setObjectName("forgeTabsBack");
+  tabsForward_ = new QPushButton(QStringLiteral("\u203A"), this);
+  tabsForward_->setObjectName("forgeTabsForward");
+  for (QPushButton* arrow : {tabsBack_, tabsForward_}) {
+    arrow->setFlat(true);
+    arrow->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; font-size: 16px; }"));
+    arrow->setFixedWidth(24);
+    arrow->hide();
+  }
+  connect(tabsBack_, &QPushButton::clicked, this, [this] { stepTabs(-1); });
+  connect(tabsForward_, &QPushButton::clicked, this, [this] { stepTabs(1); });
+  tabStripRow_ = new QWidget(this);
+  tabStripRow_->setObjectName("forgeTabRow");
+  auto* stripRow = new QHBoxLayout(tabStripRow_);
+  stripRow->setContentsMargins(0, 0, 0, 0);
+  stripRow->setSpacing(2);
+  stripRow->addWidget(tabsBack_);
+  stripRow->addWidget(tabStrip_, 1);
+  stripRow->addWidget(tabsForward_);
+  tabStripRow_->setVisible(!tabNames.empty());
+  column->addWidget(tabStripRow_);
   body_ = new QStackedWidget(this);
   triggersHost_ = new QWidget(body_);
   new QVBoxLayout(triggersHost_);
@@ -310,7 +340,101 @@ void StrategyForgeScreen::selectTab(int index) {
   tab_ = index;
   for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->setChecked(static_cast<int>(i) == index);
   if (index >= 0 && index < body_->count()) body_->setCurrentIndex(index);
+  if (index >= 0 && index < static_cast<int>(tabs_.size())) {
+    if (index < firstTab_) firstTab_ = index;
+    // Moves on until the picked tab is among the shown ones.
+    while (firstTab_ < index && lastShownTab(firstTab_) < index) ++firstTab_;
+    fitTabs();
+  }
 }
+
+void StrategyForgeScreen::stepTabs(int direction) {
+  const int last = lastShownTab(firstTab_);
+  if (direction > 0 && last < static_cast<int>(tabs_.size()) - 1) ++firstTab_;
+  if (direction < 0 && firstTab_ > 0) --firstTab_;
+  fitTabs();
+}
+
+int StrategyForgeScreen::tabRoom(bool arrows) const {
+  const QMargins margins = layout()->contentsMargins();
+  const int row = std::max(0, width() - margins.left() - margins.right());
+  return arrows ? row - 2 * (tabsBack_->width() + tabStripRow_->layout()->spacing()) : row;
+}
+
+int StrategyForgeScreen::lastShownTab(int first) const {
+  const int spacing = tabStrip_->widget()->layout()->spacing();
+  const bool arrows = tabsWidth(0) > tabRoom(false);
+  const int room = tabRoom(arrows);
+  int used = 0;
+  int last = first;
+  for (int i = first; i < static_cast<int>(tabs_.size()); ++i) {
+    used += tabs_[static_cast<std::size_t>(i)]->sizeHint().width() + (i > first ? spacing : 0);
+    // The first tab shows even when nothing fits beside it.
+    if (used > room && i > first) break;
+    last = i;
+  }
+  return last;
+}
+
+int StrategyForgeScreen::tabsWidth(int first) const {
+  const int spacing = tabStrip_->widget()->layout()->spacing();
+  int used = 0;
+  for (int i = first; i < static_cast<int>(tabs_.size()); ++i) {
+    used += tabs_[static_cast<std::size_t>(i)]->sizeHint().width() + (i > first ? spacing : 0);
+  }
+  return used;
+}
+
+void StrategyForgeScreen::fitTabs() {
+  if (tabs_.empty()) return;
+  const int count = static_cast<int>(tabs_.size());
+  const bool arrows = tabsReady_ && tabsWidth(0) > tabRoom(false);
+  firstTab_ = arrows ? std::clamp(firstTab_, 0, count - 1) : 0;
+  // A wider strip takes back tabs on the left rather than leave room unused at the end.
+  while (arrows && firstTab_ > 0 && lastShownTab(firstTab_ - 1) == count - 1) --firstTab_;
+  const int last = arrows ? lastShownTab(firstTab_) : count - 1;
+  for (int i = 0; i < count; ++i) tabs_[static_cast<std::size_t>(i)]->setVisible(tabsReady_ && i >= firstTab_ && i <= last);
+  tabsBack_->setVisible(arrows);
+  tabsForward_->setVisible(arrows);
+  tabsBack_->setEnabled(firstTab_ > 0);
+  tabsForward_->setEnabled(last < count - 1);
+}
+
+void StrategyForgeScreen::fitTabLabels() {
+  if (tabs_.empty() || tabLabels_.size() != tabs_.size()) return;
+  const int row = tabRoom(false);
+  const int spacing = tabStrip_->widget()->layout()->spacing();
+  auto widestLine = [](const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+  };
+  // What a tab adds to its label: its pads and border.
+  std::vector<int> pads;
+  int total = 0;
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    tabs_[i]->ensurePolished();
+    pads.push_back(tabs_[i]->sizeHint().width() - widestLine(tabs_[i]->fontMetrics(), tabs_[i]->text()));
+    total += tabs_[i]->fontMetrics().horizontalAdvance(tabLabels_[i]) + pads.back() + spacing;
+  }
+  // With the arrows beside it the strip has less room; a label that would not fit in it even alone
+  // takes two lines, broken at the space nearest its middle.
+  const int room = tabRoom(total > row);
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    QString text = tabLabels_[i];
+    if (tabs_[i]->fontMetrics().horizontalAdvance(text) + pads[i] > room) {
+      int best = -1;
+      for (int at = text.indexOf(QLatin1Char(' ')); at >= 0; at = text.indexOf(QLatin1Char(' '), at + 1)) {
+        if (best < 0 || std::abs(at - text.size() / 2) < std::abs(best - text.size() / 2)) best = at;
+      }
+      if (best > 0) text[best] = QLatin1Char('\n');
+    }
+    if (tabs_[i]->text() != text) tabs_[i]->setText(text);
+  }
+  tabStrip_->setFixedHeight(tabStrip_->widget()->sizeHint().height());
+  fitTabs();
+}
+
 
 void StrategyForgeScreen::setLocked(bool locked) {
   locked_ = locked;
@@ -562,6 +686,7 @@ void StrategyForgeScreen::addComposite(const std::string& reasonId, std::optiona
 void StrategyForgeScreen::resizeEvent(QResizeEvent* event) {
   Screen::resizeEvent(event);
   fitTitleBar();
+  fitTabLabels();
 }
 
 void StrategyForgeScreen::showEvent(QShowEvent* event) {
@@ -579,9 +704,16 @@ void StrategyForgeScreen::fitTitleBar() {
   const bool roomy = !laidOut || width() >= 2 * labels + 120;
   openInChart_->setText(roomy ? chartLabel_ : QStringLiteral("\u2197"));
   backtest_->setText(roomy ? backtestLabel_ : QStringLiteral("\u25B6"));
-  for (QPushButton* b : {openInChart_, backtest_}) b->setMinimumWidth(roomy ? 40 : 36);
-  int taken = 16 + 16 + badge_->sizeHint().width() + 12 + 4 + rename_->sizeHint().width() + tour_->sizeHint().width() +
-              openInChart_->sizeHint().width() + backtest_->sizeHint().width() + 5 * 6;
+  if (compactTitle_ != !roomy) {
+    compactTitle_ = !roomy;
+    // Glyphs take a tight pad; the badge gives way to the name.
+    const QString pad = roomy ? QString() : QStringLiteral("QPushButton { padding: 4px 8px; }");
+    for (QPushButton* b : {openInChart_, backtest_}) b->setStyleSheet(pad);
+    badge_->setVisible(roomy);
+  }
+  const int badge = badge_->isVisibleTo(this) ? badge_->sizeHint().width() + 4 : 0;
+  int taken = 16 + 16 + badge + 12 + 4 + rename_->sizeHint().width() + tour_->sizeHint().width() +
+              openInChart_->sizeHint().width() + backtest_->sizeHint().width() + 5 * 4;
   const int room = std::max(40, width() - taken);
   title_->setText(laidOut ? QFontMetrics(title_->font()).elidedText(fullTitle_, Qt::ElideRight, room) : fullTitle_);
   title_->setToolTip(fullTitle_);
@@ -597,15 +729,18 @@ void StrategyForgeScreen::render() {
   const char* labels[3][3] = {{"Triggers", "Déclencheurs", "Триггеры"},
                               {"Trigger Functions", "Fonctions de déclenchement", "Функции триггеров"},
                               {"Properties", "Propriétés", "Свойства"}};
-  for (std::size_t i = 0; i < tabs_.size() && i < 3; ++i) tabs_[i]->setText(forgeText(l, labels[i][0], labels[i][1], labels[i][2]));
-  if (tabs_.size() > 3 && extraTab_.label) tabs_[3]->setText(QString::fromStdString(extraTab_.label(l)));
+  tabLabels_.assign(tabs_.size(), QString());
+  for (std::size_t i = 0; i < tabs_.size() && i < 3; ++i) tabLabels_[i] = forgeText(l, labels[i][0], labels[i][1], labels[i][2]);
+  if (tabs_.size() > 3 && extraTab_.label) tabLabels_[3] = QString::fromStdString(extraTab_.label(l));
+  fitTabLabels();
   const bool ready = strategy_ && engine_;
   openInChart_->setEnabled(ready);
   rename_->setEnabled(ready && !locked_);
   rename_->setToolTip(forgeText(l, "Rename Strategy", "Renommer la stratégie", "Переименовать стратегию"));
   tour_->setToolTip(forgeText(l, "Strategy Creation Tour", "Visite de création de stratégie", "Тур по созданию стратегии"));
   backtest_->setEnabled(ready);
-  for (auto* tab : tabs_) tab->setVisible(ready);
+  tabsReady_ = ready;
+  fitTabs();
   body_->setVisible(ready);
   loadingRing_->setSpinning(!ready && !strategyId_.empty());
   if (readOnly_) {

@@ -101,6 +101,17 @@ class StrategyForgeScreen : public Screen, public SharedEngineEditor {
   void buildEditor(const StrategyByMarket& strategy);
   void render();
   void fitTitleBar();
+  // Moves the strip's shown tabs one tab on that side (-1 left, 1 right).
+  void stepTabs(int direction);
+  // Shows the tabs from the first shown one that fit whole, and the arrows while some do not.
+  void fitTabs();
+  // The width the tabs have, beside the arrows or without them.
+  int tabRoom(bool arrows) const;
+  // The last tab that fits whole after `first`; the tabs' width from `first` on.
+  int lastShownTab(int first) const;
+  int tabsWidth(int first) const;
+  // Puts a tab's label on two lines when it would not fit in the strip even alone.
+  void fitTabLabels();
   void showMessage(const std::string& text, bool error);
   void setLocked(bool locked);
   std::optional<CompositeConditionString> openCompositeDialog(QWidget* owner, const CompositeConditionString& composite);
@@ -138,9 +149,17 @@ class StrategyForgeScreen : public Screen, public SharedEngineEditor {
   QString chartLabel_;
   QString backtestLabel_;
   QScrollArea* tabStrip_ = nullptr;
+  QWidget* tabStripRow_ = nullptr;
+  bool compactTitle_ = false;
+  int firstTab_ = 0;
+  bool tabsReady_ = false;
+  QPushButton* tabsBack_ = nullptr;
+  QPushButton* tabsForward_ = nullptr;
   QPushButton* openInChart_;
   QPushButton* backtest_;
   std::vector<QPushButton*> tabs_;
+  // The tabs' labels on one line; a tab may show its own on two.
+  std::vector<QString> tabLabels_;
   QStackedWidget* body_;
   QWidget* triggersHost_;
   QWidget* triggerFunctionsHost_;

@@ -864,8 +864,9 @@ void BrokerWorkspaceScreen::openDealTicketAction(TradeDirection direction) {
   auto decide = std::make_shared<std::function<void(bool)>>([self, direction](bool readOnly) {
     if (self.isNull()) return;
     if (!readOnly) {
-      // The ticket's pane, the side pane and the report are independent of one another.
+      // A trade asked for from the chart or the toolbar puts the ticket where the strategy panels were.
       self->controller_->openDealTicket(direction);
+      self->controller_->hideStrategyPanels();
       return;
     }
     self->showGuard([self](bool connect) {

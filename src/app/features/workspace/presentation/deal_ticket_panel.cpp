@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QStaticText>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -49,6 +52,71 @@ QString ticketRgba(Argb argb, double opacity) {
   const QColor c = toQColor(argb);
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
+
+// A price box of the ticket: the side's word over its price. It changes with every live price, so it
+// paints itself from a kept background and lines laid out once per text; the style sheet still
+// gives it its font and its size.
+class TicketPriceBox : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+  void setLook(const QColor& fill, const QColor& border, const QColor& ink) {
+    if (fill == fill_ && border == border_ && ink == ink_) return;
+    fill_ = fill;
+    border_ = border;
+    ink_ = ink;
+    background_ = QPixmap();
+    update();
+  }
+  void setLines(const QString& caption, const QString& price) {
+    const QString joined = caption + QLatin1Char('\n') + price;
+    if (joined == text()) return;
+    if (caption != caption_.text()) caption_.setText(caption);
+    if (price != price_.text()) price_.setText(price);
+    setText(joined);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const qreal ratio = devicePixelRatioF();
+    if (background_.isNull() || background_.size() != size() * ratio) {
+      background_ = QPixmap(size() * ratio);
+      background_.setDevicePixelRatio(ratio);
+      background_.fill(Qt::transparent);
+      QPainter b(&background_);
+      b.setRenderHint(QPainter::Antialiasing);
+      b.setPen(QPen(border_, 1));
+      b.setBrush(fill_);
+      b.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+    // Drawn whole at once: a rounded shape's many spans would go through the painter's thread pool.
+    p.drawPixmap(0, 0, background_);
+    p.setPen(ink_);
+    const QFontMetricsF metrics(font());
+    const qreal top = (height() - metrics.height() - metrics.lineSpacing()) / 2;
+    centreLine(p, caption_, top);
+    centreLine(p, price_, top + metrics.lineSpacing());
+  }
+
+ private:
+  void centreLine(QPainter& p, QStaticText& line, qreal top) {
+    if (line.text().isEmpty()) return;
+    if (laidOutIn_ != p.font()) {
+      laidOutIn_ = p.font();
+      caption_.prepare(QTransform(), laidOutIn_);
+      price_.prepare(QTransform(), laidOutIn_);
+    }
+    p.drawStaticText(QPointF((width() - line.size().width()) / 2, top), line);
+  }
+
+  QColor fill_;
+  QColor border_;
+  QColor ink_;
+  QPixmap background_;
+  QStaticText caption_;
+  QStaticText price_;
+  QFont laidOutIn_;
+};
 
 // No stop or limit shows an empty box under the "none" hint, not a 0 that reads as a level.
 QString protectionBoxText(double value) { return value == 0 ? QString() : qs(DealTicketUtils::formatPrice(value)); }
@@ -189,9 +257,9 @@ void DealTicketPanel::build() {
   f->setSpacing(8);
 
   auto* prices = new QHBoxLayout();
-  sellBox_ = new QPushButton(form);
+  sellBox_ = new TicketPriceBox(form);
   sellBox_->setObjectName(QStringLiteral("ticketSellBox"));
-  buyBox_ = new QPushButton(form);
+  buyBox_ = new TicketPriceBox(form);
   buyBox_->setObjectName(QStringLiteral("ticketBuyBox"));
   for (auto* box : {sellBox_, buyBox_}) box->setMinimumHeight(52);
   spread_ = roleLabel(TextStyle::monoLabelMuted, "ticketSpread", form);
@@ -485,16 +553,35 @@ void DealTicketPanel::updateEstimate() {
   const bool buy = state_.direction == TradeDirection::buy;
 
   auto price = [](double v) { return v == 0 ? QStringLiteral("--") : qs(DealTicketUtils::formatPrice(v)); };
-  sellBox_->setText(qs(textIn(vocabulary.sellLabel, l)).toUpper() + QStringLiteral("\n") + price(bid));
-  buyBox_->setText(qs(textIn(vocabulary.buyLabel, l)).toUpper() + QStringLiteral("\n") + price(ask));
+  static_cast<TicketPriceBox*>(sellBox_)->setLines(qs(textIn(vocabulary.sellLabel, l)).toUpper(), price(bid));
+  static_cast<TicketPriceBox*>(buyBox_)->setLines(qs(textIn(vocabulary.buyLabel, l)).toUpper(), price(ask));
   spread_->setText(ask == 0 && bid == 0 ? QStringLiteral("--") : qs(DealTicketUtils::formatPrice(std::abs(ask - bid))));
   const AppThemeStyle& s = ticketStyleOf(context_);
-  auto boxStyle = [&s](Argb colour, bool active) {
-    return QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 6px; color: %3; font-weight: 600; }")
-        .arg(ticketRgba(colour, active ? 0.9 : 0.1), ticketRgba(colour, 1.0), ticketRgba(active ? s.onPrimary : s.textPrimary, 1.0));
-  };
-  restyle(sellBox_, boxStyle(s.error, !buy));
-  restyle(buyBox_, boxStyle(s.primary, buy));
+  // The side's colours change with the side or the theme, not with the price.
+  const bool restyled = styledWith_ != &s || styledBuy_ != buy;
+  styledWith_ = &s;
+  styledBuy_ = buy;
+  if (restyled) {
+    auto boxStyle = [&s](Argb colour, bool active) {
+      return QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 6px; color: %3; font-weight: 600; }")
+          .arg(ticketRgba(colour, active ? 0.9 : 0.1), ticketRgba(colour, 1.0), ticketRgba(active ? s.onPrimary : s.textPrimary, 1.0));
+    };
+    restyle(sellBox_, boxStyle(s.error, !buy));
+    restyle(buyBox_, boxStyle(s.primary, buy));
+    auto look = [&s](QPushButton* box, Argb colour, bool active) {
+      QColor fill = toQColor(colour);
+      fill.setAlphaF(active ? 0.9 : 0.1);
+      QColor border = toQColor(colour);
+      border.setAlphaF(1.0);
+      QColor ink = toQColor(active ? s.onPrimary : s.textPrimary);
+      ink.setAlphaF(1.0);
+      static_cast<TicketPriceBox*>(box)->setLook(fill, border, ink);
+    };
+    look(sellBox_, s.error, !buy);
+    look(buyBox_, s.primary, buy);
+    restyle(submit_, QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; }")
+                         .arg(ticketRgba(buy ? s.primary : s.error, 1.0), ticketRgba(s.onPrimary, 1.0)));
+  }
 
   quantityLabel_->setText(qs(textIn(vocabulary.quantityLabel, l)) + QStringLiteral("\n") + qs(calc.currencyCode) + QStringLiteral(" (") +
                           qs(calc.currencySymbol) + QStringLiteral(")"));
@@ -505,10 +592,6 @@ void DealTicketPanel::updateEstimate() {
     quantityCaption_->setText(qs(calc.valuePerPointText + " " + calc.currencySymbol + wpt::kPer.str(l) +
                                  textIn(vocabulary.unitSingular, l)));
   }
-  stopLabel_->setText(qs(wpt::kStop.str(l)));
-  limitLabel_->setText(qs(wpt::kLimit.str(l)));
-  stop_->setPlaceholderText(qs(wpt::kNoProtection.str(l)));
-  limit_->setPlaceholderText(qs(wpt::kNoProtection.str(l)));
   // A side without a distance is no stop or no limit: no level and no money to show.
   stopCaption_->setText(calc.stopDistance > 0 ? qs(calc.stopLevelText + " / -" + DealTicketUtils::formatPrice(calc.maxLoss) +
                                                    " " + calc.currencySymbol)
@@ -517,24 +600,14 @@ void DealTicketPanel::updateEstimate() {
                                                      " " + calc.currencySymbol)
                                                 : QStringLiteral("--"));
   rewardRisk_->setText(qs("R:R " + calc.riskRewardRatioStr()));
-  if (netOff_ != nullptr) {
-    netOff_->setText(qs(wpt::kNetOff.str(l)));
-    forceOpen_->setText(qs(wpt::kForceOpen.str(l)));
-  }
 
   const auto fees = DealTicketFeesBreakdown::calculate(inputs_.broker, state_.direction, instrument, snapshot, state_.quantity,
                                                        ask, bid, costs_, DateTime::now().toUtc());
   const std::string& symbol = fees.currencySymbol;
-  marginName_->setText(qs(vocabulary.isMarginProduct ? textIn(vocabulary.costLabel, l) : wpt::kNotional.str(l)));
-  marginName_->setToolTip(qs(textIn(vocabulary.costHelp, l)));
   margin_->setText(qs(dealTicketMoneyText(vocabulary.isMarginProduct ? fees.margin : fees.notional, symbol, l)));
-  openingName_->setText(qs(wpt::kOpeningCosts.str(l)));
   opening_->setText(qs(dealTicketMoneyText(fees.openingCost, symbol, l)));
-  closingName_->setText(qs(wpt::kClosingCosts.str(l)));
   closing_->setText(qs(dealTicketMoneyText(fees.closingCost, symbol, l)));
-  fundingName_->setText(qs(wpt::kFunding.str(l)));
   funding_->setText(qs(dealTicketMoneyText(fees.overnightFunding, symbol, l)));
-  totalName_->setText(qs(wpt::kTotalCosts.str(l)));
   total_->setText(qs(dealTicketMoneyText(fees.totalCost, symbol, l)));
   lastFees_ = fees;
   const bool detailed = inputs_.marketDetail.has_value();
@@ -548,8 +621,6 @@ void DealTicketPanel::updateEstimate() {
   submit_->setEnabled(!state_.isSubmitting);
   submit_->setText(state_.isSubmitting ? QStringLiteral("…")
                                        : qs(textIn(buy ? vocabulary.buyLabel : vocabulary.sellLabel, l) + " (" + textIn(vocabulary.quantityLabel, l) + ")"));
-  restyle(submit_, QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; }")
-                       .arg(ticketRgba(buy ? s.primary : s.error, 1.0), ticketRgba(s.onPrimary, 1.0)));
   if (onStateChanged_) onStateChanged_(state_);
 }
 
@@ -741,6 +812,22 @@ void DealTicketPanel::changeEvent(QEvent* event) {
 void DealTicketPanel::applyContext(const ScreenContext& context) {
   context_ = context;
   const Language l = context.language;
+  // The names beside the figures follow the language only, not the live price.
+  const auto& vocabulary = BrokerVocabulary::forBroker(inputs_.broker);
+  stopLabel_->setText(qs(wpt::kStop.str(l)));
+  limitLabel_->setText(qs(wpt::kLimit.str(l)));
+  stop_->setPlaceholderText(qs(wpt::kNoProtection.str(l)));
+  limit_->setPlaceholderText(qs(wpt::kNoProtection.str(l)));
+  if (netOff_ != nullptr) {
+    netOff_->setText(qs(wpt::kNetOff.str(l)));
+    forceOpen_->setText(qs(wpt::kForceOpen.str(l)));
+  }
+  marginName_->setText(qs(vocabulary.isMarginProduct ? textIn(vocabulary.costLabel, l) : wpt::kNotional.str(l)));
+  marginName_->setToolTip(qs(textIn(vocabulary.costHelp, l)));
+  openingName_->setText(qs(wpt::kOpeningCosts.str(l)));
+  closingName_->setText(qs(wpt::kClosingCosts.str(l)));
+  fundingName_->setText(qs(wpt::kFunding.str(l)));
+  totalName_->setText(qs(wpt::kTotalCosts.str(l)));
   wordChoices<DealQuantityType>(quantityType_, l);
   wordChoices<DealStopType>(stopType_, l);
   wordChoices<DealDistanceType>(stopUnit_, l);
@@ -761,7 +848,6 @@ void DealTicketPanel::applyContext(const ScreenContext& context) {
   workingOrders_->setText(orders == 0 ? qs(wpt::kNoWorkingOrders.str(l)) : QString::number(orders));
   const Instrument* instrument = inputs_.marketDetail ? &inputs_.marketDetail->instrument() : nullptr;
   const DealTicketUnits units = dealTicketUnits(inputs_.broker, instrument, inputs_.epic, quotes().first);
-  const auto& vocabulary = BrokerVocabulary::forBroker(inputs_.broker);
   info_->setText(qs(inputs_.epic + "\n\n" + Tr{"Minimum Size", "Taille minimale", "Минимальный объём"}.str(l) + " (" +
                     textIn(vocabulary.quantityLabel, l) + "): " + DealTicketUtils::formatQuantity(inputs_.limits.minQuantity) +
                     "\n" + Tr{"Quantity Step", "Pas de quantité", "Шаг количества"}.str(l) + ": " +

@@ -26,6 +26,8 @@ class QStackedWidget;
 
 namespace zedevid {
 
+struct AppThemeStyle;
+
 struct DealTicketInputs {
   SupportedBroker broker = SupportedBroker::binance;
   TradeDirection direction = TradeDirection::buy;
@@ -147,6 +149,9 @@ class DealTicketPanel : public QFrame {
   QWidget* alertList_ = nullptr;
   Subscription alertChanges_;
   bool writing_ = false;
+  // The theme and side the boxes and the submit button were last styled for.
+  const AppThemeStyle* styledWith_ = nullptr;
+  bool styledBuy_ = false;
 };
 
 }  // namespace zedevid

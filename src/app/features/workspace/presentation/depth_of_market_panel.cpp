@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QStaticText>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
@@ -40,10 +42,9 @@ class DomRowView : public QWidget {
     setFixedHeight(26);
   }
   // A live price moves every row's price but rarely its bar or volume: only the cells whose text or
-  // bar changed are painted again.
+  // bar changed are painted again, and a text is laid out only when it changes.
   void set(const DomRow& row, double maxVolume, double tick, double centre, const AppThemeStyle* style,
            const QString& spreadCaption) {
-    const QString oldPrice = priceText();
     const bool whole = style != style_ || row.isMid != row_.isMid || row.isAsk != row_.isAsk ||
                        row.volume != row_.volume || maxVolume != maxVolume_ ||
                        (row.isMid && (tick != tick_ || spreadCaption != spreadCaption_));
@@ -53,12 +54,23 @@ class DomRowView : public QWidget {
     tick_ = tick;
     centre_ = centre;
     style_ = style;
-    // The middle row is painted, not a label: its name carries the text for readers and tests.
-    setAccessibleName(row_.isMid ? midText() : QString());
-    if (whole) return update();
-    if (!row_.isMid && priceText() != oldPrice) update(priceCell());
+    const QString price = row_.isMid ? QString() : domFixed(row_.price, centre_ > 100 ? 2 : 4);
+    const bool priceMoved = price != price_.text();
+    if (priceMoved) {
+      price_.setText(price);
+      price_.prepare(QTransform(), laidOutIn_);
+    }
+    if (whole) {
+      volume_.setText(row_.isMid ? QString() : QString::number(static_cast<int>(row_.volume)));
+      volume_.prepare(QTransform(), laidOutIn_);
+      const QString mid = row_.isMid ? midText() : QString();
+      // The middle row is painted, not a label: its name carries the text for readers and tests.
+      if (accessibleName() != mid) setAccessibleName(mid);
+      return update();
+    }
+    if (priceMoved) update(priceCell());
   }
-  QString priceText() const { return domFixed(row_.price, centre_ > 100 ? 2 : 4); }
+  QString priceText() const { return price_.text(); }
   QString midText() const { return spreadCaption_ + domFixed(1.5 * tick_, 4); }
   QRect priceCell() const {
     const int third = width() * 3 / 10;
@@ -66,10 +78,9 @@ class DomRowView : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     if (style_ == nullptr) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRect r = rect();
     if (row_.isMid) {
       p.fillRect(r, toQColor(style_->primary).lighter(100).darker(300));
@@ -77,28 +88,50 @@ class DomRowView : public QWidget {
       p.drawText(r, Qt::AlignCenter, midText());
       return;
     }
-    const double width = std::clamp(70.0 * row_.volume / maxVolume_, 3.5, 70.0);
-    QColor bar = toQColor(row_.isAsk ? style_->error : style_->success);
-    bar.setAlphaF(0.25);
-    const QRectF barRect = row_.isAsk ? QRectF(r.width() - width, 2, width, r.height() - 4) : QRectF(0, 2, width, r.height() - 4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(bar);
-    p.drawRoundedRect(barRect, 3, 3);
     const int third = r.width() * 3 / 10;
-    p.setPen(toQColor(style_->textSecondary));
-    if (!row_.isAsk) p.drawText(QRect(0, 0, third, r.height()), Qt::AlignCenter, QString::number(static_cast<int>(row_.volume)));
-    if (row_.isAsk) p.drawText(QRect(r.width() - third, 0, third, r.height()), Qt::AlignCenter, QString::number(static_cast<int>(row_.volume)));
+    const QRect volumeCell = row_.isAsk ? QRect(r.width() - third, 0, third, r.height()) : QRect(0, 0, third, r.height());
+    const QRect priceArea = priceCell();
+    // A moved price repaints its own cell only: the bar and the volume stay as they were painted.
+    const bool onlyPrice = priceArea.contains(event->rect());
+    if (!onlyPrice) {
+      p.setRenderHint(QPainter::Antialiasing);
+      const double width = std::clamp(70.0 * row_.volume / maxVolume_, 3.5, 70.0);
+      QColor bar = toQColor(row_.isAsk ? style_->error : style_->success);
+      bar.setAlphaF(0.25);
+      const QRectF barRect = row_.isAsk ? QRectF(r.width() - width, 2, width, r.height() - 4) : QRectF(0, 2, width, r.height() - 4);
+      p.setPen(Qt::NoPen);
+      p.setBrush(bar);
+      p.drawRoundedRect(barRect, 3, 3);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.setPen(toQColor(style_->textSecondary));
+      drawCentred(p, volumeCell, volume_);
+    }
     p.setPen(toQColor(row_.isAsk ? style_->error : style_->success));
-    p.drawText(QRect(third, 0, r.width() - 2 * third, r.height()), Qt::AlignCenter, priceText());
+    drawCentred(p, priceArea, price_);
   }
 
  private:
+  void drawCentred(QPainter& p, const QRect& cell, QStaticText& text) {
+    if (text.text().isEmpty()) return;
+    // Laid out once per text and font; painting it again only places the glyphs.
+    if (laidOutIn_ != p.font()) {
+      laidOutIn_ = p.font();
+      price_.prepare(QTransform(), laidOutIn_);
+      volume_.prepare(QTransform(), laidOutIn_);
+    }
+    const QSizeF size = text.size();
+    p.drawStaticText(QPointF(cell.x() + (cell.width() - size.width()) / 2, cell.y() + (cell.height() - size.height()) / 2), text);
+  }
+
   DomRow row_;
   double maxVolume_ = 1;
   double tick_ = 0.01;
   double centre_ = 100;
   const AppThemeStyle* style_ = nullptr;
   QString spreadCaption_;
+  QStaticText price_;
+  QStaticText volume_;
+  QFont laidOutIn_;
 };
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
+#include <set>
 
 #include "app/core/preferences/secure_credential_store.h"
 #include "app/core/theme/app_theme_style.h"
@@ -143,6 +145,67 @@ TEST(AiCopilotScreen, TheHubOpensOnTheCopilotWhenAsked) {
 
   StrategyHubTab direct(new Placeholder, [&f](QWidget* parent) -> Screen* { return new AiCopilotScreen(f.copilot(), parent); }, true);
   EXPECT_NE(dynamic_cast<AiCopilotScreen*>(direct.findChild<QStackedWidget*>()->currentWidget()), nullptr);
+}
+
+// Under the prompt, the import buttons and the engine picker, and above it the cost line, read whole
+// in a pane as narrow as the workspace leaves beside the chart (250), at its usual width and full
+// width: what does not fit on the line moves to the next one, and nothing runs past the pane's edge.
+TEST(AiCopilotScreen, TheActionButtonsReadWholeInANarrowPane) {
+  const QFont bareFont = QApplication::font();
+  const QPalette barePalette = QApplication::palette();
+  applyApplicationTheme(obsidianHybridStyle());
+  const auto bare = qScopeGuard([&] {
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(bareFont);
+    QApplication::setPalette(barePalette);
+  });
+  struct Case {
+    Language language;
+    int width;
+    bool oneLine;  // everything on the first line
+  };
+  for (const Case& c : {Case{Language::en, 250, false}, Case{Language::fr, 250, false}, Case{Language::ru, 250, false},
+                        Case{Language::en, 444, false}, Case{Language::fr, 444, false}, Case{Language::ru, 444, false},
+                        Case{Language::en, 900, true}, Case{Language::fr, 900, true}, Case{Language::ru, 900, true}}) {
+    SCOPED_TRACE(std::string(languageCode(c.language)) + " " + std::to_string(c.width));
+    Fixture f;
+    ASSERT_TRUE(f.keys.save(AiProviderType::openai, "sk-proj-0123456789abcdef"));
+    QWidget host;
+    host.resize(c.width, 720);
+    auto* screen = new AiCopilotScreen(f.copilot(), &host);
+    // As the workspace's side pane places it: its width whatever the content would like.
+    screen->setGeometry(0, 0, c.width, 720);
+    screen->applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
+    host.show();
+    QCoreApplication::processEvents();
+    // A content that asks for more than the pane would be clamped wider and cut by the window.
+    EXPECT_EQ(screen->width(), c.width);
+    std::set<int> lines;
+    for (const char* name : {"aiAttachData", "aiChart", "aiYoutube", "aiPineScript", "aiEngineGroup"}) {
+      auto* w = screen->findChild<QWidget*>(QString::fromLatin1(name));
+      ASSERT_NE(w, nullptr) << name;
+      EXPECT_TRUE(w->isVisible()) << name;
+      EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+      const QRect r(w->mapTo(&host, QPoint(0, 0)), w->size());
+      EXPECT_GE(r.left(), 0) << name;
+      EXPECT_LE(r.right(), c.width - 1) << name;
+      EXPECT_LE(r.bottom(), 719) << name;
+      lines.insert(r.top());
+    }
+    EXPECT_EQ(lines.size() == 1, c.oneLine);
+    // The cost line above the prompt: the estimate and the efficiency mark read whole too.
+    for (const char* name : {"aiCostEstimate", "aiEfficiency"}) {
+      auto* label = screen->findChild<QLabel*>(QString::fromLatin1(name));
+      EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+      const QRect r(label->mapTo(&host, QPoint(0, 0)), label->size());
+      EXPECT_TRUE(r.left() >= 0 && r.right() < c.width) << name;
+    }
+    // The picker stays within its 150 and keeps the prompt above it.
+    auto* engine = screen->findChild<QComboBox*>(QStringLiteral("aiEngine"));
+    EXPECT_LE(engine->width(), 150);
+    auto* prompt = screen->findChild<QLineEdit*>(QStringLiteral("aiPrompt"));
+    EXPECT_LT(prompt->mapTo(&host, QPoint(0, prompt->height())).y(), *lines.begin());
+  }
 }
 
 TEST(AiCopilotScreen, Pictures) {

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/application/chart_strategy_binding.h"
 #include "app/features/chart/chart_fakes.h"
@@ -51,8 +53,17 @@ StrategyByMarket headerStrategy() {
 
 QString fixed2(double v) { return QString::number(v, 'f', 2); }
 
+// Bitcoin-sized minute bars: eight-character prices, as on the workspace's default market.
+std::vector<Candle> bitcoinBars(int count) {
+  std::vector<Candle> out;
+  for (const Candle& c : headerWaves(count)) {
+    out.emplace_back(c.openTime(), c.closeTime(), c.open() * 320, c.high() * 320, c.low() * 320, c.close() * 320, 5);
+  }
+  return out;
+}
+
 struct HeaderFixture {
-  HeaderFixture() : workspaces(overrides()) {
+  explicit HeaderFixture(std::vector<Candle> candles = headerWaves(300)) : workspaces(overrides()) {
     BrokerWorkspaceParams params;
     params.epic = "BTCUSDT";
     workspaces.notifier(activeBrokerWorkspaceParamsProvider).set(params);
@@ -63,7 +74,7 @@ struct HeaderFixture {
       return chart::SignalPanels{s.isStrategyBuilderVisible, s.isStrategyViewVisible, s.isStrategyReportVisible};
     };
     binding = &keepStrategyBinding(*chart.controller, std::make_unique<ChartStrategyBinding>(*chart.controller, chart.loop, context));
-    chart.load(headerWaves(300));
+    chart.load(std::move(candles));
     host.resize(1280, 720);
     services.loop = &chart.loop;
     services.container = &workspaces;
@@ -289,6 +300,101 @@ TEST(ChartLegendValues, KeepTheWidestRoomAndWidenTheLegendForWiderTexts) {
       EXPECT_GE(w->width(), w->sizeHint().width()) << at << " " << row;
     }
     EXPECT_GE(legend->width(), header->x() + header->sizeHint().width()) << at;
+  }
+}
+
+// The window's fonts and sheet (wider than the bare ones) while it lives, the bare ones after.
+struct HeaderWindowTheme {
+  explicit HeaderWindowTheme(bool on) : on(on) {
+    if (on) applyApplicationTheme(obsidianHybridStyle());
+  }
+  ~HeaderWindowTheme() {
+    if (!on) return;
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(font);
+    QApplication::setPalette(palette);
+  }
+  bool on;
+  QFont font = QApplication::font();
+  QPalette palette = QApplication::palette();
+};
+
+// However narrow the chart, the header keeps left of the price axis, inside the legend that holds
+// it: its prices go onto lines below the market's name rather than run under the axis or past the
+// chart; every piece shows whole and apart from the others; with room to spare it is one line.
+// Saves each case's picture when ZEDEVID_SCREENSHOT_DIR names a folder.
+TEST(ChartMarketHeader, StaysInsideThePlotAreaAtEveryWidth) {
+  const struct {
+    bool themed;
+    int width;
+    Language language;
+    bool oneLine;
+  } cases[] = {{true, 420, Language::en, false},  {true, 420, Language::fr, false},  {true, 420, Language::ru, false},
+               {false, 420, Language::ru, false}, {true, 520, Language::ru, false},  {true, 1280, Language::en, true},
+               {false, 1280, Language::fr, true}, {true, 1440, Language::ru, true}};
+  const std::vector<const char*> pieces{"chartMarketName", "chartMarketResolution", "chartEnvironmentBadge", "chartHlocOpen",
+                                        "chartHlocHigh",   "chartHlocLow",          "chartHlocClose",        "chartHlocChange"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " wide, language " + std::to_string(static_cast<int>(c.language)) + (c.themed ? ", themed" : ""));
+    HeaderWindowTheme theme(c.themed);
+    HeaderFixture f(bitcoinBars(300));
+    std::vector<IndicatorSettings> two;
+    for (const auto& [id, kind] : std::vector<std::pair<std::int64_t, IndicatorName>>{
+             {1, IndicatorName::exponentialMovingAverage}, {2, IndicatorName::relativeStrengthIndex}}) {
+      two.push_back(IndicatorSettings::createDefault(id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+    }
+    f.controller->updateIndicators(two);
+    ScreenContext context;
+    context.language = c.language;
+    f.view->applyContext(context);
+    f.host.resize(std::max(c.width, 1280), 720);
+    f.view->resize(c.width, 720);
+    f.settle();
+    f.hoverAt(f.view->canvas().width() / 2);
+    f.settle();
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr) {
+      f.view->grab().save(QString::fromStdString(std::string(dir) + "/chart-header-fit-" + std::string(languageCode(c.language)) + "-" +
+                                                 std::to_string(c.width) + (c.themed ? "-themed" : "") + ".png"));
+    }
+    QWidget* canvas = &f.view->canvas();
+    QWidget* header = f.widget("chartMarketHeader");
+    QWidget* legend = f.widget("chartLegend");
+    ASSERT_TRUE(header && legend && header->isVisible());
+    const chart::Rect plot = f.controller->chart()->panels().front().graphArea;
+    ASSERT_GT(plot.width, 0);
+    const QRect at(header->mapTo(canvas, QPoint(0, 0)), header->size());
+    EXPECT_LE(at.x() + at.width(), static_cast<int>(plot.right())) << "runs under the price axis";
+    EXPECT_GE(at.width(), header->sizeHint().width()) << "squeezed";
+    EXPECT_GE(at.height(), header->sizeHint().height()) << "squeezed";
+    EXPECT_TRUE(QRect(legend->mapTo(canvas, QPoint(0, 0)), legend->size()).contains(at)) << "cut by the legend";
+    std::vector<QRect> taken;
+    for (const char* name : pieces) {
+      auto* label = f.view->findChild<QLabel*>(QString::fromLatin1(name));
+      ASSERT_NE(label, nullptr) << name;
+      ASSERT_TRUE(label->isVisible()) << name;
+      EXPECT_GE(label->width(), label->sizeHint().width()) << name << " cut short";
+      const QRect r(label->mapTo(canvas, QPoint(0, 0)), label->size());
+      EXPECT_TRUE(at.contains(r)) << name << " outside the header's plate";
+      for (const QRect& other : taken) EXPECT_FALSE(r.intersects(other)) << name << " overlaps another piece";
+      taken.push_back(r);
+    }
+    // The indicator rows keep left of their panels' value axes too, their values whole.
+    for (const auto& [row, panel] : std::vector<std::pair<const char*, const char*>>{{"legendRow_1", "panel_main"}, {"legendRow_2", "panel_2"}}) {
+      QWidget* w = f.widget(row);
+      ASSERT_TRUE(w != nullptr && w->isVisible()) << row;
+      const chart::Panel* p = f.controller->chart()->panel(panel);
+      ASSERT_NE(p, nullptr) << panel;
+      const QRect r(w->mapTo(canvas, QPoint(0, 0)), w->size());
+      EXPECT_LE(r.x() + r.width(), static_cast<int>(p->graphArea.right())) << row << " runs under the value axis";
+      EXPECT_GE(r.width(), w->sizeHint().width()) << row;
+      auto* values = w->findChild<QLabel*>(QString::fromLatin1(row).replace(QStringLiteral("Row"), QStringLiteral("Values")));
+      ASSERT_NE(values, nullptr) << row;
+      EXPECT_TRUE(w->rect().contains(values->geometry())) << row << " cuts its values";
+    }
+    const QRect name = taken.front();
+    const QRect open = taken[3];
+    if (c.oneLine) EXPECT_TRUE(open.top() < name.bottom() && name.top() < open.bottom()) << "one line";
+    else EXPECT_GE(open.top(), name.bottom()) << "the prices below the name";
   }
 }
 

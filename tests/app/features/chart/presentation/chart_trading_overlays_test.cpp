@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <cstdlib>
 
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
 #include "app/features/chart/chart_fakes.h"
 #include "app/features/chart/presentation/chart_drawing_toolbar.h"
 #include "app/features/chart/presentation/chart_trading_overlays.h"
@@ -169,6 +171,107 @@ TEST(ChartFeedBadgeView, NeverCoversTheChangeFigureOrTheTradePlates) {
     }
     if (c.corner) EXPECT_EQ(at.top(), 12) << c.width;
   }
+}
+
+// The window's fonts and sheet (wider than the bare ones) while it lives, the bare ones after.
+struct TradingWindowTheme {
+  explicit TradingWindowTheme(bool on) : on(on) {
+    if (on) applyApplicationTheme(obsidianHybridStyle());
+  }
+  ~TradingWindowTheme() {
+    if (!on) return;
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(font);
+    QApplication::setPalette(palette);
+  }
+  bool on;
+  QFont font = QApplication::font();
+  QPalette palette = QApplication::palette();
+};
+
+// The pill stays inside the chart, as far from its left edge as from its right, in every language
+// and however narrow the chart: beside the workspace's ticket and ladder (420 px with the drawing
+// strip) and in a small window (the canvas's 320 px). Where the words do not fit they are cut short
+// with an ellipsis, the counter stays whole and the tooltip holds the whole text; with room, the
+// whole text and no tooltip. Saves the narrow pictures when ZEDEVID_SCREENSHOT_DIR names a folder.
+TEST(ChartFeedBadgeView, FitsTheChartCuttingItsWordsShort) {
+  const QString en = QStringLiteral("FEED PAUSED • STALE (1m)");
+  const QString fr = QStringLiteral("FLUX EN PAUSE • OBSOLÈTE (1m)");
+  const QString ru = QStringLiteral("ПОТОК ПРИОСТАНОВЛЕН • УСТАРЕЛО (1m)");
+  const struct {
+    bool themed;
+    int window;
+    int width;
+    Language language;
+    QString whole;
+    bool cut;
+  } cases[] = {{true, 1280, 1280, Language::en, en, false}, {true, 1280, 1280, Language::ru, ru, false},
+               {true, 1280, 420, Language::en, en, false},  {true, 1280, 420, Language::fr, fr, false},
+               {true, 1280, 420, Language::ru, ru, false},  {true, 320, 320, Language::en, en, false},
+               {true, 320, 320, Language::fr, fr, false},   {true, 320, 320, Language::ru, ru, true},
+               {false, 320, 320, Language::ru, ru, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " wide, language " + std::to_string(static_cast<int>(c.language)) + (c.themed ? ", themed" : ""));
+    TradingWindowTheme theme(c.themed);
+    ChartTradingFixture f;
+    ScreenContext context;
+    context.language = c.language;
+    f.view->applyContext(context);
+    f.host.resize(c.window, 720);
+    f.view->resize(c.width, 720);
+    QApplication::processEvents();
+    f.reconnecting(f.chart.loop.now().subtract(seconds(75)));
+    QApplication::processEvents();
+    ChartOfflineFeedIndicator* badge = f.view->feedBadge();
+    ASSERT_FALSE(badge->isHidden());
+    const QRect at = badge->geometry();
+    EXPECT_GE(at.left(), 16);
+    EXPECT_LE(at.right() + 1, f.view->canvas().width() - 16);
+    EXPECT_GE(at.width(), badge->sizeHint().width()) << "squeezed";
+    auto* label = badge->findChild<QLabel*>(QStringLiteral("chartOfflineFeedText"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->width(), label->sizeHint().width()) << "the text runs past the pill";
+    EXPECT_TRUE(badge->rect().contains(label->geometry()));
+    EXPECT_TRUE(badge->text().endsWith(QStringLiteral(" (1m)"))) << toStd(badge->text());
+    if (c.cut) {
+      EXPECT_NE(badge->text(), c.whole);
+      EXPECT_TRUE(badge->text().contains(QStringLiteral("…"))) << toStd(badge->text());
+      EXPECT_EQ(badge->toolTip(), c.whole);
+    } else {
+      EXPECT_EQ(badge->text(), c.whole);
+      EXPECT_TRUE(badge->toolTip().isEmpty());
+    }
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && c.width < 1280) {
+      f.view->grab().save(QString::fromStdString(std::string(dir) + "/chart-feed-badge-" + std::string(languageCode(c.language)) + "-" +
+                                                 std::to_string(c.width) + (c.themed ? "-themed" : "") + ".png"));
+    }
+    // The counter moving on keeps the pill inside.
+    f.chart.loop.advance(minutes(9));
+    QApplication::processEvents();
+    EXPECT_TRUE(badge->text().endsWith(QStringLiteral(" (10m)"))) << toStd(badge->text());
+    EXPECT_LE(badge->geometry().right() + 1, f.view->canvas().width() - 16);
+  }
+}
+
+// The pill takes the pointer only for its tooltip: a move over it still moves the chart's crosshair.
+TEST(ChartFeedBadgeView, ThePointerOverThePillReachesTheChart) {
+  ChartTradingFixture f;
+  // Narrow, so that the pill in its corner lies over candles.
+  f.view->resize(640, 720);
+  QApplication::processEvents();
+  f.reconnecting(std::nullopt);
+  QApplication::processEvents();
+  ChartOfflineFeedIndicator* badge = f.view->feedBadge();
+  ASSERT_FALSE(badge->isHidden());
+  const chart::Rect plot = f.controller->chart()->panels().front().graphArea;
+  const QPoint inCanvas(badge->geometry().left() + 10, badge->geometry().center().y());
+  ASSERT_LT(inCanvas.x(), static_cast<int>(plot.right())) << "over the candles, not the axis";
+  const std::int64_t expected = f.view->hoverIndexAt(inCanvas.x());
+  ASSERT_GT(expected, 0);
+  QTest::mouseMove(badge, inCanvas - badge->geometry().topLeft());
+  f.chart.loop.advance(ChartView::kHoverDelay);
+  QApplication::processEvents();
+  EXPECT_EQ(f.view->hoverIndex(), expected);
 }
 
 TEST(ChartTradeButtonsView, ShowTheQuoteAndAskTheWorkspaceForItsTicket) {

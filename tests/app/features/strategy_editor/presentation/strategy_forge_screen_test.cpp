@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <map>
+#include <set>
 
 
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <cstdlib>
 
@@ -358,17 +360,126 @@ TEST(StrategyForgeScreen, ANarrowScreenCutsTheNameAndKeepsTheTabLabelsInAScrolli
   // The shortcuts keep their labels as tooltips.
   EXPECT_NE(chart->text(), chart->toolTip());
   EXPECT_EQ(toStd(chart->toolTip()), "Ouvrir dans le graphique");
-  // Every tab shows its whole label, inside the strip that scrolls when they do not fit.
+  // Every tab shows its whole label, inside the strip that steps on a tab at a time when they do
+  // not fit: the ones it shows first, then the last one.
   auto* strip = f.child<QScrollArea>(QStringLiteral("forgeTabStrip"));
   ASSERT_NE(strip, nullptr);
-  for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
+  auto* properties = f.child<QPushButton>(QStringLiteral("tabProperties"));
+  EXPECT_FALSE(properties->isVisible());
+  for (const char* name : {"tabTriggers", "tabTriggerFunctions"}) {
     auto* tab = f.child<QPushButton>(QLatin1String(name));
+    EXPECT_TRUE(tab->isVisible()) << name;
     EXPECT_GE(tab->width(), tab->fontMetrics().horizontalAdvance(tab->text())) << name;
   }
+  f.child<QPushButton>(QStringLiteral("forgeTabsForward"))->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(properties->isVisible());
+  EXPECT_GE(properties->width(), properties->fontMetrics().horizontalAdvance(properties->text()));
   f.screen->resize(1280, 720);
   QCoreApplication::processEvents();
   EXPECT_EQ(title->text(), full);
   EXPECT_EQ(toStd(chart->text()), "Ouvrir dans le graphique");
+}
+
+// As the workspace's builder pane holds the editor: at its 250 minimum, at its usual width and as
+// the full route, in every language, under the application's theme. The category pills read whole
+// (taking more rows when one would cut them), and every tab reads whole once stepped to with the
+// strip's arrows, which show only while the tabs overflow; the strip shows no tab cut at its edge.
+TEST(StrategyForgeScreen, TheTabsAndCategoryPillsReadWholeInTheBuilderPane) {
+  const QFont bareFont = QApplication::font();
+  const QPalette barePalette = QApplication::palette();
+  applyApplicationTheme(obsidianHybridStyle());
+  const auto bare = qScopeGuard([&] {
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(bareFont);
+    QApplication::setPalette(barePalette);
+  });
+  struct Case {
+    Language language;
+    int width;
+    bool pills;   // the single-column layout and its pills
+    bool arrows;  // the tabs overflow the strip
+  };
+  const std::vector<Case> cases = {
+      {Language::en, 250, true, true},   {Language::fr, 250, true, true},   {Language::ru, 250, true, true},
+      {Language::en, 444, true, false},  {Language::fr, 444, true, true},   {Language::ru, 444, true, false},
+      {Language::en, 1280, false, false}, {Language::fr, 1280, false, false}, {Language::ru, 1280, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(languageCode(c.language)) + " " + std::to_string(c.width));
+    QWidget pane;
+    pane.resize(c.width, 720);
+    EditorFixture f;
+    f.screen->setParent(&pane);
+    f.screen->applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
+    f.screen->setGeometry(0, 0, c.width, 720);
+    pane.show();
+    QCoreApplication::processEvents();
+    // Content that asks for more than the pane is clamped wider and cut by the window.
+    ASSERT_EQ(f.screen->width(), c.width);
+    auto inPane = [&](QWidget* w) {
+      const QRect r(w->mapTo(&pane, QPoint(0, 0)), w->size());
+      return r.left() >= 0 && r.right() < c.width;
+    };
+    auto* pills = f.child(QStringLiteral("categoryPills"));
+    ASSERT_NE(pills, nullptr);
+    EXPECT_EQ(pills->isVisible(), c.pills);
+    if (c.pills) {
+      for (const char* name : {"categoryPill.buy", "categoryPill.sell", "categoryPill.close"}) {
+        auto* pill = f.child<QPushButton>(QLatin1String(name));
+        EXPECT_GE(pill->width(), pill->sizeHint().width()) << name << " " << toStd(pill->text());
+        EXPECT_TRUE(inPane(pill)) << name;
+      }
+    }
+    // The chips' row scrolls; the view toggle beside it stays in the pane.
+    auto* toggle = f.child<QPushButton>(QStringLiteral("viewModeToggle"));
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_GE(toggle->width(), toggle->sizeHint().width());
+    EXPECT_TRUE(inPane(toggle));
+    auto* strip = f.child<QScrollArea>(QStringLiteral("forgeTabStrip"));
+    auto* forward = f.child<QPushButton>(QStringLiteral("forgeTabsForward"));
+    auto* back = f.child<QPushButton>(QStringLiteral("forgeTabsBack"));
+    EXPECT_EQ(forward->isVisible(), c.arrows);
+    EXPECT_EQ(back->isVisible(), c.arrows);
+    EXPECT_TRUE(inPane(strip));
+    auto wholeInStrip = [&](QWidget* tab) {
+      const QRect r(tab->mapTo(strip->viewport(), QPoint(0, 0)), tab->size());
+      return r.left() >= 0 && r.right() < strip->viewport()->width();
+    };
+    std::set<std::string> seen;
+    for (int step = 0; step < 4; ++step) {
+      int shown = 0;
+      for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
+        auto* tab = f.child<QPushButton>(QLatin1String(name));
+        if (!tab->isVisible()) continue;
+        ++shown;
+        EXPECT_GE(tab->width(), tab->sizeHint().width()) << name;
+        // A shown tab is a whole one: the strip never cuts a label at its edge.
+        EXPECT_TRUE(wholeInStrip(tab)) << name;
+        seen.insert(name);
+      }
+      EXPECT_GE(shown, 1);
+      EXPECT_EQ(shown == 3, !c.arrows);
+      if (!c.arrows) break;
+      forward->click();
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(seen.size(), 3u) << "every tab is shown whole at some step";
+    if (c.arrows) {
+      EXPECT_FALSE(forward->isEnabled()) << "at the end";
+      back->click();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(forward->isEnabled());
+    }
+    // A picked tab comes into view.
+    for (const int index : {2, 0, 1}) {
+      f.screen->selectTab(index);
+      QCoreApplication::processEvents();
+      static const char* const kTabs[] = {"tabTriggers", "tabTriggerFunctions", "tabProperties"};
+      auto* tab = f.child<QPushButton>(QLatin1String(kTabs[index]));
+      EXPECT_TRUE(tab->isVisible() && wholeInStrip(tab)) << index;
+    }
+    f.screen->setParent(nullptr);
+  }
 }
 
 TEST(StrategyForgeScreen, TheTabFollowsTheStrategyTourStepsThatNameOne) {

@@ -251,6 +251,50 @@ TEST(DealTicketPanel, ACandleThatChangesNoTextNeitherRelaysNorRepaintsTheTicket)
   }
 }
 
+// The side's box is filled with its colour and the other only tinted, as painted; a turn of side
+// moves the fill and the submit button's colour, and a new price leaves them where they are.
+TEST(DealTicketPanel, TheChosenSidesBoxIsFilledAndFollowsATurnOfSide) {
+  TicketFixture t;
+  t.panel->resize(320, 700);
+  t.panel->show();
+  QApplication::processEvents();
+  const AppThemeStyle& style = obsidianHybridStyle();
+  // Near the box's left edge, inside its border and clear of its text.
+  const auto pixelAt = [&](QWidget* w, QPoint at) { return t.panel->grab().toImage().pixelColor(w->mapTo(t.panel.get(), at)); };
+  const auto fillOf = [&](const char* name) {
+    auto* box = t.child<QPushButton>(name);
+    return pixelAt(box, QPoint(4, box->height() / 2));
+  };
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+  };
+  const struct {
+    TradeDirection side;
+    const char* filled;
+    Argb filledColour;
+    const char* tinted;
+    Argb tintedColour;
+  } cases[] = {
+      {TradeDirection::buy, "ticketBuyBox", style.primary, "ticketSellBox", style.error},
+      {TradeDirection::sell, "ticketSellBox", style.error, "ticketBuyBox", style.primary},
+      {TradeDirection::buy, "ticketBuyBox", style.primary, "ticketSellBox", style.error},
+  };
+  const DateTime open = DateTime::utc(2024, 5, 7, 10);
+  double ask = 64000.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filled);
+    t.panel->setDirection(c.side);
+    ask += 10;
+    t.feed.onNewCandle(Candle(open, open.add(minutes(1)), ask - 1, ask, ask - 1, ask, 3, ask, ask - 1), Resolution::MINUTE);
+    QApplication::processEvents();
+    EXPECT_TRUE(near(fillOf(c.filled), toQColor(c.filledColour))) << fillOf(c.filled).name().toStdString();
+    EXPECT_FALSE(near(fillOf(c.tinted), toQColor(c.tintedColour))) << fillOf(c.tinted).name().toStdString();
+    EXPECT_TRUE(t.child<QPushButton>("ticketBuyBox")->text().endsWith(QString::number(ask, 'f', 0)));
+    auto* submit = t.child<QPushButton>("ticketSubmit");
+    EXPECT_TRUE(near(pixelAt(submit, QPoint(submit->width() / 8, submit->height() / 2)), toQColor(c.filledColour)));
+  }
+}
+
 // The lists' choices read in the ticket's language and keep their type, so a pick means the same
 // in any language.
 TEST(DealTicketPanel, TheListsChoicesReadInTheLanguage) {
