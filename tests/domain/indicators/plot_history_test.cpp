@@ -1515,6 +1515,7 @@ TEST(PlotHistory, RecordsComingEveryWayThroughAShortcutReadAsAddedOneByOne) {
   };
   enum Way : std::uint8_t { kOneByOne, kRecordRun, kSharedRun, kSharing, kWays };
   std::array<int, kWays> through{};
+  std::array<int, kWays> runs{};
   // By candle, oldest first: none until the curve has its column, then a record.
   std::vector<std::optional<WordsRecord>> expected;
   int candle = 0;
@@ -1545,6 +1546,7 @@ TEST(PlotHistory, RecordsComingEveryWayThroughAShortcutReadAsAddedOneByOne) {
     if (!fast.shortcutTried(shortcut)) fast.shortcutFor(fastRow, shortcut);
     const std::array<const std::uint64_t*, 2> from{cells[0].data(), cells[1].data()};
     bool done = false;
+    if (b >= 6 && (way == kRecordRun || way == kSharedRun)) ++runs[way];
     if (b >= 6 && way == kRecordRun) {
       std::vector<std::uint64_t> words(n * 2);
       for (std::size_t i = 0; i < n; ++i) std::memcpy(&words[i * 2], static_cast<const void*>(&*records[i]), sizeof(WordsRecord));
@@ -1570,7 +1572,7 @@ TEST(PlotHistory, RecordsComingEveryWayThroughAShortcutReadAsAddedOneByOne) {
           went = fast.appendThrough(shortcut, values.data(), d);
         }
         if (went) {
-          ++through[way];
+          ++through[way == kSharing ? kSharing : kOneByOne];
           continue;
         }
         std::array<PlotData, 1> d{dataAt(i)};
@@ -1580,8 +1582,10 @@ TEST(PlotHistory, RecordsComingEveryWayThroughAShortcutReadAsAddedOneByOne) {
     expected.insert(expected.end(), records.begin(), records.end());
   }
   EXPECT_GT(through[kOneByOne], 100);
-  EXPECT_GT(through[kRecordRun], 5) << "runs of records go through once the column keeps records";
-  EXPECT_GT(through[kSharedRun], 5);
+  // Every run goes through whole, once the column keeps records.
+  EXPECT_GT(runs[kRecordRun], 5);
+  EXPECT_EQ(through[kRecordRun], runs[kRecordRun]);
+  EXPECT_EQ(through[kSharedRun], runs[kSharedRun]);
   EXPECT_GT(through[kSharing], 100);
   const PlotHistory copy = fast;
   for (const PlotHistory* h : std::initializer_list<const PlotHistory*>{&one, &fast, &copy}) {
