@@ -299,6 +299,32 @@ void Indicator::RowWriter::addRun(std::uint32_t row, std::size_t count, std::spa
   }
 }
 
+void Indicator::RowWriter::addRun(std::uint32_t row, std::size_t count, std::span<const std::uint64_t* const> cells,
+                                  std::span<const PlotData> data) {
+  if (data.empty() || std::all_of(data.begin(), data.end(), [](const PlotData& d) { return d.isNone(); })) {
+    addRun(row, count, cells);
+    return;
+  }
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+  std::array<std::uint64_t, RowValues::kMaxPlots> values{};
+  std::array<const std::uint64_t*, RowValues::kMaxPlots> from{};
+  std::array<PlotData, RowValues::kMaxData> own;
+  const std::size_t plots = std::min(cells.size(), values.size());
+  const std::size_t given = std::min(data.size(), own.size());
+  std::uint64_t failedAt = 0;
+  for (std::size_t done = 0; done < count; ++done) {
+    if (row < kShortcuts && history_.shortcutTried(shortcuts_[row]) && shortcuts_[row].triedAt != failedAt) {
+      for (std::size_t c = 0; c < plots; ++c) from[c] = cells[c] == nullptr ? nullptr : cells[c] + done;
+      if (history_.appendRunThrough(shortcuts_[row], count - done, from.data(), data.first(given))) return;
+      failedAt = shortcuts_[row].triedAt;
+    }
+    // One candle the plain way, with a copy of the data to give.
+    for (std::size_t c = 0; c < plots; ++c) values[c] = cells[c] == nullptr ? absent : cells[c][done];
+    for (std::size_t d = 0; d < given; ++d) own[d] = data[d];
+    add(row, std::span<const std::uint64_t>(values).first(plots), std::span<PlotData>(own).first(given));
+  }
+}
+
 void Indicator::RowWriter::addRecordRun(std::uint32_t row, std::size_t count,
                                         std::span<const std::uint64_t* const> cells, const PlotDataMap::Format& format,
                                         const std::uint64_t* records) {

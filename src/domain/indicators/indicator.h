@@ -273,8 +273,22 @@ class Indicator {
     // `data`: as `RowValues::setData` gives it, moved from.
     void add(std::uint32_t row, std::span<const std::uint64_t> values, std::span<PlotData> data = {}) {
       // The first rows of a kind, once their curves have columns, go straight into them.
-      if (row < kShortcuts && data.empty() && history_.appendThrough(shortcuts_[row], values.data())) return;
+      if (row < kShortcuts) {
+        if (data.empty() ? history_.appendThrough(shortcuts_[row], values.data())
+                         : history_.appendThrough(shortcuts_[row], values.data(), data)) {
+          return;
+        }
+      }
       addSlow(row, values, data);
+    }
+    // As `add` with data the row's candles share with the ones before (a map of a few shapes): it is
+    // copied only where the history keeps a new entry of it.
+    void addSharing(std::uint32_t row, std::span<const std::uint64_t> values, std::span<const PlotData> data) {
+      if (row < kShortcuts && history_.appendThroughSharing(shortcuts_[row], values.data(), data)) return;
+      std::array<PlotData, RowValues::kMaxData> own;
+      const std::size_t n = std::min(data.size(), own.size());
+      std::copy_n(data.begin(), n, own.begin());
+      addSlow(row, values, std::span<PlotData>(own).first(n));
     }
     // The history written, for a kind that declares families of numbered curves in it.
     PlotHistory& history() { return history_; }
@@ -283,6 +297,10 @@ class Indicator {
     // `cells[c]` holds the value of the row's plot c on each of them (null: absent on all). For the
     // passes that work out a block of candles before writing it.
     void addRun(std::uint32_t row, std::size_t count, std::span<const std::uint64_t* const> cells);
+    // As `addRun` for candles that all carry `data` in the row's plots that take theirs from each
+    // candle (one per such plot).
+    void addRun(std::uint32_t row, std::size_t count, std::span<const std::uint64_t* const> cells,
+                std::span<const PlotData> data);
     // As `addRun` for a row whose one plot takes its data from each candle as a record of `format`
     // (record_data_map.h, kept as words): `records` holds the candles' records one after the other,
     // the format's words each.
@@ -332,6 +350,38 @@ class Indicator {
     RowWriter& rows_;
     std::uint32_t row_ = 0;
     std::size_t held_ = 0;
+    std::array<std::array<std::uint64_t, Block>, Plots> cells_;
+  };
+  // As `RowRuns` for a row with one plot that takes its data from each candle, where runs of
+  // candles share the data (a structure that changes now and then): a run is written with its data
+  // once, and a candle of the run holds the data without a copy of its own.
+  template <std::size_t Plots, std::size_t Block = 256>
+  class DataRowRuns {
+   public:
+    explicit DataRowRuns(RowWriter& rows) : rows_(rows) {}
+    // `data` is compared with the run's (`PlotData::isSameAs`) and copied only when it starts one.
+    void add(std::uint32_t row, const std::array<std::uint64_t, Plots>& values, const PlotData& data) {
+      if (row != row_ || held_ == Block || !data.isSameAs(data_[0])) {
+        flush();
+        row_ = row;
+        data_[0] = data;
+      }
+      for (std::size_t k = 0; k < Plots; ++k) cells_[k][held_] = values[k];
+      ++held_;
+    }
+    void flush() {
+      if (held_ == 0) return;
+      std::array<const std::uint64_t*, Plots> cells;
+      for (std::size_t k = 0; k < Plots; ++k) cells[k] = cells_[k].data();
+      rows_.addRun(row_, held_, cells, data_);
+      held_ = 0;
+    }
+
+   private:
+    RowWriter& rows_;
+    std::uint32_t row_ = 0;
+    std::size_t held_ = 0;
+    std::array<PlotData, 1> data_;
     std::array<std::array<std::uint64_t, Block>, Plots> cells_;
   };
   // `CandlesFeed::readAheadOf` for a history pass, without a second reader beside the pass's (in an

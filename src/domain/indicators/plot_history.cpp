@@ -282,6 +282,58 @@ void PlotHistory::DataColumn::set(std::size_t slot, PlotData data) {
   if (old != 0) drop(old);
 }
 
+void PlotHistory::DataColumn::setShared(std::size_t slot, const PlotData& data) {
+  if (!shared_ || data.isNone()) {
+    set(slot, data);
+    return;
+  }
+  const std::uint32_t old = refs_[slot];
+  if (old != 0 && entry(old).data.isSameAs(data)) return;
+  std::uint32_t i = last_;
+  if (i == 0 || entry(i).uses == 0 || !entry(i).data.isSameAs(data)) {
+    if (!free_.empty()) {
+      i = free_.back();
+      free_.pop_back();
+    } else {
+      i = entries_++;
+      if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+    }
+    entry(i).data = data;
+  }
+  ++entry(i).uses;
+  refs_[slot] = i;
+  last_ = i;
+  if (old != 0) drop(old);
+}
+
+void PlotHistory::DataColumn::setRun(std::size_t slot, std::size_t count, const PlotData& data) {
+  if (count == 0) return;
+  if (format_ != nullptr) {
+    // A record is kept per slot, as words or as the data given.
+    for (std::size_t i = slot; i < slot + count; ++i) set(i, data);
+    return;
+  }
+  if (!shared_) {
+    std::fill_n(plain_.begin() + static_cast<std::ptrdiff_t>(slot), count, data);
+    return;
+  }
+  if (data.isNone()) return;
+  std::uint32_t i = last_;
+  if (i == 0 || entry(i).uses == 0 || !entry(i).data.isSameAs(data)) {
+    if (!free_.empty()) {
+      i = free_.back();
+      free_.pop_back();
+    } else {
+      i = entries_++;
+      if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+    }
+    entry(i).data = data;
+  }
+  entry(i).uses += static_cast<std::uint32_t>(count);
+  std::fill_n(refs_.begin() + static_cast<std::ptrdiff_t>(slot), count, i);
+  last_ = i;
+}
+
 void PlotHistory::DataColumn::drop(std::uint32_t i) {
   Entry& e = entry(i);
   // The last candle holding the data lets go of it, as a per-candle column would.
@@ -1043,63 +1095,96 @@ void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
   out.epoch = 0;
   if (id >= rows_.size()) return;
   Row& row = rows_[id];
-  if (!row.direct || row.dataCount > 1 || row.cells.size() > 64) return;
+  if (!row.direct || row.dataCount > RowShortcut::kMaxData || row.cells.size() > 64) return;
   if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
   if (!row.memberPlan.empty()) return;
-  // The plot whose data comes with each candle, once its curve keeps records: its value (and
-  // style) beside the columns, its records with the run.
-  const CellPlan* record = nullptr;
+  if (row.columnPlan.size() + row.styledPlan.size() + row.dataCount > RowShortcut::kMaxColumns) return;
+  std::array<ColumnWrite, RowShortcut::kMaxColumns> columns{};
+  std::array<StyledWrite, RowShortcut::kMaxColumns> styled{};
+  std::size_t columnCount = 0;
+  std::size_t styledCount = 0;
+  for (const ColumnWrite& w : row.columnPlan) columns[columnCount++] = w;
+  for (const StyledWrite& w : row.styledPlan) styled[styledCount++] = w;
   std::uint64_t absent = 0;
+  std::uint16_t data = 0;
   for (const CellPlan& p : row.plan) {
-    if (p.mode == CellPlan::skipAbsent) {
-      absent |= std::uint64_t{1} << p.cell;
+    const bool ownData = p.cell < 32 && ((row.dataPerCandle >> p.cell) & 1U) != 0;
+    if (ownData) {
+      // A dense curve takes its value as any other and its data in its data column, made by the
+      // first candle that has some.
+      Curve& c = curves_[p.curve];
+      if (!c.dense || data == RowShortcut::kMaxData) return;
+      if (c.styleOf.empty() && p.style == 0) {
+        columns[columnCount++] = ColumnWrite{c.values.data(), p.cell};
+      } else if (!c.styleOf.empty()) {
+        styled[styledCount++] = StyledWrite{c.values.data(), c.styleOf.data(), p.cell, p.style};
+      } else {
+        return;
+      }
+      out.dataCurves[data++] = p.curve;
       continue;
     }
-    const Curve& c = curves_[p.curve];
-    const bool own = p.cell < 32 && ((row.dataPerCandle >> p.cell) & 1U) != 0;
-    if (own && c.dense && c.data.recordFormat() != nullptr && (!c.styleOf.empty() || p.style == 0)) {
-      record = &p;
-      continue;
-    }
-    return;
+    if (p.mode != CellPlan::skipAbsent) return;
+    absent |= std::uint64_t{1} << p.cell;
   }
-  if (row.dataCount != 0 && record == nullptr) return;
-  if (row.columnPlan.size() + row.styledPlan.size() + (record ? 1 : 0) > RowShortcut::kMaxColumns) return;
-  const bool recordStyled = record != nullptr && !curves_[record->curve].styleOf.empty();
+  out.layout = row.layout;
+  out.columns = static_cast<std::uint16_t>(columnCount);
+  out.styled = static_cast<std::uint16_t>(styledCount);
   std::size_t k = 0;
-  for (const ColumnWrite& w : row.columnPlan) {
+  for (const ColumnWrite& w : std::span(columns).first(columnCount)) {
     out.values[k] = w.values;
     out.cells[k++] = static_cast<std::uint16_t>(w.cell);
   }
-  if (record != nullptr && !recordStyled) {
-    out.values[k] = curves_[record->curve].values.data();
-    out.cells[k++] = static_cast<std::uint16_t>(record->cell);
-  }
-  out.columns = static_cast<std::uint16_t>(k);
-  for (const StyledWrite& w : row.styledPlan) {
+  for (const StyledWrite& w : std::span(styled).first(styledCount)) {
     out.values[k] = w.values;
     out.styles[k] = w.styles;
     out.style[k] = w.style;
     out.cells[k++] = static_cast<std::uint16_t>(w.cell);
   }
-  if (recordStyled) {
-    Curve& c = curves_[record->curve];
-    out.values[k] = c.values.data();
-    out.styles[k] = c.styleOf.data();
-    out.style[k] = record->style;
-    out.cells[k++] = static_cast<std::uint16_t>(record->cell);
-  }
-  out.styled = static_cast<std::uint16_t>(k - out.columns);
-  out.layout = row.layout;
-  out.recordCurve = record != nullptr ? record->curve : kNoCurve;
+  // The row's one plot with data of its own, once its curve keeps records, also takes a run's
+  // records as words.
+  const bool record = data == 1 && row.dataCount == 1 && curves_[out.dataCurves[0]].data.recordFormat() != nullptr;
+  out.recordCurve = record ? out.dataCurves[0] : kNoCurve;
   out.absentCells = absent;
+  out.data = data;
   out.epoch = columnsEpoch_.value;
+}
+
+PlotHistory::DataColumn& PlotHistory::dataColumnFor(CurveId curve, const PlotData& first) {
+  DataColumn& column = curves_[curve].data;
+  if (column.empty()) {
+    column.allocate(capacity_, first);
+    hasWholeOrData_ = true;
+    // A column of records changes the row's shortcut: runs of records may then go through it.
+    if (column.recordFormat() != nullptr) storageChanged();
+  }
+  return column;
+}
+
+bool PlotHistory::appendThrough(const RowShortcut& s, const std::uint64_t* values, std::span<PlotData> data) {
+  if (data.size() != s.data) return false;
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  if (!appendValuesThrough(s, values)) return false;
+  // A slot never written since the last clear holds no data: a candle without any leaves it so.
+  for (std::size_t d = 0; d < data.size(); ++d) {
+    if (data[d].isNone()) continue;
+    dataColumnFor(s.dataCurves[d], data[d]).set(slot, std::move(data[d]));
+  }
+  return true;
 }
 
 bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
                                    const std::uint64_t* records) {
+  // Records go only into a curve that keeps them; a record curve's candles come with theirs.
+  if ((s.recordCurve != kNoCurve) != (records != nullptr)) return false;
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  if (!appendRunValues(s, count, cells)) return false;
+  if (s.recordCurve != kNoCurve && count != 0) curves_[s.recordCurve].data.setRecords(slot, count, records);
+  return true;
+}
+
+bool PlotHistory::appendRunValues(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells) {
   if (!(columnsEpoch_ == s.epoch) || count > capacity_ - length_) return false;
-  if (s.recordCurve != kNoCurve && records == nullptr) return false;
   for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
     const std::uint64_t* v = cells[std::countr_zero(m)];
     if (v != nullptr && std::any_of(v, v + count, [](std::uint64_t b) { return b != kAbsentBits; })) return false;
@@ -1119,12 +1204,36 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
     }
     if (k >= s.columns) std::fill_n(s.styles[k] + slot, count, s.style[k]);
   }
-  if (s.recordCurve != kNoCurve) curves_[s.recordCurve].data.setRecords(slot, count, records);
   askForNextBlock(s, layoutsPerSlot_ ? layoutOf_.data() : nullptr, slot, count, capacity_);
   head_ += static_cast<std::int64_t>(count);
   newestSerial_ += static_cast<std::int64_t>(count);
   length_ += count;
   changes_ += count;
+  return true;
+}
+
+bool PlotHistory::appendThroughSharing(const RowShortcut& s, const std::uint64_t* values,
+                                       std::span<const PlotData> data) {
+  if (data.size() != s.data) return false;
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  if (!appendValuesThrough(s, values)) return false;
+  for (std::size_t d = 0; d < data.size(); ++d) {
+    if (data[d].isNone()) continue;
+    dataColumnFor(s.dataCurves[d], data[d]).setShared(slot, data[d]);
+  }
+  return true;
+}
+
+bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
+                                   std::span<const PlotData> data) {
+  if (data.size() != s.data) return false;
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  if (!appendRunValues(s, count, cells)) return false;
+  if (count == 0) return true;
+  for (std::size_t d = 0; d < data.size(); ++d) {
+    if (data[d].isNone()) continue;
+    dataColumnFor(s.dataCurves[d], data[d]).setRun(slot, count, data[d]);
+  }
   return true;
 }
 

@@ -163,11 +163,13 @@ class PlotHistory {
   // A row's plan copied out for a pass that appends that row candle after candle (see
   // `Indicator::RowWriter`): the row's plots that go straight into a column (the first `columns`),
   // those with a per-candle style beside it (the next `styled`), and those of curves without
-  // columns, which must be absent for the copy to apply. A plot that takes its data from each
-  // candle may be among the columns when its curve keeps records (`recordCurve`): its candles' records
-  // then come with the run. Rows with anything else take none.
+  // columns, which must be absent for the copy to apply. The plots that take their data from each
+  // candle go among the columns too, their curves listed in `dataCurves`; a row's one such plot whose
+  // curve keeps records is also its `recordCurve`, whose candles' records may then come with a run.
+  // Rows with anything else take none.
   struct RowShortcut {
     static constexpr std::size_t kMaxColumns = 6;
+    static constexpr std::size_t kMaxData = 2;
     std::uint64_t epoch = 0;    // the plan's; 0 for no shortcut
     std::uint64_t triedAt = 0;  // the epoch at which the row was last tried
     CurveId recordCurve = kNoCurve;
@@ -179,6 +181,10 @@ class PlotHistory {
     std::array<std::uint16_t*, kMaxColumns> styles{};
     std::array<std::uint16_t, kMaxColumns> cells{};
     std::array<std::uint16_t, kMaxColumns> style{};
+    // The curves of the row's plots that take their data from each candle, in their order (their
+    // values go through the columns above).
+    std::uint16_t data = 0;
+    std::array<CurveId, kMaxData> dataCurves{};
   };
   // Fills `out` for `row` when its candles can be appended through it (its plan made first); sets
   // `out.triedAt` in any case.
@@ -187,24 +193,14 @@ class PlotHistory {
   // Appends a candle through `s`, as `addRow` would with the row's values (one per plot); false,
   // having changed nothing, when the shortcut does not hold for it.
   bool appendThrough(const RowShortcut& s, const std::uint64_t* values) {
-    if (!(columnsEpoch_ == s.epoch) || length_ >= capacity_ || s.recordCurve != kNoCurve) return false;
-    for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
-      if (values[std::countr_zero(m)] != kAbsentBits) return false;
-    }
-    const auto slot = static_cast<std::size_t>(head_ + 1);
-    head_ = static_cast<std::int64_t>(slot);
-    ++newestSerial_;
-    ++length_;
-    ++changes_;
-    setLayout(slot, s.layout, length_ - 1);
-    std::uint32_t k = 0;
-    for (; k < s.columns; ++k) s.values[k][slot] = values[s.cells[k]];
-    for (const std::uint32_t end = k + s.styled; k < end; ++k) {
-      s.values[k][slot] = values[s.cells[k]];
-      s.styles[k][slot] = s.style[k];
-    }
-    return true;
+    // A candle of a row whose curve keeps records comes with its record.
+    return s.recordCurve == kNoCurve && appendValuesThrough(s, values);
   }
+  // As `appendThrough` with the data of the row's plots that take theirs from each candle (moved
+  // from), as `addRow` takes it.
+  bool appendThrough(const RowShortcut& s, const std::uint64_t* values, std::span<PlotData> data);
+  // As `appendThrough` with data that is copied only where it is kept (see `DataColumn::setShared`).
+  bool appendThroughSharing(const RowShortcut& s, const std::uint64_t* values, std::span<const PlotData> data);
   // Appends `count` candles through `s`, as `appendThrough` would one after the other: `cells[c]`
   // holds the value of the row's plot c on each of them, and a null `cells[c]` is absent on all.
   // `records`: for a shortcut with a record curve, the candles' records one after the other (the
@@ -212,6 +208,10 @@ class PlotHistory {
   // False, having changed nothing, when the shortcut does not hold for all of them.
   bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
                         const std::uint64_t* records = nullptr);
+  // As `appendRunThrough` with the data of the row's plots that take theirs from each candle, the
+  // same on all `count` candles (one per such plot).
+  bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells,
+                        std::span<const PlotData> data);
   // As `appendRunThrough` for candles of several rows, candle i through rows[rowOf[i]] (of
   // `rowCount`), where those rows write the same cells into the same columns and differ only in
   // their layouts and styles: the rows of a kind that colours each candle by its case. Rows with a
@@ -494,6 +494,12 @@ class PlotHistory {
       return shared_ ? entry(refs_[slot]).data : plain_[slot];
     }
     void set(std::size_t slot, PlotData data);
+    // As `set`, copying `data` only where the column keeps a new entry of it: a candle that holds
+    // the data of the candle before takes no copy.
+    void setShared(std::size_t slot, const PlotData& data);
+    // As `set` of `data` on the `count` slots from `slot` on, slots never written since the column
+    // was made: a run of candles that share an object holds one entry.
+    void setRun(std::size_t slot, std::size_t count, const PlotData& data);
     void reset(std::size_t slot) {
       if (format_ != nullptr) {
         if (held_[slot] == kMade) made(slot) = PlotData();
@@ -881,6 +887,30 @@ class PlotHistory {
                 std::size_t othersHeld, bool fresh);
   void addRowSlow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data);
   void planRow(Row& row);
+  // The values of a candle through `s` (its data, if any, is the caller's), as `appendThrough`.
+  bool appendValuesThrough(const RowShortcut& s, const std::uint64_t* values) {
+    if (!(columnsEpoch_ == s.epoch) || length_ >= capacity_) return false;
+    for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
+      if (values[std::countr_zero(m)] != kAbsentBits) return false;
+    }
+    const auto slot = static_cast<std::size_t>(head_ + 1);
+    head_ = static_cast<std::int64_t>(slot);
+    ++newestSerial_;
+    ++length_;
+    ++changes_;
+    setLayout(slot, s.layout, length_ - 1);
+    std::uint32_t k = 0;
+    for (; k < s.columns; ++k) s.values[k][slot] = values[s.cells[k]];
+    for (const std::uint32_t end = k + s.styled; k < end; ++k) {
+      s.values[k][slot] = values[s.cells[k]];
+      s.styles[k][slot] = s.style[k];
+    }
+    return true;
+  }
+  // The values of `count` candles through `s`, as `appendRunThrough` without their data.
+  bool appendRunValues(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells);
+  // The data column of `curve`, made for `first` when the curve has none yet.
+  DataColumn& dataColumnFor(CurveId curve, const PlotData& first);
   // Appends a candle of a direct row without data into a slot never written since the last clear.
   void appendPlanned(const Row& row, const std::uint64_t* values) {
     const auto slot = static_cast<std::size_t>(head_ + 1);

@@ -105,6 +105,20 @@ class ReusedDataMap {
     return out;
   }
 
+  // As `make(record, true)` for a candle of a history pass, whose history keeps every map it is
+  // given, so none is released to refill: a record the same as the last gives that map again, any
+  // other a fresh one. The newest candle (`newest`) keeps a free map for the ticks after it.
+  template <typename R>
+  PlotData makeForPass(const R& record, bool newest) {
+    using Map = RecordDataMap<R>;
+    if constexpr (requires { R::kShapes; }) return shared(record);
+    const R* given = Map::recordOf(maps_[last_].get());
+    if (given == nullptr || !given->sameAs(record)) maps_[last_] = blocks_.makeOf<Map>(record);
+    PlotData out{std::shared_ptr<const PlotDataMap>(maps_[last_])};
+    if (newest) keepFreeForTicks(&Map::holds, [this] { return blocks_.makeOf<Map>(); });
+    return out;
+  }
+
  private:
   // A record of few possible shapes (`R::kShapes`, told apart by `shape()`): one map per shape,
   // given to every candle of that shape, made again only when the record differs in what the shape

@@ -1036,6 +1036,86 @@ TEST(PlotHistory, RowsAppendedInBlocksReadAsAppendedOneByOne) {
   }
 }
 
+// Rows whose second plot takes its data from each candle, appended through their shortcuts (a
+// candle at a time, or a run of candles sharing the data), read as the same rows added one by one:
+// numbers or shared maps, candles without data now and then, a row with a per-candle style beside
+// the data, and the first candles, before the curves have columns, refused.
+TEST(PlotHistory, RowsWithDataOnEachCandleAppendedThroughShortcutsReadAsAddedOneByOne) {
+  const PlotLine main("Main", std::nullopt, colors::red);
+  const PlotLine mainGreen("Main", std::nullopt, colors::green);
+  const PlotLine value("Value", std::nullopt, colors::white);
+  const std::vector<PlotList> rows{{main, value}, {mainGreen, value}};
+  std::vector<std::shared_ptr<const PlotDataMap>> maps;
+  for (int i = 0; i < 3; ++i) {
+    maps.push_back(std::make_shared<const PlotDataMap>(PlotDataMap{{SharedText("n"), PlotData(i)}}));
+  }
+  struct Case {
+    const char* name;
+    bool numbers;
+    bool runs;
+  };
+  for (const Case& c : {Case{"numbers, a candle at a time", true, false}, Case{"maps, a candle at a time", false, false},
+                        Case{"numbers in runs", true, true}, Case{"maps in runs", false, true}}) {
+    SCOPED_TRACE(c.name);
+    PlotHistory one(2000);
+    PlotHistory fast(2000);
+    std::vector<PlotHistory::RowId> oneIds;
+    std::vector<PlotHistory::RowId> fastIds;
+    for (const PlotList& r : rows) {
+      oneIds.push_back(one.rowFor(r, 0b10));
+      fastIds.push_back(fast.rowFor(r, 0b10));
+    }
+    std::array<PlotHistory::RowShortcut, 2> shortcuts{};
+    const auto dataOf = [&](int k) {
+      if (k % 17 == 5) return PlotData();
+      return c.numbers ? PlotData(k * 0.5) : PlotData(maps[static_cast<std::size_t>(k / 7) % maps.size()]);
+    };
+    int through = 0;
+    int candle = 0;
+    for (int b = 0; b < 80; ++b) {
+      const std::size_t r = b % 3 == 2 ? 1 : 0;
+      const auto n = static_cast<std::size_t>(1 + b % 9);
+      std::array<std::vector<std::uint64_t>, 2> cells;
+      std::vector<PlotData> data;
+      for (std::size_t i = 0; i < n; ++i) {
+        const int k = candle + static_cast<int>(i);
+        cells[0].push_back(PlotHistory::bitsOf(k % 11 == 0 ? std::nullopt : std::optional<double>(k * 1.0)));
+        cells[1].push_back(PlotHistory::bitsOf(k * 2.0));
+        data.push_back(c.runs ? dataOf(candle) : dataOf(k));
+      }
+      candle += static_cast<int>(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        std::array<PlotData, 1> d{data[i]};
+        one.addRow(oneIds[r], std::array<std::uint64_t, 2>{cells[0][i], cells[1][i]}, d);
+      }
+      if (c.runs) {
+        if (!fast.shortcutTried(shortcuts[r])) fast.shortcutFor(fastIds[r], shortcuts[r]);
+        const std::array<const std::uint64_t*, 2> from{cells[0].data(), cells[1].data()};
+        if (fast.appendRunThrough(shortcuts[r], n, from.data(), std::span<const PlotData>(data).first(1))) {
+          ++through;
+          continue;
+        }
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!fast.shortcutTried(shortcuts[r])) fast.shortcutFor(fastIds[r], shortcuts[r]);
+        const std::array<std::uint64_t, 2> values{cells[0][i], cells[1][i]};
+        std::array<PlotData, 1> d{data[i]};
+        if (!c.runs && fast.appendThrough(shortcuts[r], values.data(), d)) {
+          ++through;
+          continue;
+        }
+        std::array<PlotData, 1> again{data[i]};
+        fast.addRow(fastIds[r], values, again);
+      }
+    }
+    EXPECT_GT(through, 20) << "most candles go through the shortcuts";
+    ASSERT_EQ(fast.length(), one.length());
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(one.length()); ++k) {
+      expectSameList(one[k], fast[k], "index " + std::to_string(k));
+    }
+  }
+}
+
 // Live ticks rewritten in place (`rewriteLiveRow`) read exactly as ticks written through
 // `replaceLiveRow`: rows switching styles (a per-candle style column) and layouts, a curve that
 // never takes columns, one that takes them late, a row with per-candle data, older candles
@@ -1411,6 +1491,124 @@ TEST(PlotHistory, RecordsKeptAsWordsReadAsTheMapsGiven) {
       EXPECT_EQ(h->data(k, curve), d) << where << ": read again, the same data";
       const PlotList list = (*h)[k];
       EXPECT_EQ(list.front().data()->asMap(), map) << where << ": the list holds the map made";
+    }
+  }
+}
+
+
+// A curve that takes its records only once it has its column, from a candle that came through the
+// row's shortcut, then gets them every way a pass writes them: candle by candle, in runs of a
+// record each, in runs sharing one record and candles sharing the one before's; every candle reads
+// the record it was given, as a history written candle by candle through its rows does.
+TEST(PlotHistory, RecordsComingEveryWayThroughAShortcutReadAsAddedOneByOne) {
+  using Map = RecordDataMap<WordsRecord>;
+  const PlotList list{Plot(PlotLine("Signal", std::nullopt, colors::red)),
+                      Plot(PlotLine("Stop", std::nullopt, colors::white))};
+  constexpr std::size_t kCapacity = 3000;
+  PlotHistory one(kCapacity);
+  PlotHistory fast(kCapacity);
+  const PlotHistory::RowId oneRow = one.rowFor(list, 1U);
+  const PlotHistory::RowId fastRow = fast.rowFor(list, 1U);
+  PlotHistory::RowShortcut shortcut;
+  const auto mapOf = [](const WordsRecord& r) {
+    return PlotData(std::shared_ptr<const PlotDataMap>(std::make_shared<const Map>(r)));
+  };
+  enum Way : std::uint8_t { kOneByOne, kRecordRun, kSharedRun, kSharing, kWays };
+  std::array<int, kWays> through{};
+  std::array<int, kWays> runs{};
+  // By candle, oldest first: none until the curve has its column, then a record.
+  std::vector<std::optional<WordsRecord>> expected;
+  int candle = 0;
+  for (int b = 0; b < 48; ++b) {
+    const auto way = static_cast<Way>(b % kWays);
+    const std::size_t n = 20 + static_cast<std::size_t>(b % 5) * 9;
+    std::array<std::vector<std::uint64_t>, 2> cells;
+    std::vector<std::optional<WordsRecord>> records;
+    for (std::size_t i = 0; i < n; ++i, ++candle) {
+      cells[0].push_back(PlotHistory::bitsOf(candle % 13 == 0 ? std::nullopt : std::optional<double>(candle * 0.25)));
+      cells[1].push_back(PlotHistory::bitsOf(std::nullopt));
+      if (b < 6) {
+        records.emplace_back();
+      } else if (way == kSharedRun) {
+        records.push_back(WordsRecord{static_cast<double>(b), b % 7});
+      } else if (way == kSharing) {
+        records.push_back(WordsRecord{static_cast<double>(candle / 6), candle % 5});
+      } else {
+        records.push_back(WordsRecord{candle % 11 == 0 ? std::nan("") : candle * 0.5, candle % 3});
+      }
+    }
+    const auto valuesAt = [&](std::size_t i) { return std::array<std::uint64_t, 2>{cells[0][i], cells[1][i]}; };
+    const auto dataAt = [&](std::size_t i) { return records[i] ? mapOf(*records[i]) : PlotData(); };
+    for (std::size_t i = 0; i < n; ++i) {
+      std::array<PlotData, 1> d{dataAt(i)};
+      one.addRow(oneRow, valuesAt(i), d);
+    }
+    if (!fast.shortcutTried(shortcut)) fast.shortcutFor(fastRow, shortcut);
+    const std::array<const std::uint64_t*, 2> from{cells[0].data(), cells[1].data()};
+    bool done = false;
+    if (b >= 6 && (way == kRecordRun || way == kSharedRun)) ++runs[way];
+    if (b >= 6 && way == kRecordRun) {
+      std::vector<std::uint64_t> words(n * 2);
+      for (std::size_t i = 0; i < n; ++i) std::memcpy(&words[i * 2], static_cast<const void*>(&*records[i]), sizeof(WordsRecord));
+      done = fast.appendRunThrough(shortcut, n, from.data(), words.data());
+    } else if (b >= 6 && way == kSharedRun) {
+      const std::array<PlotData, 1> d{dataAt(0)};
+      done = fast.appendRunThrough(shortcut, n, from.data(), std::span<const PlotData>(d));
+    }
+    if (done) {
+      ++through[way];
+    } else {
+      PlotData shared;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!fast.shortcutTried(shortcut)) fast.shortcutFor(fastRow, shortcut);
+        const std::array<std::uint64_t, 2> values = valuesAt(i);
+        bool went = false;
+        if (way == kSharing) {
+          if (i == 0 || !records[i] || !records[i - 1] || !records[i]->sameAs(*records[i - 1])) shared = dataAt(i);
+          const std::array<PlotData, 1> d{shared};
+          went = fast.appendThroughSharing(shortcut, values.data(), d);
+        } else {
+          std::array<PlotData, 1> d{dataAt(i)};
+          went = fast.appendThrough(shortcut, values.data(), d);
+        }
+        if (went) {
+          ++through[way == kSharing ? kSharing : kOneByOne];
+          continue;
+        }
+        std::array<PlotData, 1> d{dataAt(i)};
+        fast.addRow(fastRow, values, d);
+      }
+    }
+    expected.insert(expected.end(), records.begin(), records.end());
+  }
+  EXPECT_GT(through[kOneByOne], 100);
+  // Every run goes through whole, once the column keeps records.
+  EXPECT_GT(runs[kRecordRun], 5);
+  EXPECT_EQ(through[kRecordRun], runs[kRecordRun]);
+  EXPECT_EQ(through[kSharedRun], runs[kSharedRun]);
+  EXPECT_GT(through[kSharing], 100);
+  const PlotHistory copy = fast;
+  for (const PlotHistory* h : std::initializer_list<const PlotHistory*>{&one, &fast, &copy}) {
+    ASSERT_EQ(h->length(), expected.size());
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+      const auto k = static_cast<std::int64_t>(expected.size() - 1 - c);
+      const std::string where = "candle " + std::to_string(c);
+      const PlotData* d = h->data(k, h->curveAt(k, "Signal"));
+      if (!expected[c]) {
+        EXPECT_TRUE(d == nullptr || d->isNone()) << where;
+        continue;
+      }
+      ASSERT_NE(d, nullptr) << where;
+      const WordsRecord* got = Map::recordOf(d->asMap());
+      ASSERT_NE(got, nullptr) << where;
+      EXPECT_TRUE(got->sameAs(*expected[c])) << where;
+      EXPECT_EQ(d->asMap()->find("n")->asInt(), expected[c]->n) << where;
+    }
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(h->length()); k += 7) {
+      const PlotList a = one[k];
+      const PlotList b = (*h)[k];
+      ASSERT_EQ(a.size(), b.size()) << k;
+      for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i].value() == b[i].value()) << k;
     }
   }
 }

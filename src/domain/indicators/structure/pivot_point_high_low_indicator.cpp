@@ -171,30 +171,34 @@ void PivotPointHighLowIndicator::rowOfCurrent(RowValues& out) {
   if (low != nullptr) out.setValue(1, low->price());
   const std::shared_ptr<const PlotDataMap>& map = calculator_->currentDataMap();
   if (map != listedMap_) {
+    // The map's "pivotsList" entry is this list; read from the structure, the map lists no entries.
     listedMap_ = map;
-    const PlotData* entry = map ? map->find("pivotsList") : nullptr;
-    listed_ = entry ? entry->object<PivotPointList>() : nullptr;
+    listed_ = map ? &pivots : nullptr;
   }
   out.setData(0, PlotData(map));
 }
 
 bool PivotPointHighLowIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   const PlotHistory& history = rows.history();
-  RowValues out;
-  // A run of candles shares one structure: its row is worked out once.
+  // A run of candles shares one structure: its row is worked out once, and the run is written with
+  // its map at once.
+  DataRowRuns<2> runs(rows);
   const PlotDataMap* rowMap = nullptr;
+  std::array<std::uint64_t, 2> values{};
+  PlotData data;
   calculator_->addHistory(feed, [&](std::int64_t) {
     const std::shared_ptr<const PlotDataMap>& map = calculator_->currentDataMap();
     if (map.get() != rowMap) {
-      out = RowValues();
+      RowValues out;
       rowOfCurrent(out);
+      values = {out.bits(2)[0], out.bits(2)[1]};
+      data = PlotData(map);
       rowMap = map.get();
-    } else {
-      out.setData(0, PlotData(map));
     }
-    rows.add(0, out.bits(2), out.data(1));
+    runs.add(0, values, data);
     pivotLists_.write(history, true, rowMap, listed_);
   });
+  runs.flush();
   return true;
 }
 

@@ -42,23 +42,21 @@ using LogTable = std::vector<std::shared_ptr<LogChunk<T>>>;
 }  // namespace structure_detail
 
 // A read-only view of the first `committed` items of a log, optionally followed by one more item
-// held in the view itself.
+// that the holder of the view keeps beside it (the structure the view belongs to): a structure
+// without such an item, every candle of a history pass, takes no room for one.
 template <typename T>
 class LogView {
  public:
   LogView() = default;
-  LogView(std::shared_ptr<const structure_detail::LogTable<T>> table, std::size_t committed,
-          std::optional<T> tail = std::nullopt)
-      : table_(std::move(table)), committed_(committed), hasTail_(tail.has_value()) {
-    if (tail) tail_ = std::move(*tail);
-  }
+  LogView(std::shared_ptr<const structure_detail::LogTable<T>> table, std::size_t committed, const T* tail = nullptr)
+      : table_(std::move(table)), committed_(committed), tail_(tail) {}
 
-  std::size_t size() const { return committed_ + (hasTail_ ? 1 : 0); }
+  std::size_t size() const { return committed_ + (tail_ != nullptr ? 1 : 0); }
   bool empty() const { return size() == 0; }
   // Oldest first; `i` must be below `size()`.
   const T& operator[](std::size_t i) const {
     if (i < committed_) return (*table_)[i / structure_detail::kLogChunk]->items[i % structure_detail::kLogChunk];
-    return tail_;
+    return *tail_;
   }
   const T& back() const { return (*this)[size() - 1]; }
   // Null when the view holds fewer than `k + 1` items.
@@ -96,13 +94,14 @@ class LogView {
  private:
   std::shared_ptr<const structure_detail::LogTable<T>> table_;
   std::size_t committed_ = 0;
-  bool hasTail_ = false;
-  T tail_{};
+  const T* tail_ = nullptr;
 };
 
 // An append-only sequence in fixed chunks. Filled slots never change and chunks never move, so views
-// taken earlier stay valid and unchanged while the log grows. A copy shares the full chunks and
-// copies the partly filled one, so the two can grow independently.
+// taken earlier stay valid and unchanged while the log grows. The table of chunks grows in place
+// while it has room (a view reads only the chunks before its end) and is copied into one twice as
+// large when full, so a long history copies it a few times rather than once a chunk. A copy shares
+// the full chunks and copies the partly filled one and the table, so the two can grow independently.
 template <typename T>
 class AppendLog {
  public:
@@ -125,11 +124,14 @@ class AppendLog {
   void push(const T& value) {
     const std::size_t slot = size_ % structure_detail::kLogChunk;
     if (slot == 0) {
-      // A new table, so that views holding the old one never see it change.
-      auto next = table_ ? std::make_shared<structure_detail::LogTable<T>>(*table_)
-                         : std::make_shared<structure_detail::LogTable<T>>();
-      next->push_back(std::make_shared<structure_detail::LogChunk<T>>());
-      table_ = std::move(next);
+      if (!table_ || table_->size() == table_->capacity()) {
+        // A larger table; views holding the old one keep it as it was.
+        auto next = std::make_shared<structure_detail::LogTable<T>>();
+        next->reserve(table_ ? 2 * table_->size() : 8);
+        if (table_) next->assign(table_->begin(), table_->end());
+        table_ = std::move(next);
+      }
+      table_->push_back(std::make_shared<structure_detail::LogChunk<T>>());
     }
     table_->back()->items[slot] = value;
     ++size_;
@@ -141,17 +143,23 @@ class AppendLog {
     size_ = 0;
   }
 
-  LogView<T> view(std::optional<T> tail = std::nullopt) const { return LogView<T>(table_, size_, std::move(tail)); }
+  // `tail`: an item after the log's, kept by the view's holder.
+  LogView<T> view(const T* tail = nullptr) const { return LogView<T>(table_, size_, tail); }
 
  private:
   void copyFrom(const AppendLog& other) {
     size_ = other.size_;
-    if (!other.table_ || size_ % structure_detail::kLogChunk == 0) {
-      table_ = other.table_;
+    if (!other.table_) {
+      table_.reset();
       return;
     }
-    auto table = std::make_shared<structure_detail::LogTable<T>>(*other.table_);
-    table->back() = std::make_shared<structure_detail::LogChunk<T>>(*other.table_->back());
+    // A table of its own, which each log then grows in place.
+    auto table = std::make_shared<structure_detail::LogTable<T>>();
+    table->reserve(other.table_->capacity());
+    table->assign(other.table_->begin(), other.table_->end());
+    if (size_ % structure_detail::kLogChunk != 0) {
+      table->back() = std::make_shared<structure_detail::LogChunk<T>>(*other.table_->back());
+    }
     table_ = std::move(table);
   }
 

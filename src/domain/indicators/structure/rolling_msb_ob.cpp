@@ -99,7 +99,7 @@ const RollingMsbOb::Block& RollingMsbOb::filtered(std::size_t asker, std::int64_
 void RollingMsbOb::searchFiltered(std::int64_t from, std::int64_t to, bool bearish, Block& out) const {
   // The walk's last candle of the direction: the newest of the span walking forward, the oldest
   // walking back; the serials of each direction are kept in order, so a search finds it.
-  const std::deque<std::int64_t>& serials = bearish ? downSerials_ : upSerials_;
+  const FrontQueue<std::int64_t>& serials = bearish ? downSerials_ : upSerials_;
   const std::int64_t lo = std::min(from, to);
   const std::int64_t hi = std::max(from, to);
   std::int64_t s = 0;
@@ -139,11 +139,11 @@ void RollingMsbOb::trimKept() {
   oldest = std::min({oldest, highSerials_[0], lowSerials_[0], trackedLowSerial_, trackedHighSerial_});
   oldest = std::min({oldest, l0History_.smallest(), h0History_.smallest()});
   while (!kept_.empty() && keptBase_ < oldest) {
-    kept_.pop_front();
+    kept_.popFront();
     ++keptBase_;
   }
-  for (std::deque<std::int64_t>* serials : {&upSerials_, &downSerials_}) {
-    while (!serials->empty() && serials->front() < keptBase_) serials->pop_front();
+  for (FrontQueue<std::int64_t>* serials : {&upSerials_, &downSerials_}) {
+    while (!serials->empty() && serials->front() < keptBase_) serials->popFront();
   }
 }
 
@@ -175,12 +175,9 @@ void RollingMsbOb::step(const Candle& candle, std::int64_t oldestSerial) {
   ++version_;
   if (kept_.empty()) keptBase_ = p;
   const auto direction = static_cast<signed char>(candle.open() < close ? 1 : (candle.open() > close ? -1 : 0));
-  Kept& kept = kept_.emplace_back();
-  kept.high = high;
-  kept.low = low;
-  kept.direction = direction;
-  if (direction == 1) upSerials_.push_back(p);
-  if (direction == -1) downSerials_.push_back(p);
+  kept_.push(Kept{high, low, direction});
+  upSerials_.pushIf(p, direction == 1);
+  downSerials_.pushIf(p, direction == -1);
   if (p == 0) {
     // Blocks not found yet stand on the first candle, as position 0 does over a whole series.
     bullishOb_ = bearishOb_ = bullishBreaker_ = bearishBreaker_ = Block{0, high, low, true};

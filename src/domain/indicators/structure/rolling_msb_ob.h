@@ -15,7 +15,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -84,11 +83,50 @@ class RollingMsbOb {
     std::optional<std::int64_t> ago() const {
       return slots[head] == kNone ? std::nullopt : std::optional<std::int64_t>(slots[head]);
     }
-    std::int64_t smallest() const {
-      std::int64_t m = kNone;
-      for (const std::int64_t v : slots) m = std::min(m, v);
-      return m;
+    // The values written are swing serials, which never go down: the smallest is the oldest kept
+    // (the first slot until the ring has wrapped, the one at the head after).
+    std::int64_t smallest() const { return slots[head] != kNone ? slots[head] : slots[0]; }
+  };
+  // A queue that appends at the back and drops from the front in one run of storage: read by index
+  // and searched without a deque's chunk arithmetic. The dropped front is reclaimed when the storage
+  // is full and the front is at least as long as what is kept; only then does the storage grow.
+  template <typename T>
+  class FrontQueue {
+   public:
+    std::size_t size() const { return end_ - head_; }
+    bool empty() const { return end_ == head_; }
+    const T& operator[](std::size_t i) const { return slots_[head_ + i]; }
+    const T& front() const { return slots_[head_]; }
+    const T* begin() const { return slots_.data() + head_; }
+    const T* end() const { return slots_.data() + end_; }
+    void push(const T& v) {
+      room();
+      slots_[end_++] = v;
     }
+    // Appends `v` only when `take`, without a branch on it (a candle's direction is a coin toss).
+    void pushIf(const T& v, bool take) {
+      room();
+      slots_[end_] = v;
+      end_ += take ? 1 : 0;
+    }
+    void popFront() { ++head_; }
+    void clear() { head_ = end_ = 0; }
+
+   private:
+    void room() {
+      if (end_ < slots_.size()) return;
+      if (head_ > 0 && head_ >= size()) {
+        std::copy(slots_.begin() + static_cast<std::ptrdiff_t>(head_), slots_.begin() + static_cast<std::ptrdiff_t>(end_),
+                  slots_.begin());
+        end_ -= head_;
+        head_ = 0;
+      } else {
+        slots_.resize(std::max<std::size_t>(64, 2 * slots_.size()));
+      }
+    }
+    std::vector<T> slots_;
+    std::size_t head_ = 0;
+    std::size_t end_ = 0;
   };
   // The newest `zigzagLen` values of a series, oldest first, always in one run of storage: each
   // value is written twice, `zigzagLen` apart, so the window is the run ending at the newest.
@@ -154,7 +192,7 @@ class RollingMsbOb {
 
   std::int64_t newestSerial_ = -1;
   std::int64_t oldestSerial_ = 0;
-  std::deque<Kept> kept_;
+  FrontQueue<Kept> kept_;
   std::int64_t keptBase_ = 0;  // serial of kept_.front()
   // The walks asked last (four a candle) and what they found, with the newest serial then.
   struct FilteredWalk {
@@ -168,8 +206,8 @@ class RollingMsbOb {
   // One a place that asks (each asks mostly what it asked the candle before).
   mutable std::array<FilteredWalk, 4> walks_{};
   // The serials of the kept candles that closed up, and down, oldest first.
-  std::deque<std::int64_t> upSerials_;
-  std::deque<std::int64_t> downSerials_;
+  FrontQueue<std::int64_t> upSerials_;
+  FrontQueue<std::int64_t> downSerials_;
   std::uint64_t version_ = 0;
 };
 

@@ -33,6 +33,39 @@ void widen(std::optional<double>& highest, std::optional<double>& lowest, double
 
 }  // namespace
 
+class RollingPivotPointCandle::TailedStructure final : private Tails, public PivotStructure {
+ public:
+  TailedStructure(const Side& highs, const std::optional<Pending>& high, const Side& lows,
+                  const std::optional<Pending>& low)
+      : Tails(tailsOf(high, low)),
+        PivotStructure(viewOf(highs, high, &highPivot, &highLine), viewOf(lows, low, &lowPivot, &lowLine)) {}
+
+ private:
+  static Tails tailsOf(const std::optional<Pending>& high, const std::optional<Pending>& low) {
+    Tails t;
+    if (high) {
+      t.highPivot = high->pivot;
+      if (high->line) t.highLine = *high->line;
+    }
+    if (low) {
+      t.lowPivot = low->pivot;
+      if (low->line) t.lowLine = *low->line;
+    }
+    return t;
+  }
+};
+
+void RollingPivotPointCandle::MapRecord::list(PlotDataMap::Entries& out) const {
+  if (!structure) return;
+  const std::shared_ptr<const PivotStructure>& s = structure;
+  out.emplace_back(SharedText("pivotsList"), PlotData::object(std::shared_ptr<const PivotPointList>(s, &s->pivotsList())));
+  out.emplace_back(SharedText("openTimeLows"), PlotData::object(std::shared_ptr<const PivotOpenTimes>(s, &s->openTimeLows())));
+  out.emplace_back(SharedText("openTimeHighs"), PlotData::object(std::shared_ptr<const PivotOpenTimes>(s, &s->openTimeHighs())));
+  out.emplace_back(SharedText("trendLines"), PlotData::object(std::shared_ptr<const TrendLineList>(s, &s->trendLines())));
+  out.emplace_back(SharedText("equalHighsLows"),
+                   PlotData::object(std::shared_ptr<const EqualHighsLowsList>(s, &s->equalHighsLows())));
+}
+
 RollingPivotPointCandle::RollingPivotPointCandle(const PivotBarsConfig& config)
     : config_(sanitised(config)),
       highWindow_(windowCapacity(config_.leftBarsHigh, config_.rightBarsHigh)),
@@ -43,14 +76,21 @@ RollingPivotPointCandle::RollingPivotPointCandle(const PivotBarsConfig& config)
 void RollingPivotPointCandle::add(const Candle& candle, bool isNewCandle) {
   if (isNewCandle) {
     commitPending();
+    // The newest candle so far becomes one before the newest.
+    if (highWindow_.length() > 0) {
+      riseBeforeNewest_ = riseBeforeNewest_ && newestOpen_ > beforeNewestOpen_;
+      beforeNewestOpen_ = newestOpen_;
+    }
     highWindow_.addFast(candle);
     lowWindow_.addFast(candle);
   } else {
     highWindow_.replaceLive(candle);
     lowWindow_.replaceLive(candle);
   }
-  takePending(detect(highWindow_, config_.rightBarsHigh, PivotPointType::high, highs_),
-              detect(lowWindow_, config_.rightBarsLow, PivotPointType::low, lows_), isNewCandle);
+  newestOpen_ = openTimeKey(candle);
+  const bool timesRise = riseBeforeNewest_ && newestOpen_ > beforeNewestOpen_;
+  takePending(detect(highWindow_, config_.rightBarsHigh, PivotPointType::high, highs_, timesRise),
+              detect(lowWindow_, config_.rightBarsLow, PivotPointType::low, lows_, timesRise), isNewCandle);
 }
 
 void RollingPivotPointCandle::commitPending() {
@@ -60,6 +100,19 @@ void RollingPivotPointCandle::commitPending() {
   pendingLow_.reset();
   // The committed state now shows exactly what the last published structure showed.
   if (base_.structure != published_.structure || base_.map != published_.map) base_ = published_;
+}
+
+void RollingPivotPointCandle::commitAtOnce() {
+  if (!pendingHigh_ && !pendingLow_) {
+    if (published_.structure != base_.structure) published_ = base_;
+    return;
+  }
+  if (pendingHigh_) commit(highs_, *pendingHigh_);
+  if (pendingLow_) commit(lows_, *pendingLow_);
+  pendingHigh_.reset();
+  pendingLow_.reset();
+  base_ = publish(highs_, std::nullopt, lows_, std::nullopt);
+  published_ = base_;
 }
 
 void RollingPivotPointCandle::publishNewCandle() {
@@ -83,7 +136,8 @@ void RollingPivotPointCandle::takePending(std::optional<Pending> high, std::opti
 std::optional<RollingPivotPointCandle::Pending> RollingPivotPointCandle::detect(const CircularBuffer<Candle>& window,
                                                                                 std::int64_t rightBars,
                                                                                 PivotPointType type,
-                                                                                const Side& side) {
+                                                                                const Side& side,
+                                                                                bool timesRise) {
   if (window.length() != window.capacity()) return std::nullopt;
   const Candle& candidate = window[rightBars];
   const bool isHigh = type == PivotPointType::high;
@@ -95,8 +149,8 @@ std::optional<RollingPivotPointCandle::Pending> RollingPivotPointCandle::detect(
     if (isHigh ? window[j].high() > price : window[j].low() < price) return std::nullopt;
   }
   std::optional<Pending> out;
-  classify(candidate, rightBars + 1 < n ? &window[rightBars + 1] : nullptr, openTimeKey(window[n - 1]), false, type,
-           side, out);
+  classify(candidate, rightBars + 1 < n ? &window[rightBars + 1] : nullptr, openTimeKey(window[n - 1]), timesRise,
+           type, side, out);
   return out;
 }
 
@@ -168,7 +222,8 @@ void RollingPivotPointCandle::commit(Side& side, const Pending& pending) {
   if (!std::isnan(price)) side.priceTimes.assign(price, p.openTimeMs());
 }
 
-PivotSide RollingPivotPointCandle::viewOf(const Side& side, const std::optional<Pending>& pending) {
+PivotSide RollingPivotPointCandle::viewOf(const Side& side, const std::optional<Pending>& pending,
+                                          const PivotPoint* pivot, const TrendLine* line) {
   PivotSide view;
   view.lastOfSubType = side.lastOfSubType;
   view.markerHighest = side.markerHighest;
@@ -181,10 +236,10 @@ PivotSide RollingPivotPointCandle::viewOf(const Side& side, const std::optional<
   }
   const PivotPoint& p = pending->pivot;
   view.lastOfSubType[subTypeSlot(p.subType)] = static_cast<std::int64_t>(side.pivots.size());
-  view.pivots = side.pivots.view(p);
-  view.lines = pending->line ? side.lines.view(*pending->line) : side.lines.view();
+  view.pivots = side.pivots.view(pivot);
+  view.lines = pending->line ? side.lines.view(line) : side.lines.view();
   if (pending->marker) {
-    view.markers = side.markers.view(p);
+    view.markers = side.markers.view(pivot);
     widen(view.markerHighest, view.markerLowest, p.price());
   } else {
     view.markers = side.markers.view();
@@ -205,19 +260,14 @@ RollingPivotPointCandle::Published RollingPivotPointCandle::publish(const Side& 
                                                                     const Side& lows,
                                                                     const std::optional<Pending>& low) {
   Published out;
-  auto structure = std::make_shared<const PivotStructure>(viewOf(highs, high), viewOf(lows, low));
-  // The entries point into the structure and keep it alive; the structure does not hold the map.
-  PlotDataMap map{
-      {SharedText("pivotsList"), PlotData::object(std::shared_ptr<const PivotPointList>(structure, &structure->pivotsList()))},
-      {SharedText("openTimeLows"), PlotData::object(std::shared_ptr<const PivotOpenTimes>(structure, &structure->openTimeLows()))},
-      {SharedText("openTimeHighs"),
-       PlotData::object(std::shared_ptr<const PivotOpenTimes>(structure, &structure->openTimeHighs()))},
-      {SharedText("trendLines"), PlotData::object(std::shared_ptr<const TrendLineList>(structure, &structure->trendLines()))},
-      {SharedText("equalHighsLows"),
-       PlotData::object(std::shared_ptr<const EqualHighsLowsList>(structure, &structure->equalHighsLows()))},
-  };
-  out.structure = std::move(structure);
-  out.map = std::make_shared<const PlotDataMap>(std::move(map));
+  if (high || low) {
+    out.structure = blocks_.makeOf<TailedStructure>(highs, high, lows, low);
+  } else {
+    out.structure = blocks_.makeOf<PivotStructure>(viewOf(highs, high, nullptr, nullptr),
+                                                   viewOf(lows, low, nullptr, nullptr));
+  }
+  // The listed entries point into the structure and keep it alive; the structure does not hold the map.
+  out.map = blocks_.makeOf<RecordDataMap<MapRecord>>(MapRecord{out.structure});
   return out;
 }
 
@@ -240,6 +290,9 @@ void RollingPivotPointCandle::clear() {
   lowWindow_.clear();
   highs_ = Side{};
   lows_ = Side{};
+  riseBeforeNewest_ = true;
+  beforeNewestOpen_ = std::numeric_limits<std::int64_t>::min();
+  newestOpen_ = std::numeric_limits<std::int64_t>::min();
   pendingHigh_.reset();
   pendingLow_.reset();
   resetSnapshots();

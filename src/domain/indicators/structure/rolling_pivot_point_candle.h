@@ -26,7 +26,9 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/candles/circular_buffer.h"
+#include "domain/indicators/data_map_blocks.h"
 #include "domain/indicators/plot.h"
+#include "domain/indicators/record_data_map.h"
 #include "domain/indicators/rolling/chunked_extreme.h"
 #include "domain/indicators/structure/pivot_point.h"
 #include "domain/indicators/structure/pivot_structure.h"
@@ -151,9 +153,26 @@ class RollingPivotPointCandle {
     std::shared_ptr<const PivotStructure> structure;
     std::shared_ptr<const PlotDataMap> map;
   };
+  // What the map of a structure stands for: its entries are listed from the structure when the map
+  // is first read, so a pivot costs the structure and a small map, not a map of five entries.
+  struct MapRecord {
+    static constexpr std::size_t kEntries = 5;
+    std::shared_ptr<const PivotStructure> structure;
+    void list(PlotDataMap::Entries& out) const;
+    bool sameAs(const MapRecord& o) const { return structure == o.structure; }
+  };
+  // What the newest candle adds that a structure's views show after the committed items.
+  struct Tails {
+    PivotPoint highPivot;
+    PivotPoint lowPivot;
+    TrendLine highLine;
+    TrendLine lowLine;
+  };
+  // A structure that shows what the newest candle adds, holding those items beside its views.
+  class TailedStructure;
 
   static std::optional<Pending> detect(const CircularBuffer<Candle>& window, std::int64_t rightBars,
-                                       PivotPointType type, const Side& side);
+                                       PivotPointType type, const Side& side, bool timesRise);
   // The pending pivot of a candidate no candle of its window outdoes: `older` is the candle just
   // before it (null when the window has none), `oldestKey` the open time of the window's oldest;
   // `timesRise` when every candle so far opened after the one before. Sets `out` (empty before) to
@@ -167,10 +186,16 @@ class RollingPivotPointCandle {
   // As `takePending` on a new candle whose pivots are already pending.
   void publishNewCandle();
   static void commit(Side& side, const Pending& pending);
-  static PivotSide viewOf(const Side& side, const std::optional<Pending>& pending);
+  // The side's view with `pending` after its items: `pivot` and `line` are where the structure
+  // keeps the pending pivot and line.
+  static PivotSide viewOf(const Side& side, const std::optional<Pending>& pending, const PivotPoint* pivot,
+                          const TrendLine* line);
   static bool samePending(const std::optional<Pending>& a, const std::optional<Pending>& b);
-  static Published publish(const Side& highs, const std::optional<Pending>& high, const Side& lows,
-                           const std::optional<Pending>& low);
+  Published publish(const Side& highs, const std::optional<Pending>& high, const Side& lows,
+                    const std::optional<Pending>& low);
+  // In a history pass, a candle before the newest: its pivots go straight into the committed state,
+  // published without pending items.
+  void commitAtOnce();
   void resetSnapshots();
 
   PivotBarsConfig config_;
@@ -183,6 +208,14 @@ class RollingPivotPointCandle {
   // The structure of the committed state alone, and the one last published.
   Published base_;
   Published published_;
+  // Where the structures and their maps come from: a history pass makes one of each a pivot.
+  DataMapBlocks blocks_;
+  // Whether every candle before the newest opened after the one before it, and the open times of
+  // the newest two: a live candidate then finds a recorded swing among the side's newest pivots,
+  // without a lookup in the prices of the whole history.
+  bool riseBeforeNewest_ = true;
+  std::int64_t beforeNewestOpen_ = std::numeric_limits<std::int64_t>::min();
+  std::int64_t newestOpen_ = std::numeric_limits<std::int64_t>::min();
 };
 
 template <typename Each>
@@ -207,6 +240,9 @@ void RollingPivotPointCandle::addHistory(const CandlesFeed& feed, Each&& each) {
     const Candle& candle = candles.next();
     CandlesFeed::readAheadOf(candle);
     const std::int64_t open = openTimeKey(candle);
+    riseBeforeNewest_ = timesRise;
+    beforeNewestOpen_ = lastOpen;
+    newestOpen_ = open;
     timesRise = timesRise && open > lastOpen;
     lastOpen = open;
     const double h = candle.high();
@@ -230,7 +266,11 @@ void RollingPivotPointCandle::addHistory(const CandlesFeed& feed, Each&& each) {
                  openTimeKey(feed[index + lowSpan - 1]), timesRise, PivotPointType::low, lows_, pendingLow_);
       }
     }
-    publishNewCandle();
+    if (index > 0) {
+      commitAtOnce();
+    } else {
+      publishNewCandle();
+    }
     each(index);
   }
   // The windows hold the newest candles, as the adds would have left them.

@@ -11,14 +11,7 @@ RollingSpreadAtr::RollingSpreadAtr(const SpreadAtrConfig& config)
 
 [[gnu::flatten]] void RollingSpreadAtr::add(const FeedIndexInput& input) {
   averageTrueRange_.add(input);
-  atr_ = averageTrueRange_.currentValue();
-  const Candle& candle = input.candlesFeed[input.index];
-  spreadTotal_ = candle.high() - candle.low();
-  spreadBody_ = std::abs(candle.open() - candle.close());
-  if (atr_) {
-    bodyClass_ = classIndex(spreadBody_, *atr_, config_);
-    totalClass_ = classIndex(spreadTotal_, *atr_, config_);
-  }
+  take(input.candlesFeed[input.index], averageTrueRange_.currentValue());
 }
 
 int RollingSpreadAtr::classIndex(double spread, double atr, const SpreadAtrConfig& config) {

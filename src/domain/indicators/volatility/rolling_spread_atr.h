@@ -4,8 +4,11 @@
 // true range: above 4.0 ATR ultraHigh, 1.8 veryHigh, 1.2 high, 0.8 normal, 0.4 low, else veryLow
 // (ratios configurable; a spread exactly on a boundary falls into the lower class).
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 
+#include "domain/candles/candles_feed.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
@@ -39,6 +42,18 @@ class RollingSpreadAtr {
   explicit RollingSpreadAtr(const SpreadAtrConfig& config);
 
   void add(const FeedIndexInput& input);
+  // Clears, then adds every candle of `feed` as a new one, oldest first, calling `each(index)` after
+  // the candle at newest-first `index` was added: the ATR over the candles in order, in its run form.
+  template <typename Each>
+  void addHistory(const CandlesFeed& feed, Each&& each) {
+    clear();
+    if (feed.isEmpty()) return;
+    averageTrueRange_.addNewCandles(feed, static_cast<std::int64_t>(feed.length()) - 1, 0,
+                                    [&](std::int64_t index, const Candle& candle, RollingReading<double> atr) {
+                                      take(candle, atr);
+                                      each(index);
+                                    });
+  }
   SpreadAtrReading currentValue() const {
     SpreadAtrReading r;
     r.atr = atr_.get();
@@ -64,6 +79,16 @@ class RollingSpreadAtr {
   }
 
  private:
+  // The candle's spreads and classes against the ATR the average gave for it.
+  void take(const Candle& candle, rolling_detail::Maybe atr) {
+    atr_ = atr;
+    spreadTotal_ = candle.high() - candle.low();
+    spreadBody_ = std::abs(candle.open() - candle.close());
+    if (atr_) {
+      bodyClass_ = classIndex(spreadBody_, *atr_, config_);
+      totalClass_ = classIndex(spreadTotal_, *atr_, config_);
+    }
+  }
   // In the order of the enumerations (0 = ultraHigh).
   static int classIndex(double spread, double atr, const SpreadAtrConfig& config);
 

@@ -1,5 +1,6 @@
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 
+#include <array>
 #include <bit>
 
 #include "domain/models/indicators/defaults/default_input_tables.h"
@@ -67,29 +68,51 @@ void SpreadAtrIndicator::resetState() {
   classes_.clear();
 }
 
-// Rows: 0 classless, else the body's class plus one; the line's data comes with each candle.
-bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                      PlotHistory& history, RowValues& out) {
-  RollingSpreadAtr& calc = *calculator_;
-  calc.add(FeedIndexInput{feed, index, isNewCandle});
-  const SpreadAtrReading r = calc.currentValue();
-  out.use(r.spreadBodyType ? static_cast<std::uint32_t>(*r.spreadBodyType) + 1 : 0);
-  out.setAt(0, r.spreadBody);
-  CandleRecord record;
+inline std::uint32_t SpreadAtrIndicator::rowOfCurrent(double& spread, CandleRecord& record, Classes& classes) const {
+  const SpreadAtrReading r = calculator_->currentValue();
+  spread = r.spreadBody;
   record.spreadTotal = r.spreadTotal;
   record.spreadBody = r.spreadBody;
   record.hasAtr = r.atr.has_value();
   record.atr = r.atr.value_or(0.0);
-  Classes classes;
   if (r.spreadTotalType) classes.total = static_cast<std::int8_t>(*r.spreadTotalType);
   if (r.spreadBodyType) classes.body = static_cast<std::int8_t>(*r.spreadBodyType);
   record.totalType = classes.total;
   record.bodyType = classes.body;
   classes.totalAboveAverage = r.atr && r.spreadTotal > *r.atr;
   classes.bodyAboveAverage = r.atr && r.spreadBody > *r.atr;
+  return r.spreadBodyType ? static_cast<std::uint32_t>(*r.spreadBodyType) + 1 : 0;
+}
+
+// Rows: 0 classless, else the body's class plus one; the line's data comes with each candle.
+bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                      PlotHistory& history, RowValues& out) {
+  calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+  double spread = 0.0;
+  CandleRecord record;
+  Classes classes;
+  out.use(rowOfCurrent(spread, record, classes));
+  out.setValue(0, spread);
   PlotData data = candleData_.make(record, isNewCandle);
   classes_.write(history, isNewCandle, data.asMap(), classes);
   out.setData(0, std::move(data));
+  return true;
+}
+
+bool SpreadAtrIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  PlotHistory& history = rows.history();
+  std::array<PlotData, 1> data;
+  std::array<std::uint64_t, 1> values{};
+  calculator_->addHistory(feed, [&](std::int64_t index) {
+    double spread = 0.0;
+    CandleRecord record;
+    Classes classes;
+    const std::uint32_t row = rowOfCurrent(spread, record, classes);
+    values[0] = PlotHistory::bitsOf(spread);
+    data[0] = candleData_.makeForPass(record, index == 0);
+    classes_.write(history, true, data[0].asMap(), classes);
+    rows.add(row, values, data);
+  });
   return true;
 }
 

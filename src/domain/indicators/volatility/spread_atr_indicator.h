@@ -77,6 +77,7 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
   std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;
@@ -107,6 +108,9 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
   };
   RowColumn<Classes> classes_;
 
+  // The newest candle's row, record and classes from the calculator.
+  [[gnu::always_inline]] inline std::uint32_t rowOfCurrent(double& spread, CandleRecord& record,
+                                                            Classes& classes) const;
   const PlotDataMap* dataAt(std::int64_t index) const;
   const Classes* classesAt(std::int64_t index) const;
   bool flagAt(std::int64_t index, std::string_view key) const;

@@ -63,25 +63,31 @@ Shape shapeAt(const CandlesFeed& feed, std::int64_t index) {
 
 bool has(const CandlesFeed& feed, std::int64_t index) { return index < static_cast<std::int64_t>(feed.length()); }
 
-Spread spreadClass(double x, double atr, double ratioHigh, double ratioLow) {
-  if (x > ratioHigh * atr) return Spread::high;
-  if (x > ratioLow * atr) return Spread::normal;
-  return Spread::low;
+// The classes are selected from the last up, so the first match (the highest class) is written last:
+// selects rather than branches, which a candle's class mispredicts on about every candle.
+[[gnu::always_inline]] inline Spread spreadClass(double x, double atr, double ratioHigh, double ratioLow) {
+  int k = static_cast<int>(Spread::low);
+  k = x > ratioLow * atr ? static_cast<int>(Spread::normal) : k;
+  k = x > ratioHigh * atr ? static_cast<int>(Spread::high) : k;
+  return static_cast<Spread>(k);
 }
 
-WyckoffVolume volumeClass(double v, double m, const VolumeSpreadAnalysisSettings& s) {
-  if (v >= s.ratioUltraVolume * m) return WyckoffVolume::ultraHigh;
-  if (v >= s.ratioVeryHighVolume * m) return WyckoffVolume::veryHigh;
-  if (v >= s.ratioHighVolume * m) return WyckoffVolume::high;
-  if (v >= s.ratioNormalVolume * m) return WyckoffVolume::normal;
-  if (v >= s.ratioLowVolume * m) return WyckoffVolume::low;
-  return WyckoffVolume::veryLow;
+[[gnu::always_inline]] inline WyckoffVolume volumeClass(double v, double m, const VolumeSpreadAnalysisSettings& s) {
+  int k = static_cast<int>(WyckoffVolume::veryLow);
+  k = v >= s.ratioLowVolume * m ? static_cast<int>(WyckoffVolume::low) : k;
+  k = v >= s.ratioNormalVolume * m ? static_cast<int>(WyckoffVolume::normal) : k;
+  k = v >= s.ratioHighVolume * m ? static_cast<int>(WyckoffVolume::high) : k;
+  k = v >= s.ratioVeryHighVolume * m ? static_cast<int>(WyckoffVolume::veryHigh) : k;
+  k = v >= s.ratioUltraVolume * m ? static_cast<int>(WyckoffVolume::ultraHigh) : k;
+  return static_cast<WyckoffVolume>(k);
 }
 
 }  // namespace
 
 namespace {
 
+// The judgements are inlined into both of their callers, a candle's row and the history pass: out of
+// line, a live candle would pass the neighbours through memory on each call.
 // The candle and the two before it, each read once for all the judgements.
 struct Neighbours {
   Shape c0{};
@@ -101,13 +107,13 @@ Neighbours neighboursAt(const CandlesFeed& feed, std::int64_t index) {
   return n;
 }
 
-SpreadMap spreadOf(const Shape& c, double atr, double ratioHighSpread, double ratioLowSpread) {
+[[gnu::always_inline]] inline SpreadMap spreadOf(const Shape& c, double atr, double ratioHighSpread, double ratioLowSpread) {
   const double range = c.high - c.low;
   return SpreadMap{spreadClass(range, atr, ratioHighSpread, ratioLowSpread),
                    spreadClass(c.body(), atr, ratioHighSpread, ratioLowSpread), range > atr, c.body() > atr};
 }
 
-std::optional<PinBar> pinBarOf(const Neighbours& n) {
+[[gnu::always_inline]] inline std::optional<PinBar> pinBarOf(const Neighbours& n) {
   if (!n.hasC1) return std::nullopt;
   const Shape& c0 = n.c0;
   const Shape& c1 = n.c1;
@@ -122,7 +128,7 @@ std::optional<PinBar> pinBarOf(const Neighbours& n) {
   return std::nullopt;
 }
 
-std::optional<SignOfStrength> strengthOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
+[[gnu::always_inline]] inline std::optional<SignOfStrength> strengthOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
                                          const SpreadMap& s, WyckoffVolume vc) {
   if (!n.hasC2) return std::nullopt;
   const Shape& c0 = n.c0;
@@ -153,7 +159,7 @@ std::optional<SignOfStrength> strengthOf(bool aboveAverage, const Neighbours& n,
   return std::nullopt;
 }
 
-std::optional<SignOfWeakness> weaknessOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
+[[gnu::always_inline]] inline std::optional<SignOfWeakness> weaknessOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
                                          const SpreadMap& s, WyckoffVolume vc) {
   if (!n.hasC2) return std::nullopt;
   const Shape& c0 = n.c0;
@@ -274,6 +280,49 @@ bool VolumeSpreadAnalysis::calculateRow(std::int64_t index, bool isNewCandle, co
   if (strength) record.strength = static_cast<std::int8_t>(*strength);
   if (weakness) record.weakness = static_cast<std::int8_t>(*weakness);
   out.setData(0, candleData_.make(record, isNewCandle));
+  return true;
+}
+
+bool VolumeSpreadAnalysis::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const Settings& s = drawn_;
+  // The candle and the two before it, carried along the candles in order.
+  Neighbours n;
+  std::size_t seen = 0;
+  // The record's map is asked for only when the record changes. The records change every few
+  // candles, too often for runs of one map to pay.
+  PlotData current;
+  CandleRecord last;
+  bool hasLast = false;
+  const std::array<std::uint64_t, 1> absent{PlotHistory::bitsOf(std::nullopt)};
+  calculator_->addHistory(feed, [&](std::int64_t, const Candle& candle, RollingReading<double> m,
+                                    RollingReading<double> a) {
+    n.c2 = n.c1;
+    n.c1 = n.c0;
+    n.c0 = Shape{candle.open(), candle.high(), candle.low(), candle.close(), candle.volume()};
+    n.hasC2 = seen >= 2;
+    n.hasC1 = seen >= 1;
+    ++seen;
+    if (!m.present || !a.present) {
+      rows.add(0, {});
+      return;
+    }
+    const double volume = n.c0.volume;
+    const WyckoffVolume vc = volumeClass(volume, m.value, s);
+    const SpreadMap map = spreadOf(n.c0, a.value, s.ratioHighSpread, s.ratioLowSpread);
+    const std::optional<PinBar> pin = pinBarOf(n);
+    const bool aboveAverage = volume > m.value;
+    const auto strength = strengthOf(aboveAverage, n, pin, map, vc);
+    const auto weakness = weaknessOf(aboveAverage, n, pin, map, vc);
+    CandleRecord record;
+    if (strength) record.strength = static_cast<std::int8_t>(*strength);
+    if (weakness) record.weakness = static_cast<std::int8_t>(*weakness);
+    if (!hasLast || !record.sameAs(last)) {
+      current = candleData_.make(record, true);
+      last = record;
+      hasLast = true;
+    }
+    rows.addSharing(1, absent, std::span<const PlotData>(&current, 1));
+  });
   return true;
 }
 

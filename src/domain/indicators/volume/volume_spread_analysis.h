@@ -94,6 +94,19 @@ class RollingVolumeSpreadAnalysis {
   RollingVolumeSpreadAnalysis(int lengthVolumeMA = 20, int lengthSpreadMA = 20);
 
   void add(const FeedIndexInput& input);
+  // Clears, then adds every candle of `feed` as a new one, oldest first, calling
+  // `each(index, candle, volumeMA, atr)` after the candle at newest-first `index` was added, with
+  // the averages as `add` leaves them.
+  template <typename Each>
+  void addHistory(const CandlesFeed& feed, Each&& each) {
+    clear();
+    if (feed.isEmpty()) return;
+    atr_.addNewCandles(feed, static_cast<std::int64_t>(feed.length()) - 1, 0,
+                       [&](std::int64_t index, const Candle& candle, RollingReading<double> atr) {
+                         volumeAverage_.add(ValueInput{true, candle.volume()});
+                         each(index, candle, volumeAverage_.meanReading(), atr);
+                       });
+  }
   std::optional<double> currentVolumeMA() const { return volumeAverage_.currentValue(); }
   std::optional<double> currentAtr() const { return atr_.currentValue(); }
   // A new volume length empties the average; a new spread length restarts the ATR.
@@ -151,6 +164,7 @@ class VolumeSpreadAnalysis final
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
   std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;
