@@ -17,7 +17,8 @@ ReasonColumn::ReasonColumn(StrategyBuilderPanel& panel, ReasonCategory category,
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(16, 16, 16, 16);
   auto* column = column_;
-  auto* header = new QHBoxLayout;
+  header_ = new QHBoxLayout;
+  auto* header = header_;
   header->setSpacing(8);
   title_ = new ClampedLabel(1, this);
   title_->setObjectName(QStringLiteral("columnTitle"));
@@ -99,20 +100,28 @@ void ReasonColumn::fitHeader() {
   const bool narrow = width() < 140;
   const int margin = narrow ? 8 : 16;
   if (column_->contentsMargins().left() != margin) column_->setContentsMargins(margin, margin, margin, margin);
+  const bool active = badgeActive_.value_or(false);
   const QString word = QStringLiteral("\u25CF ") + badgeWord_;
-  // The pill's padding and border beside its text.
-  const int wordWidth = badge_->fontMetrics().horizontalAdvance(word) + 18;
-  const int room = contentsRect().width() - 2 * margin - 8;
-  const bool compact = narrow || title_->fontMetrics().horizontalAdvance(title_->text()) + wordWidth > room;
+  const QString wordStyle = active ? QStringLiteral("color: #22c55e; border: 1px solid #22c55e; border-radius: 9px; padding: 1px 8px;")
+                                   : QStringLiteral("color: #94a3b8; border: 1px solid rgba(148,163,184,0.3); border-radius: 9px; padding: 1px 8px;");
+  if (badgeWordWidth_ < 0) {
+    // Measured in its own look, as the layout will size it: the pill's border and padding come
+    // from its sheet, and a guess of them cut the title by a pixel or two.
+    badge_->setText(word);
+    badge_->setStyleSheet(wordStyle);
+    badge_->setToolTip(QString());
+    badge_->ensurePolished();
+    badgeWordWidth_ = badge_->sizeHint().width();
+    badgeCompact_ = false;
+  }
+  const int room = contentsRect().width() - 2 * margin - header_->spacing();
+  const bool compact = narrow || title_->sizeHint().width() + badgeWordWidth_ > room;
   if (badgeCompact_ == compact) return;
   badgeCompact_ = compact;
-  const bool active = badgeActive_.value_or(false);
   badge_->setText(compact ? QStringLiteral("\u25CF") : word);
   badge_->setToolTip(compact ? badgeWord_ : QString());
-  const QString colour = active ? QStringLiteral("#22c55e") : QStringLiteral("#94a3b8");
-  badge_->setStyleSheet(compact ? QStringLiteral("color: %1; padding: 0px 2px;").arg(colour)
-                        : active ? QStringLiteral("color: #22c55e; border: 1px solid #22c55e; border-radius: 9px; padding: 1px 8px;")
-                                 : QStringLiteral("color: #94a3b8; border: 1px solid rgba(148,163,184,0.3); border-radius: 9px; padding: 1px 8px;"));
+  badge_->setStyleSheet(compact ? QStringLiteral("color: %1; padding: 0px 2px;").arg(active ? QStringLiteral("#22c55e") : QStringLiteral("#94a3b8"))
+                                : wordStyle);
 }
 
 void ReasonColumn::setHover(bool hover) {
@@ -173,7 +182,7 @@ void ReasonColumn::refresh(const std::vector<const Reason*>& reasons, bool editM
     badge_->setProperty("language", static_cast<int>(language));
     badge_->setProperty("active", active);
     badgeWord_ = bpT(active ? kBpActive : kBpInactive, language);
-    badgeCompact_.reset();
+    badgeWordWidth_ = -1;
   }
   fitHeader();
   // Cards are kept by reason id; the ones whose reason left the list go.

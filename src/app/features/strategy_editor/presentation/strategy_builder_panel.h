@@ -29,6 +29,7 @@ class QLabel;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace zedevid {
@@ -158,7 +159,9 @@ class ReasonColumn : public QFrame {
   std::optional<bool> badgeActive_;
   QString badgeWord_;
   std::optional<bool> badgeCompact_;
+  int badgeWordWidth_ = -1;  // the badge's width with its word, measured when the word changes
   QVBoxLayout* column_;
+  QHBoxLayout* header_;
   QLabel* empty_;
   QLabel* hint_;
   QVBoxLayout* cards_;

@@ -544,6 +544,8 @@ TEST(StrategyForgeScreen, TheColumnTitlesAndConditionRowsReadWholeInTheBuilderPa
   };
   const std::vector<Case> cases = {
       {Language::en, 250, 1, true},  {Language::fr, 250, 1, true},  {Language::ru, 250, 1, true},
+      // The workspace's pane at 1280: the French title and its badge's word miss fitting by a pixel.
+      {Language::en, 300, 1, true},  {Language::fr, 300, 1, true},  {Language::ru, 300, 1, true},
       {Language::en, 444, 1, false}, {Language::fr, 444, 1, false}, {Language::ru, 444, 1, false},
       {Language::en, 1280, 3, false}, {Language::fr, 1280, 3, false}, {Language::ru, 1280, 3, false}};
   // The crossing rows name both averages as the add-indicator catalogue does.
