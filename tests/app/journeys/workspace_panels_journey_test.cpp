@@ -265,6 +265,29 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
         ASSERT_NE(panel, nullptr) << id;
         EXPECT_LE(row->mapTo(&view->canvas(), QPoint(row->width(), 0)).x(), static_cast<int>(panel->graphArea.right())) << id;
       }
+      // The list's column titles read whole beside their badges; a condition row too narrow for
+      // its text (an indicator's long name) holds the whole text as its tooltip.
+      int titles = 0;
+      for (auto* column : editor->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^reasonColumn\\.")))) {
+        if (!column->isVisible()) continue;
+        auto* title = column->findChild<QLabel*>(QStringLiteral("columnTitle"));
+        ASSERT_NE(title, nullptr);
+        ++titles;
+        EXPECT_GE(title->contentsRect().width(), title->fontMetrics().horizontalAdvance(title->text())) << toStd(title->text());
+        EXPECT_TRUE(wholeIn(title, builder)) << toStd(title->text());
+        for (auto* tile : column->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^compositeCard_")))) {
+          if (!tile->isVisible()) continue;
+          EXPECT_TRUE(wholeIn(tile, builder)) << toStd(tile->objectName());
+          EXPECT_FALSE(tile->text().contains(QStringLiteral("exponentialMovingAverage"))) << toStd(tile->text());
+          bool runsPast = false;
+          for (const QString& part : tile->text().split(QLatin1Char('\n'))) {
+            runsPast = runsPast || tile->fontMetrics().horizontalAdvance(part) > tile->width() - 18;
+          }
+          if (runsPast) EXPECT_EQ(tile->toolTip(), tile->text()) << toStd(tile->objectName());
+        }
+      }
+      EXPECT_GE(titles, 1);
+      panelsPicture(&run.window().window(), std::string("workspace_builder_") + code + "_" + std::to_string(size.width()) + ".png");
     }
   }
   locale.setLocale("en");

@@ -9,6 +9,8 @@
 
 namespace zedevid {
 
+class Screen;
+
 void registerCommunityPages(PageRegistry& pages, std::shared_ptr<CommunityActions> actions);
 
 // The explorer for a route: its "strategyId" selects a followed strategy.

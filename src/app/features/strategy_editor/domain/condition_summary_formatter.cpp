@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "app/features/strategy_editor/domain/composite_expression.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
@@ -33,7 +35,7 @@ std::string jsonText(const Json& value) {
   return encodeJson(value);
 }
 
-std::string describeSource(const Json& source) {
+std::string describeSource(const Json& source, const ConditionSummaryFormatter::IndicatorTitle& titles) {
   auto textOf = [&](const char* key) -> std::optional<std::string> {
     auto it = source.find(key);
     if (it == source.end() || it->is_null()) return std::nullopt;
@@ -48,8 +50,19 @@ std::string describeSource(const Json& source) {
   if (auto tf = textOf("timeframe"); tf && !tf->empty()) timeframe = " [" + *tf + "]";
 
   if (kind == "indicator") {
-    std::string text = textOf("indicatorName").value_or("Indicator");
-    if (auto curve = textOf("curveName"); curve && !curve->empty() && *curve != "value") text += " (" + *curve + ")";
+    const std::optional<std::string> stored = textOf("indicatorName");
+    std::string text = stored.value_or("Indicator");
+    bool titled = false;
+    if (stored && titles) {
+      if (std::string title = titles(*stored); !title.empty()) {
+        text = std::move(title);
+        titled = true;
+      }
+    }
+    if (auto curve = textOf("curveName"); curve && !curve->empty() && *curve != "value" &&
+                                          !(titled && text.ends_with(" (" + *curve + ")"))) {
+      text += " (" + *curve + ")";
+    }
     return text + timeframe + offset;
   }
   if (kind == "candle") {
@@ -72,11 +85,12 @@ std::string describeSource(const Json& source) {
   return "Value";
 }
 
-std::string side(const ConditionParams& params, const char* sourceKey, const char* fallbackKey, const char* word) {
+std::string side(const ConditionParams& params, const char* sourceKey, const char* fallbackKey, const char* word,
+                 const ConditionSummaryFormatter::IndicatorTitle& titles) {
   if (const std::string* text = params.find(sourceKey)) {
     try {
       const Json decoded = decodeJson(*text);
-      if (decoded.is_object()) return describeSource(decoded);
+      if (decoded.is_object()) return describeSource(decoded, titles);
       AppLog::d(std::string("Failed to decode ") + sourceKey + " json in ConditionSummaryFormatter: not an object", kTag);
     } catch (const std::exception& e) {
       AppLog::d(std::string("Failed to decode ") + sourceKey + " json in ConditionSummaryFormatter: " + e.what(), kTag);
@@ -87,12 +101,12 @@ std::string side(const ConditionParams& params, const char* sourceKey, const cha
   return word;
 }
 
-std::string formatCompareValues(const ConditionParams& params) {
+std::string formatCompareValues(const ConditionParams& params, const ConditionSummaryFormatter::IndicatorTitle& titles) {
   if (const std::string* label = params.find("autoLabel")) {
     const std::string_view trimmed = trim(*label);
     if (!trimmed.empty()) return std::string(trimmed);
   }
-  const std::string left = side(params, "source1", "source1Property", "Value 1");
+  const std::string left = side(params, "source1", "source1Property", "Value 1", titles);
   std::string symbol = "==";
   if (const std::string* op = params.find("operator")) {
     const std::string& o = *op;
@@ -103,33 +117,36 @@ std::string formatCompareValues(const ConditionParams& params) {
     else if (o == "crossover") symbol = "↗";
     else if (o == "crossunder") symbol = "↘";
   }
-  const std::string right = side(params, "source2", "source2Value", "Value 2");
+  const std::string right = side(params, "source2", "source2Value", "Value 2", titles);
   return left + " " + symbol + " " + right;
 }
 
 }  // namespace
 
 std::string ConditionSummaryFormatter::formatReason(const std::vector<CompositeConditionString>& composites,
-                                                    Language language, InvertedType inverted) {
+                                                    Language language, InvertedType inverted,
+                                                    const IndicatorTitle& titles) {
   if (composites.empty()) return kNoRules.str(language);
   std::string text;
   for (const CompositeConditionString& composite : composites) {
     if (!text.empty()) text += " " + kAnd.str(language) + " ";
-    text += formatComposite(composite, language);
+    text += formatComposite(composite, language, titles);
   }
   if (inverted == InvertedType::isInverted) text = kNot.str(language) + " (" + text + ")";
   return kWhen.str(language) + " " + text;
 }
 
-std::string ConditionSummaryFormatter::formatReasonFromCompiled(const Reason& reason, Language language) {
+std::string ConditionSummaryFormatter::formatReasonFromCompiled(const Reason& reason, Language language,
+                                                                const IndicatorTitle& titles) {
   std::vector<CompositeConditionString> composites;
   for (const auto& composite : reason.compositeConditions()) {
     if (composite) composites.push_back(composite->toCompositeConditionString());
   }
-  return formatReason(composites, language, reason.invertedType());
+  return formatReason(composites, language, reason.invertedType(), titles);
 }
 
-std::string ConditionSummaryFormatter::formatComposite(const CompositeConditionString& composite, Language language) {
+std::string ConditionSummaryFormatter::formatComposite(const CompositeConditionString& composite, Language language,
+                                                       const IndicatorTitle& titles) {
   const std::string expression(trim(composite.expressionString().value_or("")));
   std::string text;
   if (expression.empty() || composite.children().empty()) {
@@ -147,7 +164,7 @@ std::string ConditionSummaryFormatter::formatComposite(const CompositeConditionS
         rendered = token;
         for (const auto& [key, child] : composite.children()) {
           if (key == token) {
-            rendered = formatAtomic(child, language);
+            rendered = formatAtomic(child, language, titles);
             break;
           }
         }
@@ -164,15 +181,17 @@ std::string ConditionSummaryFormatter::formatComposite(const CompositeConditionS
 }
 
 std::string ConditionSummaryFormatter::formatCompositeFromCompiled(const CompositeCondition& composite,
-                                                                   Language language) {
-  return formatComposite(composite.toCompositeConditionString(), language);
+                                                                   Language language,
+                                                                   const IndicatorTitle& titles) {
+  return formatComposite(composite.toCompositeConditionString(), language, titles);
 }
 
-std::string ConditionSummaryFormatter::formatAtomic(const AtomicConditionsString& condition, Language language) {
+std::string ConditionSummaryFormatter::formatAtomic(const AtomicConditionsString& condition, Language language,
+                                                    const IndicatorTitle& titles) {
   static const ConditionParams kNone;
   const ConditionParams& params = condition.params() ? *condition.params() : kNone;
   const std::string& name = condition.name();
-  if (name == "CompareValuesCondition") return formatCompareValues(params);
+  if (name == "CompareValuesCondition") return formatCompareValues(params, titles);
   if (name == "IsInSelectedTime") {
     const std::string* start = params.find("startTime");
     const std::string* end = params.find("endTime");

@@ -3,6 +3,7 @@
 // One line of text for a reason, a composite condition or an atomic condition, in the user's
 // language. Unreadable parts fall back to fixed words instead of failing.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,22 @@ class Reason;
 
 class ConditionSummaryFormatter {
  public:
+  // The name shown for an indicator source's stored kind name ("exponentialMovingAverage"); an
+  // empty answer, or no function at all, shows the stored name. A curve suffix that the shown
+  // name already ends with ("... (EMA)" and curve "EMA") is then left out.
+  using IndicatorTitle = std::function<std::string(const std::string& indicatorName)>;
+
   // "When: <composite> AND <composite>", "No rules defined" without composites.
   static std::string formatReason(const std::vector<CompositeConditionString>& composites, Language language,
-                                  InvertedType inverted);
-  static std::string formatReasonFromCompiled(const Reason& reason, Language language);
+                                  InvertedType inverted, const IndicatorTitle& titles = {});
+  static std::string formatReasonFromCompiled(const Reason& reason, Language language, const IndicatorTitle& titles = {});
   // The expression with each operand key replaced by its condition's summary.
-  static std::string formatComposite(const CompositeConditionString& composite, Language language);
-  static std::string formatCompositeFromCompiled(const CompositeCondition& composite, Language language);
-  static std::string formatAtomic(const AtomicConditionsString& condition, Language language);
+  static std::string formatComposite(const CompositeConditionString& composite, Language language,
+                                     const IndicatorTitle& titles = {});
+  static std::string formatCompositeFromCompiled(const CompositeCondition& composite, Language language,
+                                                 const IndicatorTitle& titles = {});
+  static std::string formatAtomic(const AtomicConditionsString& condition, Language language,
+                                  const IndicatorTitle& titles = {});
 };
 
 }  // namespace zedevid

@@ -21,9 +21,8 @@ ReasonCard::ReasonCard(StrategyBuilderPanel& panel, const Reason& reason, QWidge
   handle_ = new QLabel(QStringLiteral("\u2630"), this);
   handle_->setObjectName(QStringLiteral("reasonDragHandle"));
   handle_->setCursor(Qt::OpenHandCursor);
-  nameLabel_ = new QLabel(this);
+  nameLabel_ = new ClampedLabel(2, this);
   nameLabel_->setObjectName(QStringLiteral("reasonNameText"));
-  nameLabel_->setWordWrap(true);
   nameField_ = new QLineEdit(this);
   nameField_->setObjectName(QStringLiteral("reasonName"));
   // Filled once: a later change of the reason does not overwrite what is being typed.
@@ -34,9 +33,8 @@ ReasonCard::ReasonCard(StrategyBuilderPanel& panel, const Reason& reason, QWidge
   column->addLayout(head);
   count_ = new QLabel(this);
   count_->setObjectName(QStringLiteral("reasonCount"));
-  summary_ = new QLabel(this);
+  summary_ = new ClampedLabel(2, this);
   summary_->setObjectName(QStringLiteral("reasonSummary"));
-  summary_->setWordWrap(true);
   column->addWidget(count_);
   column->addWidget(summary_);
 
@@ -198,7 +196,7 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
   handle_->setVisible(editMode);
   handle_->setToolTip(bpT(kBpDragTip, language));
   nameLabel_->setVisible(!editMode);
-  nameLabel_->setText(qs(reason.reason()));
+  nameLabel_->setFullText(qs(reason.reason()));
   if (nameEnabled_ != reason.isEnable()) {
     nameEnabled_ = reason.isEnable();
     nameLabel_->setStyleSheet(reason.isEnable() ? QStringLiteral("font-weight: 600;") : QStringLiteral("color: #94a3b8;"));
@@ -291,7 +289,7 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
     return;
   }
   lastStored_ = stored;
-  if (n > 0) summary_->setText(qs(ConditionSummaryFormatter::formatReasonFromCompiled(reason, language)));
+  if (n > 0) summary_->setFullText(qs(ConditionSummaryFormatter::formatReasonFromCompiled(reason, language, bpIndicatorTitles(language))));
   shape_ = shape;
   metRows_.clear();
   while (auto* item = rows_->takeAt(0)) {
@@ -306,13 +304,12 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
     auto* line = new QWidget(this);
     auto* lineRow = new QHBoxLayout(line);
     lineRow->setContentsMargins(0, 0, 0, 0);
-    const std::string summary = ConditionSummaryFormatter::formatComposite(composite, language);
+    const std::string summary = ConditionSummaryFormatter::formatComposite(composite, language, bpIndicatorTitles(language));
     auto* tile = new MetTile(line);
     tile->setObjectName(QStringLiteral("compositeCard_%1_%2").arg(row).arg(index));
-    tile->setText((summary.empty() || summary == composite.name() ? QString() : qs(summary) + QStringLiteral("\n")) +
-                  qs(getLocalizedConditionName(composite.name(), nullptr, language)));
+    tile->setLines(summary.empty() || summary == composite.name() ? QString() : qs(summary),
+                   qs(getLocalizedConditionName(composite.name(), nullptr, language)));
     const bool met = metOf(composite.id());
-    tile->setToolTip(qs(getLocalizedConditionName(composite.name(), nullptr, language)));
     bpShrinkable({tile});
     const std::string compositeId = composite.id();
     connect(tile, &QPushButton::clicked, this, [this, compositeId] {

@@ -14,10 +14,13 @@ ReasonColumn::ReasonColumn(StrategyBuilderPanel& panel, ReasonCategory category,
   setProperty("editorRole", QStringLiteral("column"));
   setFrameShape(QFrame::StyledPanel);
   setHover(false);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
-  auto* header = new QHBoxLayout;
-  title_ = new QLabel(this);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(16, 16, 16, 16);
+  auto* column = column_;
+  header_ = new QHBoxLayout;
+  auto* header = header_;
+  header->setSpacing(8);
+  title_ = new ClampedLabel(1, this);
   title_->setObjectName(QStringLiteral("columnTitle"));
   QFont f = title_->font();
   f.setBold(true);
@@ -50,7 +53,7 @@ ReasonColumn::ReasonColumn(StrategyBuilderPanel& panel, ReasonCategory category,
                                            "QPushButton:disabled { background: rgba(34,197,94,0.4); }"));
   templates_ = new QPushButton(addArea_);
   templates_->setObjectName(QStringLiteral("addReasonTemplate.") + qs(std::string(enumName(category))));
-  bpShrinkable({title_, badge_, addReason_, templates_});
+  bpShrinkable({addReason_, templates_});
   add->addStretch(1);
   add->addWidget(addReason_);
   add->addWidget(templates_);
@@ -83,6 +86,42 @@ ReasonColumn::ReasonColumn(StrategyBuilderPanel& panel, ReasonCategory category,
                            },
                            true, panel_.container(), panel_.engine(), built.composites, picked->title);
   });
+}
+
+void ReasonColumn::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  fitHeader();
+}
+
+// Narrower than 140 the column is compact: smaller margins and the badge as a dot. The badge is a
+// dot as well when its word would cut the title beside it; the word is then its tooltip.
+void ReasonColumn::fitHeader() {
+  if (badgeWord_.isEmpty()) return;
+  const bool narrow = width() < 140;
+  const int margin = narrow ? 8 : 16;
+  if (column_->contentsMargins().left() != margin) column_->setContentsMargins(margin, margin, margin, margin);
+  const bool active = badgeActive_.value_or(false);
+  const QString word = QStringLiteral("\u25CF ") + badgeWord_;
+  const QString wordStyle = active ? QStringLiteral("color: #22c55e; border: 1px solid #22c55e; border-radius: 9px; padding: 1px 8px;")
+                                   : QStringLiteral("color: #94a3b8; border: 1px solid rgba(148,163,184,0.3); border-radius: 9px; padding: 1px 8px;");
+  if (badgeWordWidth_ < 0) {
+    // Measured in its own look, as the layout will size it: the pill's border and padding come
+    // from its sheet, and a guess of them cut the title by a pixel or two.
+    badge_->setText(word);
+    badge_->setStyleSheet(wordStyle);
+    badge_->setToolTip(QString());
+    badge_->ensurePolished();
+    badgeWordWidth_ = badge_->sizeHint().width();
+    badgeCompact_ = false;
+  }
+  const int room = contentsRect().width() - 2 * margin - header_->spacing();
+  const bool compact = narrow || title_->sizeHint().width() + badgeWordWidth_ > room;
+  if (badgeCompact_ == compact) return;
+  badgeCompact_ = compact;
+  badge_->setText(compact ? QStringLiteral("\u25CF") : word);
+  badge_->setToolTip(compact ? badgeWord_ : QString());
+  badge_->setStyleSheet(compact ? QStringLiteral("color: %1; padding: 0px 2px;").arg(active ? QStringLiteral("#22c55e") : QStringLiteral("#94a3b8"))
+                                : wordStyle);
 }
 
 void ReasonColumn::setHover(bool hover) {
@@ -136,17 +175,16 @@ void ReasonColumn::dropEvent(QDropEvent* event) {
 
 void ReasonColumn::refresh(const std::vector<const Reason*>& reasons, bool editMode, Language language) {
   editMode_ = editMode;
-  title_->setText(bpT(bpTitleOf(category_), language));
-  title_->setToolTip(title_->text());
+  title_->setFullText(bpT(bpTitleOf(category_), language));
   const bool active = bpCategoryActive(panel_.engine(), category_);
-  if (badgeActive_ != active || badge_->text().isEmpty() || badge_->property("language").toInt() != static_cast<int>(language)) {
+  if (badgeActive_ != active || badgeWord_.isEmpty() || badge_->property("language").toInt() != static_cast<int>(language)) {
     badgeActive_ = active;
     badge_->setProperty("language", static_cast<int>(language));
     badge_->setProperty("active", active);
-    badge_->setText(QStringLiteral("\u25CF ") + bpT(active ? kBpActive : kBpInactive, language));
-    badge_->setStyleSheet(active ? QStringLiteral("color: #22c55e; border: 1px solid #22c55e; border-radius: 9px; padding: 1px 8px;")
-                                 : QStringLiteral("color: #94a3b8; border: 1px solid rgba(148,163,184,0.3); border-radius: 9px; padding: 1px 8px;"));
+    badgeWord_ = bpT(active ? kBpActive : kBpInactive, language);
+    badgeWordWidth_ = -1;
   }
+  fitHeader();
   // Cards are kept by reason id; the ones whose reason left the list go.
   std::map<std::string, ReasonCard*> next;
   int index = 0;

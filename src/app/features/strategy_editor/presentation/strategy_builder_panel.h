@@ -29,11 +29,13 @@ class QLabel;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace zedevid {
 
 class BusyRing;
+class ClampedLabel;
 
 class Reason;
 class TradeController;
@@ -140,19 +142,26 @@ class ReasonColumn : public QFrame {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   bool accepts(const QMimeData* data) const;
   void setHover(bool hover);
+  void fitHeader();
 
   StrategyBuilderPanel& panel_;
   ReasonCategory category_;
   bool editMode_ = false;
   bool adding_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-  QLabel* title_;
+  ClampedLabel* title_;
   QLabel* badge_;
   std::optional<bool> badgeActive_;
+  QString badgeWord_;
+  std::optional<bool> badgeCompact_;
+  int badgeWordWidth_ = -1;  // the badge's width with its word, measured when the word changes
+  QVBoxLayout* column_;
+  QHBoxLayout* header_;
   QLabel* empty_;
   QLabel* hint_;
   QVBoxLayout* cards_;
@@ -195,10 +204,10 @@ class ReasonCard : public QFrame {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   QPoint pressAt_;
   QLabel* handle_;
-  QLabel* nameLabel_;
+  ClampedLabel* nameLabel_;
   QLineEdit* nameField_;
   QLabel* count_;
-  QLabel* summary_;
+  ClampedLabel* summary_;
   QWidget* settings_;
   QCheckBox* enable_;
   QComboBox* inversion_;

@@ -34,9 +34,11 @@
 #include "app/core/state/core_providers.h"
 #include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/chart/domain/indicator_input_texts.h"
 #include "app/features/strategy_editor/application/chart_hover_index.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "app/features/strategy_editor/presentation/composite_condition_dialog.h"
+#include "app/features/strategy_editor/presentation/met_tile.h"
 #include "app/features/strategy_editor/presentation/row_swipe.h"
 #include "app/features/strategy_editor/presentation/strategy_canvas_board.h"
 #include "app/features/strategy_editor/domain/condition_summary_formatter.h"
@@ -133,43 +135,14 @@ inline QString bpChipStyle(bool on, const char* colour) {
                              "QPushButton:disabled { color: rgba(128,128,128,0.6); }");
 }
 
-// A composite row's tile. Both looks are drawn here from the met flag, so a flip repaints the tile
-// without a style-sheet pass; the sheet given once only sets the text's place.
-class MetTile : public QPushButton {
- public:
-  explicit MetTile(QWidget* parent) : QPushButton(parent) {
-    setAttribute(Qt::WA_Hover);
-    setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; border: 1px solid transparent; border-radius: 8px;"
-                                 " background: transparent; }"));
-  }
-  void setMet(bool met) {
-    if (property("met").isValid() && met_ == met) return;
-    met_ = met;
-    setProperty("met", met);
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    {
-      QPainter painter(this);
-      painter.setRenderHint(QPainter::Antialiasing);
-      const bool hover = underMouse() && isEnabled();
-      const QColor border = met_ ? QColor(0x22, 0xc5, 0x5e) : QColor(139, 92, 246, 115);
-      const QColor fill = met_ ? QColor(34, 197, 94, hover ? 46 : 26) : hover ? QColor(99, 102, 241, 36) : QColor(128, 128, 128, 15);
-      painter.setPen(QPen(border, 1));
-      painter.setBrush(fill);
-      painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    painter.drawControl(QStyle::CE_PushButton, option);
-  }
-
- private:
-  bool met_ = false;
-};
+// Indicator sources in the rows' summaries read as the add-indicator catalogue names them, in the
+// screen's language; a name that is no known kind stays as stored.
+inline ConditionSummaryFormatter::IndicatorTitle bpIndicatorTitles(Language language) {
+  return [language](const std::string& stored) -> std::string {
+    if (const auto kind = enumFromName<IndicatorName>(stored)) return std::string(indicatorFullName(*kind, language));
+    return {};
+  };
+}
 
 // A composite row's met mark: a fixed size, so its glyph can change without laying the panel out
 // again, and painted from its flag (green bold check, grey circle).

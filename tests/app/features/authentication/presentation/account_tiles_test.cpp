@@ -22,7 +22,7 @@
 #include "domain/services/supabase_service.h"
 
 namespace zedevid {
-namespace {
+namespace account_tiles_test {
 
 struct Fixture {
   Fixture() : gateway(loop), auth(gateway), accounts(auth, std::make_unique<MemoryCredentialStore>(), nullptr) {
@@ -311,5 +311,5 @@ TEST(AccountTiles, TheAiKeysRowStoresReplacesAndRemovesAKeyShowingItOnlyMasked) 
   EXPECT_TRUE(layer->isHidden());
 }
 
-}  // namespace
+}  // namespace account_tiles_test
 }  // namespace zedevid

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/features/strategy_editor/domain/condition_summary_formatter.h"
 
 namespace zedevid {
@@ -168,6 +171,57 @@ TEST(ConditionSummaryFormatter, Reasons) {
             "Quand : NON (Aléatoire : 30%)");
   EXPECT_EQ(ConditionSummaryFormatter::formatReason({compare, random}, Language::ru, InvertedType::isNotInverted),
             "При условии: Close > RSI И Случайно: 30%");
+}
+
+// A screen names indicator sources by the titles it passes in; the stored name stays where it has
+// none, and a curve the title already ends with is not written twice.
+TEST(ConditionSummaryFormatter, IndicatorSourcesTakeTheTitlesGiven) {
+  std::vector<std::string> asked;
+  const ConditionSummaryFormatter::IndicatorTitle titles = [&](const std::string& stored) -> std::string {
+    asked.push_back(stored);
+    if (stored == "exponentialMovingAverage") return "Exponential Moving Average (EMA)";
+    if (stored == "macd") return "MACD";
+    return {};
+  };
+  auto compare = [](const char* left, const char* op, const char* right) {
+    return cond("CompareValuesCondition", ConditionParams{{"source1", left}, {"operator", op}, {"source2", right}});
+  };
+  struct Case {
+    AtomicConditionsString condition;
+    const char* summary;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {compare(R"({"type":"indicator","indicatorName":"exponentialMovingAverage","indicatorId":1,"curveName":"EMA","offset":0})",
+               "crossover",
+               R"({"type":"indicator","indicatorName":"exponentialMovingAverage","indicatorId":2,"curveName":"EMA","offset":0})"),
+       "Exponential Moving Average (EMA) ↗ Exponential Moving Average (EMA)",
+       {"exponentialMovingAverage", "exponentialMovingAverage"}},
+      // A curve of its own is still named, after the title, and so are the timeframe and offset.
+      {compare(R"({"type":"indicator","indicatorName":"macd","curveName":"signal","timeframe":"HOUR","offset":2})", ">",
+               R"({"type":"static","value":0})"),
+       "MACD (signal) [HOUR] [2] > 0", {"macd"}},
+      // No title: the stored name and its curve, as without titles.
+      {compare(R"({"type":"indicator","indicatorName":"relativeStrengthIndex","curveName":"RSI"})", "<",
+               R"({"type":"static","value":70.0})"),
+       "relativeStrengthIndex (RSI) < 70", {"relativeStrengthIndex"}},
+      // A source without a kind name is not looked up.
+      {compare(R"({"type":"indicator","curveName":"EMA"})", "<", R"({"type":"candle","property":"low"})"), "Indicator (EMA) < Low", {}},
+      // A label written by the user is shown as written.
+      {cond("CompareValuesCondition", ConditionParams{{"autoLabel", "exponentialMovingAverage up"}}), "exponentialMovingAverage up", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    asked.clear();
+    EXPECT_EQ(ConditionSummaryFormatter::formatAtomic(c.condition, Language::fr, titles), c.summary);
+    EXPECT_EQ(asked, c.asked);
+  }
+  // The titles reach the atomic conditions through a composite and a reason.
+  const CompositeConditionString cross = composite("0 OR 1", {{"0", cases[0].condition}, {"1", cases[1].condition}});
+  EXPECT_EQ(ConditionSummaryFormatter::formatReason({cross}, Language::en, InvertedType::isNotInverted, titles),
+            "When: Exponential Moving Average (EMA) ↗ Exponential Moving Average (EMA) OR MACD (signal) [HOUR] [2] > 0");
+  EXPECT_EQ(ConditionSummaryFormatter::formatReason({cross}, Language::en, InvertedType::isNotInverted),
+            "When: exponentialMovingAverage (EMA) ↗ exponentialMovingAverage (EMA) OR macd (signal) [HOUR] [2] > 0");
 }
 
 }  // namespace condition_summary_formatter_test

@@ -24,16 +24,20 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/busy_ring.h"
+#include "app/core/widgets/clamped_label.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategy_editor/application/chart_hover_index.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_properties_controller.h"
 #include "app/features/strategy_editor/presentation/strategy_builder_panel.h"
+#include "app/features/strategy_editor/presentation/met_tile.h"
 #include "app/features/guided_tour/application/guided_tour_controller.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "app/features/strategy_editor/presentation/deal_tickets_section.h"
@@ -478,6 +482,156 @@ TEST(StrategyForgeScreen, TheTabsAndCategoryPillsReadWholeInTheBuilderPane) {
       auto* tab = f.child<QPushButton>(QLatin1String(kTabs[index]));
       EXPECT_TRUE(tab->isVisible() && wholeInStrip(tab)) << index;
     }
+    f.screen->setParent(nullptr);
+  }
+}
+
+// The crossing strategy of the fixtures, as the editor's "s1": its composites compare two EMAs,
+// whose summaries hold the indicator's long name.
+StrategyByMarket emaCrossStrategy() {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/tests/fixtures/strategies/ema_cross_rsi_filter_atr.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json map = decodeJson(text.str());
+  map["id"] = "s1";
+  return StrategyByMarket::fromMap(map);
+}
+
+// Whether a label shows its whole text, or shows it cut with "…" and the whole text as its tooltip;
+// a label whose text runs past its edge (or a word past a wrapped line) does neither.
+::testing::AssertionResult wholeOrCutWithTip(QLabel* label) {
+  if (label == nullptr) return ::testing::AssertionFailure() << "no label";
+  const QString text = label->text();
+  if (auto* clamped = dynamic_cast<ClampedLabel*>(label)) {
+    const ClampedLines lines = clamped->shownLines();
+    for (const QString& line : lines.lines) {
+      if (label->fontMetrics().horizontalAdvance(line) > label->contentsRect().width()) {
+        return ::testing::AssertionFailure() << "\"" << toStd(line) << "\" runs past " << label->contentsRect().width();
+      }
+    }
+    if (lines.cut && (!lines.lines.back().endsWith(QStringLiteral("\u2026")) || label->toolTip() != text)) {
+      return ::testing::AssertionFailure() << "\"" << toStd(text) << "\" is cut without its tooltip";
+    }
+    return ::testing::AssertionSuccess();
+  }
+  const QStringList parts = label->wordWrap() ? text.split(QRegularExpression(QStringLiteral("\\s+"))) : text.split(QLatin1Char('\n'));
+  for (const QString& part : parts) {
+    if (label->fontMetrics().horizontalAdvance(part) > label->contentsRect().width()) {
+      return ::testing::AssertionFailure() << "\"" << toStd(part) << "\" runs past " << label->contentsRect().width();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The list view's column titles and condition rows in the builder pane at its 250 minimum, at its
+// usual width and as the full route, in every language: each column title reads whole (its badge
+// turns to a dot rather than cut it), and a reason's summary and each composite row read whole or
+// end in "…" with the whole text as the tooltip, never running under their neighbours.
+TEST(StrategyForgeScreen, TheColumnTitlesAndConditionRowsReadWholeInTheBuilderPane) {
+  const QFont bareFont = QApplication::font();
+  const QPalette barePalette = QApplication::palette();
+  applyApplicationTheme(obsidianHybridStyle());
+  const auto bare = qScopeGuard([&] {
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(bareFont);
+    QApplication::setPalette(barePalette);
+  });
+  struct Case {
+    Language language;
+    int width;
+    int columns;  // shown side by side or stacked
+    bool someRowCut;  // the pane is too narrow for some row's whole text
+  };
+  const std::vector<Case> cases = {
+      {Language::en, 250, 1, true},  {Language::fr, 250, 1, true},  {Language::ru, 250, 1, true},
+      // The workspace's pane at 1280: the French title and its badge's word miss fitting by a pixel.
+      {Language::en, 300, 1, true},  {Language::fr, 300, 1, true},  {Language::ru, 300, 1, true},
+      {Language::en, 444, 1, false}, {Language::fr, 444, 1, false}, {Language::ru, 444, 1, false},
+      {Language::en, 1280, 3, false}, {Language::fr, 1280, 3, false}, {Language::ru, 1280, 3, false}};
+  // The crossing rows name both averages as the add-indicator catalogue does.
+  const std::map<Language, QString> emaTitle = {{Language::en, QStringLiteral("Exponential Moving Average (EMA)")},
+                                                {Language::fr, QStringLiteral("Moyenne mobile exponentielle (EMA)")},
+                                                {Language::ru, QStringLiteral("Экспоненциальная скользящая средняя (EMA)")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(languageCode(c.language)) + " " + std::to_string(c.width));
+    QWidget pane;
+    pane.resize(c.width, 720);
+    EditorFixture f(false, emaCrossStrategy());
+    f.screen->setParent(&pane);
+    f.screen->applyContext(ScreenContext{c.language, &obsidianHybridStyle()});
+    f.screen->setGeometry(0, 0, c.width, 720);
+    pane.show();
+    auto* panel = dynamic_cast<StrategyBuilderPanel*>(f.child(QStringLiteral("strategyBuilderPanel")));
+    ASSERT_NE(panel, nullptr);
+    if (panel->canvasMode()) panel->setCanvasMode(false);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    int columns = 0;
+    bool someRowCut = false;
+    int crossings = 0;
+    for (auto* column : f.screen->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^reasonColumn\\.")))) {
+      if (!column->isVisible() || column->property("deleted").toBool()) continue;
+      ++columns;
+      const std::string name = toStd(column->objectName());
+      auto inColumn = [&](QWidget* w) {
+        const QRect r(w->mapTo(column, QPoint(0, 0)), w->size());
+        return r.left() >= 0 && r.right() < column->width();
+      };
+      auto* title = column->findChild<QLabel*>(QStringLiteral("columnTitle"));
+      auto* badge = column->findChild<QLabel*>(QStringLiteral("columnBadge.") + qs(name.substr(name.find('.') + 1)));
+      ASSERT_NE(title, nullptr) << name;
+      ASSERT_NE(badge, nullptr) << name;
+      // The whole title, beside a badge that keeps its own whole text.
+      EXPECT_GE(title->contentsRect().width(), title->fontMetrics().horizontalAdvance(title->text())) << name << " " << toStd(title->text());
+      EXPECT_TRUE(wholeOrCutWithTip(title)) << name;
+      EXPECT_LE(title->geometry().right(), badge->geometry().left()) << name;
+      EXPECT_GE(badge->width(), badge->sizeHint().width()) << name;
+      EXPECT_TRUE(inColumn(badge)) << name;
+      for (auto* summary : column->findChildren<QLabel*>(QStringLiteral("reasonSummary"))) {
+        if (!summary->isVisible()) continue;
+        EXPECT_TRUE(wholeOrCutWithTip(summary)) << name;
+        EXPECT_TRUE(inColumn(summary)) << name;
+      }
+      for (auto* button : column->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^compositeCard_")))) {
+        auto* tile = dynamic_cast<MetTile*>(button);
+        ASSERT_NE(tile, nullptr);
+        if (!tile->isVisible()) continue;
+        const std::string tileName = toStd(tile->objectName());
+        EXPECT_TRUE(inColumn(tile)) << tileName;
+        EXPECT_FALSE(tile->text().contains(QStringLiteral("exponentialMovingAverage"))) << tileName << ": " << toStd(tile->text());
+        if (tile->text().startsWith(emaTitle.at(c.language) + QStringLiteral(" ↗ ") + emaTitle.at(c.language) + QStringLiteral("\n")) ||
+            tile->text().startsWith(emaTitle.at(c.language) + QStringLiteral(" ↘ ") + emaTitle.at(c.language) + QStringLiteral("\n"))) {
+          ++crossings;
+        }
+        // Its mark stands beside it, not over it.
+        auto* mark = tile->parentWidget()->findChild<QLabel*>(QString(tile->objectName()).replace(QStringLiteral("compositeCard_"),
+                                                                                                  QStringLiteral("compositeMet_")));
+        ASSERT_NE(mark, nullptr) << tileName;
+        if (mark->isVisible()) EXPECT_LE(tile->geometry().right(), mark->geometry().left()) << tileName;
+        const QStringList whole = tile->text().split(QLatin1Char('\n'));
+        bool runsPast = false;
+        for (const QString& part : whole) runsPast = runsPast || tile->fontMetrics().horizontalAdvance(part) > tile->width() - 18;
+        someRowCut = someRowCut || runsPast;
+        if (runsPast) EXPECT_EQ(tile->toolTip(), tile->text()) << tileName << ": a row cut holds its whole text as tooltip";
+        // What is drawn fits: the summary on one line, the name on at most two, the last cut ones
+        // ending in "…".
+        const ClampedLines summary = tile->summaryLines(), title = tile->titleLines();
+        EXPECT_LE(summary.lines.size(), 1);
+        EXPECT_LE(title.lines.size(), 2);
+        EXPECT_GE(title.lines.size(), 1);
+        for (const ClampedLines* lines : {&summary, &title}) {
+          for (const QString& line : lines->lines) EXPECT_LE(tile->fontMetrics().horizontalAdvance(line), tile->width() - 18) << tileName;
+          if (lines->cut) EXPECT_TRUE(lines->lines.back().endsWith(QStringLiteral("\u2026"))) << tileName;
+        }
+        EXPECT_EQ(runsPast, summary.cut || title.cut) << tileName;
+        // Tall enough for the lines it draws.
+        EXPECT_GE(tile->height(), tile->heightForWidth(tile->width())) << tileName;
+      }
+    }
+    EXPECT_EQ(columns, c.columns);
+    if (c.someRowCut) EXPECT_TRUE(someRowCut);
+    // One crossing up among the buy reasons and one down among the sell ones, where those show.
+    EXPECT_EQ(crossings, c.columns == 3 ? 2 : 1);
     f.screen->setParent(nullptr);
   }
 }
