@@ -6,14 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/l10n/indicator_names.h"
 #include "app/core/l10n/language.h"
 #include "domain/models/indicators/indicator_name.h"
 #include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid {
-
-// "Moyenne mobile exponentielle (EMA)" in French; the English name in English.
-std::string_view indicatorFullName(IndicatorName name, Language language);
 
 // Whether `query` (any letter case) is part of the indicator's name in French or Russian.
 bool translatedNameMatches(IndicatorName name, std::string_view query);

@@ -31,10 +31,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/core/l10n/indicator_names.h"
 #include "app/core/state/core_providers.h"
 #include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
-#include "app/features/chart/domain/indicator_input_texts.h"
 #include "app/features/strategy_editor/application/chart_hover_index.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "app/features/strategy_editor/presentation/composite_condition_dialog.h"
