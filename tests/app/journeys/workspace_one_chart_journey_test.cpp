@@ -289,7 +289,8 @@ TEST(WorkspaceOneChartJourney, ThePeriodAndTheRangeChangeTheOneChartAndAPickedSt
       for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
         for (QWidget* window : {&chartWindow->window(), &run.window().window()}) {
           window->resize(size);
-          QCoreApplication::processEvents();
+          // A resize re-rows the builder's pills, whose new layout settles on the next turn.
+          for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
           window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/") +
                               (window == &run.window().window() ? QStringLiteral("workspace-ticket-") : QStringLiteral("chart-window-")) +
                               QString::fromLatin1(code) + QStringLiteral("-") + QString::number(size.width()) + QStringLiteral(".png"));

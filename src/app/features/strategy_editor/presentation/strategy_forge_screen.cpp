@@ -431,7 +431,12 @@ void StrategyForgeScreen::fitTabLabels() {
     }
     if (tabs_[i]->text() != text) tabs_[i]->setText(text);
   }
-  tabStrip_->setFixedHeight(tabStrip_->widget()->sizeHint().height());
+  // The tallest tab sets the strip's height whether or not it shows yet: hidden tabs give the row
+  // no height, and a strip measured then stayed shut when they showed.
+  int tallest = 0;
+  for (QPushButton* tab : tabs_) tallest = std::max(tallest, tab->sizeHint().height());
+  const QMargins rowMargins = tabStrip_->widget()->layout()->contentsMargins();
+  tabStrip_->setFixedHeight(tallest + rowMargins.top() + rowMargins.bottom());
   fitTabs();
 }
 

@@ -389,6 +389,45 @@ TEST(StrategyForgeScreen, ANarrowScreenCutsTheNameAndKeepsTheTabLabelsInAScrolli
 // the full route, in every language, under the application's theme. The category pills read whole
 // (taking more rows when one would cut them), and every tab reads whole once stepped to with the
 // strip's arrows, which show only while the tabs overflow; the strip shows no tab cut at its edge.
+// A strategy that arrives after the screen is shown: its tabs show at their full height, where the
+// strip kept the height of the hidden tabs it measured before (none) until the next resize.
+TEST(StrategyForgeScreen, TheTabsOfAStrategyThatArrivesLaterShowAtTheirHeight) {
+  ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
+  SupabaseService gateway{loop};
+  auto store = std::make_shared<testing::RecordingBuilderStore>();
+  ProviderContainer container(std::vector<Override>{
+      eventLoopProvider.overrideWithValue(static_cast<EventLoop*>(&loop)),
+      supabaseServiceProvider.overrideWithValue(&gateway),
+      strategyBuilderStoreProvider.overrideWithValue(std::static_pointer_cast<StrategyBuilderStore>(store)),
+      isStrategyLockedProvider.overrideWith([](const std::string&) {
+        return AsyncProvider<bool>("lockedForTest", [](Ref&, AsyncSink<bool> sink) { sink.data(false); });
+      })});
+  StrategyForgeScreen screen(container, "s1", nullptr, [](const std::string&) {});
+  screen.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  screen.resize(430, 720);
+  screen.show();
+  QCoreApplication::processEvents();
+  container.notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s1"))).setOverride(strategyWithReason());
+  for (int i = 0; i < 3; ++i) {
+    loop.runPending();
+    QCoreApplication::processEvents();
+  }
+  auto* strip = screen.findChild<QScrollArea*>(QStringLiteral("forgeTabStrip"));
+  ASSERT_NE(strip, nullptr);
+  int shown = 0;
+  for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
+    auto* tab = screen.findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_NE(tab, nullptr);
+    if (!tab->isVisible()) continue;
+    ++shown;
+    const QRect r(tab->mapTo(strip->viewport(), QPoint(0, 0)), tab->size());
+    EXPECT_GE(r.top(), 0) << name;
+    EXPECT_LE(r.bottom(), strip->viewport()->height() - 1) << name << " in a strip " << strip->height() << " px tall";
+    EXPECT_GE(tab->height(), tab->sizeHint().height()) << name;
+  }
+  EXPECT_GE(shown, 1);
+}
+
 TEST(StrategyForgeScreen, TheTabsAndCategoryPillsReadWholeInTheBuilderPane) {
   const QFont bareFont = QApplication::font();
   const QPalette barePalette = QApplication::palette();
