@@ -212,7 +212,7 @@ void SubWindowChartScreen::showTicket(const SubWindowChartState& state) {
     ticket_ = new DealTicketPanel(
         std::move(inputs), [&notifier] { notifier.hideTicket(); },
         [this, alive = std::weak_ptr<bool>(alive_)](const CreatePositionRequest& request,
-                                                   std::function<void(std::optional<std::string>)> done) {
+                                                   std::function<void(std::optional<DealTicketPanel::Refusal>)> done) {
           forwardChartWindowOrder(container_, request, [this, alive, done](std::exception_ptr error) {
             if (alive.expired()) return;
             if (!error) {
@@ -220,9 +220,8 @@ void SubWindowChartScreen::showTicket(const SubWindowChartState& state) {
               done(std::nullopt);
               return;
             }
-            const std::string text = kNotForwarded.str(context_.language) + getExceptionString(error, context_.language);
-            notify(text, true);
-            done(text);
+            notify(kNotForwarded.str(context_.language) + getExceptionString(error, context_.language), true);
+            done([error](Language l) { return kNotForwarded.str(l) + getExceptionString(error, l); });
           });
         },
         body_);

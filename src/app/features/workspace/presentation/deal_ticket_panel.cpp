@@ -505,10 +505,12 @@ void DealTicketPanel::setDirection(TradeDirection direction) {
   updateEstimate();
 }
 
-void DealTicketPanel::showMessage(const std::string& text, bool warning) {
+void DealTicketPanel::showMessage(Refusal refusal, bool warning) {
+  shown_ = std::move(refusal);
+  shownWarning_ = warning;
   const AppThemeStyle& s = ticketStyleOf(context_);
   message_->setStyleSheet(QStringLiteral("color: %1;").arg(ticketRgba(warning ? s.warning : s.error, 1.0)));
-  message_->setText(qs(text));
+  message_->setText(qs(shown_ ? shown_(context_.language) : std::string()));
   message_->show();
 }
 
@@ -526,7 +528,14 @@ void DealTicketPanel::submit() {
   check.units = dealTicketUnits(inputs_.broker, instrument, inputs_.epic, state_.direction == TradeDirection::buy ? ask : bid);
   check.connectionDown = inputs_.connectionDown && inputs_.connectionDown();
   if (const auto refusal = checkDealTicketOrder(check, context_.language)) {
-    showMessage(refusal->text, refusal->warning);
+    // Worded again from what was checked, not from what is typed later.
+    showMessage(
+        [check, state = state_](Language l) {
+          DealTicketCheck again = check;
+          again.state = &state;
+          return checkDealTicketOrder(again, l).value_or(DealTicketRefusal{}).text;
+        },
+        refusal->warning);
     return;
   }
   const CreatePositionRequest request = buildDealTicketRequest(inputs_.broker, instrument, inputs_.epic, state_, ask, bid);
@@ -534,11 +543,11 @@ void DealTicketPanel::submit() {
   updateEstimate();
   std::weak_ptr<int> alive = alive_;
   QPointer<DealTicketPanel> self(this);
-  onSubmit_(request, [self, alive](std::optional<std::string> refusal) {
+  onSubmit_(request, [self, alive](std::optional<Refusal> refusal) {
     if (alive.expired() || self.isNull()) return;
     self->state_.isSubmitting = false;
     // A refused order keeps the ticket open with what was typed.
-    if (refusal) self->showMessage(*refusal, false);
+    if (refusal) self->showMessage(std::move(*refusal), false);
     self->updateEstimate();
   });
 }
@@ -859,6 +868,8 @@ void DealTicketPanel::applyContext(const ScreenContext& context) {
                     Tr{"Fee Model", "Modèle de frais", "Модель комиссий"}.str(l) + ": " + textIn(vocabulary.feesHelp, l)));
   info_->setWordWrap(true);
   updateEstimate();
+  // A refusal on screen follows the language (and the theme's colours).
+  if (shown_ && message_->isVisibleTo(this)) showMessage(Refusal(shown_), shownWarning_);
 }
 
 }  // namespace zedevid

@@ -46,8 +46,10 @@ struct DealTicketInputs {
 
 class DealTicketPanel : public QFrame {
  public:
+  // A refusal worded in a language, so a refusal on screen follows a change of language.
+  using Refusal = std::function<std::string(Language)>;
   // `done` gets the refusal to show, none when the order was taken (the host closes the ticket).
-  using Submit = std::function<void(const CreatePositionRequest& request, std::function<void(std::optional<std::string>)> done)>;
+  using Submit = std::function<void(const CreatePositionRequest& request, std::function<void(std::optional<Refusal>)> done)>;
 
   DealTicketPanel(DealTicketInputs inputs, std::function<void()> onClose, Submit onSubmit, QWidget* parent = nullptr);
   ~DealTicketPanel() override;
@@ -79,7 +81,7 @@ class DealTicketPanel : public QFrame {
   void onTextChanged();
   void onStopUnitChosen(DealDistanceType type, bool stop);
   void submit();
-  void showMessage(const std::string& text, bool warning);
+  void showMessage(Refusal refusal, bool warning);
   void rewriteBoxes();
   QWidget* buildAlertTab();
   void renderAlerts();
@@ -134,6 +136,9 @@ class DealTicketPanel : public QFrame {
   QLabel* totalName_ = nullptr;
   QLabel* total_ = nullptr;
   QLabel* message_ = nullptr;
+  // What the message shows, worded again on a change of language.
+  Refusal shown_;
+  bool shownWarning_ = false;
   QPushButton* submit_ = nullptr;
   QLabel* workingOrders_ = nullptr;
   QLabel* info_ = nullptr;

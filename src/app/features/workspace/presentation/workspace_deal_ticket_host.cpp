@@ -152,7 +152,7 @@ void WorkspaceDealTicketHost::follow(const BrokerWorkspaceState& state) {
       [weak] {
         if (auto controller = weak.lock()) controller->closeDealTicket();
       },
-      [this](const CreatePositionRequest& request, std::function<void(std::optional<std::string>)> done) {
+      [this](const CreatePositionRequest& request, std::function<void(std::optional<DealTicketPanel::Refusal>)> done) {
         submit(request, std::move(done));
       },
       this);
@@ -181,10 +181,9 @@ void WorkspaceDealTicketHost::follow(const BrokerWorkspaceState& state) {
 }
 
 void WorkspaceDealTicketHost::submit(const CreatePositionRequest& request,
-                                     std::function<void(std::optional<std::string>)> done) {
-  const Language language = context_.language;
+                                     std::function<void(std::optional<DealTicketPanel::Refusal>)> done) {
   const BrokerWorkspaceState& state = controller_->state();
-  if (!state.activeMarket) return done(wht::kNoActiveMarket.str(language));
+  if (!state.activeMarket) return done([](Language l) { return wht::kNoActiveMarket.str(l); });
   CreatePositionRequest::Fields f = request.fields();
   std::string currency;
   if (state.activeMarketDetail && !state.activeMarketDetail->instrument().currencies().empty()) {
@@ -209,9 +208,9 @@ void WorkspaceDealTicketHost::submit(const CreatePositionRequest& request,
   ProviderContainer* c = &container_;
   auto controller = controller_;
   controller_->placeOtcOrder(CreatePositionRequest(std::move(f)),
-                             [alive, c, controller, language, done = std::move(done)](OtcOrderResult result) {
+                             [alive, c, controller, done = std::move(done)](OtcOrderResult result) {
                                if (alive.expired()) return;
-                               if (!result.ok) return done(refusalText(result, language));
+                               if (!result.ok) return done([result](Language l) { return refusalText(result, l); });
                                if (WorkspacePositions* positions = c->read(workspacePositionsProvider)) positions->refresh();
                                done(std::nullopt);
                                controller->closeDealTicket();

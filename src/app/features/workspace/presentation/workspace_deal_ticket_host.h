@@ -32,7 +32,7 @@ class WorkspaceDealTicketHost : public QWidget {
   DealTicketPanel* panel() const { return panel_; }
 
  private:
-  void submit(const CreatePositionRequest& request, std::function<void(std::optional<std::string>)> done);
+  void submit(const CreatePositionRequest& request, std::function<void(std::optional<DealTicketPanel::Refusal>)> done);
 
   ProviderContainer& container_;
   std::shared_ptr<BrokerWorkspaceController> controller_;

@@ -47,9 +47,14 @@ struct TicketFixture {
     inputs.connectionDown = [this] { return down; };
     panel = std::make_unique<DealTicketPanel>(
         std::move(inputs), [this] { ++closes; },
-        [this](const CreatePositionRequest& request, std::function<void(std::optional<std::string>)> done) {
+        [this](const CreatePositionRequest& request, std::function<void(std::optional<DealTicketPanel::Refusal>)> done) {
           sent.push_back(request);
-          done(std::string("Failed to place order: direct orders are not available; strategies trade through a runner."));
+          // Worded in the language asked for, as the workspace words its refusals.
+          done([](Language l) {
+            return std::string(l == Language::fr   ? "Échec du placement de l'ordre : aucun ordre direct."
+                               : l == Language::ru ? "Не удалось разместить ордер: прямых ордеров нет."
+                                                   : "Failed to place order: direct orders are not available; strategies trade through a runner.");
+          });
         });
     panel->applyContext({Language::en, &obsidianHybridStyle()});
   }
@@ -147,6 +152,15 @@ TEST(DealTicketPanel, RefusalsStayInTheOpenTicketWithItsInputs) {
   EXPECT_EQ(t.child<QLineEdit>("ticketQuantity")->text(), QStringLiteral("0.002"));
   EXPECT_EQ(t.child<QLineEdit>("ticketStop")->text(), QStringLiteral("63900"));
   EXPECT_TRUE(t.child<QPushButton>("ticketSubmit")->isEnabled());
+  // A refusal on screen follows a change of language, the host's and the ticket's own.
+  t.panel->applyContext({Language::ru, &obsidianHybridStyle()});
+  EXPECT_EQ(t.text("ticketMessage"), QStringLiteral("Не удалось разместить ордер: прямых ордеров нет."));
+  t.type("ticketStop", QStringLiteral("64100"));
+  QTest::mouseClick(t.child<QPushButton>("ticketSubmit"), Qt::LeftButton);
+  const QString russian = t.text("ticketMessage");
+  t.panel->applyContext({Language::en, &obsidianHybridStyle()});
+  EXPECT_EQ(t.text("ticketMessage"), QStringLiteral("Buy Stop level must be below the Ask price")) << toStd(russian);
+  EXPECT_NE(russian, t.text("ticketMessage"));
 }
 
 // The ticket opens with no stop and no limit (empty boxes under "None"): an order sent at once
@@ -475,7 +489,7 @@ TEST(DealTicketPanel, AlertTabSetsListsAndRemovesTheMarketsAlerts) {
     inputs.epic = "BTCUSDT";
     inputs.feed = &feed;
     inputs.alerts = &store;
-    DealTicketPanel panel(std::move(inputs), [] {}, [](const CreatePositionRequest&, std::function<void(std::optional<std::string>)>) {});
+    DealTicketPanel panel(std::move(inputs), [] {}, [](const CreatePositionRequest&, std::function<void(std::optional<DealTicketPanel::Refusal>)>) {});
     panel.applyContext({Language::en, &obsidianHybridStyle()});
     auto* price = panel.findChild<QLineEdit*>(QStringLiteral("ticketAlertPrice"));
     auto* set = panel.findChild<QPushButton*>(QStringLiteral("ticketAlertSet"));
