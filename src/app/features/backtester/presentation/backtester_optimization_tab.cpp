@@ -108,6 +108,8 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   table->setObjectName(QStringLiteral("leaderboard"));
   for (int c = 0; c < 8; ++c) table->setHorizontalHeaderItem(c, new QTableWidgetItem(textOf(ct::kBoardColumns[c], l)));
   table->verticalHeader()->hide();
+  // Every row as tall as the style's default: no row is measured, whatever its texts.
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setMinimumHeight(std::min(420, 40 + 32 * static_cast<int>(rows.size())));
   table->setItemDelegateForColumn(7, new ApplyCellDelegate(
