@@ -183,7 +183,14 @@ void BacktesterMonteCarloCard::fillFanChart(QWidget* slot) {
   if (slot != fanSlot_ || !fan_ || fan_->lines[1].isEmpty()) return;
   const FanLines& fan = *fan_;
   if (fanView_) {
-    // A relaunch: the chart made for the first result takes the new lines as they are.
+    // A relaunch: the chart made for the first result takes the new lines as they are. Its scene
+    // is laid out on this turn and painted on a later one: the two, with the boxes' new texts
+    // painted, held the loop past a frame.
+    fanView_->setUpdatesEnabled(false);
+    QPointer<QChartView> view = fanView_;
+    onLaterTurn(view, [view] {
+      if (view) view->setUpdatesEnabled(true);
+    });
     QChart* chart = fanView_->chart();
     const auto series = chart->series();
     for (int i = 0; i < 3 && i < series.size(); ++i) static_cast<QLineSeries*>(series[i])->replace(fan.lines[i]);
