@@ -448,6 +448,8 @@ void BM_MonteCarloActionToState(benchmark::State& state) {
                                     : 0;
   state.counters["cores"] = machineCores();
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
+  // From the result's arrival until it is on screen.
+  state.counters["gapResultMs"] = gaps.after;
   state.counters["gapOverallMs"] = gaps.overall;
   state.counters["gapGoalMs"] = kGapGoalMs;
 }
@@ -534,6 +536,8 @@ void BM_SweepActionToState(benchmark::State& state) {
     state.counters["candlesCopyMs"] = msSince(at);
   }
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
+  // From the result's arrival until it is on screen.
+  state.counters["gapResultMs"] = gaps.after;
   state.counters["gapOverallMs"] = gaps.overall;
   state.counters["gapGoalMs"] = kGapGoalMs;
 }
