@@ -39,6 +39,7 @@ void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> r
   wantedHead_ = wanted;
   if (!replacing) {
     shownHead_ = wanted;
+    if (wanted == Appearance::idle) onLaterTurn(this, [this] { prepareRunningHead(); });
     return;
   }
   if (wanted == shownHead_) return;
@@ -50,6 +51,22 @@ void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> r
     heads_[wanted]->show();
     shownHead_ = wanted;
   });
+}
+
+// The running head, made and polished while the card waits for a start, as tall as the idle one:
+// made on the start's turn, and the page laid out again for its growth, they held the loop past a
+// frame on the first start.
+void BacktesterMonteCarloCard::prepareRunningHead() {
+  QWidget* idle = heads_[Appearance::idle];
+  if (heads_[Appearance::running] || !idle || shownHead_ != Appearance::idle) return;
+  QWidget* head = makeHead(Appearance::running, nullptr, 0);
+  heads_[Appearance::running] = head;
+  head->hide();
+  static_cast<QVBoxLayout*>(top_->layout())->addWidget(head);
+  head->ensurePolished();
+  const int height = std::max(idle->sizeHint().height(), head->sizeHint().height());
+  idle->setMinimumHeight(height);
+  head->setMinimumHeight(height);
 }
 
 QWidget* BacktesterMonteCarloCard::makeHead(Appearance a, const MonteCarloResult* result, int done) {

@@ -58,6 +58,7 @@ class BacktesterMonteCarloCard : public QFrame {
   enum Appearance { idle = 0, running = 1, result = 2 };
   QWidget* makeHead(Appearance a, const MonteCarloResult* result, int done);
   void updateResultHead(const MonteCarloResult& result);
+  void prepareRunningHead();
   // The fan's lines for `result`, reduced and made into the chart's points off the window's thread.
   void prepareFan(std::shared_ptr<const MonteCarloResult> result);
   void fillFanChart(QWidget* slot);
