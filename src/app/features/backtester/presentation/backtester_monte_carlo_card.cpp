@@ -64,7 +64,10 @@ void BacktesterMonteCarloCard::prepareRunningHead() {
   head->hide();
   static_cast<QVBoxLayout*>(top_->layout())->addWidget(head);
   head->ensurePolished();
-  const int height = std::max(idle->sizeHint().height(), head->sizeHint().height());
+  // At the width the heads have: a wrapped text's own size is taller than it shows.
+  const int w = top_->width();
+  const auto heightOf = [w](QWidget* h) { return w > 0 && h->hasHeightForWidth() ? h->heightForWidth(w) : h->sizeHint().height(); };
+  const int height = std::max(heightOf(idle), heightOf(head));
   idle->setMinimumHeight(height);
   head->setMinimumHeight(height);
 }
