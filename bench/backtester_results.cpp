@@ -421,6 +421,7 @@ void BM_MonteCarloActionToState(benchmark::State& state) {
   double longestRender = 0;
   for (auto _ : state) {
     before = tab.controller->state().monteCarloResult;
+    if (traceLoop) std::fprintf(stderr, "-- monte carlo round\n");
     tab.longestRender = 0;
     const auto start = Clock::now();
     if (!tab.controller->runMonteCarloStressTest()) state.SkipWithError("the start was refused");
@@ -428,7 +429,10 @@ void BM_MonteCarloActionToState(benchmark::State& state) {
     startCall = std::max(startCall, msSince(start));
     double took = 0;
     tab.onState = [&](const BacktesterState& s) {
-      if (took == 0 && s.monteCarloResult && s.monteCarloResult != before) took = msSince(start);
+      if (took == 0 && s.monteCarloResult && s.monteCarloResult != before) {
+        took = msSince(start);
+        if (traceLoop) std::fprintf(stderr, "-- result\n");
+      }
     };
     gaps.take(pumpUntil([&] { return took > 0; }));
     tab.onState = nullptr;
@@ -444,6 +448,8 @@ void BM_MonteCarloActionToState(benchmark::State& state) {
                                     : 0;
   state.counters["cores"] = machineCores();
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
+  // From the result's arrival until it is on screen.
+  state.counters["gapResultMs"] = gaps.after;
   state.counters["gapOverallMs"] = gaps.overall;
   state.counters["gapGoalMs"] = kGapGoalMs;
 }
@@ -493,6 +499,7 @@ void BM_SweepActionToState(benchmark::State& state) {
   double startRender = 0;
   for (auto _ : state) {
     const auto before = tab.controller->state().optimizationResult;
+    if (traceLoop) std::fprintf(stderr, "-- sweep round\n");
     tab.longestRender = 0;
     const auto start = Clock::now();
     if (!tab.controller->runStrategyOptimization()) state.SkipWithError("the start was refused");
@@ -504,6 +511,7 @@ void BM_SweepActionToState(benchmark::State& state) {
     tab.onState = [&](const BacktesterState& s) {
       if (took == 0 && s.optimizationResult && s.optimizationResult != before) {
         took = msSince(start);
+        if (traceLoop) std::fprintf(stderr, "-- result\n");
         // The renders of the progress steps until the result.
         renderRunning = std::max(renderRunning, tab.longestRender);
       }
@@ -528,6 +536,8 @@ void BM_SweepActionToState(benchmark::State& state) {
     state.counters["candlesCopyMs"] = msSince(at);
   }
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
+  // From the result's arrival until it is on screen.
+  state.counters["gapResultMs"] = gaps.after;
   state.counters["gapOverallMs"] = gaps.overall;
   state.counters["gapGoalMs"] = kGapGoalMs;
 }

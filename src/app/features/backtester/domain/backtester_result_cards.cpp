@@ -507,34 +507,39 @@ std::vector<const TradeDialogItem*> TradeHistoryDialogState::visibleItems() cons
 
 // ---- Optimisation studio ----
 
+OptimizationLeaderboardRow optimizationLeaderboardRow(const OptimizationResult& result, std::size_t index,
+                                                      const std::string& currency) {
+  double range = result.maxScore - result.minScore;
+  if (!(range > 0)) range = 1.0;
+  const OptimizationCandidate& c = result.candidates.at(index);
+  OptimizationLeaderboardRow row;
+  row.rank = c.rank;
+  row.parameters = parameterMapLabel(c.parameters, ", ");
+  row.bulletParameters = parameterMapLabel(c.parameters, " \u2022 ");
+  for (const auto& [key, value] : c.parameters) {
+    if (!row.tileParameters.empty()) row.tileParameters += " / ";
+    row.tileParameters += formatDouble(value);
+  }
+  row.score = fixed(c.objectiveScore, 2);
+  row.scoreNotNegative = !(c.objectiveScore < 0.0);
+  row.sharpe = fixed(c.report.sharpeRatio(), 2);
+  row.maxDrawdown = fixed(c.report.maxEquityDrawdownPercent(), 1) + "%";
+  const double net = c.report.netPnl();
+  row.netPnl = signedMoneyText(net, currency);
+  row.netPnlNotNegative = net >= 0;
+  row.winRate = fixed(c.report.winRate() * 100.0, 1) + "%";
+  const double t = (c.objectiveScore - result.minScore) / range;
+  row.tint = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
+  row.tooltip = "Candidate #" + std::to_string(c.rank) + "\nParams: " + row.parameters + "\nScore: " + row.score +
+                "\nSharpe: " + row.sharpe + "\nNet PnL: " + fixed(net, 2);
+  return row;
+}
+
 std::vector<OptimizationLeaderboardRow> optimizationLeaderboard(const OptimizationResult& result,
                                                                 const std::string& currency) {
   std::vector<OptimizationLeaderboardRow> rows;
-  double range = result.maxScore - result.minScore;
-  if (!(range > 0)) range = 1.0;
-  for (const OptimizationCandidate& c : result.candidates) {
-    OptimizationLeaderboardRow row;
-    row.rank = c.rank;
-    row.parameters = parameterMapLabel(c.parameters, ", ");
-    row.bulletParameters = parameterMapLabel(c.parameters, " \u2022 ");
-    for (const auto& [key, value] : c.parameters) {
-      if (!row.tileParameters.empty()) row.tileParameters += " / ";
-      row.tileParameters += formatDouble(value);
-    }
-    row.score = fixed(c.objectiveScore, 2);
-    row.scoreNotNegative = !(c.objectiveScore < 0.0);
-    row.sharpe = fixed(c.report.sharpeRatio(), 2);
-    row.maxDrawdown = fixed(c.report.maxEquityDrawdownPercent(), 1) + "%";
-    const double net = c.report.netPnl();
-    row.netPnl = signedMoneyText(net, currency);
-    row.netPnlNotNegative = net >= 0;
-    row.winRate = fixed(c.report.winRate() * 100.0, 1) + "%";
-    const double t = (c.objectiveScore - result.minScore) / range;
-    row.tint = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
-    row.tooltip = "Candidate #" + std::to_string(c.rank) + "\nParams: " + row.parameters + "\nScore: " + row.score +
-                  "\nSharpe: " + row.sharpe + "\nNet PnL: " + fixed(net, 2);
-    rows.push_back(std::move(row));
-  }
+  rows.reserve(result.candidates.size());
+  for (std::size_t i = 0; i < result.candidates.size(); ++i) rows.push_back(optimizationLeaderboardRow(result, i, currency));
   return rows;
 }
 

@@ -293,6 +293,9 @@ struct OptimizationLeaderboardRow {
 };
 std::vector<OptimizationLeaderboardRow> optimizationLeaderboard(const OptimizationResult& result,
                                                                 const std::string& currency);
+// The board's row of the candidate at `index` alone, as the whole board has it.
+OptimizationLeaderboardRow optimizationLeaderboardRow(const OptimizationResult& result, std::size_t index,
+                                                      const std::string& currency);
 // The objectives the studio offers: every one but the custom score.
 std::vector<OptimizationObjective> supportedOptimizationObjectives();
 

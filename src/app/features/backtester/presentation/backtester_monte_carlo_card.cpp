@@ -8,40 +8,85 @@ namespace zedevid {
 
 // ---- Monte Carlo ----
 
+// The fan's three lines as the chart takes them, with the range they span.
+struct BacktesterMonteCarloCard::FanLines {
+  QList<QPointF> lines[3];
+  double lo = 0;
+  double hi = 1;
+  double last = 1;
+};
+
 void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> result, bool running, int done) {
   if (!top_) return;
-  auto* topLayout = static_cast<QVBoxLayout*>(top_->layout());
   const bool hasResult = result != nullptr && !running;
-  // A new head (a start, a result) is made and polished on this turn and shown on a later one, in
-  // place of the old, which stays on screen until then: made, polished, laid out and painted on one
-  // turn, with the old one's deletion, it held the loop past a frame. The card's first head shows
-  // with the card.
-  const bool replacing = topLayout->count() > 0 || !leaving_.empty();
-  // A head still waiting to replace its own goes now.
-  dropLeaving();
-  while (QLayoutItem* item = topLayout->takeAt(0)) {
-    if (QWidget* w = item->widget()) leaving_.emplace_back(w);
-    delete item;
+  const Appearance wanted = running ? Appearance::running : hasResult ? Appearance::result : Appearance::idle;
+  // The card's first head shows with the card; a later one is made (or refreshed) and polished on
+  // this turn and shown on a later one, in place of the one on screen, which stays until then: made,
+  // polished, laid out and painted on one turn, it held the loop past a frame.
+  const bool replacing = shownHead_ >= 0;
+  QWidget* head = heads_[wanted];
+  if (head == nullptr) {
+    head = makeHead(wanted, result.get(), done);
+    heads_[wanted] = head;
+    if (replacing) head->hide();
+    static_cast<QVBoxLayout*>(top_->layout())->addWidget(head);
+  } else if (wanted == Appearance::running) {
+    setProgress(done);
+  } else if (wanted == Appearance::result) {
+    updateResultHead(*result);
   }
-  fanSlot_ = nullptr;
-  bar_ = nullptr;
-  count_ = nullptr;
+  if (hasResult && result != fanFor_) prepareFan(result);
+  wantedHead_ = wanted;
+  if (!replacing) {
+    shownHead_ = wanted;
+    if (wanted == Appearance::idle) onLaterTurn(this, [this] { prepareRunningHead(); });
+    return;
+  }
+  if (wanted == shownHead_) return;
+  head->ensurePolished();
+  onLaterTurn(head, [this, wanted] {
+    // A newer appearance was asked for meanwhile: that one's own turn shows it.
+    if (wantedHead_ != wanted || shownHead_ == wanted) return;
+    if (shownHead_ >= 0 && heads_[shownHead_]) heads_[shownHead_]->hide();
+    heads_[wanted]->show();
+    shownHead_ = wanted;
+  });
+}
+
+// The running head, made and polished while the card waits for a start, as tall as the idle one:
+// made on the start's turn, and the page laid out again for its growth, they held the loop past a
+// frame on the first start.
+void BacktesterMonteCarloCard::prepareRunningHead() {
+  QWidget* idle = heads_[Appearance::idle];
+  if (heads_[Appearance::running] || !idle || shownHead_ != Appearance::idle) return;
+  QWidget* head = makeHead(Appearance::running, nullptr, 0);
+  heads_[Appearance::running] = head;
+  head->hide();
+  static_cast<QVBoxLayout*>(top_->layout())->addWidget(head);
+  head->ensurePolished();
+  // At the width the heads have: a wrapped text's own size is taller than it shows.
+  const int w = top_->width();
+  const auto heightOf = [w](QWidget* h) { return w > 0 && h->hasHeightForWidth() ? h->heightForWidth(w) : h->sizeHint().height(); };
+  const int height = std::max(heightOf(idle), heightOf(head));
+  idle->setMinimumHeight(height);
+  head->setMinimumHeight(height);
+}
+
+QWidget* BacktesterMonteCarloCard::makeHead(Appearance a, const MonteCarloResult* result, int done) {
   const ReportCardInputs& in = in_;
   const Language l = in.language;
   // Built inside a holder not yet shown, which the head shows at once: each widget added to the
   // shown head was shown on its own turn of the loop, and each show laid out the whole window again.
   auto* frame = new QWidget(top_);
   frame->setObjectName(QStringLiteral("monteCarloHead"));
-  if (replacing) frame->hide();
   auto* l0 = new QVBoxLayout(frame);
   l0->setContentsMargins(0, 0, 0, 0);
-  topLayout->addWidget(frame);
   auto* head = new QHBoxLayout();
   auto* titles = new QVBoxLayout();
   titles->addWidget(textLabel(textOf(ct::kMcTitle, l), TextStyle::titleSmall, frame, "monteCarloTitle"));
   titles->addWidget(textLabel(textOf(ct::kMcSubtitle, l), TextStyle::bodySmall, frame, "monteCarloSubtitle"));
   head->addLayout(titles, 1);
-  if (hasResult) {
+  if (a == Appearance::result) {
     auto* again = button(QStringLiteral("\u21BB"), "relaunchMonteCarlo", frame);
     again->setToolTip(textOf(ct::kMcRelaunch, l));
     connect(again, &QPushButton::clicked, this, [this] {
@@ -50,7 +95,7 @@ void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> r
     head->addWidget(again);
   }
   l0->addLayout(head);
-  if (running) {
+  if (a == Appearance::running) {
     auto* bar = new BacktesterProgressBar(frame);
     bar->setObjectName(QStringLiteral("monteCarloProgress"));
     bar->setRange(0, 1000);
@@ -63,20 +108,28 @@ void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> r
     l0->addWidget(count);
     bar_ = bar;
     count_ = count;
-  } else if (hasResult) {
-    std::vector<QWidget*> boxes;
+  } else if (a == Appearance::result) {
+    std::vector<QWidget*> tiles;
+    boxes_.clear();
     for (const MonteCarloMetricBox& b : monteCarloMetricBoxes(*result, in.currency)) {
       const QString caption = b.kind == 0 ? textOf(ct::kMcRuinCaptions[b.captionVariant], l) : textOf(ct::kMcCaptions[b.kind], l);
-      boxes.push_back(badge(textOf(ct::kMcBoxes[b.kind], l), qs(b.value), caption, b.tone, frame));
+      QWidget* tile = badge(textOf(ct::kMcBoxes[b.kind], l), qs(b.value), caption, b.tone, frame);
+      boxes_.push_back({tile->findChild<QLabel*>(QStringLiteral("badgeIcon")), tile->findChild<QLabel*>(QStringLiteral("badgeValue")),
+                        tile->findChild<QLabel*>(QStringLiteral("badgeNote")), b.tone});
+      tiles.push_back(tile);
     }
-    tileGrid(l0, 4, boxes);
+    tileGrid(l0, 4, tiles);
     l0->addWidget(textLabel(textOf(ct::kMcFan, l), TextStyle::labelMuted, frame, "fanTitle"));
     l0->addWidget(textLabel(textOf(ct::kMcFanLine, l), TextStyle::bodySmall, frame, "fanLine"));
-    auto fan = MonteCarloFanChartState::fromResult(result.get());
-    if (!fan.isEmpty()) {
+    if (!result->equityPathMedian.empty()) {
       // The chart's first layout, with the head's own show and the page's layout, held the loop
       // past a frame: it comes on a turn of its own, into a slot the page has already laid out.
-      auto* slot = new ChartSlot([this, fan = std::move(fan)](QWidget* into) { fillFanChart(into, fan); }, frame);
+      auto* slot = new ChartSlot(
+          [this](QWidget* into) {
+            fanSlotShown_ = true;
+            fillFanChart(into);
+          },
+          frame);
       slot->setObjectName(QStringLiteral("fanChartSlot"));
       slot->setFixedHeight(220);
       l0->addWidget(slot);
@@ -92,44 +145,99 @@ void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> r
     });
     l0->addWidget(run, 0, Qt::AlignCenter);
   }
-  if (!replacing) return;
-  frame->ensurePolished();
-  onLaterTurn(frame, [this, frame] {
-    // A newer head has taken this one's place meanwhile: that one shows, this one goes.
-    if (top_->layout()->indexOf(frame) < 0) return;
-    dropLeaving();
-    frame->show();
+  return frame;
+}
+
+// A relaunch's result in the head made for the first: a text or colour is set only when it
+// changed, so the same figures ask nothing of the head's layout.
+void BacktesterMonteCarloCard::updateResultHead(const MonteCarloResult& result) {
+  const Language l = in_.language;
+  const auto boxes = monteCarloMetricBoxes(result, in_.currency);
+  const auto setIfChanged = [](QLabel* label, const QString& text) {
+    if (label != nullptr && label->text() != text) label->setText(text);
+  };
+  for (std::size_t i = 0; i < boxes.size() && i < boxes_.size(); ++i) {
+    const MonteCarloMetricBox& b = boxes[i];
+    Box& shown = boxes_[i];
+    setIfChanged(shown.value, qs(b.value));
+    setIfChanged(shown.note, b.kind == 0 ? textOf(ct::kMcRuinCaptions[b.captionVariant], l) : textOf(ct::kMcCaptions[b.kind], l));
+    if (b.tone != shown.tone && shown.icon) {
+      // As `coloured` styles it.
+      shown.icon->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 11px;").arg(QString::fromLatin1(toneColor(b.tone))));
+      shown.tone = b.tone;
+    }
+  }
+}
+
+void BacktesterMonteCarloCard::prepareFan(std::shared_ptr<const MonteCarloResult> result) {
+  fanFor_ = result;
+  QPointer<BacktesterMonteCarloCard> self(this);
+  // The lines are read from the result alone, which no thread changes.
+  runOffWindowThread([result] {
+    auto lines = std::make_shared<FanLines>();
+    const MonteCarloFanChartState fan = MonteCarloFanChartState::fromResult(result.get());
+    if (!fan.isEmpty()) {
+      lines->lo = lines->hi = fan.median.front().y;
+      const std::vector<ChartPoint>* from[] = {&fan.p95, &fan.median, &fan.p5};
+      for (int i = 0; i < 3; ++i) {
+        QList<QPointF>& into = lines->lines[i];
+        into.reserve(static_cast<qsizetype>(from[i]->size()));
+        for (const ChartPoint& p : *from[i]) {
+          into.append(QPointF(p.x, p.y));
+          lines->lo = std::min(lines->lo, p.y);
+          lines->hi = std::max(lines->hi, p.y);
+        }
+      }
+      if (lines->hi <= lines->lo) lines->hi = lines->lo + 1;
+      lines->last = std::max(1.0, fan.median.back().x);
+    }
+    return std::shared_ptr<const FanLines>(std::move(lines));
+  }, this, [self, result](const std::shared_ptr<const FanLines>& lines) {
+    if (!self || self->fanFor_ != result) return;
+    self->fan_ = lines;
+    if (self->fanSlot_ && self->fanSlotShown_) self->fillFanChart(self->fanSlot_);
   });
 }
 
-void BacktesterMonteCarloCard::fillFanChart(QWidget* slot, const MonteCarloFanChartState& fan) {
-  if (slot != fanSlot_) return;
+void BacktesterMonteCarloCard::fillFanChart(QWidget* slot) {
+  if (slot != fanSlot_ || !fan_ || fan_->lines[1].isEmpty()) return;
+  const FanLines& fan = *fan_;
+  if (fanView_) {
+    // A relaunch: the chart made for the first result takes the new lines as they are. Its scene
+    // is laid out on this turn and painted on a later one: the two, with the boxes' new texts
+    // painted, held the loop past a frame.
+    fanView_->setUpdatesEnabled(false);
+    QPointer<QChartView> view = fanView_;
+    onLaterTurn(view, [view] {
+      if (view) view->setUpdatesEnabled(true);
+    });
+    QChart* chart = fanView_->chart();
+    const auto series = chart->series();
+    for (int i = 0; i < 3 && i < series.size(); ++i) static_cast<QLineSeries*>(series[i])->replace(fan.lines[i]);
+    const auto horizontal = chart->axes(Qt::Horizontal);
+    const auto vertical = chart->axes(Qt::Vertical);
+    if (!horizontal.isEmpty()) horizontal.front()->setRange(0.0, fan.last);
+    if (!vertical.isEmpty()) vertical.front()->setRange(fan.lo, fan.hi);
+    return;
+  }
   auto* chart = new QChart();
   prepareChart(chart);
-  double lo = fan.median.front().y, hi = lo;
-  for (const auto* line : {&fan.p95, &fan.median, &fan.p5}) {
-    for (const ChartPoint& p : *line) {
-      lo = std::min(lo, p.y);
-      hi = std::max(hi, p.y);
-    }
-  }
-  if (hi <= lo) hi = lo + 1;
   const Language l = in_.language;
   // Time runs along the trades of a sequence: the axis says how far in.
-  auto* x = valueAxis(0, std::max(1.0, fan.median.back().x), true);
+  auto* x = valueAxis(0, fan.last, true);
   x->setGridLineVisible(false);
   x->setTickCount(5);
   x->setTitleText(textOf(ct::kMcFanAxis, l));
   x->setTitleBrush(QColor(148, 163, 184));
-  auto* y = valueAxis(lo, hi, true);
+  auto* y = valueAxis(fan.lo, fan.hi, true);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignRight);
-  const std::pair<const std::vector<ChartPoint>*, QColor> lines[] = {
-      {&fan.p95, QColor(16, 185, 129, 204)}, {&fan.median, QColor(QString::fromLatin1(kPrimary))}, {&fan.p5, QColor(239, 68, 68, 204)}};
-  int named = 0;
-  for (const auto& [points, color] : lines) {
-    auto* series = lineOf(*points, color, points == &fan.median ? 2.5 : 2.0);
-    series->setName(textOf(ct::kMcFanLegend[named++], l));
+  const QColor colors[] = {QColor(16, 185, 129, 204), QColor(QString::fromLatin1(kPrimary)), QColor(239, 68, 68, 204)};
+  for (int i = 0; i < 3; ++i) {
+    auto* series = new QLineSeries();
+    series->replace(fan.lines[i]);
+    series->setPen(QPen(colors[i], i == 1 ? 2.5 : 2.0, Qt::SolidLine, Qt::RoundCap));
+    series->setName(textOf(ct::kMcFanLegend[i], l));
     chart->addSeries(series);
     series->attachAxis(x);
     series->attachAxis(y);
@@ -138,23 +246,17 @@ void BacktesterMonteCarloCard::fillFanChart(QWidget* slot, const MonteCarloFanCh
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->legend()->setLabelColor(QColor(148, 163, 184));
   chart->legend()->show();
-  chartInTurns(slot, chart, 220, "fanChart");
-}
-
-void BacktesterMonteCarloCard::dropLeaving() {
-  for (const QPointer<QWidget>& w : leaving_) {
-    if (!w) continue;
-    // The relaunch button of the old head may be the sender of the click that replaces it.
-    w->hide();
-    w->deleteLater();
-  }
-  leaving_.clear();
+  QPointer<BacktesterMonteCarloCard> self(this);
+  chartInTurns(slot, chart, 220, "fanChart", [self](QChartView* view) {
+    if (self) self->fanView_ = view;
+  });
 }
 
 void BacktesterMonteCarloCard::setProgress(int done) {
   if (!bar_ || !count_) return;
   bar_->setProgress(done);
-  count_->setText(monteCarloCountText(done, in_.language));
+  const QString text = monteCarloCountText(done, in_.language);
+  if (count_->text() != text) count_->setText(text);
 }
 
 void BacktesterResultTabs::buildMonteCarlo(const Inputs& in) {
@@ -186,8 +288,14 @@ BacktesterMonteCarloCard::BacktesterMonteCarloCard(ReportCardInputs inputs, std:
   barrier->setChild(top);
   l0->addWidget(barrier);
   top_ = top;
-  // Distribution and the two sides.
-  auto* lower = new QHBoxLayout();
+  // Distribution and the two sides, behind a barrier of their own: the head's first growth then
+  // lays out the card's two parts, not every bucket's row again.
+  auto* lowerBarrier = new LayoutBarrier(frame);
+  lowerBarrier->setObjectName(QStringLiteral("monteCarloLowerBarrier"));
+  auto* lowerBox = new QWidget(lowerBarrier);
+  lowerBox->setObjectName(QStringLiteral("monteCarloLower"));
+  auto* lower = new QHBoxLayout(lowerBox);
+  lower->setContentsMargins(0, 0, 0, 0);
   auto* dist = new QVBoxLayout();
   dist->addWidget(textLabel(textOf(ct::kDistribution, l), TextStyle::labelMuted, frame, "distributionTitle"));
   const auto buckets = MonteCarloPnlDistributionState::fromReport(in.report.get());
@@ -230,7 +338,8 @@ BacktesterMonteCarloCard::BacktesterMonteCarloCard(ReportCardInputs inputs, std:
   side(ct::kLongs, kSuccess, sides.longTrades, sides.longWinRate, sides.longResultText, sides.longNotNegative);
   side(ct::kShorts, kError, sides.shortTrades, sides.shortWinRate, sides.shortResultText, sides.shortNotNegative);
   lower->addLayout(ls, 1);
-  l0->addLayout(lower);
+  lowerBarrier->setChild(lowerBox);
+  l0->addWidget(lowerBarrier);
 }
 
 }  // namespace zedevid

@@ -89,27 +89,32 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
     pages_[5]->addWidget(frame);
     return;
   }
-  const auto rows = optimizationLeaderboard(*in.sweep, in.currency);
+  // The banner reads the best row alone; the board's rows and tiles are worked out off the window's
+  // thread (each candidate's report read again took a frame's time on a hundred-candidate sweep).
+  const OptimizationLeaderboardRow best = optimizationLeaderboardRow(*in.sweep, 0, in.currency);
   const std::shared_ptr<const OptimizationResult> sweep = in.sweep;
   auto* banner = card("bestCandidateBanner", frame);
   auto* bl = new QHBoxLayout(banner);
   auto* bt = new QVBoxLayout();
-  bt->addWidget(coloured(textOf(ct::kOptimal, l) + QString::number(rows[0].rank) + textOf(ct::kScore, l) + qs(rows[0].score) +
+  bt->addWidget(coloured(textOf(ct::kOptimal, l) + QString::number(best.rank) + textOf(ct::kScore, l) + qs(best.score) +
                              QStringLiteral(")"),
-                         rows[0].scoreNotNegative ? kSuccess : kWarning, banner, "bestCandidateTitle"));
-  bt->addWidget(textLabel(qs(ct::wordedParameters(rows[0].bulletParameters, l)), TextStyle::bodySmall, banner, "bestCandidateParameters"));
+                         best.scoreNotNegative ? kSuccess : kWarning, banner, "bestCandidateTitle"));
+  bt->addWidget(textLabel(qs(ct::wordedParameters(best.bulletParameters, l)), TextStyle::bodySmall, banner, "bestCandidateParameters"));
   bl->addLayout(bt, 1);
   auto* applyBest = button(textOf(ct::kApplyToStrategy, l), "applyBestCandidate", banner);
   connect(applyBest, &QPushButton::clicked, this, [this, sweep] { actions_.applyCandidate(sweep->candidates.front()); });
   bl->addWidget(applyBest);
   l0->addWidget(banner);
   l0->addWidget(textLabel(textOf(ct::kLeaderboard, l), TextStyle::titleSmall, frame, "leaderboardTitle"));
-  auto* table = new QTableWidget(static_cast<int>(rows.size()), 8, frame);
+  const int count = static_cast<int>(sweep->candidates.size());
+  auto* table = new QTableWidget(count, 8, frame);
   table->setObjectName(QStringLiteral("leaderboard"));
   for (int c = 0; c < 8; ++c) table->setHorizontalHeaderItem(c, new QTableWidgetItem(textOf(ct::kBoardColumns[c], l)));
   table->verticalHeader()->hide();
+  // Every row as tall as the style's default: no row is measured, whatever its texts.
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setMinimumHeight(std::min(420, 40 + 32 * static_cast<int>(rows.size())));
+  table->setMinimumHeight(std::min(420, 40 + 32 * count));
   table->setItemDelegateForColumn(7, new ApplyCellDelegate(
                                          [this, sweep](int r) {
                                            if (r >= 0 && static_cast<std::size_t>(r) < sweep->candidates.size()) {
@@ -120,39 +125,48 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   l0->addWidget(table);
   l0->addWidget(textLabel(textOf(ct::kSensitivity, l), TextStyle::titleSmall, frame, "sensitivityTitle"));
   l0->addWidget(textLabel(textOf(ct::kSensitivityLine, l), TextStyle::bodySmall, frame, "sensitivityLine"));
-  std::vector<SensitivityMap::Tile> tiles;
-  tiles.reserve(rows.size());
-  for (const OptimizationLeaderboardRow& row : rows) {
-    tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint, row.scoreNotNegative});
-  }
-  l0->addWidget(new SensitivityMap(std::move(tiles), frame));
-  // The build, the board's rows with the studio's polish, the studio's show and layout, and the
-  // board's first paint each take a turn of their own: sharing the turn the result came in, they
-  // held the loop past a frame.
+  // The build, the rows' arrival with the tiles, the board's first rows with the studio's polish,
+  // the studio's show and layout, and the board's first paint each take a turn of their own:
+  // sharing the turn the result came in, they held the loop past a frame.
   frame->hide();
   pages_[5]->addWidget(frame);
   studio_ = frame;
-  auto board = std::make_shared<const std::vector<OptimizationLeaderboardRow>>(rows);
-  nextTurn(frame, [this, frame, table, sweep, board, l, outgoing = std::move(outgoing)]() mutable {
-    // A newer result or language replaced it meanwhile, and takes this one's leave with its own.
-    if (frame != studio_) return;
-    // The show is asked for first: a long board's later batches follow it.
-    nextTurn(frame, [this, frame, table, outgoing = std::move(outgoing)] {
-      if (frame != studio_) return;
-      for (const QPointer<QWidget>& w : outgoing) {
-        if (!w) continue;
-        pages_[5]->removeWidget(w);
-        w->hide();
-        w->deleteLater();
-      }
-      table->setUpdatesEnabled(false);
-      frame->show();
-      nextTurn(table, [table] { table->setUpdatesEnabled(true); });
-    });
-    addBoardRows(table, sweep, std::move(board), 0, l);
-    table->selectRow(0);
-    frame->ensurePolished();
-  });
+  using Board = std::shared_ptr<const std::vector<OptimizationLeaderboardRow>>;
+  QPointer<QWidget> built(frame);
+  runOffWindowThread(
+      [sweep, currency = in.currency] {
+        return Board(std::make_shared<std::vector<OptimizationLeaderboardRow>>(optimizationLeaderboard(*sweep, currency)));
+      },
+      this, [this, built, l0, table, sweep, l, outgoing = std::move(outgoing)](const Board& board) mutable {
+        // A newer result or language replaced it meanwhile, and takes this one's leave with its own.
+        if (!built || built != studio_) return;
+        QWidget* frame = built;
+        std::vector<SensitivityMap::Tile> tiles;
+        tiles.reserve(board->size());
+        for (const OptimizationLeaderboardRow& row : *board) {
+          tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint, row.scoreNotNegative});
+        }
+        l0->addWidget(new SensitivityMap(std::move(tiles), frame));
+        nextTurn(frame, [this, frame, table, sweep, board, l, outgoing = std::move(outgoing)]() mutable {
+          if (frame != studio_) return;
+          // The show is asked for first: a long board's later batches follow it.
+          nextTurn(frame, [this, frame, table, outgoing = std::move(outgoing)] {
+            if (frame != studio_) return;
+            for (const QPointer<QWidget>& w : outgoing) {
+              if (!w) continue;
+              pages_[5]->removeWidget(w);
+              w->hide();
+              w->deleteLater();
+            }
+            table->setUpdatesEnabled(false);
+            frame->show();
+            nextTurn(table, [table] { table->setUpdatesEnabled(true); });
+          });
+          addBoardRows(table, sweep, board, 0, l);
+          table->selectRow(0);
+          frame->ensurePolished();
+        });
+      });
 }
 
 // The board's rows, a batch per turn of the loop: a hundred rows built at once held the window's

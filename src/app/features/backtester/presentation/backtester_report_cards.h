@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "app/core/l10n/language.h"
+#include "app/features/backtester/domain/backtester_result_cards.h"
 #include "domain/analysis/monte_carlo_simulation.h"
 #include "domain/report/backtest_report.h"
 
 class QLabel;
 class QProgressBar;
+class QChartView;
 
 namespace zedevid {
 
@@ -51,17 +53,39 @@ class BacktesterMonteCarloCard : public QFrame {
   void setProgress(int done);
 
  private:
-  void fillFanChart(QWidget* slot, const MonteCarloFanChartState& fan);
-  // Hides and lets go the heads that a result's head replaces.
-  void dropLeaving();
+  // The head's three appearances, each made when first needed and kept: a relaunch and its result
+  // only set the texts that changed and hand the fan its new lines.
+  enum Appearance { idle = 0, running = 1, result = 2 };
+  QWidget* makeHead(Appearance a, const MonteCarloResult* result, int done);
+  void updateResultHead(const MonteCarloResult& result);
+  void prepareRunningHead();
+  // The fan's lines for `result`, reduced and made into the chart's points off the window's thread.
+  void prepareFan(std::shared_ptr<const MonteCarloResult> result);
+  void fillFanChart(QWidget* slot);
+
+  struct Box {
+    QPointer<QLabel> icon;
+    QPointer<QLabel> value;
+    QPointer<QLabel> note;
+    CardTone tone;
+  };
+  struct FanLines;
 
   ReportCardInputs in_;
   std::function<void()> run_;
   QPointer<QWidget> top_;
+  QPointer<QWidget> heads_[3];
+  int shownHead_ = -1;
+  // The appearance asked for last, shown on a later turn.
+  int wantedHead_ = -1;
   QPointer<QWidget> fanSlot_;
+  bool fanSlotShown_ = false;
+  std::vector<Box> boxes_;
+  std::shared_ptr<const FanLines> fan_;
+  std::shared_ptr<const MonteCarloResult> fanFor_;
+  QPointer<QChartView> fanView_;
   QPointer<BacktesterProgressBar> bar_;
   QPointer<QLabel> count_;
-  std::vector<QPointer<QWidget>> leaving_;
 };
 
 }  // namespace zedevid

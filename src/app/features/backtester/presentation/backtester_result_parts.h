@@ -25,6 +25,8 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QThreadPool>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QToolTip>
 #include <QtCharts/QAreaSeries>
@@ -35,6 +37,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/core/widgets/app_theme.h"
@@ -220,13 +223,10 @@ class ApplyCellDelegate final : public QStyledItemDelegate {
     cell.text.clear();
     QStyle* style = option.widget ? option.widget->style() : look_->style();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
-    QStyleOptionButton button;
-    button.initFrom(look_);
-    button.rect = buttonRect(option.rect);
-    button.text = index.data().toString();
-    button.state = QStyle::State_Enabled | (option.state & QStyle::State_MouseOver);
-    button.state |= pressed_ == QPersistentModelIndex(index) ? QStyle::State_Sunken : QStyle::State_Raised;
-    look_->style()->drawControl(QStyle::CE_PushButton, &button, painter, look_);
+    QStyle::State state = QStyle::State_Enabled | (option.state & QStyle::State_MouseOver);
+    state |= pressed_ == QPersistentModelIndex(index) ? QStyle::State_Sunken : QStyle::State_Raised;
+    const QRect at = buttonRect(option.rect);
+    painter->drawPixmap(at.topLeft(), buttonImage(at.size(), state, index.data().toString(), painter->device()->devicePixelRatioF()));
   }
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
@@ -253,6 +253,36 @@ class ApplyCellDelegate final : public QStyledItemDelegate {
   static constexpr int kMargin = 3;
   static QRect buttonRect(const QRect& cell) { return cell.adjusted(kMargin, kMargin, -kMargin, -kMargin); }
 
+  // Every row's button is the same size and text: drawn once for each look and copied into the
+  // rows, as the style sheet's drawing of a dozen visible buttons took most of the board's paint.
+  const QPixmap& buttonImage(QSize size, QStyle::State state, const QString& text, qreal ratio) const {
+    for (const Drawn& d : drawn_) {
+      if (d.size == size && d.state == state && d.text == text && d.ratio == ratio) return d.image;
+    }
+    if (drawn_.size() >= 8) drawn_.erase(drawn_.begin());
+    QPixmap image(size * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    QStyleOptionButton button;
+    button.initFrom(look_);
+    button.rect = QRect(QPoint(0, 0), size);
+    button.text = text;
+    button.state = state;
+    look_->style()->drawControl(QStyle::CE_PushButton, &button, &p, look_);
+    p.end();
+    drawn_.push_back({size, state, text, ratio, image});
+    return drawn_.back().image;
+  }
+
+  struct Drawn {
+    QSize size;
+    QStyle::State state;
+    QString text;
+    qreal ratio;
+    QPixmap image;
+  };
+  mutable std::vector<Drawn> drawn_;
   std::function<void(int)> onApply_;
   QPushButton* look_;
   QSize hint_;
@@ -293,18 +323,36 @@ class ChartSlot final : public QWidget {
 // Puts a prepared `chart` into `slot` over three turns of the loop: the chart is laid out at the
 // slot's size on this one, its view is made on the next and shown on the one after (its first
 // paint). The three in one turn held the loop past a frame. A slot dropped meanwhile takes the
-// chart with it.
-inline void chartInTurns(QWidget* slot, QChart* chart, int height, const char* name) {
+// chart with it. `made` hears of the view once it is made.
+inline void chartInTurns(QWidget* slot, QChart* chart, int height, const char* name,
+                         std::function<void(QChartView*)> made = {}) {
   chart->resize(slot->size());
   auto owned = std::make_shared<std::unique_ptr<QChart>>(chart);
   onLaterTurn(
       slot,
-      [slot, owned, height, name] {
+      [slot, owned, height, name, made = std::move(made)] {
         auto* view = viewOf(owned->release(), height, slot, name);
         view->setGeometry(slot->rect());
+        if (made) made(view);
         onLaterTurn(view, [view] { view->show(); }, true);
       },
       true);
+}
+
+// Runs `work` on a thread of the pool and hands what it answers to `done` on the window's thread,
+// unless `context` is gone by then. `work` must read nothing the window's thread may change.
+template <typename Work, typename Done>
+void runOffWindowThread(Work work, QObject* context, Done done) {
+  QPointer<QObject> guard(context);
+  QThreadPool::globalInstance()->start([work = std::move(work), guard, done = std::move(done)]() mutable {
+    auto answer = work();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [guard, done = std::move(done), answer = std::move(answer)]() mutable {
+          if (guard) done(answer);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 // Holds one child it lays out by hand, so that what changes inside the child lays out the child

@@ -1416,6 +1416,40 @@ TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOf
   }
 }
 
+// The first start finds its head made while the card waited: the start shows that head, and the
+// part that holds the head keeps its height, so the page around it is not laid out again.
+TEST(BacktesterResultTabs, AMonteCarloFirstStartShowsAHeadMadeBeforeItWithoutGrowing) {
+  applyApplicationTheme(obsidianHybridStyle());
+  BacktesterResultActions actions;
+  actions.runMonteCarlo = [] {};
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), std::move(actions));
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(
+      10'000, std::vector<Trade>{closedWith(0, 10), closedWith(1, -5), closedWith(2, 30)});
+  s.activeResultsTab = BacktesterResultsTab::monteCarlo;
+  tabs.resize(1280, 900);
+  tabs.render(s, Language::en);
+  tabs.show();
+  QPointer<QProgressBar> made;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (made = tabs.findChild<QProgressBar*>(QStringLiteral("monteCarloProgress"))) != nullptr; }, 5000));
+  EXPECT_FALSE(made->isVisible());
+  auto* place = tabs.findChild<QWidget*>(QStringLiteral("monteCarloTopBarrier"));
+  ASSERT_NE(place, nullptr);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  const int idleHeight = place->height();
+  ASSERT_GT(idleHeight, 0);
+  for (const int done : {0, 250}) {
+    s.isRunningMonteCarlo = true;
+    s.monteCarloDone = done;
+    tabs.render(s, Language::en);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made && made->isVisible(); }, 5000)) << done;
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(tabs.findChildren<QProgressBar*>(QStringLiteral("monteCarloProgress")).size(), 1) << done;
+    EXPECT_EQ(made->value(), done);
+    EXPECT_EQ(place->height(), idleHeight) << done;
+  }
+}
+
 TEST(BacktesterResultTabs, AMonteCarloStartAndResultRedrawOnlyTheCardsHead) {
   applyApplicationTheme(obsidianHybridStyle());
   BacktesterResultActions actions;
