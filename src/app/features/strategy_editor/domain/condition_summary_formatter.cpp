@@ -6,10 +6,12 @@
 #include <string_view>
 #include <utility>
 
+#include "app/core/l10n/indicator_names.h"
 #include "app/features/strategy_editor/domain/composite_expression.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "domain/conditions/composite_condition.h"
 #include "domain/conditions/reason.h"
+#include "domain/core/enum_traits.h"
 #include "domain/core/json.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
@@ -215,6 +217,13 @@ std::string ConditionSummaryFormatter::formatAtomic(const AtomicConditionsString
     return text;
   }
   return getLocalizedConditionName(name, &params, language);
+}
+
+ConditionSummaryFormatter::IndicatorTitle ConditionSummaryFormatter::catalogueTitles(Language language) {
+  return [language](const std::string& stored) -> std::string {
+    if (const auto kind = enumFromName<IndicatorName>(stored)) return std::string(indicatorFullName(*kind, language));
+    return {};
+  };
 }
 
 }  // namespace zedevid

@@ -23,6 +23,8 @@ class ConditionSummaryFormatter {
   // empty answer, or no function at all, shows the stored name. A curve suffix that the shown
   // name already ends with ("... (EMA)" and curve "EMA") is then left out.
   using IndicatorTitle = std::function<std::string(const std::string& indicatorName)>;
+  // The catalogue's names of the kinds in `language` ("Moyenne mobile exponentielle (EMA)").
+  static IndicatorTitle catalogueTitles(Language language);
 
   // "When: <composite> AND <composite>", "No rules defined" without composites.
   static std::string formatReason(const std::vector<CompositeConditionString>& composites, Language language,

@@ -528,7 +528,7 @@ void LogicBuilderWidget::renderTexts() {
                              "Ajoutez des conditions et des opérateurs logiques ci-dessous pour construire votre règle.",
                              "Добавьте условия и логические операторы ниже, чтобы построить правило."));
   } else {
-    summary_->setText(qs(ConditionSummaryFormatter::formatComposite(model_.composite(), l)));
+    summary_->setText(qs(ConditionSummaryFormatter::formatComposite(model_.composite(), l, ConditionSummaryFormatter::catalogueTitles(l))));
   }
   const bool faulty = status == ExpressionValidationStatus::incomplete || status == ExpressionValidationStatus::invalid;
   const auto& text = model_.validation().message;

@@ -31,7 +31,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/core/l10n/indicator_names.h"
 #include "app/core/state/core_providers.h"
 #include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
@@ -138,10 +137,7 @@ inline QString bpChipStyle(bool on, const char* colour) {
 // Indicator sources in the rows' summaries read as the add-indicator catalogue names them, in the
 // screen's language; a name that is no known kind stays as stored.
 inline ConditionSummaryFormatter::IndicatorTitle bpIndicatorTitles(Language language) {
-  return [language](const std::string& stored) -> std::string {
-    if (const auto kind = enumFromName<IndicatorName>(stored)) return std::string(indicatorFullName(*kind, language));
-    return {};
-  };
+  return ConditionSummaryFormatter::catalogueTitles(language);
 }
 
 // A composite row's met mark: a fixed size, so its glyph can change without laying the panel out
