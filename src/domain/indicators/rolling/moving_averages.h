@@ -851,6 +851,26 @@ class RollingWMA::Lane {
     // The ring's capacity is the length.
     return RollingReading<double>{currentWeightedSum_ / denominator_, full || run_.ring.size + 1 == run_.ring.capacity};
   }
+  // The bars from here that `steadyStep` may take: while the ring is full and holds a newest value
+  // and the sums are not due to be re-added, a new bar's step is the same few operations.
+  std::size_t steadyBars() const {
+    return run_.pending && run_.ring.full() ? run_.resync.ticksBeforeDue(run_.ring.capacity) : 0;
+  }
+  // `step(x)` of a finite x on one of the `steadyBars`: its value, present. The same operations in
+  // the same order, without the checks that are known to pass.
+  [[gnu::always_inline]] double steadyStep(double x) {
+    rolling_detail::ValueRing::Cursor& ring = run_.ring;
+    ring.slots[ring.next] = run_.held;
+    ring.next = ring.next + 1 == ring.capacity ? 0 : ring.next + 1;
+    run_.resync.tickBeforeDue();
+    sum_ = currentSum_;
+    weightedSum_ = currentWeightedSum_;
+    currentWeightedSum_ = weightedSum_ - sum_ + newestWeight_ * x;
+    // The ring is full: its oldest is the next out.
+    currentSum_ = sum_ - ring.slots[ring.next] + x;
+    run_.held = x;
+    return currentWeightedSum_ / denominator_;
+  }
 
  private:
   friend class RollingWMA;
@@ -959,14 +979,60 @@ inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& v
     rolling_detail::BlockReadings d;
     for (std::size_t start = 0; start < count; start += rolling_detail::BlockReadings::kBars) {
       const std::size_t n = std::min(rolling_detail::BlockReadings::kBars, count - start);
-      for (std::size_t k = 0; k < n; ++k) {
-        const double x = value(start + k);
+      // Where both halves are steady, their bars up to the next re-add of a sum take the steady
+      // step in a loop of their own; a bar that is not finite, and the bars before they are steady,
+      // the plain one. `value` is read once per bar (it may read a feed on): a bar that ends a
+      // steady loop goes on with the value read.
+      for (std::size_t k = 0; k < n;) {
+        const std::size_t steady = std::min({half.steadyBars(), full.steadyBars(), n - k});
+        bool read = false;
+        double x = 0.0;
+        if (steady != 0) {
+          double hv = 0.0;
+          double fv = 0.0;
+          std::size_t j = k;
+          for (const std::size_t end = k + steady; j < end; ++j) {
+            x = value(start + j);
+            if (!std::isfinite(x)) [[unlikely]] {
+              read = true;
+              break;
+            }
+            hv = half.steadyStep(x);
+            fv = full.steadyStep(x);
+            d.value[j] = 2 * hv - fv;
+            d.present[j] = true;
+          }
+          if (j != k) {
+            h = RollingReading<double>{hv, true};
+            f = RollingReading<double>{fv, true};
+            k = j;
+            if (!read) continue;
+          }
+        }
+        if (!read) x = value(start + k);
         h = half.step(x);
         f = full.step(x);
         d.value[k] = 2 * h.value - f.value;
         d.present[k] = h.present && f.present;
+        ++k;
       }
-      for (std::size_t k = 0; k < n; ++k) {
+      for (std::size_t k = 0; k < n;) {
+        if (d.present[k]) {
+          const std::size_t steady = std::min(smooth.steadyBars(), n - k);
+          std::size_t j = k;
+          double sv = 0.0;
+          for (const std::size_t end = k + steady; j < end; ++j) {
+            if (!d.present[j] || !std::isfinite(d.value[j])) [[unlikely]] break;
+            sv = smooth.steadyStep(d.value[j]);
+            sink(start + j, RollingReading<double>{sv, true});
+          }
+          if (j != k) {
+            smoothed = RollingReading<double>{sv, true};
+            fedAny = true;
+            k = j;
+            continue;
+          }
+        }
         RollingReading<double> s{0.0, false};
         if (d.present[k]) {
           s = smooth.step(d.value[k]);
@@ -974,6 +1040,7 @@ inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& v
           fedAny = true;
         }
         sink(start + k, s);
+        ++k;
       }
       gate_.endRun(d.present[n - 1]);
     }

@@ -17,9 +17,56 @@ std::size_t rangeStatisticsToSize(int n) { return static_cast<std::size_t>(n); }
 typedef double RankLanes __attribute__((vector_size(16)));
 typedef std::int64_t RankMasks __attribute__((vector_size(16)));
 
+typedef double WideRankLanes __attribute__((vector_size(32)));
+typedef std::int64_t WideRankMasks __attribute__((vector_size(32)));
+
+// `countBelow` four values a compare, on processors with 256-bit lanes: the scan is most of a
+// rank's instructions, and a count is the same however the compares are grouped.
+__attribute__((target("avx2"))) std::size_t countBelowWide(const double* a, std::size_t n, double x) {
+  const WideRankLanes xs{x, x, x, x};
+  WideRankMasks c0{};
+  WideRankMasks c1{};
+  WideRankMasks c2{};
+  WideRankMasks c3{};
+  // Loads written out: a helper returning the lanes would not take this function's target.
+  WideRankLanes v0;
+  WideRankLanes v1;
+  WideRankLanes v2;
+  WideRankLanes v3;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    std::memcpy(&v0, a + i, sizeof v0);
+    std::memcpy(&v1, a + i + 4, sizeof v1);
+    std::memcpy(&v2, a + i + 8, sizeof v2);
+    std::memcpy(&v3, a + i + 12, sizeof v3);
+    c0 -= (WideRankMasks)(v0 < xs);
+    c1 -= (WideRankMasks)(v1 < xs);
+    c2 -= (WideRankMasks)(v2 < xs);
+    c3 -= (WideRankMasks)(v3 < xs);
+  }
+  for (; i + 4 <= n; i += 4) {
+    std::memcpy(&v0, a + i, sizeof v0);
+    c0 -= (WideRankMasks)(v0 < xs);
+  }
+  const WideRankMasks c = (c0 + c1) + (c2 + c3);
+  auto below = static_cast<std::size_t>((c[0] + c[1]) + (c[2] + c[3]));
+  for (; i < n; ++i) below += a[i] < x ? 1 : 0;
+  return below;
+}
+
+bool hasWideCompares() {
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return wide;
+}
+
 // How many of `values` are strictly below x: two values a compare, four compares side by side (a
 // true compare is all ones, -1, so each lane's count goes down by the masks).
 std::size_t countBelow(std::span<const double> values, double x) {
+  static const bool wide = hasWideCompares();
+  if (wide) return countBelowWide(values.data(), values.size(), x);
   const double* a = values.data();
   const std::size_t n = values.size();
   const RankLanes xs{x, x};

@@ -200,6 +200,9 @@ class ResyncClock {
     return true;
   }
   void reset() { count_ = 0; }
+  // How many ticks from here answer false, and one of them.
+  std::size_t ticksBeforeDue(std::size_t capacity) const { return std::max(capacity, kMinInterval) - 1 - count_; }
+  void tickBeforeDue() { ++count_; }
 
  private:
   std::size_t count_ = 0;

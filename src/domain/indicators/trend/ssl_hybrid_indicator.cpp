@@ -142,6 +142,17 @@ std::uint32_t SSLHybridIndicator::shadeOf(const SslHybridOutput& o, const std::o
     return bull & bear & baseline & ssl2;
   };
   std::uint32_t& hint = shadeOfAlpha_[o.bullColor.value >> 24];
+  // Nearly every candle: the hinted shade knows both neutral colours, so it matches where they are
+  // those seen (or none is seen), and it learns nothing.
+  if (hint < shades_.size()) [[likely]] {
+    const Shade& sh = shades_[hint];
+    if (sh.baselineOther.has_value() && sh.ssl2Other.has_value()) {
+      const bool colours = sh.bull == o.bullColor && sh.bear == o.bearColor;
+      const bool baseline = !baselineOther.has_value() || *baselineOther == *sh.baselineOther;
+      const bool ssl2 = !ssl2Other.has_value() || *ssl2Other == *sh.ssl2Other;
+      if (colours & baseline & ssl2) return hint;
+    }
+  }
   std::uint32_t shade = 0;
   if (hint < shades_.size() && matches(shades_[hint])) {
     shade = hint;

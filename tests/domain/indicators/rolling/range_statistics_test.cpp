@@ -217,6 +217,10 @@ TEST(RollingPercentileRank, MatchesAScanOfTheWindowThroughTiesGapsAndTicks) {
       {"one value", 1, 3, 0.0, 0.3},
       {"two, ties", 2, 2, 0.1, 0.3},
       {"short, gaps", 5, 4, 0.2, 0.2},
+      // Windows whose scans end past the wide steps by a few values.
+      {"below one wide step", 7, 5, 0.05, 0.2},
+      {"one wide step and three", 19, 7, 0.05, 0.2},
+      {"two wide steps and a quad", 37, 11, 0.05, 0.2},
       {"long, ties", 100, 6, 0.0, 0.1},
       {"long, gaps and ticks", 100, 1000, 0.05, 0.4},
       // Both ends of the scanned windows, and one kept sorted.
