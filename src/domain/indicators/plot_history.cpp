@@ -237,6 +237,27 @@ void PlotHistory::DataColumn::setRecords(std::size_t slot, std::size_t count, co
   std::fill_n(held_.begin() + static_cast<std::ptrdiff_t>(slot), count, kRecord);
 }
 
+template <class Data>
+void PlotHistory::DataColumn::keepShared(std::size_t slot, Data&& data) {
+  const std::uint32_t old = refs_[slot];
+  if (old != 0 && entry(old).data.isSameAs(data)) return;
+  std::uint32_t i = last_;
+  if (i == 0 || entry(i).uses == 0 || !entry(i).data.isSameAs(data)) {
+    if (!free_.empty()) {
+      i = free_.back();
+      free_.pop_back();
+    } else {
+      i = entries_++;
+      if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+    }
+    entry(i).data = std::forward<Data>(data);
+  }
+  ++entry(i).uses;
+  refs_[slot] = i;
+  last_ = i;
+  if (old != 0) drop(old);
+}
+
 void PlotHistory::DataColumn::set(std::size_t slot, PlotData data) {
   if (format_ != nullptr) {
     if (data.isNone()) {
@@ -263,23 +284,7 @@ void PlotHistory::DataColumn::set(std::size_t slot, PlotData data) {
     reset(slot);
     return;
   }
-  const std::uint32_t old = refs_[slot];
-  if (old != 0 && entry(old).data.isSameAs(data)) return;
-  std::uint32_t i = last_;
-  if (i == 0 || entry(i).uses == 0 || !entry(i).data.isSameAs(data)) {
-    if (!free_.empty()) {
-      i = free_.back();
-      free_.pop_back();
-    } else {
-      i = entries_++;
-      if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
-    }
-    entry(i).data = std::move(data);
-  }
-  ++entry(i).uses;
-  refs_[slot] = i;
-  last_ = i;
-  if (old != 0) drop(old);
+  keepShared(slot, std::move(data));
 }
 
 void PlotHistory::DataColumn::setShared(std::size_t slot, const PlotData& data) {
@@ -287,23 +292,7 @@ void PlotHistory::DataColumn::setShared(std::size_t slot, const PlotData& data) 
     set(slot, data);
     return;
   }
-  const std::uint32_t old = refs_[slot];
-  if (old != 0 && entry(old).data.isSameAs(data)) return;
-  std::uint32_t i = last_;
-  if (i == 0 || entry(i).uses == 0 || !entry(i).data.isSameAs(data)) {
-    if (!free_.empty()) {
-      i = free_.back();
-      free_.pop_back();
-    } else {
-      i = entries_++;
-      if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
-    }
-    entry(i).data = data;
-  }
-  ++entry(i).uses;
-  refs_[slot] = i;
-  last_ = i;
-  if (old != 0) drop(old);
+  keepShared(slot, data);
 }
 
 void PlotHistory::DataColumn::setRun(std::size_t slot, std::size_t count, const PlotData& data) {

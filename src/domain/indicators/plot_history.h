@@ -530,6 +530,10 @@ class PlotHistory {
     const PlotData& recordAt(std::size_t slot) const;
     // The slot's place among the made data, its block made on first use.
     PlotData& made(std::size_t slot) const;
+    // A shared column's slot takes `data`: the entry of the slot or of the last write when it
+    // holds the same, else a new entry moved or copied from `data`.
+    template <class Data>
+    void keepShared(std::size_t slot, Data&& data);
 
     struct Entry {
       PlotData data;
