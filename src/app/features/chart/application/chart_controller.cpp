@@ -126,20 +126,28 @@ void addDynamicGraphs(chart::Chart& chart, IndicatorsHandler& handler) {
 chart::Graph* findGraph(chart::Chart& chart, const std::string& id, chart::GraphKind kind) {
   for (auto& panel : chart.panels()) {
     for (auto& g : panel.graphs) {
-      if (g.id == id && g.kind == kind) return &g;
+      if (g.kind == kind && g.id == id) return &g;
     }
   }
   return nullptr;
 }
 
-void refreshDynamicGraphs(chart::Chart& chart, IndicatorsHandler& handler, Resolution resolution) {
+void refreshDynamicGraphs(chart::Chart& chart, IndicatorsHandler& handler, Resolution resolution,
+                          std::unordered_map<std::int64_t, chart::SegmentPlacer>& placers) {
   if (chart.data().rowCount() == 0) return;
   const auto barMs = static_cast<std::int64_t>(resolutionDuration(resolution).count() / 1000);
-  for (const Indicator* indicator : handler.view()) {
+  // Placers of indicators that left the chart go with them.
+  const auto indicators = handler.view();
+  if (placers.size() > indicators.size()) {
+    std::erase_if(placers, [&](const auto& entry) {
+      return std::none_of(indicators.begin(), indicators.end(), [&](const Indicator* i) { return i->id() == entry.first; });
+    });
+  }
+  for (const Indicator* indicator : indicators) {
     const std::string id = std::to_string(indicator->id());
     if (auto* g = findGraph(chart, id + "_segments", chart::GraphKind::segments)) {
       g->visible = indicator->isVisible();
-      g->segments = chart::segmentsOf(indicator->customSegments(), chart.data().pointValues(), barMs);
+      placers[indicator->id()].place(indicator->customSegments(), chart.data(), barMs, g->segments);
     }
     if (auto* g = findGraph(chart, id + "_boxes", chart::GraphKind::boxes)) {
       g->visible = indicator->isVisible();
@@ -632,7 +640,7 @@ void ChartController::updateMarkers() {
   countdownMarker_->background = colour;
   countdownMarker_->textArgb = lastPriceAxisMarker_->textArgb;
   series_.updateMarkers();
-  if (chart_ && !chart_->isDetached()) refreshDynamicGraphs(*chart_, indicators_, workingResolution());
+  if (chart_ && !chart_->isDetached()) refreshDynamicGraphs(*chart_, indicators_, workingResolution(), segmentPlacers_);
 }
 
 void ChartController::setOpenPositions(const std::vector<BrokerPosition>& positions) {
@@ -726,7 +734,7 @@ std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
   series_.addGraphs(*chart, indicators_, precision);
   series_.updateMarkers();
   addDynamicGraphs(*chart, indicators_);
-  refreshDynamicGraphs(*chart, indicators_, workingResolution());
+  refreshDynamicGraphs(*chart, indicators_, workingResolution(), segmentPlacers_);
   if (priceOverlay_) {
     auto overlay = priceOverlay_(dataSource_);
     auto& graphs = chart->panels()[0].graphs;

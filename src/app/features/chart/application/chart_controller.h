@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/core/l10n/language.h"
@@ -32,6 +33,7 @@
 #include "app/features/chart/application/chart_params.h"
 #include "app/features/chart/application/countdown_controller.h"
 #include "app/features/chart/application/replay_controller.h"
+#include "app/features/chart/domain/chart_dynamic_graphs.h"
 #include "app/features/chart/domain/chart_model.h"
 #include "domain/models/ig/account_response.h"
 #include "app/features/market_data/domain/market_streaming_repository.h"
@@ -275,6 +277,8 @@ class ChartController {
   Broadcast<bool> chartChanged_;
   IndicatorsHandler indicators_;
   ChartIndicatorSeries series_;
+  // Where each drawing indicator's segments landed, by indicator id (see `chart::SegmentPlacer`).
+  std::unordered_map<std::int64_t, chart::SegmentPlacer> segmentPlacers_;
   Subscription indicatorsChanged_;
   bool reassemblyScheduled_ = false;
   Broadcast<FeedChangeType> indicatorValuesChanged_;

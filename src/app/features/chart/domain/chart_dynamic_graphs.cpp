@@ -12,29 +12,54 @@ constexpr std::uint32_t kDefaultLine = 0xFFFFFFFF;
 std::vector<SegmentAt> segmentsOf(std::span<const PlotSegment> segments, std::span<const std::int64_t> barTimesMs,
                                   std::int64_t barMs) {
   std::vector<SegmentAt> out;
-  out.reserve(segments.size());
-  for (const PlotSegment& s : segments) {
-    auto pointOf = [&](const std::optional<DateTime>& time, std::int64_t index) {
-      if (time && !barTimesMs.empty()) return pointForTime(barTimesMs, time->millisecondsSinceEpoch(), barMs);
-      return static_cast<double>(index);
-    };
-    double p1 = pointOf(s.startTime, s.startIndex);
-    double p2 = pointOf(s.endTime, s.endIndex);
+  SegmentPlacer().place(segments, barTimesMs, barMs, false, out);
+  return out;
+}
+
+void SegmentPlacer::place(std::span<const PlotSegment> segments, std::span<const std::int64_t> barTimesMs,
+                          std::int64_t barMs, bool timesKept, std::vector<SegmentAt>& out) {
+  if (!timesKept) ends_.clear();
+  const std::size_t known = ends_.size();
+  ends_.resize(2 * segments.size());
+  out.resize(segments.size());
+  const bool searchable = !barTimesMs.empty();
+  auto pointOf = [&](std::size_t e, const std::optional<DateTime>& time, std::int64_t index) {
+    End& end = ends_[e];
+    const bool timed = time && searchable;
+    const std::int64_t at = timed ? time->millisecondsSinceEpoch() : index;
+    if (e < known && end.timed == timed && end.at == at) return end.point;
+    end.timed = timed;
+    end.at = at;
+    end.point = timed ? pointForTime(barTimesMs, at, barMs) : static_cast<double>(index);
+    return end.point;
+  };
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const PlotSegment& s = segments[i];
+    double p1 = pointOf(2 * i, s.startTime, s.startIndex);
+    double p2 = pointOf(2 * i + 1, s.endTime, s.endIndex);
     double v1 = s.startPrice;
     double v2 = s.endPrice;
     if (p2 < p1) {
       std::swap(p1, p2);
       std::swap(v1, v2);
     }
-    SegmentAt at;
+    SegmentAt& at = out[i];
     at.point1 = p1;
     at.value1 = v1;
     at.point2 = p2;
     at.value2 = v2;
-    at.stroke = StrokeStyle{s.color ? s.color->value : kDefaultLine, s.width, {}};
-    out.push_back(at);
+    at.stroke.argb = s.color ? s.color->value : kDefaultLine;
+    at.stroke.width = s.width;
+    at.stroke.dash.clear();
   }
-  return out;
+}
+
+void SegmentPlacer::place(std::span<const PlotSegment> segments, const ChartDataSource& data, std::int64_t barMs,
+                          std::vector<SegmentAt>& out) {
+  const bool timesKept =
+      placed_ && placed_->identity == data.identity() && data.rowsRewrittenSince(placed_->revision).has_value();
+  place(segments, data.pointValues(), barMs, timesKept, out);
+  placed_ = Placed{data.identity(), data.revision()};
 }
 
 std::vector<BoxAt> boxesOf(const std::vector<PlotBox>& boxes) {

@@ -5,6 +5,7 @@
 // the oldest candle, which is the chart's row (and point) of that bar.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,5 +19,32 @@ namespace zedevid::chart {
 std::vector<SegmentAt> segmentsOf(std::span<const PlotSegment> segments, std::span<const std::int64_t> barTimesMs,
                                   std::int64_t barMs);
 std::vector<BoxAt> boxesOf(const std::vector<PlotBox>& boxes);
+
+// As `segmentsOf`, keeping where each segment's ends landed: while the bar times stay those of the
+// last call (a live tick rewrites its bar in place), an end anchored as before takes its point again
+// without a search, so a tick costs a compare per segment rather than two searches of the history.
+class SegmentPlacer {
+ public:
+  // `timesKept`: `barTimesMs` holds the times of the previous call.
+  void place(std::span<const PlotSegment> segments, std::span<const std::int64_t> barTimesMs, std::int64_t barMs,
+             bool timesKept, std::vector<SegmentAt>& out);
+  // On the rows of `data`, whose revisions tell whether its times are those of the last call.
+  void place(std::span<const PlotSegment> segments, const ChartDataSource& data, std::int64_t barMs,
+             std::vector<SegmentAt>& out);
+
+ private:
+  // What an end's point depends on besides the bar times, and the point it gave.
+  struct End {
+    std::int64_t at = 0;  // its time in ms, else its index
+    bool timed = false;
+    double point = 0;
+  };
+  std::vector<End> ends_;  // two a segment, start then end, as given
+  struct Placed {
+    std::uint64_t identity = 0;
+    std::uint64_t revision = 0;
+  };
+  std::optional<Placed> placed_;  // the rows of the last call
+};
 
 }  // namespace zedevid::chart

@@ -63,5 +63,48 @@ TEST(ChartDynamicGraphs, BoxesSpanTheirSmallerToLargerBarWithTheirColours) {
   EXPECT_EQ(out[1].border.argb >> 24, 0u);
 }
 
+// A placer keeps where the ends landed: a tick that rewrites its bar in place re-places only the
+// ends that moved, and once bars are dropped (times shift) every timed end is searched again.
+TEST(ChartDynamicGraphs, APlacerGivesWhatAFreshPlacingGivesAcrossTicksAndDroppedBars) {
+  ChartDataSource data({{"close", "Close", 2}}, 4);
+  std::vector<DataRow> rows;
+  for (int i = 0; i < 4; ++i) rows.push_back({i * 60'000, {100.0 + i}});
+  data.setRows(rows);
+  auto at = [](std::int64_t ms) { return DateTime::fromMillisecondsSinceEpoch(ms, true); };
+  std::vector<PlotSegment> segments = {segment(0, 1, 2, 2), segment(1, 3, 3, 4)};
+  segments[0].startTime = at(60'000);
+  segments[0].endTime = at(170'000);
+  segments[1].endTime = at(240'000);  // beyond the newest bar: placed by the spacing
+  SegmentPlacer placer;
+  std::vector<SegmentAt> placed;
+  const auto expectFresh = [&](const char* step) {
+    placer.place(segments, data, 60'000, placed);
+    EXPECT_EQ(placed, segmentsOf(segments, data.pointValues(), 60'000)) << step;
+  };
+  expectFresh("first placing");
+  EXPECT_EQ(placed[0].point1, 1);
+  EXPECT_EQ(placed[0].point2, 3);
+  EXPECT_EQ(placed[1].point2, 4);
+
+  // A tick: the newest bar rewritten in place; one end moves, a segment is added, a colour changes.
+  data.updateRows({{3, DataRow{180'000, {104.0}}}});
+  segments[0].endTime = at(110'000);
+  segments[1].color = SharedColor(0xFF123456);
+  segments.push_back(segment(3, 5, 1, 6));
+  expectFresh("a tick that moves an end");
+  EXPECT_EQ(placed[0].point2, 2);
+
+  // A new bar drops the oldest: every bar's point shifts, so the same times land one bar lower.
+  data.appendRow({240'000, {105.0}});
+  expectFresh("after a dropped bar");
+  EXPECT_EQ(placed[0].point1, 0);
+  EXPECT_EQ(placed[1].point2, 3);
+
+  // Fewer segments than before.
+  segments.resize(1);
+  expectFresh("a segment removed");
+  EXPECT_EQ(placed.size(), 1u);
+}
+
 }  // namespace
 }  // namespace zedevid::chart
