@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +21,16 @@ DevServerProcess::DevServerProcess(const std::string& server, const std::string&
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
   std::vector<std::string> args{server, "--port", "0", "--db", db, "--storage", storage, "--keys", keys_};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
+    // A test that crashes runs no destructor: the server goes with it rather than live on holding
+    // the test's output open, which keeps the test runner waiting for its end.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
     ::dup2(pipeFds[1], STDERR_FILENO);
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull >= 0) ::dup2(devNull, STDOUT_FILENO);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     ::setenv("ZEDEVID_JWT_SECRET", secret.c_str(), 1);
