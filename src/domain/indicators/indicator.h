@@ -369,6 +369,13 @@ class Indicator {
       for (std::size_t k = 0; k < Plots; ++k) cells_[k][held_] = values[k];
       ++held_;
     }
+    // As `add` after one, of the row and the very data (the same object) of the candle before: no
+    // comparison to make.
+    void addAgain(const std::array<std::uint64_t, Plots>& values) {
+      if (held_ == Block) flush();
+      for (std::size_t k = 0; k < Plots; ++k) cells_[k][held_] = values[k];
+      ++held_;
+    }
     void flush() {
       if (held_ == 0) return;
       std::array<const std::uint64_t*, Plots> cells;

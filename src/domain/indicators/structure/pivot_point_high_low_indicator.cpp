@@ -194,8 +194,10 @@ bool PivotPointHighLowIndicator::calculateRowsPass(const CandlesFeed& feed, RowW
       values = {out.bits(2)[0], out.bits(2)[1]};
       data = PlotData(map);
       rowMap = map.get();
+      runs.add(0, values, data);
+    } else {
+      runs.addAgain(values);
     }
-    runs.add(0, values, data);
     pivotLists_.write(history, true, rowMap, listed_);
   });
   runs.flush();

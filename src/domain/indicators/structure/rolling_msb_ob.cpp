@@ -55,6 +55,9 @@ void RollingMsbOb::reset() {
   recentHighs_.reset(static_cast<std::size_t>(config_.zigzagLen));
   recentLows_.reset(static_cast<std::size_t>(config_.zigzagLen));
   boxes_.clear();
+  closeBounds_ = CloseBounds{};
+  boxesRight_ = 0;
+  boxesReachRight_ = 0;
   segments_.clear();
   newestSerial_ = -1;
   oldestSerial_ = 0;
@@ -130,6 +133,20 @@ void RollingMsbOb::addLimitBox(PlotBox box) {
   if (static_cast<std::size_t>(std::count_if(boxes_.begin(), boxes_.end(), sameKind)) > kBoxesPerKind) {
     boxes_.erase(std::find_if(boxes_.begin(), boxes_.end(), sameKind));
   }
+  boundCloses();
+}
+
+void RollingMsbOb::boundCloses() {
+  // A NaN edge never wins, as no close is ever compared through it.
+  CloseBounds bounds;
+  for (const PlotBox& b : boxes_) {
+    if (b.kind > 0) {
+      bounds.below = b.bottom > bounds.below ? b.bottom : bounds.below;
+    } else {
+      bounds.above = b.top < bounds.above ? b.top : bounds.above;
+    }
+  }
+  closeBounds_ = bounds;
 }
 
 void RollingMsbOb::trimKept() {
@@ -185,8 +202,8 @@ void RollingMsbOb::step(const Candle& candle, std::int64_t oldestSerial) {
 
   recentHighs_.push(high);
   recentLows_.push(low);
-  const bool toUp = high >= *std::max_element(recentHighs_.begin(), recentHighs_.end());
-  const bool toDown = low <= *std::min_element(recentLows_.begin(), recentLows_.end());
+  const bool toUp = high >= recentHighs_.largest();
+  const bool toDown = low <= recentLows_.smallest();
 
   int newTrend = trend_;
   if (trend_ == 1 && toDown) {
@@ -281,11 +298,15 @@ void RollingMsbOb::step(const Candle& candle, std::int64_t oldestSerial) {
   previousToUp_ = toUp;
   previousToDown_ = toDown;
 
-  // Boxes price has closed through go; the others reach ten candles past the current one.
-  std::erase_if(boxes_, [close](const PlotBox& b) {
-    return b.kind > 0 ? close < b.bottom : close > b.top;
-  });
-  for (PlotBox& b : boxes_) b.endIndex = right;
+  // Boxes price has closed through go; the others reach ten candles past the current one. Most
+  // closes are inside every box, which the two bounds tell without a walk over them.
+  if (close < closeBounds_.below || close > closeBounds_.above) {
+    std::erase_if(boxes_, [close](const PlotBox& b) {
+      return b.kind > 0 ? close < b.bottom : close > b.top;
+    });
+    boundCloses();
+  }
+  boxesRight_ = right;
   trimKept();
 }
 

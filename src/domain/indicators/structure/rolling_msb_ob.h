@@ -47,7 +47,14 @@ class RollingMsbOb {
 
   // Boxes and segments with serials in `startIndex` and `endIndex`; `positionOf` turns a serial into
   // the feed position (counted from the oldest candle of the feed).
-  const std::vector<PlotBox>& boxes() const { return boxes_; }
+  const std::vector<PlotBox>& boxes() const {
+    // The boxes reach ten candles past the newest: extended when read rather than on every candle.
+    if (boxesReachRight_ != boxesRight_) {
+      for (PlotBox& b : boxes_) b.endIndex = boxesRight_;
+      boxesReachRight_ = boxesRight_;
+    }
+    return boxes_;
+  }
   const std::vector<PlotSegment>& segments() const { return segments_; }
   std::int64_t positionOf(std::int64_t serial) const { return serial - oldestSerial_; }
   // Changes with every change of the drawings or their positions.
@@ -150,6 +157,20 @@ class RollingMsbOb {
     // Oldest first.
     const double* begin() const { return values.data() + (count < window ? 0 : next); }
     const double* end() const { return begin() + count; }
+    // As max_element and min_element pick them (the first that no later value beats, NaN never
+    // beating), as selects: a branch per value mispredicts on the prices' random order.
+    double largest() const {
+      const double* v = begin();
+      double m = v[0];
+      for (std::size_t i = 1; i < count; ++i) m = m < v[i] ? v[i] : m;
+      return m;
+    }
+    double smallest() const {
+      const double* v = begin();
+      double m = v[0];
+      for (std::size_t i = 1; i < count; ++i) m = v[i] < m ? v[i] : m;
+      return m;
+    }
   };
 
   const Kept* keptAt(std::int64_t serial) const;
@@ -160,6 +181,8 @@ class RollingMsbOb {
   // Writes what it finds into `out`, field by field (an unknown block when nothing).
   void searchFiltered(std::int64_t from, std::int64_t to, bool bearish, Block& out) const;
   void addLimitBox(PlotBox box);
+  // After any change of the boxes.
+  void boundCloses();
   void trimKept();
   void step(const Candle& candle, std::int64_t oldestSerial);
 
@@ -187,7 +210,17 @@ class RollingMsbOb {
   Block bearishBreaker_;
   RecentWindow recentHighs_;
   RecentWindow recentLows_;
-  std::vector<PlotBox> boxes_;
+  mutable std::vector<PlotBox> boxes_;
+  // The serial every box reaches, and the one their `endIndex` was last set to.
+  std::int64_t boxesRight_ = 0;
+  mutable std::int64_t boxesReachRight_ = 0;
+  // A close below `below` leaves the bullish box with that bottom, one above `above` the bearish box
+  // with that top; a close between them leaves none.
+  struct CloseBounds {
+    double below = -std::numeric_limits<double>::infinity();
+    double above = std::numeric_limits<double>::infinity();
+  };
+  CloseBounds closeBounds_;
   std::vector<PlotSegment> segments_;
 
   std::int64_t newestSerial_ = -1;

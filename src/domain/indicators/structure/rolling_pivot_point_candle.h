@@ -250,7 +250,7 @@ void RollingPivotPointCandle::addHistory(const CandlesFeed& feed, Each&& each) {
     const double top = highest.push(h != h ? -kInf : h);
     const double bottom = lowest.push(l != l ? kInf : l);
     const std::int64_t taken = length - index;
-    commitPending();
+    // Nothing to commit: the candle before went into the committed state at once.
     if (taken >= highSpan) {
       const Candle& c = feed[index + highRight];
       // Nothing strictly higher in the window; a NaN candidate is never outdone.

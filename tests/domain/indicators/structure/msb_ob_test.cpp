@@ -146,6 +146,36 @@ TEST(MsbOb, AtMostFiveBoxesOfAKind) {
   EXPECT_LT(msb.keptCandles(), 100u);
 }
 
+// Whenever the boxes are read, none is one the closes went through since it was drawn, and each
+// reaches ten candles past the newest, however many candles went by unread.
+TEST(MsbOb, BoxesReadAtAnyCandleHoldOnlyUnbrokenOnesReachingPastTheNewest) {
+  const std::vector<Candle>& all = dailyComposite();
+  const std::vector<Candle> series(all.begin(), all.begin() + 500);
+  auto feed = feedOf(series);
+  for (std::int64_t readEvery : {1, 3, 7}) {
+    RollingMsbOb msb(MsbObConfig{0.0, false, 2});
+    std::vector<double> closes;
+    std::size_t seen = 0;
+    for (auto i = static_cast<std::int64_t>(series.size()) - 1; i >= 0; --i) {
+      msb.calculate(i, *feed, true);
+      closes.push_back((*feed)[i].close());
+      const auto serial = static_cast<std::int64_t>(closes.size()) - 1;
+      if (serial % readEvery != 0) continue;
+      for (const PlotBox& b : msb.boxes()) {
+        ++seen;
+        EXPECT_EQ(b.endIndex, serial + 10) << readEvery << " " << serial;
+        const double close = closes.back();
+        if (b.kind > 0) {
+          EXPECT_FALSE(close < b.bottom) << readEvery << " " << serial;
+        } else {
+          EXPECT_FALSE(close > b.top) << readEvery << " " << serial;
+        }
+      }
+    }
+    EXPECT_GT(seen, 50u) << readEvery;
+  }
+}
+
 // A feed at its capacity drops its oldest candle for every new one: the drawings are those of a pass
 // over the whole series, moved by the candles dropped.
 TEST(MsbOb, FullFeedDrawsWhatAWholePassDraws) {
