@@ -919,6 +919,12 @@ class PlotHistory {
     ++length_;
     ++changes_;
     setLayout(slot, row.layout, length_ - 1);
+    writePlanned(row, slot, values);
+  }
+  // Writes a candle of a direct row without data into a slot that holds nothing (never written, or
+  // released where no candle keeps versions, kept plots or data), through the row's current plan;
+  // the slot's layout is the caller's.
+  void writePlanned(const Row& row, std::size_t slot, const std::uint64_t* values) {
     for (const ColumnWrite& w : row.columnPlan) w.values[slot] = values[w.cell];
     for (const StyledWrite& w : row.styledPlan) {
       w.values[slot] = values[w.cell];
