@@ -631,6 +631,14 @@ void PlotHistory::release(std::size_t slot, bool keepVersions, std::uint32_t lay
   }
 }
 
+void PlotHistory::releaseCells(std::size_t slot, std::uint32_t layout) {
+  const auto key = static_cast<std::uint32_t>(slot);
+  for (CurveId id : layouts_[layout].curves) {
+    Curve& c = curves_[id];
+    if (!c.dense && !c.cells.empty()) c.cells.erase(key);
+  }
+}
+
 void PlotHistory::writeSharedLayout() {
   std::fill_n(layoutOf_.begin(), static_cast<std::ptrdiff_t>(length_), sharedLayout_);
 }
@@ -1392,7 +1400,7 @@ void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, st
   if (!fresh && data.empty() && row.dataCount == 0 && !hasVersions_ && !hasWholeOrData_) {
     const auto slot = static_cast<std::size_t>(head_);
     const std::uint32_t old = layoutAt(slot);
-    if (old != 0) release(slot, false, old);
+    if (old != 0) releaseCells(slot, old);
     if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
     setLayout(slot, row.layout, length_ - 1);
     writePlanned(row, slot, values.data());
