@@ -74,25 +74,46 @@ SslHybridSubMA::SslHybridSubMA(const std::string& kind, int length, const SslHyb
   }
 }
 
+namespace {
+
+// One add of a sub-average of kind T and its reading after it, as `SslHybridSubMA::add`.
+template <typename T>
+RollingReading<double> sslHybridSubAdd(T& calc, bool isNewCandle, double high, double low, double value) {
+  if constexpr (std::is_same_v<T, std::monostate>) {
+    return RollingReading<double>{0.0, false};
+  } else {
+    if constexpr (std::is_same_v<T, RollingKijunV2>) {
+      calc.add(HighLowInput{high, isNewCandle, low});
+    } else {
+      calc.add(ValueInput{isNewCandle, value});
+    }
+    if constexpr (std::is_same_v<T, RollingHMA>) {
+      return calc.inlineReading();
+    } else {
+      const std::optional<double> v = calc.currentValue();
+      return RollingReading<double>{v.value_or(0.0), v.has_value()};
+    }
+  }
+}
+
+}  // namespace
+
 RollingReading<double> SslHybridSubMA::add(bool isNewCandle, double high, double low, double value) {
-  return std::visit(
-      [&](auto& calc) -> RollingReading<double> {
-        using T = std::decay_t<decltype(calc)>;
-        if constexpr (std::is_same_v<T, std::monostate>) {
-          return RollingReading<double>{0.0, false};
-        } else {
-          if constexpr (std::is_same_v<T, RollingKijunV2>) {
-            calc.add(HighLowInput{high, isNewCandle, low});
-          } else {
-            calc.add(ValueInput{isNewCandle, value});
-          }
-          if constexpr (std::is_same_v<T, RollingHMA>) {
-            return calc.inlineReading();
-          } else {
-            const std::optional<double> v = calc.currentValue();
-            return RollingReading<double>{v.value_or(0.0), v.has_value()};
-          }
-        }
+  return std::visit([&](auto& calc) { return sslHybridSubAdd(calc, isNewCandle, high, low, value); }, calc_);
+}
+
+void SslHybridSubMA::addPair(SslHybridSubMA& lows, bool isNewCandle, double high, double low,
+                             RollingReading<double>* out) {
+  if (calc_.index() != lows.calc_.index()) [[unlikely]] {
+    out[0] = add(isNewCandle, high, low, high);
+    out[1] = lows.add(isNewCandle, high, low, low);
+    return;
+  }
+  std::visit(
+      [&](auto& calc) {
+        auto& other = *std::get_if<std::decay_t<decltype(calc)>>(&lows.calc_);
+        out[0] = sslHybridSubAdd(calc, isNewCandle, high, low, high);
+        out[1] = sslHybridSubAdd(other, isNewCandle, high, low, low);
       },
       calc_);
 }
@@ -207,8 +228,9 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
     rangema_.add(ValueInput{isNew, range});
     const std::optional<double> rangema = rangema_.currentValue();
     bar.rangema = RollingReading<double>{rangema.value_or(0.0), rangema.has_value()};
-    SslHybridSubMA* const steps[6] = {&emaHigh_, &emaLow_, &maHigh_, &maLow_, &exitHigh_, &exitLow_};
-    for (std::size_t i = 0; i < 6; ++i) bar.steps[i] = steps[i]->add(isNew, h, l, i % 2 == 0 ? h : l);
+    emaHigh_.addPair(emaLow_, isNew, h, l, &bar.steps[0]);
+    maHigh_.addPair(maLow_, isNew, h, l, &bar.steps[2]);
+    exitHigh_.addPair(exitLow_, isNew, h, l, &bar.steps[4]);
   }
   seen_ = seen;
   // Composed in place for the same reason.
