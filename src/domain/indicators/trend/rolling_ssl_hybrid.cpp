@@ -146,6 +146,18 @@ void SslHybridSubMA::addNewBars(std::size_t count, const double* high, const dou
       calc_);
 }
 
+void SslHybridSubMA::addNewBarsPair(SslHybridSubMA& lows, std::size_t count, const double* high, const double* low,
+                                    RollingReading<double>* outHigh, RollingReading<double>* outLow) {
+  RollingJma* const highs = std::get_if<RollingJma>(&calc_);
+  RollingJma* const lowsJma = std::get_if<RollingJma>(&lows.calc_);
+  if (highs != nullptr && lowsJma != nullptr) {
+    RollingJma::addNewBarsSideBySide(*highs, high, outHigh, *lowsJma, low, outLow, count);
+    return;
+  }
+  addNewBars(count, high, low, high, outHigh);
+  lows.addNewBars(count, high, low, low, outLow);
+}
+
 std::optional<double> SslHybridSubMA::currentValue() const {
   return std::visit(
       [](const auto& calc) -> std::optional<double> {
@@ -276,10 +288,9 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
                      });
   rangema_.addNewBars(
       n, [&](std::size_t i) { return range[i]; }, [&](std::size_t i, RollingReading<double> r) { rangema[i] = r; });
-  SslHybridSubMA* const lines[6] = {&emaHigh_, &emaLow_, &maHigh_, &maLow_, &exitHigh_, &exitLow_};
-  for (std::size_t j = 0; j < 6; ++j) {
-    lines[j]->addNewBars(n, high.data(), low.data(), j % 2 == 0 ? high.data() : low.data(), steps[j].data());
-  }
+  emaHigh_.addNewBarsPair(emaLow_, n, high.data(), low.data(), steps[0].data(), steps[1].data());
+  maHigh_.addNewBarsPair(maLow_, n, high.data(), low.data(), steps[2].data(), steps[3].data());
+  exitHigh_.addNewBarsPair(exitLow_, n, high.data(), low.data(), steps[4].data(), steps[5].data());
   for (std::size_t i = 0; i < n; ++i) {
     // Every field is set: a zeroed bar costs a fill and stalls the reads of the fields set over it.
     Bar bar;

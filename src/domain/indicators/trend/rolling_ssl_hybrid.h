@@ -108,6 +108,10 @@ class SslHybridSubMA {
   // with a form for runs of new bars take it.
   void addNewBars(std::size_t count, const double* high, const double* low, const double* value,
                   RollingReading<double>* out);
+  // `addNewBars` of the highs to this average and of the lows to `lows`, one of the same kind and
+  // length; recursive kinds step the two side by side.
+  void addNewBarsPair(SslHybridSubMA& lows, std::size_t count, const double* high, const double* low,
+                      RollingReading<double>* outHigh, RollingReading<double>* outLow);
   std::optional<double> currentValue() const;
   void clear();
 
