@@ -620,6 +620,14 @@ void PlotHistory::release(std::size_t slot, bool keepVersions, std::uint32_t lay
   }
 }
 
+void PlotHistory::releaseCells(std::size_t slot, std::uint32_t layout) {
+  const auto key = static_cast<std::uint32_t>(slot);
+  for (CurveId id : layouts_[layout].curves) {
+    Curve& c = curves_[id];
+    if (!c.dense && !c.cells.empty()) c.cells.erase(key);
+  }
+}
+
 void PlotHistory::writeSharedLayout() {
   std::fill_n(layoutOf_.begin(), static_cast<std::ptrdiff_t>(length_), sharedLayout_);
 }
@@ -1375,6 +1383,19 @@ void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, st
   head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
   ++newestSerial_;
   const bool fresh = length_ < capacity_;
+  // A full ring's new candle takes its oldest slot: where releasing it leaves nothing of the candle
+  // it held (no versions, kept plots or data), the row's plan writes it as it writes a fresh slot,
+  // without going through each cell's case.
+  if (!fresh && data.empty() && row.dataCount == 0 && !hasVersions_ && !hasWholeOrData_) {
+    const auto slot = static_cast<std::size_t>(head_);
+    const std::uint32_t old = layoutAt(slot);
+    if (old != 0) releaseCells(slot, old);
+    if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
+    setLayout(slot, row.layout, length_ - 1);
+    writePlanned(row, slot, values.data());
+    ++changes_;
+    return;
+  }
   writeRow(static_cast<std::size_t>(head_), row, values, data, fresh ? length_ : length_ - 1, fresh);
   if (fresh) ++length_;
   ++changes_;

@@ -872,6 +872,9 @@ class PlotHistory {
   void store(std::size_t slot, const PlotList& plots, bool keepVersions, std::size_t othersHeld, bool fresh = false);
   // Drops what the candle of `slot`, listed as `layout`, holds beyond its values.
   void release(std::size_t slot, bool keepVersions, std::uint32_t layout);
+  // As `release` where no candle keeps versions, kept plots or data: only the cells of sparse
+  // curves hold anything of the slot.
+  void releaseCells(std::size_t slot, std::uint32_t layout);
   // The style index of `plot` in the curve's table; `withData` for a row, whose style keeps the data.
   std::uint16_t styleFor(Curve& curve, const Plot& plot, bool withData);
   // Writes one candle of a line, shape or dot curve.
@@ -923,6 +926,12 @@ class PlotHistory {
     ++length_;
     ++changes_;
     setLayout(slot, row.layout, length_ - 1);
+    writePlanned(row, slot, values);
+  }
+  // Writes a candle of a direct row without data into a slot that holds nothing (never written, or
+  // released where no candle keeps versions, kept plots or data), through the row's current plan;
+  // the slot's layout is the caller's.
+  void writePlanned(const Row& row, std::size_t slot, const std::uint64_t* values) {
     for (const ColumnWrite& w : row.columnPlan) w.values[slot] = values[w.cell];
     for (const StyledWrite& w : row.styledPlan) {
       w.values[slot] = values[w.cell];

@@ -45,6 +45,60 @@ void RollingJma::add(const ValueInput& input) {
   if (!gap_) current_ = State{e0, e1, e2, output};
 }
 
+struct RollingJma::Lane {
+  explicit Lane(const RollingJma& j)
+      : alpha(j.alpha_),
+        beta(j.beta_),
+        phaseRatio(j.phaseRatio_),
+        oneMinusAlphaSq(j.oneMinusAlphaSq_),
+        alphaSq(j.alphaSq_),
+        committed(j.committed_),
+        current(j.current_),
+        gap(j.gap_) {}
+
+  // `add` of a new bar, the same operations in the same order; gives the reading after it.
+  [[gnu::always_inline]] RollingReading<double> step(double x) {
+    if (!gap) committed = current;
+    const State& p = committed;
+    const double e0 = (1 - alpha) * x + alpha * p.e0.value_or(x);
+    const double e1 = (x - e0) * (1 - beta) + beta * p.e1.value_or(0.0);
+    const double previousOutput = p.output.value_or(x);
+    const double e2 = (phaseRatio * e1 + e0 - previousOutput) * oneMinusAlphaSq + alphaSq * p.e2.value_or(0.0);
+    const double output = previousOutput + e2;
+    gap = !(std::isfinite(e0) && std::isfinite(e1) && std::isfinite(e2) && std::isfinite(output));
+    if (!gap) current = State{e0, e1, e2, output};
+    return gap ? RollingReading<double>{0.0, false} : RollingReading<double>{*current.output, true};
+  }
+  void store(RollingJma& j) const {
+    j.committed_ = committed;
+    j.current_ = current;
+    j.gap_ = gap;
+    j.barOpen_ = true;
+  }
+
+  double alpha;
+  double beta;
+  double phaseRatio;
+  double oneMinusAlphaSq;
+  double alphaSq;
+  State committed;
+  State current;
+  bool gap;
+};
+
+void RollingJma::addNewBarsSideBySide(RollingJma& a, const double* xa, RollingReading<double>* ra, RollingJma& b,
+                                      const double* xb, RollingReading<double>* rb, std::size_t count) {
+  if (count == 0) return;
+  Lane la(a);
+  Lane lb(b);
+  for (std::size_t i = 0; i < count; ++i) {
+    ra[i] = la.step(xa[i]);
+    rb[i] = lb.step(xb[i]);
+  }
+  la.store(a);
+  lb.store(b);
+}
+
 void RollingJma::clear() {
   committed_ = State{};
   current_ = State{};

@@ -55,6 +55,13 @@ class RollingJma final : public rolling_detail::CalculationBase<RollingJma, Valu
 
   double phaseRatio() const { return phaseRatio_; }
 
+  // `count` new bars of two averages side by side, as `add` of each bar after the other on each:
+  // bar i of `a` is worth xa[i] and its reading (`currentValue` then) goes to ra[i], likewise for
+  // `b`. Each recursion waits on the bar before; stepped together, one computes while the other
+  // waits.
+  static void addNewBarsSideBySide(RollingJma& a, const double* xa, RollingReading<double>* ra, RollingJma& b,
+                                   const double* xb, RollingReading<double>* rb, std::size_t count);
+
  private:
   struct State {
     rolling_detail::Maybe e0;
@@ -62,6 +69,8 @@ class RollingJma final : public rolling_detail::CalculationBase<RollingJma, Valu
     rolling_detail::Maybe e2;
     rolling_detail::Maybe output;
   };
+  // The state of a run of new bars as plain values.
+  struct Lane;
 
   JmaConfig config_;
   double phaseRatio_;

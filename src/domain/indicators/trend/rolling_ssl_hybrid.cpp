@@ -74,25 +74,46 @@ SslHybridSubMA::SslHybridSubMA(const std::string& kind, int length, const SslHyb
   }
 }
 
+namespace {
+
+// One add of a sub-average of kind T and its reading after it, as `SslHybridSubMA::add`.
+template <typename T>
+RollingReading<double> sslHybridSubAdd(T& calc, bool isNewCandle, double high, double low, double value) {
+  if constexpr (std::is_same_v<T, std::monostate>) {
+    return RollingReading<double>{0.0, false};
+  } else {
+    if constexpr (std::is_same_v<T, RollingKijunV2>) {
+      calc.add(HighLowInput{high, isNewCandle, low});
+    } else {
+      calc.add(ValueInput{isNewCandle, value});
+    }
+    if constexpr (std::is_same_v<T, RollingHMA>) {
+      return calc.inlineReading();
+    } else {
+      const std::optional<double> v = calc.currentValue();
+      return RollingReading<double>{v.value_or(0.0), v.has_value()};
+    }
+  }
+}
+
+}  // namespace
+
 RollingReading<double> SslHybridSubMA::add(bool isNewCandle, double high, double low, double value) {
-  return std::visit(
-      [&](auto& calc) -> RollingReading<double> {
-        using T = std::decay_t<decltype(calc)>;
-        if constexpr (std::is_same_v<T, std::monostate>) {
-          return RollingReading<double>{0.0, false};
-        } else {
-          if constexpr (std::is_same_v<T, RollingKijunV2>) {
-            calc.add(HighLowInput{high, isNewCandle, low});
-          } else {
-            calc.add(ValueInput{isNewCandle, value});
-          }
-          if constexpr (std::is_same_v<T, RollingHMA>) {
-            return calc.inlineReading();
-          } else {
-            const std::optional<double> v = calc.currentValue();
-            return RollingReading<double>{v.value_or(0.0), v.has_value()};
-          }
-        }
+  return std::visit([&](auto& calc) { return sslHybridSubAdd(calc, isNewCandle, high, low, value); }, calc_);
+}
+
+void SslHybridSubMA::addPair(SslHybridSubMA& lows, bool isNewCandle, double high, double low,
+                             RollingReading<double>* out) {
+  if (calc_.index() != lows.calc_.index()) [[unlikely]] {
+    out[0] = add(isNewCandle, high, low, high);
+    out[1] = lows.add(isNewCandle, high, low, low);
+    return;
+  }
+  std::visit(
+      [&](auto& calc) {
+        auto& other = *std::get_if<std::decay_t<decltype(calc)>>(&lows.calc_);
+        out[0] = sslHybridSubAdd(calc, isNewCandle, high, low, high);
+        out[1] = sslHybridSubAdd(other, isNewCandle, high, low, low);
       },
       calc_);
 }
@@ -123,6 +144,18 @@ void SslHybridSubMA::addNewBars(std::size_t count, const double* high, const dou
         }
       },
       calc_);
+}
+
+void SslHybridSubMA::addNewBarsPair(SslHybridSubMA& lows, std::size_t count, const double* high, const double* low,
+                                    RollingReading<double>* outHigh, RollingReading<double>* outLow) {
+  RollingJma* const highs = std::get_if<RollingJma>(&calc_);
+  RollingJma* const lowsJma = std::get_if<RollingJma>(&lows.calc_);
+  if (highs != nullptr && lowsJma != nullptr) {
+    RollingJma::addNewBarsSideBySide(*highs, high, outHigh, *lowsJma, low, outLow, count);
+    return;
+  }
+  addNewBars(count, high, low, high, outHigh);
+  lows.addNewBars(count, high, low, low, outLow);
 }
 
 std::optional<double> SslHybridSubMA::currentValue() const {
@@ -207,8 +240,9 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
     rangema_.add(ValueInput{isNew, range});
     const std::optional<double> rangema = rangema_.currentValue();
     bar.rangema = RollingReading<double>{rangema.value_or(0.0), rangema.has_value()};
-    SslHybridSubMA* const steps[6] = {&emaHigh_, &emaLow_, &maHigh_, &maLow_, &exitHigh_, &exitLow_};
-    for (std::size_t i = 0; i < 6; ++i) bar.steps[i] = steps[i]->add(isNew, h, l, i % 2 == 0 ? h : l);
+    emaHigh_.addPair(emaLow_, isNew, h, l, &bar.steps[0]);
+    maHigh_.addPair(maLow_, isNew, h, l, &bar.steps[2]);
+    exitHigh_.addPair(exitLow_, isNew, h, l, &bar.steps[4]);
   }
   seen_ = seen;
   // Composed in place for the same reason.
@@ -254,10 +288,9 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
                      });
   rangema_.addNewBars(
       n, [&](std::size_t i) { return range[i]; }, [&](std::size_t i, RollingReading<double> r) { rangema[i] = r; });
-  SslHybridSubMA* const lines[6] = {&emaHigh_, &emaLow_, &maHigh_, &maLow_, &exitHigh_, &exitLow_};
-  for (std::size_t j = 0; j < 6; ++j) {
-    lines[j]->addNewBars(n, high.data(), low.data(), j % 2 == 0 ? high.data() : low.data(), steps[j].data());
-  }
+  emaHigh_.addNewBarsPair(emaLow_, n, high.data(), low.data(), steps[0].data(), steps[1].data());
+  maHigh_.addNewBarsPair(maLow_, n, high.data(), low.data(), steps[2].data(), steps[3].data());
+  exitHigh_.addNewBarsPair(exitLow_, n, high.data(), low.data(), steps[4].data(), steps[5].data());
   for (std::size_t i = 0; i < n; ++i) {
     // Every field is set: a zeroed bar costs a fill and stalls the reads of the fields set over it.
     Bar bar;

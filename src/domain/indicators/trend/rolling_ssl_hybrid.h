@@ -100,11 +100,18 @@ class SslHybridSubMA {
   // Kijun v2 reads the high and the low, every other kind the value. Gives `currentValue` after the
   // add, as a pair.
   RollingReading<double> add(bool isNewCandle, double high, double low, double value);
+  // `add` of the high to this average and of the low to `lows`, one of the same kind and length:
+  // out[0] and out[1] are their readings. The kind is looked up once for the pair.
+  void addPair(SslHybridSubMA& lows, bool isNewCandle, double high, double low, RollingReading<double>* out);
   // `count` new bars, bar i of high[i], low[i] and value[i], as `add` of each one after the other;
   // out[i] is the reading after bar i. The kind is looked up once for the run, and the averages
   // with a form for runs of new bars take it.
   void addNewBars(std::size_t count, const double* high, const double* low, const double* value,
                   RollingReading<double>* out);
+  // `addNewBars` of the highs to this average and of the lows to `lows`, one of the same kind and
+  // length; recursive kinds step the two side by side.
+  void addNewBarsPair(SslHybridSubMA& lows, std::size_t count, const double* high, const double* low,
+                      RollingReading<double>* outHigh, RollingReading<double>* outLow);
   std::optional<double> currentValue() const;
   void clear();
 
