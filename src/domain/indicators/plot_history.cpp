@@ -237,19 +237,24 @@ void PlotHistory::DataColumn::setRecords(std::size_t slot, std::size_t count, co
   std::fill_n(held_.begin() + static_cast<std::ptrdiff_t>(slot), count, kRecord);
 }
 
+std::uint32_t PlotHistory::DataColumn::unusedEntry() {
+  if (!free_.empty()) {
+    const std::uint32_t i = free_.back();
+    free_.pop_back();
+    return i;
+  }
+  const std::uint32_t i = entries_++;
+  if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+  return i;
+}
+
 template <class Data>
 void PlotHistory::DataColumn::keepShared(std::size_t slot, Data&& data) {
   const std::uint32_t old = refs_[slot];
   if (old != 0 && entry(old).data.isSameAs(data)) return;
   std::uint32_t i = last_;
   if (i == 0 || entry(i).uses == 0 || !entry(i).data.isSameAs(data)) {
-    if (!free_.empty()) {
-      i = free_.back();
-      free_.pop_back();
-    } else {
-      i = entries_++;
-      if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
-    }
+    i = unusedEntry();
     entry(i).data = std::forward<Data>(data);
   }
   ++entry(i).uses;
@@ -309,13 +314,7 @@ void PlotHistory::DataColumn::setRun(std::size_t slot, std::size_t count, const 
   if (data.isNone()) return;
   std::uint32_t i = last_;
   if (i == 0 || entry(i).uses == 0 || !entry(i).data.isSameAs(data)) {
-    if (!free_.empty()) {
-      i = free_.back();
-      free_.pop_back();
-    } else {
-      i = entries_++;
-      if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
-    }
+    i = unusedEntry();
     entry(i).data = data;
   }
   entry(i).uses += static_cast<std::uint32_t>(count);

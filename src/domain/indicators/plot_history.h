@@ -534,6 +534,8 @@ class PlotHistory {
     // holds the same, else a new entry moved or copied from `data`.
     template <class Data>
     void keepShared(std::size_t slot, Data&& data);
+    // An entry no slot uses: a freed one, else the next, its block made on first use.
+    std::uint32_t unusedEntry();
 
     struct Entry {
       PlotData data;
