@@ -29,20 +29,24 @@ RollingJma::RollingJma(const JmaConfig& config) : config_(config) {
   alphaSq_ = alpha_ * alpha_;
 }
 
+inline bool RollingJma::step(const State& p, double x, double alpha, double beta, double phaseRatio, double oneMinusAlphaSq,
+                             double alphaSq, State& next) {
+  const double e0 = (1 - alpha) * x + alpha * p.e0.value_or(x);
+  const double e1 = (x - e0) * (1 - beta) + beta * p.e1.value_or(0.0);
+  const double previousOutput = p.output.value_or(x);
+  const double e2 = (phaseRatio * e1 + e0 - previousOutput) * oneMinusAlphaSq + alphaSq * p.e2.value_or(0.0);
+  const double output = previousOutput + e2;
+  if (!(std::isfinite(e0) && std::isfinite(e1) && std::isfinite(e2) && std::isfinite(output))) return false;
+  next = State{e0, e1, e2, output};
+  return true;
+}
+
 void RollingJma::add(const ValueInput& input) {
   if (input.isNewCandle || !barOpen_) {
     if (!gap_) committed_ = current_;
     barOpen_ = true;
   }
-  const double x = input.value;
-  const State& p = committed_;
-  const double e0 = (1 - alpha_) * x + alpha_ * p.e0.value_or(x);
-  const double e1 = (x - e0) * (1 - beta_) + beta_ * p.e1.value_or(0.0);
-  const double previousOutput = p.output.value_or(x);
-  const double e2 = (phaseRatio_ * e1 + e0 - previousOutput) * oneMinusAlphaSq_ + alphaSq_ * p.e2.value_or(0.0);
-  const double output = previousOutput + e2;
-  gap_ = !(std::isfinite(e0) && std::isfinite(e1) && std::isfinite(e2) && std::isfinite(output));
-  if (!gap_) current_ = State{e0, e1, e2, output};
+  gap_ = !step(committed_, input.value, alpha_, beta_, phaseRatio_, oneMinusAlphaSq_, alphaSq_, current_);
 }
 
 struct RollingJma::Lane {
@@ -59,14 +63,7 @@ struct RollingJma::Lane {
   // `add` of a new bar, the same operations in the same order; gives the reading after it.
   [[gnu::always_inline]] RollingReading<double> step(double x) {
     if (!gap) committed = current;
-    const State& p = committed;
-    const double e0 = (1 - alpha) * x + alpha * p.e0.value_or(x);
-    const double e1 = (x - e0) * (1 - beta) + beta * p.e1.value_or(0.0);
-    const double previousOutput = p.output.value_or(x);
-    const double e2 = (phaseRatio * e1 + e0 - previousOutput) * oneMinusAlphaSq + alphaSq * p.e2.value_or(0.0);
-    const double output = previousOutput + e2;
-    gap = !(std::isfinite(e0) && std::isfinite(e1) && std::isfinite(e2) && std::isfinite(output));
-    if (!gap) current = State{e0, e1, e2, output};
+    gap = !RollingJma::step(committed, x, alpha, beta, phaseRatio, oneMinusAlphaSq, alphaSq, current);
     return gap ? RollingReading<double>{0.0, false} : RollingReading<double>{*current.output, true};
   }
   void store(RollingJma& j) const {

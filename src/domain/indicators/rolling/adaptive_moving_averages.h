@@ -71,6 +71,10 @@ class RollingJma final : public rolling_detail::CalculationBase<RollingJma, Valu
   };
   // The state of a run of new bars as plain values.
   struct Lane;
+  // The recursion's step from `p` with `x` into `next`, left as it was where a value is not finite;
+  // gives whether it was taken.
+  [[gnu::always_inline]] static bool step(const State& p, double x, double alpha, double beta, double phaseRatio,
+                                          double oneMinusAlphaSq, double alphaSq, State& next);
 
   JmaConfig config_;
   double phaseRatio_;
