@@ -753,7 +753,7 @@ void WindowApplication::addPages() {
              std::function<void(DownloadedBundleResult)> inject) {
         openHistoricalDataDownloader(parent, *container_, resolution, strategy, language, std::move(inject));
       },
-      [this](auto changed) { return watchConnectedBrokers(*container_, std::move(changed)); });
+      [this](auto changed) { return watchConnectedBrokers(*container_, std::move(changed)); }, runnerActions());
   BrokersNavigation brokers;
   brokers.go = [this](const std::string& location) { router_->go(location); };
   brokers.push = [this](const std::string& location) { router_->push(location); };

@@ -16,10 +16,12 @@ BacktesterRouteParams backtesterRouteParams(const RouteMatch& match) {
 }
 
 void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container, BacktestChartCanvasFactory chartCanvas,
-                             BacktesterDownloaderOpener downloader, LinkedBrokersWatch linkedBrokers) {
-  pages.addPage("backtester", [&container, chartCanvas, downloader, linkedBrokers](const RouteMatch& match) -> QWidget* {
+                             BacktesterDownloaderOpener downloader, LinkedBrokersWatch linkedBrokers,
+                             std::shared_ptr<StrategyRunnerActions> runner) {
+  pages.addPage("backtester", [&container, chartCanvas, downloader, linkedBrokers, runner](const RouteMatch& match) -> QWidget* {
     auto* screen = new BacktesterScreen(container.read(backtesterControllerProvider), backtesterRouteParams(match));
     screen->setChartCanvasFactory(chartCanvas);
+    screen->setRunnerActions(runner);
     if (downloader) screen->setDownloaderOpener(downloader);
     // The linked accounts add history sources; the watch lasts as long as the screen.
     if (linkedBrokers) {

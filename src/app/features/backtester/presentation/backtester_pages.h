@@ -23,7 +23,9 @@ using LinkedBrokersWatch =
 
 // `chartCanvas` draws the results' candle chart; `downloader` opens the historical data downloader from the CSV
 // section; `linkedBrokers` adds the linked accounts' history sources.
+// `runner` puts the tested strategy on a runner from the results' Paper Trade and Deploy buttons.
 void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container, BacktestChartCanvasFactory chartCanvas,
-                             BacktesterDownloaderOpener downloader = {}, LinkedBrokersWatch linkedBrokers = {});
+                             BacktesterDownloaderOpener downloader = {}, LinkedBrokersWatch linkedBrokers = {},
+                             std::shared_ptr<StrategyRunnerActions> runner = {});
 
 }  // namespace zedevid

@@ -564,8 +564,17 @@ QWidget* BacktesterScreen::buildResults() {
     controller_->resetReport();
     controller_->setStep(BacktesterStep::properties);
   });
-  connect(paperTrade_, &QPushButton::clicked, this, [this] { controller_->requestDeployment(false); });
-  connect(deployLive_, &QPushButton::clicked, this, [this] { controller_->requestDeployment(true); });
+  // The runner's deployment asks for the account and its mode itself; both buttons open it.
+  const auto deploy = [this](bool live) {
+    const auto& strategy = controller_->state().strategyConfig;
+    if (runner_ && strategy) {
+      runner_->deployToVps(*strategy);
+      return;
+    }
+    controller_->requestDeployment(live);
+  };
+  connect(paperTrade_, &QPushButton::clicked, this, [deploy] { deploy(false); });
+  connect(deployLive_, &QPushButton::clicked, this, [deploy] { deploy(true); });
   rangeNotice_ = roleLabel(TextStyle::warningText, QStringLiteral("rangeNotice"), page);
   l->addWidget(rangeNotice_);
   auto* tabs = new QHBoxLayout();

@@ -13,6 +13,7 @@
 #include "app/core/widgets/screen.h"
 #include "app/features/backtester/application/backtester_controller.h"
 #include "app/features/market_data/domain/broker_env_key.h"
+#include "app/features/strategies/application/strategy_runner_actions.h"
 #include "domain/history/historical_data_sync.h"
 #include "domain/models/account/market_data_distributor.h"
 #include "app/features/backtester/presentation/backtester_chart_view.h"
@@ -64,6 +65,9 @@ class BacktesterScreen : public Screen {
   void applyRoute(const BacktesterRouteParams& route);
   // The CSV section's download buttons open the downloader through this; hidden without one.
   void setDownloaderOpener(BacktesterDownloaderOpener opener);
+  // Paper Trade and Deploy to Broker (Live) put the tested strategy on a runner through this; without
+  // one they say that deployment needs the strategy runner.
+  void setRunnerActions(std::shared_ptr<StrategyRunnerActions> runner) { runner_ = std::move(runner); }
   // The user's linked broker accounts (none while they load): each broker the exchanges do not
   // serve adds a history source.
   void setLinkedBrokers(std::optional<std::vector<BrokerEnvKey>> linked);
@@ -121,6 +125,7 @@ class BacktesterScreen : public Screen {
   QPushButton* importCsv_;
   QPushButton* openDownloader_;
   BacktesterDownloaderOpener downloaderOpener_;
+  std::shared_ptr<StrategyRunnerActions> runner_;
   QLabel* datasetInfo_;
   QLabel* csvError_;
   QLabel* storedLabel_;

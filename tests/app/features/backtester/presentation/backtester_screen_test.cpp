@@ -1103,6 +1103,23 @@ TEST(BacktesterScreen, ALoadingRunCanBeCancelledAndDeploymentSaysWhatItNeeds) {
     EXPECT_TRUE(f.find<QLabel>("backtestMessage")->text().startsWith(QString::fromLatin1(says)))
         << toStd(f.find<QLabel>("backtestMessage")->text());
   }
+  // With the window's runner, both open its deployment for the tested strategy instead.
+  struct Deployments final : StrategyRunnerActions {
+    void deployToVps(const StrategyByMarket& strategy) override { deployed.push_back(strategy.id()); }
+    void openRunnerHealth(const std::string&) override {}
+    std::optional<VpsMenuState> vpsMenuOf(const StrategyByMarket&) const override { return std::nullopt; }
+    Subscription listenVpsMenus(std::function<void()>) override { return {}; }
+    void chooseVpsMenuEntry(const std::string&, const StrategyByMarket&) override {}
+    std::vector<std::string> deployed;
+  };
+  auto runner = std::make_shared<Deployments>();
+  f.screen->setRunnerActions(runner);
+  f.controller->dismissMessages();
+  f.settle();
+  for (const char* button : {"paperTrade", "deployLive"}) QTest::mouseClick(f.find<QPushButton>(button), Qt::LeftButton);
+  f.settle();
+  EXPECT_EQ(runner->deployed, (std::vector<std::string>{f.strategy.id(), f.strategy.id()}));
+  EXPECT_FALSE(f.find<QLabel>("backtestMessage")->isVisible()) << toStd(f.find<QLabel>("backtestMessage")->text());
   // Change Parameters goes back to the properties step.
   QTest::mouseClick(f.find<QPushButton>("changeParameters"), Qt::LeftButton);
   f.settle();
