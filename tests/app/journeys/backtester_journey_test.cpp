@@ -691,6 +691,18 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   EXPECT_NEAR(figure("kpiProfitFactor"), printedFigure(printed, "profit factor"), 0.005);
   EXPECT_NEAR(figure("kpiSharpe"), printedFigure(printed, "Sharpe"), 0.005);
   EXPECT_NEAR(std::abs(figure("kpiMaxDrawdown")), std::abs(printedFigure(printed, "max drawdown")), 0.0551);
+
+  // Paper Trade puts the tested strategy on a runner: the choice of server opens over the window.
+  testing::clickNamed(*page, "paperTrade");
+  QWidget* window = &run.window().window();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* dialog = window->findChild<QWidget*>(QStringLiteral("vpsSelectNodeDialog"));
+        return dialog != nullptr && dialog->isVisible();
+      },
+      20000))
+      << "no choice of server over the window";
+  testing::languagePictures(run, "backtester-paper-trade");
 }
 
 // A new user's first backtest: 1,000 BTCUSDT day candles downloaded from the exchange, the run,
