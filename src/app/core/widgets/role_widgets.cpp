@@ -12,6 +12,7 @@
 
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/busy_ring.h"
+#include "app/core/widgets/measured_label.h"
 
 namespace zedevid {
 
@@ -25,6 +26,14 @@ QLabel* roleLabel(TextStyle style, const QString& name, QWidget* parent) {
 
 QLabel* roleLabel(TextStyle style, const char* name, QWidget* parent) {
   return roleLabel(style, QString::fromLatin1(name), parent);
+}
+
+QLabel* measuredRoleLabel(TextStyle style, const char* name, QWidget* parent) {
+  auto* label = new MeasuredLabel(parent);
+  applyTextStyle(label, style);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setWordWrap(true);
+  return label;
 }
 
 QPushButton* primaryButton(const char* name, QWidget* parent) {

@@ -17,6 +17,8 @@ namespace zedevid {
 
 QLabel* roleLabel(TextStyle style, const QString& name, QWidget* parent);
 QLabel* roleLabel(TextStyle style, const char* name, QWidget* parent);
+// The same label keeping its height for a width (MeasuredLabel), for a page laid out again often.
+QLabel* measuredRoleLabel(TextStyle style, const char* name, QWidget* parent);
 QPushButton* primaryButton(const char* name, QWidget* parent);
 QPushButton* linkButton(const char* name, QWidget* parent);
 // A column of at most `maxWidth` centred on `page`; with `fill` it takes the page's whole height

@@ -43,9 +43,9 @@ BacktesterKpiGrid::BacktesterKpiGrid(QWidget* parent) : QWidget(parent) {
                                   : QStringLiteral("#%1 { border: 1px solid #334155; border-radius: 8px; }")
                                         .arg(QString::fromLatin1(kKpiTileNames[i])));
     auto* column = new QVBoxLayout(t.frame);
-    t.title = roleLabel(TextStyle::labelMuted, QStringLiteral("kpiTitle"), t.frame);
-    t.value = roleLabel(TextStyle::headlineSmall, QStringLiteral("kpiValue"), t.frame);
-    t.subtitle = roleLabel(TextStyle::bodySmall, QStringLiteral("kpiSubtitle"), t.frame);
+    t.title = measuredRoleLabel(TextStyle::labelMuted, "kpiTitle", t.frame);
+    t.value = measuredRoleLabel(TextStyle::headlineSmall, "kpiValue", t.frame);
+    t.subtitle = measuredRoleLabel(TextStyle::bodySmall, "kpiSubtitle", t.frame);
     column->addWidget(t.title);
     column->addStretch(1);
     column->addWidget(t.value);

@@ -41,6 +41,7 @@
 #include <memory>
 
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/measured_label.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/backtester/presentation/backtester_card_texts.h"
@@ -75,43 +76,9 @@ inline const char* toneColor(CardTone tone) {
 
 inline QString textOf(const Tr& text, Language l) { return qs(text.in(l)); }
 
-// A card's wrapped text. Its height for a width is kept until its text or font changes: the
-// window's layouts ask every label again on each pass, and laying the text out again made up most
-// of a pass.
-class CardLabel final : public QLabel {
- public:
-  using QLabel::QLabel;
-  int heightForWidth(int w) const override {
-    if (text() != text_ || wordWrap() != wrapped_) {
-      text_ = text();
-      wrapped_ = wordWrap();
-      heights_.clear();
-    }
-    for (const auto& [width, height] : heights_) {
-      if (width == w) return height;
-    }
-    const int height = QLabel::heightForWidth(w);
-    if (heights_.size() == 4) heights_.erase(heights_.begin());
-    heights_.emplace_back(w, height);
-    return height;
-  }
-
- protected:
-  void changeEvent(QEvent* e) override {
-    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange || e->type() == QEvent::ContentsRectChange) {
-      heights_.clear();
-    }
-    QLabel::changeEvent(e);
-  }
-
- private:
-  mutable QString text_;
-  mutable bool wrapped_ = false;
-  mutable std::vector<std::pair<int, int>> heights_;
-};
-
 inline QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, const char* name = "cardText") {
-  auto* label = new CardLabel(parent);
+  // Kept height for a width: the page asks every label again on each of its layouts.
+  auto* label = new MeasuredLabel(parent);
   applyTextStyle(label, style);
   label->setObjectName(QString::fromLatin1(name));
   label->setText(text);

@@ -252,11 +252,11 @@ BacktesterScreen::BacktesterScreen(std::shared_ptr<BacktesterController> control
   outer->addWidget(scroll);
   auto* layout = new QVBoxLayout(body);
 
-  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("backtesterTitle"), body);
+  title_ = measuredRoleLabel(TextStyle::headlineMedium, "backtesterTitle", body);
   layout->addWidget(title_);
   messageBar_ = backtesterPanel("backtestMessageBar", body);
   auto* bar = new QHBoxLayout(messageBar_);
-  message_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("backtestMessage"), messageBar_);
+  message_ = measuredRoleLabel(TextStyle::bodyMedium, "backtestMessage", messageBar_);
   message_->setWordWrap(true);
   dismiss_ = linkButton("dismissBacktestMessage", messageBar_);
   bar->addWidget(message_, 1);
@@ -543,7 +543,7 @@ QWidget* BacktesterScreen::buildResults() {
   page->setAttribute(Qt::WA_StaticContents);
   auto* l = new QVBoxLayout(page);
   auto* head = new QHBoxLayout();
-  resultsHeader_ = roleLabel(TextStyle::titleMedium, QStringLiteral("resultsHeader"), page);
+  resultsHeader_ = measuredRoleLabel(TextStyle::titleMedium, "resultsHeader", page);
   resultsHeader_->setWordWrap(true);
   runAgain_ = backtesterButton("runAgain", page);
   changeParameters_ = backtesterButton("changeParameters", page);
@@ -575,7 +575,7 @@ QWidget* BacktesterScreen::buildResults() {
   };
   connect(paperTrade_, &QPushButton::clicked, this, [deploy] { deploy(false); });
   connect(deployLive_, &QPushButton::clicked, this, [deploy] { deploy(true); });
-  rangeNotice_ = roleLabel(TextStyle::warningText, QStringLiteral("rangeNotice"), page);
+  rangeNotice_ = measuredRoleLabel(TextStyle::warningText, "rangeNotice", page);
   l->addWidget(rangeNotice_);
   auto* tabs = new QHBoxLayout();
   const char* tabNames[] = {"tabOverview", "tabChart", "tabMonteCarlo", "tabTrades", "tabRobustness", "tabOptimization"};

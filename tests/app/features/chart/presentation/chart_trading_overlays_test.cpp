@@ -18,6 +18,7 @@
 
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/qt_text.h"
 #include "app/features/chart/chart_fakes.h"
 #include "app/features/chart/presentation/chart_drawing_toolbar.h"
 #include "app/features/chart/presentation/chart_trading_overlays.h"
