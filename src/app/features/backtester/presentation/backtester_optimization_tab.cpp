@@ -30,6 +30,38 @@ void BacktesterResultTabs::showSweepProgress(const Inputs& in) {
   }
 }
 
+namespace {
+
+// The board drawn a band of rows a turn: its frame, header and first rows on the turn its updates
+// come back, the next rows in view on the turns after. Once the rows in view are drawn, every row
+// draws as it comes into view.
+void revealBoardRows(QTableWidget* table, RowRevealDelegate* reveal) {
+  constexpr int kBand = 4;
+  if (!table->updatesEnabled()) {
+    reveal->setRevealed(kBand);
+    table->setUpdatesEnabled(true);
+  } else {
+    const int from = reveal->revealed();
+    const int to = std::min(table->rowCount(), from + kBand);
+    reveal->setRevealed(to);
+    if (to > from) {
+      const int top = table->rowViewportPosition(from);
+      const int bottom = table->rowViewportPosition(to - 1) + table->rowHeight(to - 1);
+      table->viewport()->update(QRect(0, top, table->viewport()->width(), bottom - top));
+    }
+  }
+  const int lastInView = table->rowAt(table->viewport()->height() - 1);
+  const int last = lastInView < 0 ? table->rowCount() - 1 : lastInView;
+  if (reveal->revealed() > last) {
+    reveal->setRevealed(std::numeric_limits<int>::max());
+    table->setProperty("rowsRevealed", true);
+    return;
+  }
+  nextTurn(table, [table, reveal] { revealBoardRows(table, reveal); });
+}
+
+}  // namespace
+
 void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   // A board is shown on the next turn, and the studio it replaces stays until then: hidden at
   // once, it let the page shrink and grow again, and the page's scroll bar going and coming back
@@ -115,13 +147,15 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setMinimumHeight(std::min(420, 40 + 32 * count));
+  auto* reveal = new RowRevealDelegate(table);
+  table->setItemDelegate(reveal);
   table->setItemDelegateForColumn(7, new ApplyCellDelegate(
                                          [this, sweep](int r) {
                                            if (r >= 0 && static_cast<std::size_t>(r) < sweep->candidates.size()) {
                                              actions_.applyCandidate(sweep->candidates[static_cast<std::size_t>(r)]);
                                            }
                                          },
-                                         textOf(ct::kApply, l), table));
+                                         textOf(ct::kApply, l), table, reveal));
   l0->addWidget(table);
   l0->addWidget(textLabel(textOf(ct::kSensitivity, l), TextStyle::titleSmall, frame, "sensitivityTitle"));
   l0->addWidget(textLabel(textOf(ct::kSensitivityLine, l), TextStyle::bodySmall, frame, "sensitivityLine"));
@@ -137,7 +171,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
       [sweep, currency = in.currency] {
         return Board(std::make_shared<std::vector<OptimizationLeaderboardRow>>(optimizationLeaderboard(*sweep, currency)));
       },
-      this, [this, built, l0, table, sweep, l, outgoing = std::move(outgoing)](const Board& board) mutable {
+      this, [this, built, l0, table, reveal, sweep, l, outgoing = std::move(outgoing)](const Board& board) mutable {
         // A newer result or language replaced it meanwhile, and takes this one's leave with its own.
         if (!built || built != studio_) return;
         QWidget* frame = built;
@@ -147,10 +181,10 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
           tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint, row.scoreNotNegative});
         }
         l0->addWidget(new SensitivityMap(std::move(tiles), frame));
-        nextTurn(frame, [this, frame, table, sweep, board, l, outgoing = std::move(outgoing)]() mutable {
+        nextTurn(frame, [this, frame, table, reveal, sweep, board, l, outgoing = std::move(outgoing)]() mutable {
           if (frame != studio_) return;
           // The show is asked for first: a long board's later batches follow it.
-          nextTurn(frame, [this, frame, table, outgoing = std::move(outgoing)] {
+          nextTurn(frame, [this, frame, table, reveal, outgoing = std::move(outgoing)] {
             if (frame != studio_) return;
             for (const QPointer<QWidget>& w : outgoing) {
               if (!w) continue;
@@ -160,7 +194,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
             }
             table->setUpdatesEnabled(false);
             frame->show();
-            nextTurn(table, [table] { table->setUpdatesEnabled(true); });
+            nextTurn(table, [table, reveal] { revealBoardRows(table, reveal); });
           });
           addBoardRows(table, sweep, board, 0, l);
           table->selectRow(0);

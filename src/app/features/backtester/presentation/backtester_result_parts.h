@@ -38,6 +38,7 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "app/core/widgets/app_theme.h"
@@ -169,13 +170,30 @@ inline QChartView* chartView(QChart* chart, int height, QWidget* parent, const c
   return viewOf(chart, height, parent, name);
 }
 
+// Draws a board's cells only in the rows revealed so far: the first paint of a dozen rows of texts
+// held the loop past a frame, so the rows in view are revealed a few a turn (`revealRows`).
+class RowRevealDelegate final : public QStyledItemDelegate {
+ public:
+  explicit RowRevealDelegate(QAbstractItemView* view) : QStyledItemDelegate(view) {}
+  bool shows(int row) const { return row < revealed_; }
+  int revealed() const { return revealed_; }
+  void setRevealed(int rows) { revealed_ = rows; }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (shows(index.row())) QStyledItemDelegate::paint(painter, option, index);
+  }
+
+ private:
+  int revealed_ = std::numeric_limits<int>::max();
+};
+
 // The board's "Apply" cells: a button drawn in each row and its click taken by the view. A push
 // button in every row cost the window's loop a style sheet polish, a layout and a paint per row
 // when the result arrived. A hidden button lends the style sheet's look to every drawn one.
 class ApplyCellDelegate final : public QStyledItemDelegate {
  public:
-  ApplyCellDelegate(std::function<void(int)> onApply, const QString& text, QAbstractItemView* view)
-      : QStyledItemDelegate(view), onApply_(std::move(onApply)), look_(new QPushButton(text, view)) {
+  ApplyCellDelegate(std::function<void(int)> onApply, const QString& text, QAbstractItemView* view,
+                    const RowRevealDelegate* reveal = nullptr)
+      : QStyledItemDelegate(view), onApply_(std::move(onApply)), look_(new QPushButton(text, view)), reveal_(reveal) {
     look_->setObjectName(QStringLiteral("applyCandidateLook"));
     // A board row is shorter than a page's buttons: the text keeps its room inside the row.
     look_->setStyleSheet(QStringLiteral("padding: 2px 12px;"));
@@ -185,6 +203,7 @@ class ApplyCellDelegate final : public QStyledItemDelegate {
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (reveal_ != nullptr && !reveal_->shows(index.row())) return;
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     cell.text.clear();
@@ -252,6 +271,7 @@ class ApplyCellDelegate final : public QStyledItemDelegate {
   mutable std::vector<Drawn> drawn_;
   std::function<void(int)> onApply_;
   QPushButton* look_;
+  const RowRevealDelegate* reveal_;
   QSize hint_;
   QPersistentModelIndex pressed_;
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QGraphicsTextItem>
 #include <QRegularExpression>
@@ -465,7 +466,8 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
     return QTest::qWaitFor(
         [&] {
           auto* board = f.find<QTableWidget>("leaderboard");
-          return board != nullptr && board->isVisible() && board->updatesEnabled();
+          // Its rows in view are drawn a few a turn after it shows.
+          return board != nullptr && board->isVisible() && board->updatesEnabled() && board->property("rowsRevealed").toBool();
         },
         5000);
   };
@@ -1435,6 +1437,60 @@ TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOf
 
 // The first start finds its head made while the card waited: the start shows that head, and the
 // part that holds the head keeps its height, so the page around it is not laid out again.
+// Whether a board's rank cell of `row` has anything drawn in it besides its fill.
+bool rankDrawn(QTableWidget& board, const QImage& shot, int row) {
+  const QRect cell = board.visualRect(board.model()->index(row, 0)).adjusted(2, 2, -2, -2) & shot.rect();
+  const QColor fill = shot.pixelColor(cell.topLeft());
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+      if (shot.pixelColor(x, y) != fill) return true;
+    }
+  }
+  return false;
+}
+
+// A long board first draws its top rows with its frame, then the rest of the rows in view over
+// the following turns, until every row in view shows its rank and its "Apply".
+TEST(BacktesterResultTabs, ALongBoardDrawsTheRowsInViewAFewATurn) {
+  applyApplicationTheme(obsidianHybridStyle());
+  BacktesterResultActions actions;
+  actions.runSweep = [](OptimizationObjective) {};
+  actions.applyCandidate = [](const OptimizationCandidate&) {};
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), std::move(actions));
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(10'000, std::vector<Trade>{closedWith(0, 10), closedWith(1, -5)});
+  s.activeResultsTab = BacktesterResultsTab::optimization;
+  tabs.resize(1280, 900);
+  tabs.render(s, Language::en);
+  tabs.show();
+  QCoreApplication::processEvents();
+  s.optimizationResult = sweepOf(100);
+  tabs.render(s, Language::en);
+  QTableWidget* board = shownBoard(tabs);
+  ASSERT_NE(board, nullptr);
+  // One pass of the loop at a time, up to the turn the board's updates come back.
+  QElapsedTimer clock;
+  clock.start();
+  while (!(board->isVisible() && board->updatesEnabled()) && clock.elapsed() < 5000) QCoreApplication::processEvents();
+  ASSERT_TRUE(board->isVisible() && board->updatesEnabled());
+  const int lastInView = board->rowAt(board->viewport()->height() - 1);
+  ASSERT_GT(lastInView, 8);
+  ASSERT_LT(lastInView, 99);
+  ASSERT_FALSE(board->property("rowsRevealed").toBool());
+  // That turn draws its first rows only.
+  const QImage first = board->viewport()->grab().toImage();
+  EXPECT_TRUE(rankDrawn(*board, first, 0));
+  EXPECT_FALSE(rankDrawn(*board, first, lastInView - 1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return board->property("rowsRevealed").toBool(); }, 5000));
+  const QImage whole = board->viewport()->grab().toImage();
+  // The last row in view may show too little of itself for its text.
+  for (int row = 0; row < lastInView; ++row) EXPECT_TRUE(rankDrawn(*board, whole, row)) << row;
+  // A row scrolled into view later is drawn as it comes.
+  board->scrollToItem(board->item(99, 0));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(rankDrawn(*board, board->viewport()->grab().toImage(), 99));
+}
+
 TEST(BacktesterResultTabs, AMonteCarloFirstStartShowsAHeadMadeBeforeItWithoutGrowing) {
   applyApplicationTheme(obsidianHybridStyle());
   BacktesterResultActions actions;
