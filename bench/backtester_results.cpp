@@ -89,13 +89,17 @@ std::size_t candlesForTrades(const StrategyByMarket& strategy, const std::vector
 
 // With ZEDEVID_TRACE_LOOP set, each gap of the window loop over 16 ms (or over the variable's value
 // in milliseconds) is printed with the events
-// that ran in it (type, receiver, time), to tell which work holds the loop.
+// that ran in it (type, receiver, time), to tell which work holds the loop. Its end is printed on
+// the steady clock, in seconds, as `perf record -k mono` stamps its samples, to read what ran in it;
+// a scroll bar shown or hidden is marked (the page is laid out again at another width), and with
+// ZEDEVID_TRACE_SHOWS set every named widget shown or hidden.
 struct LoopEvent {
   std::string what;
   double ms;
 };
 std::vector<LoopEvent> eventsSinceTick;
 bool traceLoop = false;
+bool traceShows = false;
 int eventsCounted = 0;
 double eventsMs = 0;
 double traceAbove = 16;
@@ -106,6 +110,13 @@ class TracingApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override {
     if (!traceLoop) return QApplication::notify(receiver, event);
     if (depth_ > 0) {
+      if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && receiver->inherits("QScrollBar")) {
+        eventsSinceTick.push_back({event->type() == QEvent::Show ? "scroll bar shown" : "scroll bar hidden", 0});
+      }
+      if (traceShows && (event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+          !receiver->objectName().isEmpty()) {
+        eventsSinceTick.push_back({std::string(event->type() == QEvent::Show ? "show " : "hide ") + receiver->objectName().toStdString(), 0});
+      }
       if (event->type() != QEvent::Paint) return QApplication::notify(receiver, event);
       const auto at = Clock::now();
       const QRect r = static_cast<QPaintEvent*>(event)->rect();
@@ -140,7 +151,8 @@ class TracingApplication : public QApplication {
 void reportGap(double gap) {
   if (!traceLoop) return;
   if (gap > traceAbove) {
-    std::fprintf(stderr, "gap %.1f ms (%d events, %.1f ms):", gap, eventsCounted, eventsMs);
+    std::fprintf(stderr, "gap %.1f ms at %.6f (%d events, %.1f ms):", gap,
+                 std::chrono::duration<double>(Clock::now().time_since_epoch()).count(), eventsCounted, eventsMs);
     for (const auto& e : eventsSinceTick) std::fprintf(stderr, " [%s %.1f]", e.what.c_str(), e.ms);
     std::fprintf(stderr, "\n");
   }
@@ -204,6 +216,7 @@ Gaps pumpUntil(const std::function<bool()>& done, int ticksAfter = 5) {
 struct ShownTab {
   using Grid = std::function<std::vector<ParameterMap>(const StrategyByMarket&)>;
   explicit ShownTab(std::vector<Candle> candles, Grid sweepGrid = {}) {
+    if (traceLoop) std::fprintf(stderr, "-- setup\n");
     service = std::make_shared<BacktestService>(loop, worker, [](const BacktestHistoryRequest&, CandleRepository::Done done) {
       done(CandleHistory{});
     });
@@ -551,6 +564,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (const char* trace = std::getenv("ZEDEVID_TRACE_LOOP"); trace != nullptr) {
     zedevid::traceLoop = true;
+    zedevid::traceShows = std::getenv("ZEDEVID_TRACE_SHOWS") != nullptr;
     // A number sets the gap, in milliseconds, above which the events are printed.
     if (const double above = std::atof(trace); above > 0) zedevid::traceAbove = above;
     // The pieces of the results built a turn at a time, by where they were queued.
