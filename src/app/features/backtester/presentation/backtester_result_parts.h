@@ -298,13 +298,21 @@ class ChartSlot final : public QWidget {
     onLaterTurn(this, [this, fill = std::move(fill_)] { fill(this); });
     fill_ = nullptr;
   }
+  // The chart follows a new size on a turn of its own: laid out again at another width (the page's
+  // scroll bar coming), with the page's own layout and paint, it held the loop past a frame.
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
-    for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
+    if (fitDue_) return;
+    fitDue_ = true;
+    onLaterTurn(this, [this] {
+      fitDue_ = false;
+      for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
+    });
   }
 
  private:
   std::function<void(QWidget*)> fill_;
+  bool fitDue_ = false;
 };
 
 // Puts a prepared `chart` into `slot` over three turns of the loop: the chart is laid out at the

@@ -1260,6 +1260,37 @@ QStringList chartTexts(QWidget& root, const char* name) {
   return out;
 }
 
+// The overview's charts fill their places at the first width and again, on a later turn, after the
+// page narrows (a scroll bar coming) or widens.
+TEST(BacktesterResultTabs, ChartsFollowTheirPlacesWidth) {
+  applyApplicationTheme(obsidianHybridStyle());
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), BacktesterResultActions{});
+  std::vector<Trade> trades;
+  for (int i = 0; i < 25; ++i) trades.push_back(closedWith(i, i % 3 == 0 ? -20.0 : 15.0));
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(10'000, trades);
+  s.activeResultsTab = BacktesterResultsTab::overview;
+  tabs.resize(1280, 720);
+  tabs.render(s, Language::en);
+  tabs.show();
+  const auto fits = [&](const char* chart) {
+    auto* view = tabs.findChild<QChartView*>(QString::fromLatin1(chart));
+    return view != nullptr && view->isVisible() && view->parentWidget()->width() > 0 &&
+           view->geometry() == view->parentWidget()->rect();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fits("equityChart") && fits("drawdownChart"); }, 5000));
+  auto* equity = tabs.findChild<QChartView*>(QStringLiteral("equityChart"));
+  ASSERT_NE(equity, nullptr);
+  for (const int width : {1000, 1270, 1280}) {
+    const int before = equity->parentWidget()->width();
+    tabs.resize(width, 720);
+    // The page lays its places out at the new width, then the charts follow.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return equity->parentWidget()->width() != before; }, 5000)) << width;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("equityChart") && fits("drawdownChart"); }, 5000)) << width;
+    EXPECT_LE(equity->width(), width) << width;
+  }
+}
+
 // Twenty years of trades sinking the account by two thirds: the drawdown axis shows percents and
 // the equity axis years, none cut to an ellipsis, at the window's narrowest width.
 TEST(BacktesterResultTabs, ChartAxesShowWholeLabels) {
