@@ -165,6 +165,10 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   frame->hide();
   pages_[5]->addWidget(frame);
   studio_ = frame;
+  // The studio is polished with the board's first rows: each new widget asks for its polish on the
+  // turn it was made, and the studio's style sheets took half of the result's turn.
+  QCoreApplication::removePostedEvents(frame, QEvent::PolishRequest);
+  for (QWidget* w : frame->findChildren<QWidget*>()) QCoreApplication::removePostedEvents(w, QEvent::PolishRequest);
   using Board = std::shared_ptr<const std::vector<OptimizationLeaderboardRow>>;
   QPointer<QWidget> built(frame);
   runOffWindowThread(
@@ -196,9 +200,10 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
             frame->show();
             nextTurn(table, [table, reveal] { revealBoardRows(table, reveal); });
           });
+          // Polished first: the first rows' texts set the columns' widths in the studio's fonts.
+          frame->ensurePolished();
           addBoardRows(table, sweep, board, 0, l);
           table->selectRow(0);
-          frame->ensurePolished();
         });
       });
 }
