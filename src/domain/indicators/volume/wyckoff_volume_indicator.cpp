@@ -1,6 +1,7 @@
 #include "domain/indicators/volume/wyckoff_volume_indicator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "domain/candles/candles_feed.h"
@@ -160,6 +161,45 @@ bool WyckoffVolumeIndicator::calculateRow(std::int64_t index, bool isNewCandle, 
   // A map handed out again holds these very objects (its entries are the same ones).
   readings_.write(history, isNewCandle, data.asMap(), reading);
   out.setData(0, std::move(data));
+  return true;
+}
+
+bool WyckoffVolumeIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const std::size_t length = feed.length();
+  if (length == 0) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  RollingWyckoffVolume& c = *calculator_;
+  const PlotHistory& history = rows.history();
+  // The map of the candle before: a candle of the same class, flag and times holds it too, as the
+  // map of its shape would be given again.
+  PlotData current;
+  Reading last{-2, false, nullptr};
+  std::array<std::uint64_t, 1> value{};
+  for (std::size_t n = 0; n < length; ++n) {
+    const Candle& candle = candles.next();
+    CandlesFeed::readAheadOf(candle);
+    c.add(WyckoffVolumeInput{candle, true});
+    const std::optional<WyckoffVolumeType> type = c.wyckoffVolumeType();
+    Reading reading;
+    const std::shared_ptr<const OpenTimeSet>& times = type ? c.openTimesOfUltraHighVolumes() : noOpenTimes();
+    if (type) {
+      reading.type = static_cast<std::int8_t>(*type);
+      reading.aboveAverageHighVolume = c.aboveAverageHighVolume();
+    }
+    reading.ultraHighOpenTimes = times.get();
+    if (reading.type != last.type || reading.aboveAverageHighVolume != last.aboveAverageHighVolume ||
+        reading.ultraHighOpenTimes != last.ultraHighOpenTimes) {
+      CandleRecord record;
+      record.type = reading.type;
+      record.aboveAverageHighVolume = reading.aboveAverageHighVolume;
+      record.ultraHighOpenTimes = times;
+      current = candleData_.make(record, true);
+      last = reading;
+    }
+    readings_.write(history, true, current.asMap(), reading);
+    value[0] = PlotHistory::bitsOf(type ? c.volume() : std::nullopt);
+    rows.addSharing(type ? static_cast<std::uint32_t>(*type) + 1 : 0, value, std::span<const PlotData>(&current, 1));
+  }
   return true;
 }
 
