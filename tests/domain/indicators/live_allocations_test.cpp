@@ -132,7 +132,6 @@ const std::vector<Allowance>& allowances() {
       {IndicatorName::orderBlockFinder, kAny, true},
       {IndicatorName::pivotPointHighLow, kAny, false},
       {IndicatorName::msbOb, kAny, false},
-      {IndicatorName::twoPoleOscillator, kAny, true},
       {IndicatorName::sslHybrid, kAny, true},
       {IndicatorName::profitMaximizer, kAny, false},
       {IndicatorName::directionalLogisticOscillator, kAny, false},
