@@ -1638,6 +1638,17 @@ PlotHistory::CurveId PlotHistory::addMember(FamilyId family, std::int64_t number
   return kMemberBase + memberNumbered(family, number, &plot, style);
 }
 
+void PlotHistory::reserveMembers(FamilyId family, std::size_t more) {
+  if (family >= families_.size()) throw ArgumentError("No such family of numbered curves");
+  // Geometric, as the members grow by themselves: a kind that asks again and again copies each
+  // member a bounded number of times.
+  const auto room = [more](auto& v) {
+    if (v.capacity() < v.size() + more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+  };
+  room(members_);
+  room(families_[family].byNumber);
+}
+
 std::uint32_t PlotHistory::memberNumbered(FamilyId family, std::int64_t number, const Plot* plot, std::uint16_t style) {
   Family& f = families_[family];
   if (f.last != kNoMember && members_[f.last].number == number) return f.last;

@@ -262,6 +262,9 @@ class PlotHistory {
   // family's with the number, its styles applied). A member a row meets first is drawn as the row's
   // plot, titled with its number.
   CurveId addMember(FamilyId family, std::int64_t number, const Plot& plot);
+  // Room for `more` further members of `family`, and for as many among all families: adding them
+  // then allocates nothing here (for a kind whose live candles add members).
+  void reserveMembers(FamilyId family, std::size_t more);
 
   // ---- Columns ----
 

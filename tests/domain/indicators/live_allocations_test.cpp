@@ -111,10 +111,9 @@ std::vector<IndicatorName> catalogueKinds() {
 // one map per finished candle in its history (or one per shape of its record), so a new candle may
 // start a fresh block of maps or of the history's data entries: one allocation now and then; its
 // ticks refill a released map, also when the keys change from candle to candle. The others listed
-// still allocate on the events they draw (a confirmed block or pivot structure, a numbered target's
-// title, a sparse curve's table growing, a row of a colour shade not seen before, the open times of
-// an ultra-high volume candle) and are yet to be brought to zero; every kind not listed allocates
-// nothing.
+// still allocate on the events they draw (a confirmed block or pivot structure, a sparse curve's
+// table growing, a row of a colour shade not seen before, the open times of an ultra-high volume
+// candle) and are yet to be brought to zero; every kind not listed allocates nothing.
 struct Allowance {
   IndicatorName name;
   std::size_t perNewCandle;  // allocations a new candle may make
@@ -132,7 +131,6 @@ const std::vector<Allowance>& allowances() {
       {IndicatorName::orderBlockFinder, kAny, true},
       {IndicatorName::pivotPointHighLow, kAny, false},
       {IndicatorName::msbOb, kAny, false},
-      {IndicatorName::twoPoleOscillator, kAny, true},
       {IndicatorName::sslHybrid, kAny, true},
       {IndicatorName::profitMaximizer, kAny, false},
       {IndicatorName::directionalLogisticOscillator, kAny, false},

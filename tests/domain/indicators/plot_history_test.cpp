@@ -1216,6 +1216,9 @@ TEST(PlotHistory, AFamilysMembersReadAsTheSameListsStoredApart) {
         bits.push_back(PlotHistory::bitsOf(v));
         if (number % 5 == 3) shared.addMember(family, number, list.back());
       }
+      // Room for members made ahead now and then (as a kind does for its live candles) changes
+      // nothing a reader sees.
+      if (n % 97 == 0) shared.reserveMembers(family, 64);
       if (r == 2) {
         PlotShape m = mark;
         m.value = v + 1;
@@ -1303,6 +1306,7 @@ TEST(PlotHistory, AFamilysMembersReadAsTheSameListsStoredApart) {
   const std::uint64_t noNumber[] = {PlotHistory::bitsOf(1.0), PlotHistory::bitsOf(2.0),
                                     PlotHistory::bitsOf(std::nullopt)};
   EXPECT_THROW(history.addRow(row, noNumber), ArgumentError);
+  EXPECT_THROW(history.reserveMembers(family + 1, 4), ArgumentError) << "no such family";
 }
 
 // A curve whose candles carry the same object in runs (a structure that changes now and then) reads

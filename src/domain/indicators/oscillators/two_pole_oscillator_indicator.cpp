@@ -107,17 +107,16 @@ void TwoPoleOscillatorIndicator::resetState() {
 
 namespace {
 
-// The marks of a row key.
-constexpr std::uint8_t kBuySignal = 1;
-constexpr std::uint8_t kSellSignal = 2;
-constexpr std::uint8_t kBuyBroken = 4;
-constexpr std::uint8_t kSellBroken = 8;
-constexpr std::uint8_t kRising = 16;  // the line above its value four candles before
-
-// A row key: which targets the candle has, then its marks.
-constexpr std::uint32_t kHasBuy = 1;
-constexpr std::uint32_t kHasSell = 2;
-constexpr std::uint32_t kMarksShift = 2;
+// A row key: whether the line rises, which targets the candle has, then its marks. The marks are
+// seldom set, so the low bits go to what most candles differ in: their rows get the first numbers,
+// which the history writes straight into their columns.
+constexpr std::uint32_t kRising = 1;  // the line above its value four candles before
+constexpr std::uint32_t kHasBuy = 2;
+constexpr std::uint32_t kHasSell = 4;
+constexpr std::uint32_t kBuySignal = 8;
+constexpr std::uint32_t kSellSignal = 16;
+constexpr std::uint32_t kBuyBroken = 32;
+constexpr std::uint32_t kSellBroken = 64;
 
 // The titles of the two families; a member adds its number.
 const SharedText kBuyTargetTitle("Buy Target ");
@@ -127,6 +126,7 @@ const SharedText kSellTargetTitle("Sell Target ");
 
 void TwoPoleOscillatorIndicator::forgetRows() {
   families_ = Families{};
+  titles_.history = nullptr;
   invalidateRows();
 }
 
@@ -138,11 +138,38 @@ void TwoPoleOscillatorIndicator::useFamiliesOf(PlotHistory& history) {
   families_.sell = history.familyFor(targetLine(kSellTargetTitle, 0.0, kSellColor));
 }
 
+void TwoPoleOscillatorIndicator::titlesAhead(PlotHistory& history, int id, int room) {
+  TargetTitles& t = titles_;
+  const bool covered = id >= t.from && id + room <= t.from + static_cast<int>(t.buy.size());
+  if (covered && t.history == &history) return;
+  if (!covered) {
+    t.from = id;
+    t.buy.clear();
+    t.sell.clear();
+    t.buy.reserve(kTitlesAhead);
+    t.sell.reserve(kTitlesAhead);
+    for (int i = 0; i < kTitlesAhead; ++i) {
+      t.buy.emplace_back(numbered("Buy Target ", id + i));
+      t.sell.emplace_back(numbered("Sell Target ", id + i));
+    }
+  }
+  t.history = &history;
+  history.reserveMembers(families_.buy, static_cast<std::size_t>(kTitlesAhead));
+  history.reserveMembers(families_.sell, static_cast<std::size_t>(kTitlesAhead));
+}
+
 void TwoPoleOscillatorIndicator::addTarget(PlotHistory& history, PlotHistory::FamilyId family, bool buy, int id) {
   if (history.memberOf(family, id) != PlotHistory::kNoCurve) return;
+  SharedText title;
+  if (inPass_) {
+    title = SharedText(numbered(buy ? "Buy Target " : "Sell Target ", id));
+  } else {
+    titlesAhead(history, id, 1);
+    const auto at = static_cast<std::size_t>(id - titles_.from);
+    title = buy ? titles_.buy[at] : titles_.sell[at];
+  }
   // The style pass for this number: an input may name one target by its number.
-  PlotLine line =
-      targetLine(SharedText(numbered(buy ? "Buy Target " : "Sell Target ", id)), 0.0, buy ? kBuyColor : kSellColor);
+  PlotLine line = targetLine(title, 0.0, buy ? kBuyColor : kSellColor);
   applyDynamicStylesOnce(line);
   history.addMember(family, id, Plot(std::move(line)));
 }
@@ -161,7 +188,6 @@ void TwoPoleOscillatorIndicator::addCandle(const Candle& c, bool isNewCandle, Pl
   const std::optional<double> buyTarget = osc.buyTarget();
   const std::optional<double> sellTarget = osc.sellTarget();
   std::uint32_t key = 0;
-  std::uint8_t marks = 0;
   std::size_t at = 0;
   if (buyTarget) {
     key |= kHasBuy;
@@ -172,24 +198,24 @@ void TwoPoleOscillatorIndicator::addCandle(const Candle& c, bool isNewCandle, Pl
     out.setValue(at++, *sellTarget);
   }
   if (osc.isBuySignal()) {
-    marks |= kBuySignal;
+    key |= kBuySignal;
     out.setValue(at++, buyTarget.value_or(c.low()));
   }
   if (osc.isSellSignal()) {
-    marks |= kSellSignal;
+    key |= kSellSignal;
     out.setValue(at++, sellTarget.value_or(c.high()));
   }
   if (osc.buyTargetBroken()) {
-    marks |= kBuyBroken;
+    key |= kBuyBroken;
     out.setValue(at++, *osc.brokenBuyLevel());
   }
   if (osc.sellTargetBroken()) {
-    marks |= kSellBroken;
+    key |= kSellBroken;
     out.setValue(at++, *osc.brokenSellLevel());
   }
   out.setAt(at++, twoPP);
   out.setValue(at++, *twoP);
-  if (twoPP && *twoP > *twoPP) marks |= kRising;
+  if (twoPP && *twoP > *twoPP) key |= kRising;
   const int dots = (osc.isBuySignal() ? 2 : 0) + (osc.isSellSignal() ? 2 : 0);
   for (int i = 0; i < dots; ++i) out.setValue(at++, *twoP);
   if (buyTarget || sellTarget) {
@@ -211,7 +237,7 @@ void TwoPoleOscillatorIndicator::addCandle(const Candle& c, bool isNewCandle, Pl
       out.setValue(at++, id);
     }
   }
-  out.use(1 + (key | static_cast<std::uint32_t>(marks) << kMarksShift));
+  out.use(1 + key);
 }
 
 bool TwoPoleOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
@@ -228,17 +254,28 @@ bool TwoPoleOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowW
   // One set of values for every candle: a candle sets every position of its row, and the history
   // reads no further.
   RowValues out;
-  for (std::size_t n = 0; n < length; ++n) {
-    addCandle(candles.next(), true, history, out);
-    rows.add(out.row(), out.bits(RowValues::kMaxPlots));
+  inPass_ = true;
+  try {
+    for (std::size_t n = 0; n < length; ++n) {
+      const Candle& c = candles.next();
+      CandlesFeed::readAheadOf(c);
+      addCandle(c, true, history, out);
+      rows.add(out.row(), out.bits(RowValues::kMaxPlots));
+    }
+  } catch (...) {
+    inPass_ = false;
+    throw;
   }
+  inPass_ = false;
+  // The live candles' next targets find their titles and room made.
+  if (families_.history == &history) titlesAhead(history, calculator_->nextTargetId(), kTitlesAhead / 2);
   return true;
 }
 
 PlotList TwoPoleOscillatorIndicator::rowPlots(std::uint32_t row) const {
   if (row == 0 || row > kRowKeys) return {};
   const std::uint32_t key = row - 1;
-  const auto marked = [marks = key >> kMarksShift](std::uint8_t mark) { return (marks & mark) != 0; };
+  const auto marked = [key](std::uint32_t mark) { return (key & mark) != 0; };
   PlotList plots;
   plots.reserve(12);
   // The families' lines, numbered on each candle.

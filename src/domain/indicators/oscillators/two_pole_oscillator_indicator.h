@@ -73,6 +73,21 @@ class TwoPoleOscillatorIndicator final
   // Adds the target line numbered `id` to `family`, styled as a line of that title.
   void addTarget(PlotHistory& history, PlotHistory::FamilyId family, bool buy, int id);
   Families families_;
+  // The target lines' titles, made ahead for a block of numbers (both sides count their targets
+  // together), with room for as many members in the history: a live candle that starts a target
+  // allocates nothing; a block is made every kTitlesAhead numbers.
+  static constexpr int kTitlesAhead = 512;
+  struct TargetTitles {
+    const PlotHistory* history = nullptr;  // where the room was made
+    int from = 0;
+    std::vector<SharedText> buy;
+    std::vector<SharedText> sell;
+  };
+  // Makes the block from `id` on unless the titles and the room cover `id` .. `id` + `room` - 1.
+  void titlesAhead(PlotHistory& history, int id, int room);
+  TargetTitles titles_;
+  // In a history pass a title is made as its target is met: titles ahead are for the live candles.
+  bool inPass_ = false;
 };
 
 }  // namespace zedevid

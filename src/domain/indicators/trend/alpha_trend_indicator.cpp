@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "domain/candles/candles_feed.h"
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
@@ -78,11 +79,16 @@ constexpr std::uint32_t kAlphaSell = 4;
 
 bool AlphaTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
                                        RowValues& out) {
-  RollingAlphaTrend& at = *calculator_;
-  at.add(FeedIndexInput{feed, index, isNewCandle});
+  calculator_->add(feed[index], isNewCandle);
+  fillRow(out);
+  return true;
+}
+
+void AlphaTrendIndicator::fillRow(RowValues& out) const {
+  const RollingAlphaTrend& at = *calculator_;
   if (!at.isInitialized()) {
     out.use(0);
-    return true;
+    return;
   }
   const bool signals = drawn_.showSignals;
   const bool buy = signals && at.isBuySignal();
@@ -94,6 +100,22 @@ bool AlphaTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, con
   std::size_t next = 2;
   if (buy) out.setAt(next++, lag ? std::optional<double>(*lag * 0.9999) : std::nullopt);
   if (sell) out.setAt(next, lag ? std::optional<double>(*lag * 1.0001) : std::nullopt);
+}
+
+bool AlphaTrendIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const std::size_t length = feed.length();
+  if (length == 0) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  RollingAlphaTrend& at = *calculator_;
+  // A row sets every position it has; the history reads no further.
+  RowValues out;
+  for (std::size_t n = 0; n < length; ++n) {
+    const Candle& c = candles.next();
+    CandlesFeed::readAheadOf(c);
+    at.add(c, true);
+    fillRow(out);
+    rows.add(out.row(), out.bits(RowValues::kMaxPlots));
+  }
   return true;
 }
 

@@ -44,6 +44,7 @@ class AlphaTrendIndicator final : public IndicatorKind<AlphaTrendIndicator, Roll
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
 
  private:
@@ -52,6 +53,8 @@ class AlphaTrendIndicator final : public IndicatorKind<AlphaTrendIndicator, Roll
   static const Bindings& inputBindings();
   static AlphaTrendConfig configOf(const Settings& s);
   void adoptAsCopy(const AlphaTrendIndicator&);
+  // The row of the candle the calculator took last.
+  void fillRow(RowValues& out) const;
   AlphaTrendIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingAlphaTrend> calculator);
   AlphaTrendIndicator(const AlphaTrendIndicator&) = default;
 };

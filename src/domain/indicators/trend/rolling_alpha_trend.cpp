@@ -14,11 +14,14 @@ RollingAlphaTrend::RollingAlphaTrend(const AlphaTrendConfig& config)
       mfi_(CandleSource::hlc3, config_.ap) {}
 
 void RollingAlphaTrend::add(const FeedIndexInput& input) {
-  const Candle& candle = input.candlesFeed[input.index];
+  add(input.candlesFeed[input.index], input.isNewCandle);
+}
+
+void RollingAlphaTrend::add(const Candle& candle, bool isNewCandle) {
   const double high = candle.high();
   const double low = candle.low();
   const double close = candle.close();
-  if (input.isNewCandle && lastClose_) {
+  if (isNewCandle && lastClose_) {
     previousClose_ = lastClose_;
     threeBack_ = twoBack_;
     twoBack_ = oneBack_;
@@ -28,9 +31,13 @@ void RollingAlphaTrend::add(const FeedIndexInput& input) {
   lastClose_ = close;
   double tr = high - low;
   if (previousClose_) tr = std::max({tr, std::abs(high - *previousClose_), std::abs(low - *previousClose_)});
-  average_.add(ValueInput{input.isNewCandle, tr});
-  rsi_.add(ValueInput{input.isNewCandle, close});
-  mfi_.add(input);
+  average_.add(ValueInput{isNewCandle, tr});
+  // Only the measure of pressure in use: a change of it empties the state (`reconfigure`).
+  if (config_.noVolumeData) {
+    rsi_.add(ValueInput{isNewCandle, close});
+  } else {
+    mfi_.add(candle, isNewCandle);
+  }
   buy_ = sell_ = false;
   direction_ = committedDirection_;
   if (!average_.isInitialized()) return;

@@ -30,6 +30,8 @@ class RollingAlphaTrend {
   explicit RollingAlphaTrend(const AlphaTrendConfig& config);
 
   void add(const FeedIndexInput& input);
+  // As `add` of that candle, for a pass that holds it already.
+  void add(const Candle& candle, bool isNewCandle);
   bool isInitialized() const { return average_.isInitialized() && value_.has_value(); }
   // Equal values keep the state; any change empties it.
   void reconfigure(const AlphaTrendConfig& config);

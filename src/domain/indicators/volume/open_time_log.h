@@ -150,9 +150,12 @@ class OpenTimeLog {
   }
 
   std::size_t size() const { return size_; }
+  // Read in place: a view would take a share of the storage for one time, on every candle.
   std::optional<std::int64_t> back() const {
     if (size_ == 0) return std::nullopt;
-    return view()[size_ - 1];
+    using namespace open_time_detail;
+    const std::size_t k = chunkOf(size_ - 1);
+    return storage_->chunks[k][size_ - 1 - chunkStart(k)];
   }
 
   void push(std::int64_t t) {

@@ -1,6 +1,7 @@
 #include "domain/indicators/volume/volume_spread_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "domain/candles/candles_feed.h"
@@ -288,11 +289,11 @@ bool VolumeSpreadAnalysis::calculateRowsPass(const CandlesFeed& feed, RowWriter&
   // The candle and the two before it, carried along the candles in order.
   Neighbours n;
   std::size_t seen = 0;
-  // The record's map is asked for only when the record changes. The records change every few
-  // candles, too often for runs of one map to pay.
-  PlotData current;
-  CandleRecord last;
-  bool hasLast = false;
+  // The map of each pair of signs, asked for once: a pair's map is made once and given to every
+  // candle of that pair (its shape), so the pass holds it instead of asking on each change. The
+  // records change every few candles, too often for runs of one map to pay.
+  std::array<PlotData, CandleRecord::kShapes> maps;
+  std::array<bool, CandleRecord::kShapes> asked{};
   const std::array<std::uint64_t, 1> absent{PlotHistory::bitsOf(std::nullopt)};
   calculator_->addHistory(feed, [&](std::int64_t, const Candle& candle, RollingReading<double> m,
                                     RollingReading<double> a) {
@@ -316,12 +317,12 @@ bool VolumeSpreadAnalysis::calculateRowsPass(const CandlesFeed& feed, RowWriter&
     CandleRecord record;
     if (strength) record.strength = static_cast<std::int8_t>(*strength);
     if (weakness) record.weakness = static_cast<std::int8_t>(*weakness);
-    if (!hasLast || !record.sameAs(last)) {
-      current = candleData_.make(record, true);
-      last = record;
-      hasLast = true;
+    const std::size_t shape = record.shape();
+    if (!asked[shape]) [[unlikely]] {
+      maps[shape] = candleData_.make(record, true);
+      asked[shape] = true;
     }
-    rows.addSharing(1, absent, std::span<const PlotData>(&current, 1));
+    rows.addSharing(1, absent, std::span<const PlotData>(&maps[shape], 1));
   });
   return true;
 }

@@ -1,6 +1,7 @@
 #include "domain/indicators/volume/wyckoff_volume_indicator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "domain/candles/candles_feed.h"
@@ -58,9 +59,35 @@ void RollingWyckoffVolume::add(const WyckoffVolumeInput& input) {
     ++count_;
   }
   forming_.reset();
-  const double volume = input.candle.volume();
-  average_.add(ValueInput{input.isNewCandle, volume});
-  const double m = average_.currentValue().value_or(0.0);
+  average_.add(ValueInput{input.isNewCandle, input.candle.volume()});
+  classifyNewest(input.candle, average_.currentValue().value_or(0.0));
+}
+
+template <typename Each>
+void RollingWyckoffVolume::addHistory(const CandlesFeed& feed, Each&& each) {
+  const std::size_t length = feed.length();
+  if (length == 0) return;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  const Candle* candle = nullptr;
+  // `add`'s steps before the average with the candle's volume, the rest with the average's reading.
+  average_.addNewBars(
+      length,
+      [&](std::size_t) {
+        candle = &candles.next();
+        CandlesFeed::readAheadOf(*candle);
+        if (forming_) log_.push(*forming_);
+        ++count_;
+        forming_.reset();
+        return candle->volume();
+      },
+      [&](std::size_t, RollingReading<double> mean) {
+        classifyNewest(*candle, mean.present ? mean.value : 0.0);
+        each(*candle);
+      });
+}
+
+[[gnu::always_inline]] inline void RollingWyckoffVolume::classifyNewest(const Candle& candle, double m) {
+  const double volume = candle.volume();
   volume_ = volume;
   if (lengthVolumeMA_ >= count_) {
     type_.reset();
@@ -69,7 +96,7 @@ void RollingWyckoffVolume::add(const WyckoffVolumeInput& input) {
     type_ = classify(volume, m, ratios_);
     above_ = volume > m;
     if (*type_ == WyckoffVolumeType::ultraHigh) {
-      const std::int64_t ms = input.candle.openTime().millisecondsSinceEpoch();
+      const std::int64_t ms = candle.openTime().millisecondsSinceEpoch();
       if (log_.back() != ms) forming_ = ms;
     }
   }
@@ -160,6 +187,43 @@ bool WyckoffVolumeIndicator::calculateRow(std::int64_t index, bool isNewCandle, 
   // A map handed out again holds these very objects (its entries are the same ones).
   readings_.write(history, isNewCandle, data.asMap(), reading);
   out.setData(0, std::move(data));
+  return true;
+}
+
+bool WyckoffVolumeIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingWyckoffVolume& c = *calculator_;
+  const PlotHistory& history = rows.history();
+  // The map of each shape (class and flag) with the times it was made for: a candle of that shape
+  // and those times holds it, as the map of its shape would be given again; other times make the
+  // shape's map anew, as they do there.
+  std::array<PlotData, CandleRecord::kShapes> maps;
+  std::array<const OpenTimeSet*, CandleRecord::kShapes> madeFor{};
+  std::array<bool, CandleRecord::kShapes> made{};
+  std::array<std::uint64_t, 1> value{};
+  c.addHistory(feed, [&](const Candle&) {
+    const std::optional<WyckoffVolumeType> type = c.wyckoffVolumeType();
+    Reading reading;
+    const std::shared_ptr<const OpenTimeSet>& times = type ? c.openTimesOfUltraHighVolumes() : noOpenTimes();
+    if (type) {
+      reading.type = static_cast<std::int8_t>(*type);
+      reading.aboveAverageHighVolume = c.aboveAverageHighVolume();
+    }
+    reading.ultraHighOpenTimes = times.get();
+    CandleRecord record;
+    record.type = reading.type;
+    record.aboveAverageHighVolume = reading.aboveAverageHighVolume;
+    const std::size_t shape = record.shape();
+    if (!made[shape] || madeFor[shape] != reading.ultraHighOpenTimes) [[unlikely]] {
+      record.ultraHighOpenTimes = times;
+      maps[shape] = candleData_.make(record, true);
+      madeFor[shape] = reading.ultraHighOpenTimes;
+      made[shape] = true;
+    }
+    const PlotData& data = maps[shape];
+    readings_.write(history, true, data.asMap(), reading);
+    value[0] = PlotHistory::bitsOf(type ? c.volume() : std::nullopt);
+    rows.addSharing(type ? static_cast<std::uint32_t>(*type) + 1 : 0, value, std::span<const PlotData>(&data, 1));
+  });
   return true;
 }
 

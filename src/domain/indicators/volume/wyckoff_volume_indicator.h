@@ -46,6 +46,10 @@ class RollingWyckoffVolume {
   RollingWyckoffVolume(int lengthVolumeMA, WyckoffVolumeRatios ratios);
 
   void add(const WyckoffVolumeInput& input);
+  // The candles of a history pass, oldest first, each as `add` of a new candle takes it, with
+  // each(candle) after it: the average's sums stay in registers for the run.
+  template <typename Each>
+  void addHistory(const CandlesFeed& feed, Each&& each);
   void clear();
 
   std::optional<WyckoffVolumeType> wyckoffVolumeType() const { return type_; }
@@ -57,6 +61,8 @@ class RollingWyckoffVolume {
   static WyckoffVolumeType classify(double volume, double average, const WyckoffVolumeRatios& ratios);
 
  private:
+  // The part of `add` after the average took the candle: `mean` is its value, 0 without one.
+  void classifyNewest(const Candle& candle, double mean);
   int lengthVolumeMA_;
   WyckoffVolumeRatios ratios_;
   RollingSMA average_;
@@ -118,6 +124,7 @@ class WyckoffVolumeIndicator final
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
   std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
 
