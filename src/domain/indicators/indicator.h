@@ -108,6 +108,15 @@ class Indicator {
   virtual std::vector<Fill> fills() const { return {}; }
   virtual std::vector<PlotBox> customBoxes() const { return {}; }
   virtual std::span<const PlotSegment> customSegments() const { return {}; }
+  // The segments with how many of the leading ones are, unchanged, those of the read that gave
+  // `version` (0: none known), and the version of this read: a kind that rebuilds its list only past
+  // a point lets a reader redo only the rest.
+  struct SegmentsRead {
+    std::span<const PlotSegment> segments;
+    std::size_t kept = 0;
+    std::uint64_t version = 0;
+  };
+  virtual SegmentsRead customSegmentsSince(std::uint64_t /*version*/) const { return {customSegments(), 0, 0}; }
   // Green for "upper", "up", "long", "buy"; else red for "lower", "down", "short", "sell"; else white.
   virtual SharedColor getDefaultCurveColor(std::string_view curveName) const;
   virtual PlotStyle getDefaultCurveStyle(std::string_view) const { return PlotStyle::line; }

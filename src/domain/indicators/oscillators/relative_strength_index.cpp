@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,8 @@ namespace {
 
 // Segments a calculation has looked at, for the tests that hold a live tick to the newest ones.
 thread_local std::uint64_t segmentVisitCount = 0;
+// Numbers of the segment lists read, shared by every instance so that no two lists share one.
+std::atomic<std::uint64_t> nextSegmentsVersion{1};
 
 constexpr SharedColor kBullish{0xFF4CAF50};
 constexpr SharedColor kBearish{0xFFFF0000};
@@ -359,8 +362,11 @@ std::span<const PlotSegment> RelativeStrengthIndex::customSegments() const {
   // Only the segments after the valid ones are built again: a live tick changes the newest few.
   const std::size_t live = liveSegments();
   if (exposedValid_ != live || exposed_.size() != live) {
-    exposed_.erase(exposed_.begin() + static_cast<std::ptrdiff_t>(std::min(exposedValid_, exposed_.size())),
-                   exposed_.end());
+    const std::size_t kept = std::min(exposedValid_, exposed_.size());
+    exposed_.erase(exposed_.begin() + static_cast<std::ptrdiff_t>(kept), exposed_.end());
+    previousVersion_ = exposedVersion_;
+    keptFromPrevious_ = kept;
+    exposedVersion_ = nextSegmentsVersion.fetch_add(1, std::memory_order_relaxed);
     exposed_.reserve(live);
     for (std::size_t i = exposed_.size(); i < live; ++i) {
       ++segmentVisitCount;
@@ -381,6 +387,17 @@ std::span<const PlotSegment> RelativeStrengthIndex::customSegments() const {
     exposedValid_ = live;
   }
   return exposed_;
+}
+
+Indicator::SegmentsRead RelativeStrengthIndex::customSegmentsSince(std::uint64_t version) const {
+  const std::span<const PlotSegment> segments = customSegments();
+  std::size_t kept = 0;
+  if (version != 0 && version == exposedVersion_) {
+    kept = segments.size();
+  } else if (version != 0 && version == previousVersion_) {
+    kept = keptFromPrevious_;
+  }
+  return {segments, kept, exposedVersion_};
 }
 
 SharedColor RelativeStrengthIndex::getDefaultCurveColor(std::string_view curveName) const {

@@ -106,6 +106,7 @@ class RelativeStrengthIndex final
   std::vector<HLine> hlines() const override;
   std::vector<Fill> fills() const override;
   std::span<const PlotSegment> customSegments() const override;
+  SegmentsRead customSegmentsSince(std::uint64_t version) const override;
   SharedColor getDefaultCurveColor(std::string_view curveName) const override;
   // The base replacement, then the pivot answers are forgotten so that later tests read the new
   // values.
@@ -222,6 +223,11 @@ class RelativeStrengthIndex final
   // again on the next read (all of them when the oldest candle changes).
   mutable std::vector<PlotSegment> exposed_;
   mutable std::size_t exposedValid_ = 0;
+  // Each rebuild of `exposed_` takes a number no other list has; the one before it kept the first
+  // `keptFromPrevious_` segments of the list numbered `previousVersion_`. 0: not read yet.
+  mutable std::uint64_t exposedVersion_ = 0;
+  mutable std::uint64_t previousVersion_ = 0;
+  mutable std::size_t keptFromPrevious_ = 0;
   // The previous pivot found for the newest candidate, as a distance from it: the ticks of a candle
   // test the same candidate, and the candles that search reads are all older than the forming one.
   struct PreviousPivot {

@@ -641,6 +641,51 @@ TEST(RelativeStrengthIndex, ALiveTickLooksOnlyAtTheSegmentsItCanChange) {
   }
 }
 
+// A reader that keeps the version of its last read learns how many leading segments it may keep:
+// those are, field for field, what it read then. On a feed that keeps its candles a tick keeps
+// nearly all; on a full feed every new candle shifts the positions, so none are claimed kept.
+TEST(RelativeStrengthIndex, SegmentsKeptSinceAReadAreThoseOfThatRead) {
+  constexpr std::size_t kLoaded = 3'000;
+  constexpr std::size_t kLiveBars = 40;
+  const std::vector<Candle> candles = randomWalk(kLoaded + kLiveBars, 0x7e57);
+  for (const bool full : {false, true}) {
+    CandlesFeed feed(full ? kLoaded : kLoaded + kLiveBars + 10);
+    feed.addAll(std::span(candles).first(kLoaded));
+    auto rsi = engineBuildRsi();
+    rsi->initCurvesData(feed);
+    const auto sub =
+        feed.onInfoChanged().subscribe([&](const FeedChangeType& c) { rsi->replaceOrUpdateLastCandle(feed, c); });
+    Indicator::SegmentsRead first = rsi->customSegmentsSince(0);
+    EXPECT_EQ(first.kept, 0u) << "nothing read before";
+    ASSERT_GT(first.segments.size(), 10u);
+    std::vector<PlotSegment> seen(first.segments.begin(), first.segments.end());
+    std::uint64_t version = first.version;
+    for (std::size_t bar = kLoaded; bar < candles.size(); ++bar) {
+      bool opening = true;
+      for (const Candle& tick : testing::synthesiseTicks(candles[bar], 5, bar)) {
+        feed.onNewCandle(tick, Resolution::MINUTE);
+        const Indicator::SegmentsRead read = rsi->customSegmentsSince(version);
+        ASSERT_LE(read.kept, std::min(seen.size(), read.segments.size()));
+        for (std::size_t k = 0; k < read.kept; ++k) ASSERT_EQ(read.segments[k], seen[k]) << "bar " << bar << ", " << k;
+        if (full && opening) {
+          EXPECT_EQ(read.kept, 0u) << "every position moved, bar " << bar;
+        } else {
+          EXPECT_GE(read.kept + 6, seen.size()) << "only the newest few rebuilt, bar " << bar;
+        }
+        // Read again with nothing new: all of them.
+        EXPECT_EQ(rsi->customSegmentsSince(read.version).kept, read.segments.size());
+        seen.assign(read.segments.begin(), read.segments.end());
+        version = read.version;
+        opening = false;
+      }
+    }
+    feed.onInfoChanged().cancel(sub);
+    // A copy's list is its own: the original's version tells it nothing.
+    auto copy = rsi->copyWith();
+    EXPECT_EQ(copy->customSegmentsSince(version).kept, 0u);
+  }
+}
+
 // A feed at its capacity drops its oldest candle on every new one: the RSI, the marks and the
 // segments (shifted to the remaining candles) stay those of an unbounded feed.
 TEST(RelativeStrengthIndex, StaysRightWhenTheFeedDropsItsOldestCandles) {

@@ -147,7 +147,10 @@ void refreshDynamicGraphs(chart::Chart& chart, IndicatorsHandler& handler, Resol
     const std::string id = std::to_string(indicator->id());
     if (auto* g = findGraph(chart, id + "_segments", chart::GraphKind::segments)) {
       g->visible = indicator->isVisible();
-      placers[indicator->id()].place(indicator->customSegments(), chart.data(), barMs, g->segments);
+      chart::SegmentPlacer& placer = placers[indicator->id()];
+      const Indicator::SegmentsRead read = indicator->customSegmentsSince(placer.segmentsVersion());
+      placer.place(read.segments, chart.data(), barMs, g->segments, read.kept);
+      placer.setSegmentsVersion(read.version);
     }
     if (auto* g = findGraph(chart, id + "_boxes", chart::GraphKind::boxes)) {
       g->visible = indicator->isVisible();
@@ -169,7 +172,7 @@ void ChartController::updateCountdownMarker(Duration remaining) {
   lastCountdownSeconds_ = secondsLeft;
   countdownMarker_->text = label;
   updateMarkers();
-  scheduleCoalescedRepaint(false);
+  scheduleCoalescedRepaint(false, true);
 }
 
 void ChartController::tellCountdown(bool forceRestart) {
@@ -394,7 +397,7 @@ void ChartController::applyCandle(const CandleResponse& response) {
   }
   updateMarkers();
   // The candle rewrote rows and moved markers; a strategy's trades may change any bar's marks.
-  scheduleCoalescedRepaint(!response.tradeMetrics().empty());
+  scheduleCoalescedRepaint(!response.tradeMetrics().empty(), true);
 }
 
 void ChartController::setTradeController(TradeController* controller) {
@@ -547,7 +550,8 @@ void ChartController::onFeedChanged(FeedChangeType change) {
     case FeedChangeType::none:
       return;
     case FeedChangeType::onlyLastReplaced:
-      syncLiveCandleToDataSource();
+      // A live candle writes its rows once its indicators and strategies have taken it.
+      if (!isApplyingLiveCandle_) syncLiveCandleToDataSource();
       return;
     case FeedChangeType::appendedOne: {
       dataSource_->appendRow(mapIndexToData(-maxCurveOffset_));
@@ -608,9 +612,10 @@ void ChartController::onFeedChanged(FeedChangeType change) {
   }
 }
 
-void ChartController::scheduleCoalescedRepaint(bool whole) {
+void ChartController::scheduleCoalescedRepaint(bool whole, bool markersUpdated) {
   if (isDisposed_ || !chart_ || chart_->isDetached()) return;
   repaintWhole_ = repaintWhole_ || whole;
+  markersStale_ = markersStale_ || !markersUpdated;
   if (repaintScheduled_) return;
   repaintScheduled_ = true;
   platform_.loop->post([this, alive = std::weak_ptr<bool>(alive_)] {
@@ -618,7 +623,8 @@ void ChartController::scheduleCoalescedRepaint(bool whole) {
     repaintScheduled_ = false;
     const bool whole = std::exchange(repaintWhole_, false);
     if (isDisposed_ || !chart_ || chart_->isDetached()) return;
-    updateMarkers();
+    // A live candle or the countdown moved the markers before asking: refreshed once per tick.
+    if (std::exchange(markersStale_, false)) updateMarkers();
     ++repaintCount_;
     chart_->repaint(whole);
   });

@@ -216,7 +216,9 @@ class ChartController {
   void syncLiveCandleToDataSource();
   chart::DataRow mapIndexToData(std::int64_t feedIndex) const;
   // `whole` false: only the newest rows' values and the markers moved since the last frame.
-  void scheduleCoalescedRepaint(bool whole = true);
+  // `markersUpdated`: the caller has just brought the markers up to date, so the repaint need not
+  // unless another change is scheduled before it runs.
+  void scheduleCoalescedRepaint(bool whole = true, bool markersUpdated = false);
   void updateMarkers();
   void updateCountdownMarker(Duration remaining);
   void tellCountdown(bool forceRestart);
@@ -306,6 +308,7 @@ class ChartController {
   bool isApplyingLiveCandle_ = false;
   bool repaintScheduled_ = false;
   bool repaintWhole_ = false;
+  bool markersStale_ = false;  // a change scheduled for repaint has not been brought to the markers
   bool isFetchingOlder_ = false;
   bool historyExhausted_ = false;
   int maxCurveOffset_ = 0;

@@ -370,6 +370,37 @@ void ChartIndicatorSeries::appendSeriesProperties(std::vector<chart::SeriesPrope
   }
 }
 
+void ChartIndicatorSeries::follow(const Curve& c, const PlotHistory& history) {
+  if (c.history != &history || c.historyIdentity != history.identity() || c.historyCurves != history.curvesAdded()) {
+    // A title with one curve is read on it directly, as the indicator would after its lookup.
+    const PlotHistory::CurveId id = c.indicator->curveIdOf(c.name);
+    c.curveId = id != PlotHistory::kNoCurve && history.curveCountOf(c.name) == 1 ? id : PlotHistory::kNoCurve;
+    c.historyIdentity = history.identity();
+    c.historyCurves = history.curvesAdded();
+  }
+  c.history = &history;
+  c.historyChanges = history.changeCount();
+  c.column = c.curveId != PlotHistory::kNoCurve ? history.columnView(c.curveId) : PlotHistory::ColumnView();
+}
+
+double ChartIndicatorSeries::read(const Curve& c, const PlotHistory& history, std::int64_t m) {
+  if (c.history != &history || c.historyChanges != history.changeCount()) follow(c, history);
+  if (c.column.values != nullptr) {
+    const std::int64_t slot = c.column.slotOf(m);
+    if (c.column.listedAt(slot)) {
+      const std::uint64_t bits = c.column.values[slot];
+      if (bits != PlotHistory::bitsOf(std::nullopt)) return std::bit_cast<double>(bits);
+    }
+  } else if (c.curveId != PlotHistory::kNoCurve) {
+    if (history.has(m, c.curveId)) {
+      if (const auto value = history.valueAsOf(m, c.curveId, 0)) return *value;
+    }
+  } else if (const auto value = c.indicator->getValue(m, c.name)) {
+    return *value;
+  }
+  return chart::kNaN;
+}
+
 void ChartIndicatorSeries::appendValues(std::vector<double>& values, std::int64_t feedIndex, std::int64_t feedLength) const {
   // An indicator's curves follow one another and mostly share their candle: its mapping is asked once.
   const Indicator* mappedFor = nullptr;
@@ -390,29 +421,7 @@ void ChartIndicatorSeries::appendValues(std::vector<double>& values, std::int64_
       }
       const std::int64_t m = mapped;
       const PlotHistory* history = c.indicator->curvesDataByIndex().get();
-      if (history != nullptr && m >= 0 && m < static_cast<std::int64_t>(history->length())) {
-        if (c.history != history || c.historyChanges != history->changeCount()) {
-          // A title with one curve is read on it directly, as the indicator would after its lookup.
-          const PlotHistory::CurveId id = c.indicator->curveIdOf(c.name);
-          c.history = history;
-          c.historyChanges = history->changeCount();
-          c.curveId = id != PlotHistory::kNoCurve && history->curveCountOf(c.name) == 1 ? id : PlotHistory::kNoCurve;
-          c.column = c.curveId != PlotHistory::kNoCurve ? history->columnView(c.curveId) : PlotHistory::ColumnView();
-        }
-        if (c.column.values != nullptr) {
-          const std::int64_t slot = c.column.slotOf(m);
-          if (c.column.listedAt(slot)) {
-            const std::uint64_t bits = c.column.values[slot];
-            if (bits != PlotHistory::bitsOf(std::nullopt)) v = std::bit_cast<double>(bits);
-          }
-        } else if (c.curveId != PlotHistory::kNoCurve) {
-          if (history->has(m, c.curveId)) {
-            if (const auto value = history->valueAsOf(m, c.curveId, 0)) v = *value;
-          }
-        } else if (const auto value = c.indicator->getValue(m, c.name)) {
-          v = *value;
-        }
-      }
+      if (history != nullptr && m >= 0 && m < static_cast<std::int64_t>(history->length())) v = read(c, *history, m);
     }
     values.push_back(v);
   }
@@ -421,10 +430,12 @@ void ChartIndicatorSeries::appendValues(std::vector<double>& values, std::int64_
 void ChartIndicatorSeries::updateMarkers() const {
   for (const Curve& c : curves_) {
     if (!c.marker) continue;
-    // Shapes and levels were told apart at assembly: a live bar only reads the column.
+    // Shapes and levels were told apart at assembly: a live bar only reads the column, through the
+    // curve's id as the rows do rather than by title.
     double value = chart::kNaN;
     if (!c.marker->isStatic && c.indicator->isVisible()) {
-      if (const auto v = c.indicator->getValue(0, c.name)) value = *v;
+      const PlotHistory* history = c.indicator->curvesDataByIndex().get();
+      if (history != nullptr && history->length() > 0) value = read(c, *history, 0);
     }
     c.marker->value = std::isfinite(value) ? value : chart::kNaN;
   }

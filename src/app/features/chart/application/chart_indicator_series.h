@@ -34,6 +34,9 @@ class ChartIndicatorSeries {
     mutable const PlotHistory* history = nullptr;
     mutable std::uint64_t historyChanges = 0;
     mutable std::uint32_t curveId = UINT32_MAX;
+    // What the id was found in: ids stand while the history and its curves do.
+    mutable std::uint64_t historyIdentity = 0;
+    mutable std::size_t historyCurves = 0;
     // Its column, when its values can be read straight from it.
     mutable PlotHistory::ColumnView column;
   };
@@ -67,6 +70,10 @@ class ChartIndicatorSeries {
   static std::string seriesKey(std::int64_t id, std::string_view curve);
 
  private:
+  // Brings the curve's id and column up to `history` as it stands now.
+  static void follow(const Curve& c, const PlotHistory& history);
+  // The curve's value at candle `m` of the indicator (inside `history`, followed); NaN for none.
+  static double read(const Curve& c, const PlotHistory& history, std::int64_t m);
   // A shape curve's marks on `panel`; false when the curve draws no shapes there.
   bool addShapeGraph(chart::Panel& panel, const chart::ChartDataSource& data, const Curve& c, bool mainPanel) const;
 

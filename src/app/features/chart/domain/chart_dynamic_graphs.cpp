@@ -17,9 +17,10 @@ std::vector<SegmentAt> segmentsOf(std::span<const PlotSegment> segments, std::sp
 }
 
 void SegmentPlacer::place(std::span<const PlotSegment> segments, std::span<const std::int64_t> barTimesMs,
-                          std::int64_t barMs, bool timesKept, std::vector<SegmentAt>& out) {
+                          std::int64_t barMs, bool timesKept, std::vector<SegmentAt>& out, std::size_t kept) {
   if (!timesKept) ends_.clear();
   const std::size_t known = ends_.size();
+  const std::size_t from = out.size() == written_ ? std::min({kept, segments.size(), known / 2}) : 0;
   ends_.resize(2 * segments.size());
   out.resize(segments.size());
   const bool searchable = !barTimesMs.empty();
@@ -33,7 +34,7 @@ void SegmentPlacer::place(std::span<const PlotSegment> segments, std::span<const
     end.point = timed ? pointForTime(barTimesMs, at, barMs) : static_cast<double>(index);
     return end.point;
   };
-  for (std::size_t i = 0; i < segments.size(); ++i) {
+  for (std::size_t i = from; i < segments.size(); ++i) {
     const PlotSegment& s = segments[i];
     double p1 = pointOf(2 * i, s.startTime, s.startIndex);
     double p2 = pointOf(2 * i + 1, s.endTime, s.endIndex);
@@ -52,13 +53,14 @@ void SegmentPlacer::place(std::span<const PlotSegment> segments, std::span<const
     at.stroke.width = s.width;
     at.stroke.dash.clear();
   }
+  written_ = segments.size();
 }
 
 void SegmentPlacer::place(std::span<const PlotSegment> segments, const ChartDataSource& data, std::int64_t barMs,
-                          std::vector<SegmentAt>& out) {
+                          std::vector<SegmentAt>& out, std::size_t kept) {
   const bool timesKept =
       placed_ && placed_->identity == data.identity() && data.rowsRewrittenSince(placed_->revision).has_value();
-  place(segments, data.pointValues(), barMs, timesKept, out);
+  place(segments, data.pointValues(), barMs, timesKept, out, kept);
   placed_ = Placed{data.identity(), data.revision()};
 }
 

@@ -25,12 +25,18 @@ std::vector<BoxAt> boxesOf(const std::vector<PlotBox>& boxes);
 // without a search, so a tick costs a compare per segment rather than two searches of the history.
 class SegmentPlacer {
  public:
-  // `timesKept`: `barTimesMs` holds the times of the previous call.
+  // `timesKept`: `barTimesMs` holds the times of the previous call. `kept`: how many leading segments
+  // are, unchanged, those of the previous call; while the times are kept too and `out` is as that
+  // call left it, they are not looked at again, so a tick costs what its newest segments need.
   void place(std::span<const PlotSegment> segments, std::span<const std::int64_t> barTimesMs, std::int64_t barMs,
-             bool timesKept, std::vector<SegmentAt>& out);
+             bool timesKept, std::vector<SegmentAt>& out, std::size_t kept = 0);
   // On the rows of `data`, whose revisions tell whether its times are those of the last call.
   void place(std::span<const PlotSegment> segments, const ChartDataSource& data, std::int64_t barMs,
-             std::vector<SegmentAt>& out);
+             std::vector<SegmentAt>& out, std::size_t kept = 0);
+  // The number the caller gave the segments of the last call (0 before any), for it to learn next
+  // time how many of them are kept.
+  std::uint64_t segmentsVersion() const { return segmentsVersion_; }
+  void setSegmentsVersion(std::uint64_t version) { segmentsVersion_ = version; }
 
  private:
   // What an end's point depends on besides the bar times, and the point it gave.
@@ -40,6 +46,8 @@ class SegmentPlacer {
     double point = 0;
   };
   std::vector<End> ends_;  // two a segment, start then end, as given
+  std::size_t written_ = 0;  // segments the last call put in its `out`
+  std::uint64_t segmentsVersion_ = 0;
   struct Placed {
     std::uint64_t identity = 0;
     std::uint64_t revision = 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,71 @@ TEST(ChartController, RowsKeepMatchingTheFeedAfterItDropsItsOldestBar) {
     EXPECT_EQ(data.pointValue(r), feed[static_cast<std::int64_t>(feed.length() - 1 - r)].openTime().millisecondsSinceEpoch());
   }
   EXPECT_EQ(data.rowOfPoint(10'002), std::optional<std::size_t>(9999));
+}
+
+// A divergence-marking RSI over a wavy history, ticked live through new bars (the feed full, so
+// each new bar drops the oldest): after every turn its segment graph is what placing its current
+// segments afresh gives, and its axis tags show its newest values.
+TEST(ChartController, LiveTicksKeepTheSegmentGraphAFreshPlacingAndTheTagsOnTheNewestValues) {
+  ChartParams params;
+  params.broker = SupportedBroker::igGroup;  // 10,000 bars
+  params.epic = "BTCUSDT";
+  params.indicators = {IndicatorSettings::createDefault(
+      1, IndicatorName::relativeStrengthIndex,
+      IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::relativeStrengthIndex))};
+  ManualEventLoop loop{kTen};
+  auto history = std::make_shared<ScriptedHistory>();
+  auto streaming = std::make_shared<ScriptedStreaming>();
+  ChartController::Platform platform;
+  platform.loop = &loop;
+  platform.history = history;
+  platform.streaming = streaming;
+  ChartController controller(params, platform);
+  controller.start();
+  constexpr int kBars = 10'000;
+  const auto wave = [](int i) { return 100 + 5 * std::sin(i * 0.21) + 2 * std::sin(i * 0.053) + 0.3 * std::cos(i * 1.7); };
+  std::vector<Candle> candles;
+  for (int i = 0; i < kBars; ++i) candles.push_back(bar(kTen.subtract(minutes(kBars - 1 - i)), wave(i)));
+  history->answer(candles);
+  controller.chart()->layout({0, 0, 1068, 600});
+  loop.runPending();
+  const Indicator* rsi = controller.indicatorsHandler().getIndicatorById(1);
+  ASSERT_NE(rsi, nullptr);
+  ASSERT_GT(rsi->customSegments().size(), 20u) << "a history with many divergences";
+
+  const auto check = [&](const std::string& step) {
+    const chart::Chart& chart = *controller.chart();
+    const chart::Graph* graph = nullptr;
+    int tags = 0;
+    for (const auto& panel : chart.panels()) {
+      for (const auto& g : panel.graphs) {
+        if (g.kind == chart::GraphKind::segments && g.id == "1_segments") graph = &g;
+      }
+      for (const auto& tag : panel.axisMarkers) {
+        for (const char* curve : {"RSI", "SMA RSI"}) {
+          if (tag->id != ChartIndicatorSeries::seriesKey(1, curve)) continue;
+          ++tags;
+          const std::optional<double> newest = rsi->getValue(0, curve);
+          ASSERT_TRUE(newest.has_value()) << step << ", " << curve;
+          EXPECT_EQ(tag->value, *newest) << step << ", " << curve;
+        }
+      }
+    }
+    ASSERT_NE(graph, nullptr) << step;
+    EXPECT_EQ(graph->segments, chart::segmentsOf(rsi->customSegments(), chart.data().pointValues(), 60'000)) << step;
+    EXPECT_GE(tags, 1) << step;
+  };
+  check("loaded");
+  for (int i = kBars; i < kBars + 12; ++i) {
+    const DateTime open = kTen.add(minutes(i - kBars + 1));
+    // Ticks that swing the close across the bar, as a live bar does.
+    for (const double swing : {0.0, 3.0, -4.0, 1.5}) {
+      streaming->last->push(bar(open, wave(i) + swing));
+      loop.runPending();
+      check("bar " + std::to_string(i) + " swing " + std::to_string(swing));
+    }
+  }
+  EXPECT_EQ(controller.feed().length(), static_cast<std::size_t>(kBars));
 }
 
 TEST(ChartController, OlderHistoryLoadsNearTheOldestBarKeepsTheViewAndStopsWhenNothingOlderComes) {

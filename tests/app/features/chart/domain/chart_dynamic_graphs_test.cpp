@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zedevid::chart {
 namespace {
 
@@ -104,6 +106,62 @@ TEST(ChartDynamicGraphs, APlacerGivesWhatAFreshPlacingGivesAcrossTicksAndDropped
   segments.resize(1);
   expectFresh("a segment removed");
   EXPECT_EQ(placed.size(), 1u);
+}
+
+// Segments the caller says are kept are left as the last call wrote them, and the rest placed: what
+// comes out is a fresh placing, unless the claim cannot stand (the bar times moved, or the output
+// is not the one the last call filled), when every segment is placed again.
+TEST(ChartDynamicGraphs, SegmentsSaidKeptAreLeftAndTheRestPlacedAsFresh) {
+  ChartDataSource data({{"close", "Close", 2}}, 7);
+  std::vector<DataRow> rows;
+  for (int i = 0; i < 6; ++i) rows.push_back({i * 60'000, {100.0 + i}});
+  data.setRows(rows);
+  auto at = [](std::int64_t ms) { return DateTime::fromMillisecondsSinceEpoch(ms, true); };
+  std::vector<PlotSegment> segments;
+  for (int i = 0; i < 4; ++i) {
+    segments.push_back(segment(i, 10.0 + i, i + 1, 20.0 + i));
+    segments.back().startTime = at(i * 60'000 + 10'000);
+    segments.back().endTime = at((i + 1) * 60'000 + 40'000);
+  }
+  SegmentPlacer placer;
+  std::vector<SegmentAt> placed;
+  placer.place(segments, data, 60'000, placed);
+  ASSERT_EQ(placed, segmentsOf(segments, data.pointValues(), 60'000));
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::size_t kept;
+    bool freshOutput;
+  };
+  const Step steps[] = {
+      {"nothing changed, all kept", [] {}, 4, false},
+      {"a tick: the newest segment moves",
+       [&] {
+         data.updateRows({{5, DataRow{300'000, {99.0}}}});
+         segments[3].endTime = at(250'000);
+         segments[3].endPrice = 7;
+       },
+       3, false},
+      {"two more segments, the old ones kept",
+       [&] {
+         segments.push_back(segment(4, 1, 5, 2));
+         segments.push_back(segment(5, 3, 2, 4));
+       },
+       4, false},
+      {"the newest two replaced by one", [&] { segments.resize(5); segments[4].startPrice = 42; }, 4, false},
+      // A new bar: the same times may land on other bars, whatever the caller says.
+      {"a new bar, all said kept", [&] { data.appendRow({360'000, {106.0}}); }, 5, false},
+      {"a new bar dropping the oldest, all said kept", [&] { data.appendRow({420'000, {107.0}}); }, 5, false},
+      // Another chart's empty graph: nothing of it was written.
+      {"a fresh output, all said kept", [] {}, 5, true},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    if (step.freshOutput) placed.clear();
+    placer.place(segments, data, 60'000, placed, step.kept);
+    EXPECT_EQ(placed, segmentsOf(segments, data.pointValues(), 60'000)) << step.what;
+  }
 }
 
 }  // namespace
