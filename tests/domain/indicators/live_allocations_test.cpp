@@ -135,7 +135,6 @@ const std::vector<Allowance>& allowances() {
       {IndicatorName::twoPoleOscillator, kAny, true},
       {IndicatorName::sslHybrid, kAny, true},
       {IndicatorName::profitMaximizer, kAny, false},
-      {IndicatorName::directionalLogisticOscillator, kAny, false},
   };
   return list;
 }
