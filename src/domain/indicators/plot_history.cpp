@@ -545,6 +545,7 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
       if (!c.cells.empty()) c.cells.erase(static_cast<std::uint32_t>(slot));
       return;
     }
+    if (!c.keepSparse) c.cells.roomBeforeFirst(denseFrom_);
     Cell& cell = c.cells[static_cast<std::uint32_t>(slot)];
     cell.bits = bits;
     cell.style = style;
@@ -573,6 +574,7 @@ void PlotHistory::putMember(Curve& c, std::size_t slot, std::uint32_t member, st
                             const PlotData* d) {
   if (!c.dense) {
     // Kept even when absent in style 0: the candle still holds its member.
+    c.cells.roomBeforeFirst(denseFrom_);
     Cell& cell = c.cells[static_cast<std::uint32_t>(slot)];
     cell.bits = bits;
     cell.style = style;

@@ -632,6 +632,14 @@ class PlotHistory {
       __builtin_prefetch(next + sizeof(Entry) - 1, 1);
       return e.cell;
     }
+    // Room for n cells before the first one: a curve made dense at n cells then never grows its
+    // cells one doubling at a time, which a live candle would pay for.
+    void roomBeforeFirst(std::size_t n) {
+      if (size() != 0 || entries_.capacity() >= n) return;
+      entries_.clear();
+      gapAt_ = gap_ = 0;
+      entries_.reserve(n);
+    }
     // Empty, with the room `old` had (which is left empty).
     void takeRoomOf(SlotCells& old) {
       entries_ = std::move(old.entries_);

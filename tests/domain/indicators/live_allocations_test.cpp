@@ -133,7 +133,6 @@ const std::vector<Allowance>& allowances() {
       {IndicatorName::msbOb, kAny, false},
       {IndicatorName::sslHybrid, kAny, true},
       {IndicatorName::profitMaximizer, kAny, false},
-      {IndicatorName::directionalLogisticOscillator, kAny, false},
   };
   return list;
 }

@@ -683,6 +683,30 @@ TEST(PlotHistory, SparseMarksOnAWrappingHistoryReadAsLastWritten) {
   }
 }
 
+// A curve marked now and then takes its room with its first mark: later marks (live candles
+// among them) find the room there, up to the count at which the curve turns into a column, and a
+// curve never given a value takes none.
+TEST(PlotHistory, ARarelyMarkedCurveTakesItsRoomWithItsFirstMark) {
+  constexpr std::size_t kCapacity = 6400;  // a column from 100 marks
+  constexpr int kEvery = 10;
+  const auto list = [](int n) {
+    return PlotList{PlotLine("m", n % kEvery == 3 ? std::optional<double>(n) : std::nullopt, colors::white),
+                    PlotLine("never", std::nullopt, colors::white)};
+  };
+  PlotHistory h(kCapacity);
+  for (int n = 0; n < 2 * kEvery; ++n) h.add(list(n));  // the first marks
+  const std::size_t held = h.memoryBytes();
+  for (int n = 2 * kEvery; n < 90 * kEvery; ++n) {
+    h.add(list(n));
+    ASSERT_EQ(h.memoryBytes(), held) << "candle " << n;
+  }
+  for (int k = 0; k < static_cast<int>(h.length()); ++k) {
+    const int n = static_cast<int>(h.length()) - 1 - k;
+    ASSERT_EQ(h.value(k, h.curveOf("m")), n % kEvery == 3 ? std::optional<double>(n) : std::nullopt) << n;
+    ASSERT_EQ(h.value(k, h.curveOf("never")), std::nullopt) << n;
+  }
+}
+
 // A reader of bits sees what a reader of values sees, for every candle and curve: present, absent
 // and NaN values, a curve missing from a candle's list, a family's members, no curve at all and
 // indexes outside the history, on a ring that has wrapped.
