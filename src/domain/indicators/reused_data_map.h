@@ -39,9 +39,13 @@ class ReusedDataMap {
 
   // A map of `entries`, in their order, for the newest candle (`isNewCandle`: one just appended).
   PlotData make(std::initializer_list<Entry> entries, bool isNewCandle = false) {
+    return PlotData(makeMap(entries, isNewCandle));
+  }
+  // As `make`, the map itself.
+  std::shared_ptr<const PlotDataMap> makeMap(std::initializer_list<Entry> entries, bool isNewCandle = false) {
     widest_ = std::max(widest_, entries.size());
     if (const std::shared_ptr<PlotDataMap>& given = maps_[last_]; given && sameEntries(*given, entries)) {
-      PlotData out{std::shared_ptr<const PlotDataMap>(given)};
+      std::shared_ptr<const PlotDataMap> out(given);
       if (isNewCandle) keepFreeForEntryTicks();
       return out;
     }
@@ -61,13 +65,13 @@ class ReusedDataMap {
         maps_[free]->assign(entries);
       }
       last_ = free;
-      return PlotData(std::shared_ptr<const PlotDataMap>(maps_[free]));
+      return std::shared_ptr<const PlotDataMap>(maps_[free]);
     }
     // A fresh map in place of one held elsewhere (or of none), keeping the free one for the ticks.
     const std::size_t into = slotAfterLastBut(free);
     maps_[into] = fresh(entries);
     last_ = into;
-    PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
+    std::shared_ptr<const PlotDataMap> out(maps_[into]);
     if (isNewCandle) keepFreeForEntryTicks();
     return out;
   }
@@ -77,7 +81,7 @@ class ReusedDataMap {
   PlotData make(const R& record, bool isNewCandle = false) {
     using Map = RecordDataMap<R>;
     if constexpr (requires { R::kShapes; }) return shared(record);
-    const auto spare = [this] { return blocks_.makeOf<Map>(); };
+    const auto spare = [this] { return recordMap<Map>(R{}); };
     if (const R* given = Map::recordOf(maps_[last_].get()); given && given->sameAs(record)) {
       PlotData out{std::shared_ptr<const PlotDataMap>(maps_[last_])};
       if (isNewCandle) keepFreeForTicks(&Map::holds, spare);
@@ -98,7 +102,7 @@ class ReusedDataMap {
       return PlotData(std::shared_ptr<const PlotDataMap>(maps_[free]));
     }
     const std::size_t into = slotAfterLastBut(free);
-    maps_[into] = blocks_.makeOf<Map>(record);
+    replace(into, recordMap<Map>(record));
     last_ = into;
     PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
     if (isNewCandle) keepFreeForTicks(&Map::holds, spare);
@@ -113,9 +117,9 @@ class ReusedDataMap {
     using Map = RecordDataMap<R>;
     if constexpr (requires { R::kShapes; }) return shared(record);
     const R* given = Map::recordOf(maps_[last_].get());
-    if (given == nullptr || !given->sameAs(record)) maps_[last_] = blocks_.makeOf<Map>(record);
+    if (given == nullptr || !given->sameAs(record)) replace(last_, recordMap<Map>(record));
     PlotData out{std::shared_ptr<const PlotDataMap>(maps_[last_])};
-    if (newest) keepFreeForTicks(&Map::holds, [this] { return blocks_.makeOf<Map>(); });
+    if (newest) keepFreeForTicks(&Map::holds, [this] { return recordMap<Map>(R{}); });
     return out;
   }
 
@@ -131,9 +135,75 @@ class ReusedDataMap {
       shapesFormat_ = &typeid(R);
     }
     std::shared_ptr<PlotDataMap>& map = shapes_[record.shape()];
-    if (!map || !static_cast<const Map&>(*map).record().sameAs(record)) map = blocks_.makeOf<Map>(record);
+    if (!map || !static_cast<const Map&>(*map).record().sameAs(record)) {
+      std::shared_ptr<PlotDataMap> made = recordMap<Map>(record);
+      retire(std::move(map));
+      map = std::move(made);
+    }
     return PlotData(std::shared_ptr<const PlotDataMap>(map));
   }
+
+  // A map of `record`: the oldest one handed out that no one holds any more, refilled, or a fresh one.
+  template <typename Map, typename R>
+  std::shared_ptr<PlotDataMap> recordMap(const R& record) {
+    if (std::shared_ptr<PlotDataMap> old = retired_.takeFree(); old) {
+      if (Map::holds(*old)) {
+        static_cast<Map&>(*old).refill(record);
+        return old;
+      }
+    }
+    return blocks_.makeOf<Map>(record);
+  }
+  // Slot `i` takes `map`; the map it held, if a candle keeps it, waits to be refilled.
+  void replace(std::size_t i, std::shared_ptr<PlotDataMap> map) {
+    retire(std::move(maps_[i]));
+    maps_[i] = std::move(map);
+  }
+  void retire(std::shared_ptr<PlotDataMap>&& map) {
+    if (map && map.use_count() > 1) retired_.push(std::move(map));
+    map.reset();
+  }
+
+  // Maps the history kept, in the order they were handed out, which is the order a full history
+  // lets go of its candles: the oldest is free again once the candles holding it have left, and a
+  // new candle refills it instead of making a map. One whose holder keeps it for good (a reader's
+  // copy) is let go of once a newer one is free, so the queue never outgrows what is held.
+  class Retired {
+   public:
+    void push(std::shared_ptr<PlotDataMap>&& map) {
+      if (count_ == ring_.size()) grow();
+      ring_[(head_ + count_) & (ring_.size() - 1)] = std::move(map);
+      ++count_;
+    }
+    // The oldest map if no one else holds it, else null.
+    std::shared_ptr<PlotDataMap> takeFree() {
+      if (count_ == 0) return nullptr;
+      std::shared_ptr<PlotDataMap>& front = ring_[head_];
+      if (front.use_count() != 1) {
+        // Held past a newer one that is free: its holder keeps it, and the queue moves on.
+        if (count_ < 2 || ring_[(head_ + 1) & (ring_.size() - 1)].use_count() != 1) return nullptr;
+        pop().reset();
+      }
+      return pop();
+    }
+
+   private:
+    std::shared_ptr<PlotDataMap> pop() {
+      std::shared_ptr<PlotDataMap> out = std::move(ring_[head_]);
+      head_ = (head_ + 1) & (ring_.size() - 1);
+      --count_;
+      return out;
+    }
+    void grow() {
+      std::vector<std::shared_ptr<PlotDataMap>> next(std::max<std::size_t>(64, 2 * ring_.size()));
+      for (std::size_t k = 0; k < count_; ++k) next[k] = std::move(ring_[(head_ + k) & (ring_.size() - 1)]);
+      ring_ = std::move(next);
+      head_ = 0;
+    }
+    std::vector<std::shared_ptr<PlotDataMap>> ring_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+  };
 
   bool isFree(std::size_t i) const { return maps_[i] && maps_[i].use_count() == 1; }
   // The first slot after the last one given that is not `kept`: where a fresh map goes.
@@ -157,7 +227,7 @@ class ReusedDataMap {
   // map is released by its first tick unless older candles hold it as well; then two others must be
   // free, else one. Made now, on the new candle, so that no tick allocates.
   // `usable` tells the free maps the ticks can refill, `spare` makes one.
-  template <typename Usable, typename Spare>
+  template <bool kRecords = true, typename Usable, typename Spare>
   void keepFreeForTicks(Usable&& usable, Spare&& spare) {
     const bool heldByOlder = maps_[last_].use_count() > 2;
     std::size_t needed = heldByOlder ? 2 : 1;
@@ -168,14 +238,19 @@ class ReusedDataMap {
     for (std::size_t k = 1; k < kMaps && needed > 0; ++k) {
       const std::size_t i = (last_ + k) % kMaps;
       if (isFree(i) && usable(*maps_[i])) continue;
-      maps_[i] = spare();
+      // Only a record's maps are refilled from the retired ones.
+      if constexpr (kRecords) {
+        replace(i, spare());
+      } else {
+        maps_[i] = spare();
+      }
       --needed;
     }
   }
 
   // For maps of entries: any free map takes the ticks' entries.
   void keepFreeForEntryTicks() {
-    keepFreeForTicks([](const PlotDataMap&) { return true; }, [this] { return blocks_.make(widest_); });
+    keepFreeForTicks<false>([](const PlotDataMap&) { return true; }, [this] { return blocks_.make(widest_); });
   }
 
   static bool sameKeys(const PlotDataMap& map, std::initializer_list<Entry> entries) {
@@ -204,6 +279,7 @@ class ReusedDataMap {
   std::size_t widest_ = 0;  // the most entries a map was given
   // Where fresh maps come from: a history pass makes one per candle.
   DataMapBlocks blocks_;
+  Retired retired_;
   // The map of each shape of a record that has few (see `shared`).
   std::vector<std::shared_ptr<PlotDataMap>> shapes_;
   const std::type_info* shapesFormat_ = nullptr;

@@ -107,14 +107,10 @@ std::vector<IndicatorName> catalogueKinds() {
   return out;
 }
 
-// What a kind may still allocate live. A kind that attaches a map of its own to every candle keeps
-// one map per finished candle in its history (or one per shape of its record), so a new candle may
-// start a fresh block of maps or of the history's data entries: one allocation now and then; its
-// ticks refill a released map, also when the keys change from candle to candle. The others listed
-// still allocate on the events they draw (a confirmed block or pivot structure, a numbered target's
-// title, a sparse curve's table growing, a row of a colour shade not seen before, the open times of
-// an ultra-high volume candle) and are yet to be brought to zero; every kind not listed allocates
-// nothing.
+// What a kind may still allocate live. Wyckoff's candles attach one map per shape of their record,
+// remade with a new set of ultra-high volume open times: a new candle may make that set and start
+// a fresh block of maps, and so may its ticks. The others listed still allocate on the events they
+// draw and are yet to be brought to zero; every kind not listed allocates nothing.
 struct Allowance {
   IndicatorName name;
   std::size_t perNewCandle;  // allocations a new candle may make
@@ -125,16 +121,9 @@ constexpr std::size_t kAny = SIZE_MAX;
 
 const std::vector<Allowance>& allowances() {
   static const std::vector<Allowance> list{
-      {IndicatorName::chandelierExit, 1, false},
-      {IndicatorName::spreadAtrIndicator, 1, false},
-      {IndicatorName::volumeSpreadAnalysis, 1, false},
       {IndicatorName::wyckoffVolumeIndicator, 1, true},
-      {IndicatorName::orderBlockFinder, kAny, true},
-      {IndicatorName::pivotPointHighLow, kAny, false},
-      {IndicatorName::msbOb, kAny, false},
       {IndicatorName::twoPoleOscillator, kAny, true},
       {IndicatorName::sslHybrid, kAny, true},
-      {IndicatorName::profitMaximizer, kAny, false},
       {IndicatorName::directionalLogisticOscillator, kAny, false},
   };
   return list;
