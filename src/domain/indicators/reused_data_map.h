@@ -26,6 +26,7 @@
 #include "domain/indicators/data_map_blocks.h"
 #include "domain/indicators/plot.h"
 #include "domain/indicators/record_data_map.h"
+#include "domain/indicators/refill_queue.h"
 
 namespace zedevid {
 
@@ -164,47 +165,6 @@ class ReusedDataMap {
     map.reset();
   }
 
-  // Maps the history kept, in the order they were handed out, which is the order a full history
-  // lets go of its candles: the oldest is free again once the candles holding it have left, and a
-  // new candle refills it instead of making a map. One whose holder keeps it for good (a reader's
-  // copy) is let go of once a newer one is free, so the queue never outgrows what is held.
-  class Retired {
-   public:
-    void push(std::shared_ptr<PlotDataMap>&& map) {
-      if (count_ == ring_.size()) grow();
-      ring_[(head_ + count_) & (ring_.size() - 1)] = std::move(map);
-      ++count_;
-    }
-    // The oldest map if no one else holds it, else null.
-    std::shared_ptr<PlotDataMap> takeFree() {
-      if (count_ == 0) return nullptr;
-      std::shared_ptr<PlotDataMap>& front = ring_[head_];
-      if (front.use_count() != 1) {
-        // Held past a newer one that is free: its holder keeps it, and the queue moves on.
-        if (count_ < 2 || ring_[(head_ + 1) & (ring_.size() - 1)].use_count() != 1) return nullptr;
-        pop().reset();
-      }
-      return pop();
-    }
-
-   private:
-    std::shared_ptr<PlotDataMap> pop() {
-      std::shared_ptr<PlotDataMap> out = std::move(ring_[head_]);
-      head_ = (head_ + 1) & (ring_.size() - 1);
-      --count_;
-      return out;
-    }
-    void grow() {
-      std::vector<std::shared_ptr<PlotDataMap>> next(std::max<std::size_t>(64, 2 * ring_.size()));
-      for (std::size_t k = 0; k < count_; ++k) next[k] = std::move(ring_[(head_ + k) & (ring_.size() - 1)]);
-      ring_ = std::move(next);
-      head_ = 0;
-    }
-    std::vector<std::shared_ptr<PlotDataMap>> ring_;
-    std::size_t head_ = 0;
-    std::size_t count_ = 0;
-  };
-
   bool isFree(std::size_t i) const { return maps_[i] && maps_[i].use_count() == 1; }
   // The first slot after the last one given that is not `kept`: where a fresh map goes.
   std::size_t slotAfterLastBut(std::size_t kept) const {
@@ -279,7 +239,9 @@ class ReusedDataMap {
   std::size_t widest_ = 0;  // the most entries a map was given
   // Where fresh maps come from: a history pass makes one per candle.
   DataMapBlocks blocks_;
-  Retired retired_;
+  // Maps candles of the history kept, in the order they left the maps above: the oldest, once the
+  // history let go of it, is refilled for a new candle.
+  RefillQueue<PlotDataMap> retired_;
   // The map of each shape of a record that has few (see `shared`).
   std::vector<std::shared_ptr<PlotDataMap>> shapes_;
   const std::type_info* shapesFormat_ = nullptr;

@@ -107,10 +107,9 @@ std::vector<IndicatorName> catalogueKinds() {
   return out;
 }
 
-// What a kind may still allocate live. Wyckoff's candles attach one map per shape of their record,
-// remade with a new set of ultra-high volume open times: a new candle may make that set and start
-// a fresh block of maps, and so may its ticks. The others listed still allocate on the events they
-// draw and are yet to be brought to zero; every kind not listed allocates nothing.
+// What a kind may still allocate live: those listed still allocate on the events they draw (a
+// tick of wyckoff's that makes its candle ultra-high volume, or not, now and then makes a new set
+// of open times) and are yet to be brought to zero; every kind not listed allocates nothing.
 struct Allowance {
   IndicatorName name;
   std::size_t perNewCandle;  // allocations a new candle may make
@@ -121,7 +120,7 @@ constexpr std::size_t kAny = SIZE_MAX;
 
 const std::vector<Allowance>& allowances() {
   static const std::vector<Allowance> list{
-      {IndicatorName::wyckoffVolumeIndicator, 1, true},
+      {IndicatorName::wyckoffVolumeIndicator, 0, true},
       {IndicatorName::twoPoleOscillator, kAny, true},
       {IndicatorName::sslHybrid, kAny, true},
       {IndicatorName::directionalLogisticOscillator, kAny, false},
