@@ -427,6 +427,7 @@ void Indicator::initCurvesData(const CandlesFeed& feed) {
       }
     }
     history->releaseSpareColumns();
+    history->reserveForLive();
   } catch (...) {
     history->releaseSpareColumns();
     AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kIndicatorTag, errorText(std::current_exception()),

@@ -244,8 +244,20 @@ std::uint32_t PlotHistory::DataColumn::unusedEntry() {
     return i;
   }
   const std::uint32_t i = entries_++;
-  if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+  if ((i >> kBlockBits) == blocks_.size()) {
+    blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+    // The free list holds at most every entry made: with room for all, releasing never grows it.
+    free_.reserve(blocks_.size() * kBlockSize);
+  }
   return i;
+}
+
+void PlotHistory::DataColumn::reserveEntries(std::size_t inUse) {
+  if (!shared_) return;
+  const std::size_t blocks = (inUse + kBlockSize) / kBlockSize;
+  blocks_.reserve(blocks);
+  while (blocks_.size() < blocks) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+  free_.reserve(blocks_.size() * kBlockSize);
 }
 
 template <class Data>
@@ -549,7 +561,8 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
     Cell& cell = c.cells[static_cast<std::uint32_t>(slot)];
     cell.bits = bits;
     cell.style = style;
-    cell.data = hasData(d) ? std::make_shared<const PlotData>(*d) : nullptr;
+    c.cells.releaseData(cell);
+    if (hasData(d)) cell.data = c.cells.holderOf(*d);
     if (c.cells.size() >= denseFrom_ && !c.keepSparse) makeDense(c);
     return;
   }
@@ -579,7 +592,8 @@ void PlotHistory::putMember(Curve& c, std::size_t slot, std::uint32_t member, st
     cell.bits = bits;
     cell.style = style;
     cell.member = member;
-    cell.data = hasData(d) ? std::make_shared<const PlotData>(*d) : nullptr;
+    c.cells.releaseData(cell);
+    if (hasData(d)) cell.data = c.cells.holderOf(*d);
     if (c.cells.size() >= denseFrom_) makeDense(c);
     return;
   }
@@ -1736,6 +1750,33 @@ std::optional<double> PlotHistory::memberValue(std::size_t slot, CurveId member)
 std::uint64_t PlotHistory::memberBits(std::size_t slot, CurveId member) const {
   if (!memberIn(slot, member)) return kAbsentBits;
   return curves_[families_[members_[member - kMemberBase].family].curve].bitsAt(slot);
+}
+
+void PlotHistory::reserveForLive() {
+  if (length_ == 0) return;
+  // What the pass's candles held, scaled to a full ring, with a margin for the candles ahead
+  // holding a little more than those did.
+  const auto ahead = [this](std::size_t held) {
+    const std::size_t full = held + held * (capacity_ - length_) / length_;
+    return full + full / 16 + 16;
+  };
+  for (Curve& c : curves_) {
+    if (!c.dense) {
+      // A curve takes columns once on `denseFrom_` candles: its cells need no more room.
+      std::size_t cells = ahead(c.cells.size());
+      if (!c.keepSparse) cells = std::min(cells, denseFrom_);
+      std::size_t withData = 0;
+      c.cells.forEach([&withData](std::uint32_t, const Cell& cell) { withData += cell.data ? 1 : 0; });
+      // Holders for the data of as many cells again as the ring gains, the pass's share of them.
+      const std::size_t cellsAhead = cells > c.cells.size() ? cells - c.cells.size() : 0;
+      c.cells.reserve(cells, withData == 0 ? 0 : std::min(cellsAhead, ahead(withData) - withData));
+    } else if (!c.data.empty()) {
+      // A column whose candles mostly hold entries of their own (live ticks give a candle new data
+      // more often than a pass does) gets room for one a slot, two more than the ring holds.
+      const std::size_t entries = ahead(c.data.entriesInUse());
+      c.data.reserveEntries(2 * entries > capacity_ ? capacity_ + 2 : entries);
+    }
+  }
 }
 
 std::size_t PlotHistory::memoryBytes() const {

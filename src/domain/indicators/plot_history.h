@@ -63,6 +63,11 @@ class PlotHistory {
     spareRooms_.clear();
   }
 
+  // Once a pass has written its candles: room for what live candles add until the ring is full and
+  // after, in the share the pass's candles had of it (a sparse curve's cells, a data column's shared
+  // entries and its free list), so that a new candle finds its room made rather than growing a table.
+  void reserveForLive();
+
   std::size_t capacity() const { return capacity_; }
   std::size_t length() const { return length_; }
   std::size_t size() const { return length_; }
@@ -523,6 +528,10 @@ class PlotHistory {
     // Records of the column's format for the `count` slots from `slot` (the format's words each,
     // one after the other), as `set` of their maps.
     void setRecords(std::size_t slot, std::size_t count, const std::uint64_t* words);
+    // Entries made ahead for `inUse` of them, and a free list that never grows (see `reserveForLive`).
+    void reserveEntries(std::size_t inUse);
+    // Shared entries candles hold now.
+    std::size_t entriesInUse() const { return shared_ && entries_ > 0 ? entries_ - 1 - free_.size() : 0; }
     std::size_t memoryBytes() const;
 
    private:
@@ -589,6 +598,14 @@ class PlotHistory {
     bool empty() const { return size() == 0; }
     std::size_t size() const { return entries_.size() - gap_; }
     std::size_t capacity() const { return entries_.capacity(); }
+    // Room for `cells` cells without growing: what the gap takes once the cells fill the block.
+    // With `holders` of data made ahead, for cells with data to come.
+    void reserve(std::size_t cells, std::size_t holders = 0) {
+      if (cells > entries_.capacity()) entries_.reserve(cells);
+      std::vector<std::shared_ptr<PlotData>>& held = spareData_.held;
+      held.reserve(std::max(kSpareData, held.size() + holders));
+      for (std::size_t k = 0; k < holders; ++k) held.push_back(std::make_shared<PlotData>());
+    }
     // The cell of the highest slot (not empty).
     const Entry& back() const { return at(size() - 1); }
     const Cell* find(std::uint32_t slot) const {
@@ -610,8 +627,26 @@ class PlotHistory {
       const std::size_t i = lowerBound(slot);
       if (i == size() || at(i).slot != slot) return;
       moveGapTo(i);
-      entries_[gapAt_ + gap_].cell = Cell{};
+      Cell& cell = entries_[gapAt_ + gap_].cell;
+      releaseData(cell);
+      cell = Cell{};
       ++gap_;
+    }
+    // The holder of a cell's data: one a released cell left, refilled, or a new one.
+    std::shared_ptr<const PlotData> holderOf(const PlotData& data) {
+      if (spareData_.held.empty()) return std::make_shared<PlotData>(data);
+      std::shared_ptr<PlotData> holder = std::move(spareData_.held.back());
+      spareData_.held.pop_back();
+      *holder = data;
+      return holder;
+    }
+    // Lets go of the cell's data; a holder no one else shares is kept for the next cell.
+    void releaseData(Cell& cell) {
+      if (cell.data && cell.data.use_count() == 1 && spareData_.held.size() < spareData_.held.capacity()) {
+        // Every holder is made as a `PlotData` (see `holderOf`).
+        spareData_.held.push_back(std::const_pointer_cast<PlotData>(std::move(cell.data)));
+      }
+      cell.data.reset();
     }
     void clear() {
       entries_.clear();
@@ -708,6 +743,21 @@ class PlotHistory {
       return e.cell;
     }
 
+    // Holders of data released cells left: a live tick writes its candle's cell again. A copy of
+    // the cells shares their holders, so it starts without spares.
+    static constexpr std::size_t kSpareData = 8;
+    struct SpareData {
+      std::vector<std::shared_ptr<PlotData>> held;
+      SpareData() = default;
+      SpareData(const SpareData&) {}
+      SpareData& operator=(const SpareData&) {
+        held.clear();
+        return *this;
+      }
+      SpareData(SpareData&&) noexcept = default;
+      SpareData& operator=(SpareData&&) noexcept = default;
+    };
+    SpareData spareData_;
     // Cells in slot order, with `gap_` unused entries from `gapAt_` on.
     std::vector<Entry> entries_;
     std::size_t gapAt_ = 0;

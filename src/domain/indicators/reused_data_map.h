@@ -26,6 +26,7 @@
 #include "domain/indicators/data_map_blocks.h"
 #include "domain/indicators/plot.h"
 #include "domain/indicators/record_data_map.h"
+#include "domain/indicators/refill_queue.h"
 
 namespace zedevid {
 
@@ -39,9 +40,13 @@ class ReusedDataMap {
 
   // A map of `entries`, in their order, for the newest candle (`isNewCandle`: one just appended).
   PlotData make(std::initializer_list<Entry> entries, bool isNewCandle = false) {
+    return PlotData(makeMap(entries, isNewCandle));
+  }
+  // As `make`, the map itself.
+  std::shared_ptr<const PlotDataMap> makeMap(std::initializer_list<Entry> entries, bool isNewCandle = false) {
     widest_ = std::max(widest_, entries.size());
     if (const std::shared_ptr<PlotDataMap>& given = maps_[last_]; given && sameEntries(*given, entries)) {
-      PlotData out{std::shared_ptr<const PlotDataMap>(given)};
+      std::shared_ptr<const PlotDataMap> out(given);
       if (isNewCandle) keepFreeForEntryTicks();
       return out;
     }
@@ -61,13 +66,13 @@ class ReusedDataMap {
         maps_[free]->assign(entries);
       }
       last_ = free;
-      return PlotData(std::shared_ptr<const PlotDataMap>(maps_[free]));
+      return std::shared_ptr<const PlotDataMap>(maps_[free]);
     }
     // A fresh map in place of one held elsewhere (or of none), keeping the free one for the ticks.
     const std::size_t into = slotAfterLastBut(free);
     maps_[into] = fresh(entries);
     last_ = into;
-    PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
+    std::shared_ptr<const PlotDataMap> out(maps_[into]);
     if (isNewCandle) keepFreeForEntryTicks();
     return out;
   }
@@ -77,7 +82,7 @@ class ReusedDataMap {
   PlotData make(const R& record, bool isNewCandle = false) {
     using Map = RecordDataMap<R>;
     if constexpr (requires { R::kShapes; }) return shared(record);
-    const auto spare = [this] { return blocks_.makeOf<Map>(); };
+    const auto spare = [this] { return recordMap<Map>(R{}); };
     if (const R* given = Map::recordOf(maps_[last_].get()); given && given->sameAs(record)) {
       PlotData out{std::shared_ptr<const PlotDataMap>(maps_[last_])};
       if (isNewCandle) keepFreeForTicks(&Map::holds, spare);
@@ -98,7 +103,7 @@ class ReusedDataMap {
       return PlotData(std::shared_ptr<const PlotDataMap>(maps_[free]));
     }
     const std::size_t into = slotAfterLastBut(free);
-    maps_[into] = blocks_.makeOf<Map>(record);
+    replace(into, recordMap<Map>(record));
     last_ = into;
     PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
     if (isNewCandle) keepFreeForTicks(&Map::holds, spare);
@@ -113,9 +118,9 @@ class ReusedDataMap {
     using Map = RecordDataMap<R>;
     if constexpr (requires { R::kShapes; }) return shared(record);
     const R* given = Map::recordOf(maps_[last_].get());
-    if (given == nullptr || !given->sameAs(record)) maps_[last_] = blocks_.makeOf<Map>(record);
+    if (given == nullptr || !given->sameAs(record)) replace(last_, recordMap<Map>(record));
     PlotData out{std::shared_ptr<const PlotDataMap>(maps_[last_])};
-    if (newest) keepFreeForTicks(&Map::holds, [this] { return blocks_.makeOf<Map>(); });
+    if (newest) keepFreeForTicks(&Map::holds, [this] { return recordMap<Map>(R{}); });
     return out;
   }
 
@@ -131,8 +136,33 @@ class ReusedDataMap {
       shapesFormat_ = &typeid(R);
     }
     std::shared_ptr<PlotDataMap>& map = shapes_[record.shape()];
-    if (!map || !static_cast<const Map&>(*map).record().sameAs(record)) map = blocks_.makeOf<Map>(record);
+    if (!map || !static_cast<const Map&>(*map).record().sameAs(record)) {
+      std::shared_ptr<PlotDataMap> made = recordMap<Map>(record);
+      retire(std::move(map));
+      map = std::move(made);
+    }
     return PlotData(std::shared_ptr<const PlotDataMap>(map));
+  }
+
+  // A map of `record`: the oldest one handed out that no one holds any more, refilled, or a fresh one.
+  template <typename Map, typename R>
+  std::shared_ptr<PlotDataMap> recordMap(const R& record) {
+    if (std::shared_ptr<PlotDataMap> old = retired_.takeFree(); old) {
+      if (Map::holds(*old)) {
+        static_cast<Map&>(*old).refill(record);
+        return old;
+      }
+    }
+    return blocks_.makeOf<Map>(record);
+  }
+  // Slot `i` takes `map`; the map it held, if a candle keeps it, waits to be refilled.
+  void replace(std::size_t i, std::shared_ptr<PlotDataMap> map) {
+    retire(std::move(maps_[i]));
+    maps_[i] = std::move(map);
+  }
+  void retire(std::shared_ptr<PlotDataMap>&& map) {
+    if (map && map.use_count() > 1) retired_.push(std::move(map));
+    map.reset();
   }
 
   bool isFree(std::size_t i) const { return maps_[i] && maps_[i].use_count() == 1; }
@@ -157,7 +187,7 @@ class ReusedDataMap {
   // map is released by its first tick unless older candles hold it as well; then two others must be
   // free, else one. Made now, on the new candle, so that no tick allocates.
   // `usable` tells the free maps the ticks can refill, `spare` makes one.
-  template <typename Usable, typename Spare>
+  template <bool kRecords = true, typename Usable, typename Spare>
   void keepFreeForTicks(Usable&& usable, Spare&& spare) {
     const bool heldByOlder = maps_[last_].use_count() > 2;
     std::size_t needed = heldByOlder ? 2 : 1;
@@ -168,14 +198,19 @@ class ReusedDataMap {
     for (std::size_t k = 1; k < kMaps && needed > 0; ++k) {
       const std::size_t i = (last_ + k) % kMaps;
       if (isFree(i) && usable(*maps_[i])) continue;
-      maps_[i] = spare();
+      // Only a record's maps are refilled from the retired ones.
+      if constexpr (kRecords) {
+        replace(i, spare());
+      } else {
+        maps_[i] = spare();
+      }
       --needed;
     }
   }
 
   // For maps of entries: any free map takes the ticks' entries.
   void keepFreeForEntryTicks() {
-    keepFreeForTicks([](const PlotDataMap&) { return true; }, [this] { return blocks_.make(widest_); });
+    keepFreeForTicks<false>([](const PlotDataMap&) { return true; }, [this] { return blocks_.make(widest_); });
   }
 
   static bool sameKeys(const PlotDataMap& map, std::initializer_list<Entry> entries) {
@@ -204,6 +239,9 @@ class ReusedDataMap {
   std::size_t widest_ = 0;  // the most entries a map was given
   // Where fresh maps come from: a history pass makes one per candle.
   DataMapBlocks blocks_;
+  // Maps candles of the history kept, in the order they left the maps above: the oldest, once the
+  // history let go of it, is refilled for a new candle.
+  RefillQueue<PlotDataMap> retired_;
   // The map of each shape of a record that has few (see `shared`).
   std::vector<std::shared_ptr<PlotDataMap>> shapes_;
   const std::type_info* shapesFormat_ = nullptr;

@@ -107,13 +107,10 @@ std::vector<IndicatorName> catalogueKinds() {
   return out;
 }
 
-// What a kind may still allocate live. A kind that attaches a map of its own to every candle keeps
-// one map per finished candle in its history (or one per shape of its record), so a new candle may
-// start a fresh block of maps or of the history's data entries: one allocation now and then; its
-// ticks refill a released map, also when the keys change from candle to candle. The others listed
-// still allocate on the events they draw (a confirmed block or pivot structure, a sparse curve's
-// table growing, a row of a colour shade not seen before, the open times of an ultra-high volume
-// candle) and are yet to be brought to zero; every kind not listed allocates nothing.
+// What a kind may still allocate live: those listed still allocate on the events they draw (a
+// tick of wyckoff's that makes its candle ultra-high volume, or not, now and then makes a new set
+// of open times; SSL Hybrid meets rows of its colour states and shades not seen before) and are yet
+// to be brought to zero; every kind not listed allocates nothing.
 struct Allowance {
   IndicatorName name;
   std::size_t perNewCandle;  // allocations a new candle may make
@@ -124,15 +121,8 @@ constexpr std::size_t kAny = SIZE_MAX;
 
 const std::vector<Allowance>& allowances() {
   static const std::vector<Allowance> list{
-      {IndicatorName::chandelierExit, 1, false},
-      {IndicatorName::spreadAtrIndicator, 1, false},
-      {IndicatorName::volumeSpreadAnalysis, 1, false},
-      {IndicatorName::wyckoffVolumeIndicator, 1, true},
-      {IndicatorName::orderBlockFinder, kAny, true},
-      {IndicatorName::pivotPointHighLow, kAny, false},
-      {IndicatorName::msbOb, kAny, false},
+      {IndicatorName::wyckoffVolumeIndicator, 0, true},
       {IndicatorName::sslHybrid, kAny, true},
-      {IndicatorName::profitMaximizer, kAny, false},
   };
   return list;
 }

@@ -73,18 +73,16 @@ void RollingOrderBlockFinder::add(const Candle& candle, std::int64_t key, bool i
     justConfirmedBullish_ = true;
     const double top = config_.useWicks ? block.high : block.open;
     const double bottom = block.low;
-    auto map = std::make_shared<PlotDataMap>();
-    map->set("OB_bull_high", top).set("OB_bull_low", bottom).set("OB_bull_avg", (top + bottom) / 2);
-    bullishOB_ = std::move(map);
+    bullishOB_ = bullishMaps_.makeMap(
+        {{SharedText("OB_bull_high"), top}, {SharedText("OB_bull_low"), bottom}, {SharedText("OB_bull_avg"), (top + bottom) / 2}}, isNewCandle);
     if (fresh) bullish_.push_back(Recorded{key, top, bullishOB_});
   }
   if (bearish && relevant) {
     justConfirmedBearish_ = true;
     const double top = block.high;
     const double bottom = config_.useWicks ? block.low : block.open;
-    auto map = std::make_shared<PlotDataMap>();
-    map->set("OB_bear_high", top).set("OB_bear_low", bottom).set("OB_bear_avg", (bottom + top) / 2);
-    bearishOB_ = std::move(map);
+    bearishOB_ = bearishMaps_.makeMap(
+        {{SharedText("OB_bear_high"), top}, {SharedText("OB_bear_low"), bottom}, {SharedText("OB_bear_avg"), (bottom + top) / 2}}, isNewCandle);
     if (fresh) bearish_.push_back(Recorded{key, bottom, bearishOB_});
   }
   if (fresh) lastStoredKey_ = key;
@@ -248,6 +246,7 @@ bool OrderBlockFinder::calculateRowsPass(const CandlesFeed& feed, RowWriter& row
       rows.add(0, bits, data);
     }
   }
+  calculator_->reserveAhead();
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/reused_data_map.h"
 
 namespace zedevid {
 
@@ -55,6 +56,11 @@ class RollingOrderBlockFinder {
   // such a block.
   std::optional<double> lastBullishTopBelow(std::int64_t key, double price) const;
   std::optional<double> lastBearishBottomAbove(std::int64_t key, double price) const;
+  // Room for the blocks live candles record, in the share the recorded ones took of the history.
+  void reserveAhead() {
+    bullish_.reserve(bullish_.size() + bullish_.size() / 2 + 16);
+    bearish_.reserve(bearish_.size() + bearish_.size() / 2 + 16);
+  }
   std::size_t recordedBullish() const { return bullish_.size(); }
   std::size_t recordedBearish() const { return bearish_.size(); }
 
@@ -82,6 +88,9 @@ class RollingOrderBlockFinder {
   bool justConfirmedBearish_ = false;
   std::vector<Recorded> bullish_;
   std::vector<Recorded> bearish_;
+  // The blocks' maps: a live tick that confirms the same block again gives its map again.
+  ReusedDataMap bullishMaps_;
+  ReusedDataMap bearishMaps_;
   mutable std::size_t bullishHint_ = 0;
   mutable std::size_t bearishHint_ = 0;
   std::optional<std::int64_t> lastStoredKey_;

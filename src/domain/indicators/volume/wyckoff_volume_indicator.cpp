@@ -104,7 +104,15 @@ void RollingWyckoffVolume::addHistory(const CandlesFeed& feed, Each&& each) {
   const std::size_t size = log_.size() + (forming_ ? 1 : 0);
   const std::optional<std::int64_t> newest = forming_ ? forming_ : log_.back();
   if (view_->size() != size || (size > 0 && view_->back() != *newest)) {
-    view_ = std::make_shared<const OpenTimeSet>(log_.view(forming_));
+    // A tick that withdraws the forming time, or gives it back, returns to the view before: the
+    // log only grows, so a view of as many times ending in the same one holds the same times.
+    const std::shared_ptr<const OpenTimeSet>& before = previousView_;
+    if (before && before->size() == size && (size == 0 || before->back() == *newest)) {
+      std::swap(view_, previousView_);
+    } else {
+      previousView_ = std::move(view_);
+      view_ = views_.make(log_.view(forming_));
+    }
   }
 }
 
@@ -114,6 +122,7 @@ void RollingWyckoffVolume::clear() {
   log_.clear();
   forming_.reset();
   view_ = noOpenTimes();
+  previousView_.reset();
   type_.reset();
   volume_.reset();
   above_ = false;

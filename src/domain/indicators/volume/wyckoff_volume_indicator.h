@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/refill_queue.h"
 #include "domain/indicators/reused_data_map.h"
 #include "domain/indicators/row_column.h"
 #include "domain/indicators/rolling/moving_averages.h"
@@ -69,6 +70,10 @@ class RollingWyckoffVolume {
   OpenTimeLog log_;                       // the times of the committed candles
   std::optional<std::int64_t> forming_;  // the newest candle's time while it is ultra high
   std::shared_ptr<const OpenTimeSet> view_;
+  // The views handed out, refilled once the candles holding them have left the history.
+  RefillQueue<OpenTimeSet> views_;
+  // The view handed out before `view_`.
+  std::shared_ptr<const OpenTimeSet> previousView_;
   std::optional<WyckoffVolumeType> type_;
   std::optional<double> volume_;
   bool above_ = false;
