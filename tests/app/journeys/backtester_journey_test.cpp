@@ -692,6 +692,7 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   EXPECT_NEAR(figure("kpiSharpe"), printedFigure(printed, "Sharpe"), 0.005);
   EXPECT_NEAR(std::abs(figure("kpiMaxDrawdown")), std::abs(printedFigure(printed, "max drawdown")), 0.0551);
 
+  testing::languagePictures(run, "backtester-results");
   // Paper Trade puts the tested strategy on a runner: the choice of server opens over the window.
   testing::clickNamed(*page, "paperTrade");
   QWidget* window = &run.window().window();

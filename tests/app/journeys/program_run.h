@@ -208,6 +208,9 @@ inline void languagePictures(ProgramRun& run, const std::string& stage, QWidget*
       QCoreApplication::sendPostedEvents();
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    // Charts are made on later turns of short timers (a turn each for layout, view and first
+    // paint), which posted events alone do not run: the picture waits for them.
+    QTest::qWait(300);
   };
   for (const char* code : {"en", "fr", "ru"}) {
     locale.setLocale(code);

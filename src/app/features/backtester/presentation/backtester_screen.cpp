@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "app/core/errors/exception_text.h"
+#include "app/core/widgets/flow_layout.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/backtester/domain/backtester_distributors.h"
@@ -542,7 +543,11 @@ QWidget* BacktesterScreen::buildResults() {
   page->setObjectName(QStringLiteral("resultsShell"));
   page->setAttribute(Qt::WA_StaticContents);
   auto* l = new QVBoxLayout(page);
-  auto* head = new QHBoxLayout();
+  // The actions wrap onto a second line where their words do not fit one (French and Russian at
+  // 1280 px made the page scroll sideways).
+  auto* actionRow = new QWidget(page);
+  auto* head = new FlowLayout(actionRow, 6, 6);
+  head->setContentsMargins(0, 0, 0, 0);
   resultsHeader_ = measuredRoleLabel(TextStyle::titleMedium, "resultsHeader", page);
   resultsHeader_->setWordWrap(true);
   runAgain_ = backtesterButton("runAgain", page);
@@ -557,8 +562,7 @@ QWidget* BacktesterScreen::buildResults() {
   for (QPushButton* b : {runAgain_, changeParameters_, paperTrade_, deployLive_, newSetup_, exportJournal_, exportAudit_}) {
     head->addWidget(b);
   }
-  head->addStretch(1);
-  l->addLayout(head);
+  l->addWidget(actionRow);
   connect(runAgain_, &QPushButton::clicked, this, [this] { run(); });
   connect(changeParameters_, &QPushButton::clicked, this, [this] {
     controller_->resetReport();

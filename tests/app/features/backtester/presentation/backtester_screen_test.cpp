@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -1048,6 +1050,34 @@ TEST(BacktesterScreen, TheRunsMessagesAndHeaderAreInTheUsersLanguage) {
 
 // The data step's problems read in the user's language: a file without a candle, a stored dataset
 // that is not there.
+// With the program's fonts and sheet, the results' actions wrap where the language's words do not
+// fit one line: at the width a 1280-pixel window leaves the screen, the page never scrolls sideways
+// (French and Russian did).
+TEST(BacktesterResultsLayout, TheActionsWrapWhereTheirWordsDoNotFitOneLine) {
+  applyApplicationTheme(obsidianHybridStyle());
+  for (const Language language : {Language::en, Language::fr, Language::ru}) {
+    Fixture f;
+    BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+    screen->applyContext(ScreenContext{language, &obsidianHybridStyle()});
+    f.controller->setBroker(SupportedBroker::binance);
+    f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+    QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+    f.finishRun();
+    ASSERT_TRUE(f.controller->state().backtestReport) << f.controller->state().errorMessage.value_or("");
+    screen->resize(1190, 660);
+    f.settle();
+    auto* page = screen->findChild<QScrollArea*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << languageCode(language);
+    for (const char* name : {"runAgain", "exportAudit"}) {
+      auto* button = f.find<QPushButton>(name);
+      ASSERT_TRUE(button->isVisible()) << name;
+      EXPECT_LE(button->mapTo(page->viewport(), QPoint(button->width(), 0)).x(), page->viewport()->width())
+          << name << " " << languageCode(language);
+    }
+  }
+}
+
 TEST(BacktesterScreen, TheDataStepsProblemsAreInTheUsersLanguage) {
   const auto bad = std::filesystem::temp_directory_path() / ("zedevid_no_candle_" + std::to_string(::getpid()) + ".csv");
   std::ofstream(bad) << "hello\nworld\n";
