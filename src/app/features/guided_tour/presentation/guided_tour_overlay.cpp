@@ -1,5 +1,6 @@
 #include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -108,11 +109,6 @@ GuidedTourOverlay::GuidedTourOverlay(ProviderContainer& container, QWidget* host
   title_ = new QLabel(card_);
   title_->setObjectName(QStringLiteral("tourTitle"));
   title_->setWordWrap(true);
-  QFont big = title_->font();
-  big.setBold(true);
-  if (big.pointSizeF() > 0) big.setPointSizeF(big.pointSizeF() * 1.2);
-  else big.setPixelSize(big.pixelSize() * 6 / 5);
-  title_->setFont(big);
   description_ = new QLabel(card_);
   description_->setObjectName(QStringLiteral("tourDescription"));
   description_->setWordWrap(true);
@@ -177,9 +173,14 @@ void GuidedTourOverlay::styleCard() {
   outline.setAlpha(110);
   QColor tint = primary;
   tint.setAlpha(46);
+  // The card's own sheet cuts its labels off the application's font: they name it, and the title
+  // is a step larger, from the font the application has now (set after the overlay was made).
+  const QFont base = QApplication::font();
+  const int titlePx = base.pixelSize() > 0 ? base.pixelSize() * 6 / 5 : 17;
   card_->setStyleSheet(
       QStringLiteral("QFrame#guidedTourCard { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                     " QLabel { color: %3; background: transparent; }"
+                     " QLabel { color: %3; background: transparent; font-family: '%7'; }"
+                     " QLabel#tourTitle { font-weight: 700; font-size: %8px; }"
                      " QLabel#tourCounter { color: %4; font-weight: 600; }"
                      " QLabel#tourIcon { background: %5; border-radius: 10px; }"
                      " QPushButton#tourNext { background: %6; color: white; border: none; border-radius: 8px; padding: 6px 14px;"
@@ -189,7 +190,8 @@ void GuidedTourOverlay::styleCard() {
                      " QPushButton#tourSkip, QPushButton#tourClose { background: transparent; color: %4; border: none; padding: 6px 4px;"
                      " text-align: left; }")
           .arg(surface.name(QColor::HexArgb), outline.name(QColor::HexArgb), text.name(QColor::HexArgb),
-               muted.name(QColor::HexArgb), tint.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
+               muted.name(QColor::HexArgb), tint.name(QColor::HexArgb), fill.name(QColor::HexArgb), base.family())
+          .arg(titlePx));
 }
 
 void GuidedTourOverlay::onState(const GuidedTourState* before, const GuidedTourState& now) {

@@ -208,6 +208,42 @@ TEST(GuidedTourOverlay, KeysAndTheCardsButtonsMoveTheTourAndSkipMarksItSeen) {
   EXPECT_FALSE(f.container->read(guidedTourControllerProvider).isActive);
 }
 
+// The card's labels read in the program's font, also when the theme is applied after the overlay
+// was made (the program builds its windows before the theme's fonts are loaded).
+TEST(GuidedTourOverlay, TheCardsLabelsUseTheApplicationsFontWhicheverCameFirst) {
+  const QString sheet = qApp->styleSheet();
+  const QPalette palette = qApp->palette();
+  const QFont font = QApplication::font();
+  for (const bool themeFirst : {true, false}) {
+    SCOPED_TRACE(themeFirst ? "theme first" : "overlay first");
+    qApp->setStyleSheet(sheet);
+    QApplication::setFont(font);
+    if (themeFirst) applyApplicationTheme(obsidianHybridStyle());
+    TourFixture f;
+    if (!themeFirst) {
+      applyApplicationTheme(obsidianHybridStyle());
+      f.overlay->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+    }
+    f.tours().startStrategyTour(0);
+    f.settle();
+    const QString family = QApplication::font().family();
+    ASSERT_NE(family, font.family()) << "the theme's font is not the platform's default";
+    for (const char* name : {"tourCounter", "tourTitle", "tourDescription"}) {
+      auto* label = f.overlay->card()->findChild<QLabel*>(QString::fromLatin1(name));
+      ASSERT_NE(label, nullptr) << name;
+      label->ensurePolished();
+      EXPECT_EQ(QFontInfo(label->font()).family(), QFontInfo(QApplication::font()).family()) << name;
+    }
+    auto* title = f.overlay->card()->findChild<QLabel*>(QStringLiteral("tourTitle"));
+    auto* description = f.overlay->card()->findChild<QLabel*>(QStringLiteral("tourDescription"));
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_GT(QFontInfo(title->font()).pixelSize(), QFontInfo(description->font()).pixelSize());
+  }
+  qApp->setStyleSheet(sheet);
+  qApp->setPalette(palette);
+  QApplication::setFont(font);
+}
+
 // Pictures of the card for a person to look at: ZEDEVID_TOUR_SHOTS=<folder>.
 TEST(GuidedTourOverlay, PicturesInEachLanguageAndSize) {
   const char* folder = std::getenv("ZEDEVID_TOUR_SHOTS");
