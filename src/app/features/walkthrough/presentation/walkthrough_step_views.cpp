@@ -63,11 +63,15 @@ QColor badgeAccent(WalkthroughStep step, const ScreenContext& c) {
 // The caption of an illustration: English and Russian only.
 QString captionText(const Tr& caption, Language l) { return qs(caption.in(l == Language::ru ? Language::ru : Language::en)); }
 
+// The painter fills what a font leaves unset from the widget's font, letter spacing of its text
+// style included: the fonts set it, so a text is drawn as wide as it was measured.
 QFont monoFont(int pixelSize, bool bold = false) {
   QFont font(QStringLiteral("monospace"));
   font.setStyleHint(QFont::Monospace);
   font.setPixelSize(pixelSize);
   font.setBold(bold);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  font.setWordSpacing(0);
   return font;
 }
 
@@ -75,15 +79,20 @@ QFont plainFont(int pixelSize, bool bold = false) {
   QFont font;
   font.setPixelSize(pixelSize);
   font.setBold(bold);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  font.setWordSpacing(0);
   return font;
 }
+
+// Room for `text` in `font`, whole pixels up: the int advance rounds each glyph down.
+double textWidth(const QFont& font, const QString& text) { return std::ceil(QFontMetricsF(font).horizontalAdvance(text)); }
 
 // One line of text in `box`, cut with an ellipsis.
 void lineIn(QPainter& p, const QRectF& box, const QString& text, const QColor& color, const QFont& font,
             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
   p.setFont(font);
   p.setPen(color);
-  p.drawText(box, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, static_cast<int>(box.width())));
+  p.drawText(box, align, p.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(std::ceil(box.width()))));
 }
 
 void boxIn(QPainter& p, const QRectF& box, const QColor& border, const QColor& fill, double radius = 10) {
@@ -208,7 +217,7 @@ void WalkthroughIllustration::paintEvent(QPaintEvent*) {
   double captionRight = right;
   if (desktop_) {
     const QString pillText = qs(pill->in(l));
-    const double pillWidth = QFontMetrics(monoFont(10, true)).horizontalAdvance(pillText) + 20;
+    const double pillWidth = textWidth(monoFont(10, true), pillText) + 20;
     pillIn(p, QRectF(right - pillWidth, frame.top() + 12, pillWidth, 20), pillText, kProfitGreen);
     captionRight = right - pillWidth - 8;
   }
@@ -231,7 +240,7 @@ void WalkthroughIllustration::paintEvent(QPaintEvent*) {
       node(wt::kNode1Label, wt::kNode1, primary);
       connector();
       const QString op = qs(wt::kOperator.in(l));
-      const double opWidth = QFontMetrics(monoFont(10, true)).horizontalAdvance(op) + 24;
+      const double opWidth = textWidth(monoFont(10, true), op) + 24;
       pillIn(p, QRectF(left + (inner - opWidth) / 2, y, opWidth, 22), op, stepSecondary(context_));
       y += 22;
       connector();
@@ -261,8 +270,8 @@ void WalkthroughIllustration::paintEvent(QPaintEvent*) {
       for (const Kpi& kpi : kpis) {
         const QString label = qs(kpi.label->in(l));
         const QString value = QString::fromLatin1(kpi.value);
-        const double width = std::max(QFontMetrics(monoFont(9)).horizontalAdvance(label),
-                                      QFontMetrics(monoFont(12, true)).horizontalAdvance(value)) + 20;
+        const double width = std::max(textWidth(monoFont(9), label),
+                                      textWidth(monoFont(12, true), value)) + 20;
         if (x + width > right && x > left) {
           x = left;
           y += 48;
@@ -293,13 +302,13 @@ void WalkthroughIllustration::paintEvent(QPaintEvent*) {
       p.restore();
       const QString buy = qs(wt::kBuyTag.in(l));
       const QString sell = qs(wt::kSellTag.in(l));
-      const double buyWidth = QFontMetrics(monoFont(10, true)).horizontalAdvance(buy) + 16;
-      const double sellWidth = QFontMetrics(monoFont(10, true)).horizontalAdvance(sell) + 16;
+      const double buyWidth = textWidth(monoFont(10, true), buy) + 16;
+      const double sellWidth = textWidth(monoFont(10, true), sell) + 16;
       pillIn(p, QRectF(chart.right() - 40 - buyWidth, chart.top() + 18, buyWidth, 20), buy, kProfitGreen);
       pillIn(p, QRectF(chart.left() + 60, chart.bottom() - 30 - 20, sellWidth, 20), sell, primary);
       y += 168;
       const QString bias = qs(wt::kZeroBias.in(l));
-      const double biasWidth = QFontMetrics(monoFont(10, true)).horizontalAdvance(bias) + 18;
+      const double biasWidth = textWidth(monoFont(10, true), bias) + 18;
       lineIn(p, QRectF(left, y, inner - biasWidth - 8, 18), qs(wt::kLedgerFooter.in(l)), muted, monoFont(10));
       lineIn(p, QRectF(right - biasWidth, y, biasWidth, 18), QStringLiteral("✓ ") + bias, kProfitGreen, monoFont(10, true),
              Qt::AlignRight | Qt::AlignVCenter);
@@ -339,7 +348,7 @@ void WalkthroughIllustration::paintEvent(QPaintEvent*) {
       const QRectF risk(left, y, inner, 88);
       boxIn(p, risk, primary, faded(primary, 0.06));
       const QString routing = qs(wt::kRouting.in(l));
-      const double routingWidth = QFontMetrics(monoFont(10, true)).horizontalAdvance(routing) + 4;
+      const double routingWidth = textWidth(monoFont(10, true), routing) + 4;
       lineIn(p, QRectF(left + 12, y + 8, inner - routingWidth - 32, 16), captionText(wt::kRiskCaption, l), primary, monoFont(10, true));
       lineIn(p, QRectF(right - 12 - routingWidth, y + 8, routingWidth, 16), routing, muted, monoFont(10, true),
              Qt::AlignRight | Qt::AlignVCenter);
@@ -356,7 +365,7 @@ void WalkthroughIllustration::paintEvent(QPaintEvent*) {
       const QRectF address(left, y, inner, 36);
       boxIn(p, address, kAlertRed, faded(kAlertRed, 0.06), 8);
       const QString extract = qs(wt::kExtract.in(l));
-      const double extractWidth = QFontMetrics(monoFont(10, true)).horizontalAdvance(extract) + 20;
+      const double extractWidth = textWidth(monoFont(10, true), extract) + 20;
       p.setPen(Qt::NoPen);
       p.setBrush(kAlertRed);
       p.drawRoundedRect(QRectF(left + 10, y + 11, 18, 14), 4, 4);
@@ -369,7 +378,7 @@ void WalkthroughIllustration::paintEvent(QPaintEvent*) {
       const QRectF card(left, y, inner, frame.bottom() - 14 - y);
       boxIn(p, card, primary, faded(primary, 0.05));
       const QString free = qs(wt::kFree.in(l));
-      const double freeWidth = QFontMetrics(monoFont(10, true)).horizontalAdvance(free) + 20;
+      const double freeWidth = textWidth(monoFont(10, true), free) + 20;
       lineIn(p, QRectF(left + 12, y + 10, inner - freeWidth - 32, 20), qs(wt::kSampleStrategy.in(l)), text, plainFont(14, true));
       pillIn(p, QRectF(right - 12 - freeWidth, y + 10, freeWidth, 20), free, kProfitGreen);
       lineIn(p, QRectF(left + 12, y + 34, inner - 24, 16), qs(wt::kAuthor.in(l)), muted, plainFont(11));
