@@ -5,8 +5,9 @@
 // its candles oldest first, so the objects its candles held come free in the order they were
 // handed out. One that someone keeps for good (a reader's copy) is let go of once a newer one is
 // free, so the queue never outgrows what is held; and what live ticks made and let go of again, at
-// the new end, is refilled too. One thread, like its owner; a copy starts empty,
-// since the objects are its source's to refill.
+// the new end, is refilled too. Spares made ahead (`reserveSpares`) serve a take that finds none
+// free, and are made up again from the free ones the oldest end gives beyond what is taken. One
+// thread, like its owner; a copy starts empty, since the objects are its source's to refill.
 
 #include <algorithm>
 #include <cstddef>
@@ -32,10 +33,13 @@ class RefillQueue {
     ++count_;
   }
   // The oldest object if no one else holds it, taken out of the queue; else one of the newest few
-  // that is free (what live ticks made and dropped again); else null.
+  // that is free (what live ticks made and dropped again); else a spare made ahead; else null.
   std::shared_ptr<T> takeFree() {
-    if (count_ == 0) return nullptr;
-    if (ring_[head_].use_count() == 1) return pop();
+    if (count_ == 0) return spare();
+    if (ring_[head_].use_count() == 1) {
+      if (sparesMissing_ != 0) [[unlikely]] return popMakingUpSpares();
+      return pop();
+    }
     if (count_ >= 2 && at(1).use_count() == 1) {
       // Held past a newer one that is free: its holder keeps it.
       pop().reset();
@@ -47,8 +51,18 @@ class RefillQueue {
       --count_;
       return std::move(at(count_));
     }
-    return nullptr;
+    return spare();
   }
+  // `count` objects made now for the takes that find none free, with room in the queue for them
+  // all to be handed out: a run whose holders come to hold more than they did allocates nothing.
+  void reserveSpares(std::size_t count) {
+    spares_.reserve(count);
+    while (spares_.size() < count) spares_.push_back(std::make_shared<T>());
+    sparesMissing_ = 0;
+    sparesWanted_ = count;
+    while (ring_.size() < count_ + spares_.size()) grow();
+  }
+  std::size_t size() const { return count_; }
   // An object of `value`: the oldest free one refilled, or a new one; queued in its turn.
   template <typename V>
   std::shared_ptr<T> make(V&& value) {
@@ -65,10 +79,31 @@ class RefillQueue {
     ring_.clear();
     head_ = 0;
     count_ = 0;
+    spares_.clear();
+    sparesWanted_ = 0;
+    sparesMissing_ = 0;
   }
 
  private:
   std::shared_ptr<T>& at(std::size_t k) { return ring_[(head_ + k) & (ring_.size() - 1)]; }
+  std::shared_ptr<T> spare() { return spares_.empty() ? nullptr : takeSpare(); }
+  // Out of line: the takes of a queue without spares stay small enough to inline.
+  [[gnu::noinline]] std::shared_ptr<T> takeSpare() {
+    std::shared_ptr<T> out = std::move(spares_.back());
+    spares_.pop_back();
+    if (spares_.size() < sparesWanted_) sparesMissing_ = sparesWanted_ - spares_.size();
+    return out;
+  }
+  // The free oldest; where the one after it is free as well (the holders shrank), that one makes
+  // up the spares.
+  [[gnu::noinline]] std::shared_ptr<T> popMakingUpSpares() {
+    std::shared_ptr<T> out = pop();
+    if (count_ > 0 && ring_[head_].use_count() == 1) {
+      spares_.push_back(pop());
+      --sparesMissing_;
+    }
+    return out;
+  }
   std::shared_ptr<T> pop() {
     std::shared_ptr<T> out = std::move(ring_[head_]);
     head_ = (head_ + 1) & (ring_.size() - 1);
@@ -88,6 +123,9 @@ class RefillQueue {
   std::vector<std::shared_ptr<T>> ring_;  // a power of two long
   std::size_t head_ = 0;
   std::size_t count_ = 0;
+  std::vector<std::shared_ptr<T>> spares_;  // no one else holds them
+  std::size_t sparesWanted_ = 0;
+  std::size_t sparesMissing_ = 0;  // how many fewer than wanted, read on every take
 };
 
 }  // namespace zedevid

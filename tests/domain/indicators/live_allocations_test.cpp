@@ -107,10 +107,9 @@ std::vector<IndicatorName> catalogueKinds() {
   return out;
 }
 
-// What a kind may still allocate live: those listed still allocate on the events they draw (a
-// tick of wyckoff's that makes its candle ultra-high volume, or not, now and then makes a new set
-// of open times; SSL Hybrid meets rows of its colour states and shades not seen before) and are yet
-// to be brought to zero; every kind not listed allocates nothing.
+// What a kind may still allocate live: those listed still allocate on the events they draw (SSL
+// Hybrid meets rows of its colour states and shades not seen before) and are yet to be brought to
+// zero; every kind not listed allocates nothing.
 struct Allowance {
   IndicatorName name;
   std::size_t perNewCandle;  // allocations a new candle may make
@@ -121,7 +120,6 @@ constexpr std::size_t kAny = SIZE_MAX;
 
 const std::vector<Allowance>& allowances() {
   static const std::vector<Allowance> list{
-      {IndicatorName::wyckoffVolumeIndicator, 0, true},
       {IndicatorName::sslHybrid, kAny, true},
   };
   return list;

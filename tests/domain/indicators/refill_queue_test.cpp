@@ -74,5 +74,61 @@ TEST(RefillQueue, ACopyStartsEmpty) {
   EXPECT_EQ(queue.make(3).get(), firstAt);
 }
 
+// Counts the objects made, so a take served by a spare is told from a new one.
+struct Made {
+  static inline int count = 0;
+  Made() { ++count; }
+  explicit Made(int v) : value(v) { ++count; }
+  Made& operator=(int v) {
+    value = v;
+    return *this;
+  }
+  int value = 0;
+};
+
+TEST(RefillQueue, SparesServeTakesThatFindNoneFreeThenNewOnesAreMade) {
+  RefillQueue<Made> queue;
+  std::vector<std::shared_ptr<const Made>> held;
+  for (int v = 1; v <= 5; ++v) held.push_back(queue.make(v));
+  queue.reserveSpares(2);
+  Made::count = 0;
+  // Everything held: the two spares, refilled, then new ones.
+  std::vector<std::shared_ptr<const Made>> fromSpares{queue.make(6), queue.make(7)};
+  EXPECT_EQ(Made::count, 0);
+  EXPECT_EQ(fromSpares[0]->value, 6);
+  EXPECT_EQ(fromSpares[1]->value, 7);
+  EXPECT_NE(fromSpares[0].get(), fromSpares[1].get());
+  held.push_back(queue.make(8));
+  EXPECT_EQ(Made::count, 1);
+  for (int v = 1; v <= 5; ++v) EXPECT_EQ(held[static_cast<std::size_t>(v - 1)]->value, v);
+  // Spares handed out are queued like the rest: let go of, the oldest is refilled.
+  const Made* firstAt = held.front().get();
+  held.erase(held.begin());
+  EXPECT_EQ(queue.make(9).get(), firstAt);
+}
+
+TEST(RefillQueue, TheOldestComingFreeTwoAtOnceMakesUpTheSpares) {
+  RefillQueue<Made> queue;
+  std::vector<std::shared_ptr<const Made>> held;
+  for (int v = 1; v <= 4; ++v) held.push_back(queue.make(v));
+  queue.reserveSpares(1);
+  const std::shared_ptr<const Made> spent = queue.make(5);  // the spare, held
+  const Made* secondAt = held[1].get();
+  held.erase(held.begin(), held.begin() + 2);
+  Made::count = 0;
+  // The first of the two refilled, the second kept aside: with all else held, it serves the next take.
+  const std::shared_ptr<const Made> refilled = queue.make(6);
+  const std::shared_ptr<const Made> fromSpare = queue.make(7);
+  EXPECT_EQ(Made::count, 0);
+  EXPECT_EQ(fromSpare.get(), secondAt);
+  EXPECT_EQ(fromSpare->value, 7);
+  EXPECT_EQ(held[0]->value, 3);
+  EXPECT_EQ(held[1]->value, 4);
+  EXPECT_EQ(spent->value, 5);
+  // Spares are made up only to the number reserved: none left, so a new one.
+  EXPECT_NE(queue.make(8), nullptr);
+  EXPECT_EQ(Made::count, 1);
+}
+
 }  // namespace
 }  // namespace zedevid::testing

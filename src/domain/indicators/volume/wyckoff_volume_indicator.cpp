@@ -116,6 +116,13 @@ void RollingWyckoffVolume::addHistory(const CandlesFeed& feed, Each&& each) {
   }
 }
 
+void RollingWyckoffVolume::reserveForLive(std::size_t length, std::size_t capacity) {
+  if (length == 0) return;
+  const std::size_t made = views_.size();
+  const std::size_t ahead = made * (capacity > length ? capacity - length : 0) / length;
+  views_.reserveSpares(ahead + (made + ahead) / 16 + 16);
+}
+
 void RollingWyckoffVolume::clear() {
   average_.clear();
   count_ = 0;
@@ -233,6 +240,7 @@ bool WyckoffVolumeIndicator::calculateRowsPass(const CandlesFeed& feed, RowWrite
     value[0] = PlotHistory::bitsOf(type ? c.volume() : std::nullopt);
     rows.addSharing(type ? static_cast<std::uint32_t>(*type) + 1 : 0, value, std::span<const PlotData>(&data, 1));
   });
+  c.reserveForLive(feed.length(), history.capacity());
   return true;
 }
 

@@ -52,6 +52,10 @@ class RollingWyckoffVolume {
   template <typename Each>
   void addHistory(const CandlesFeed& feed, Each&& each);
   void clear();
+  // After a history pass of `length` candles into a history of `capacity`: views made ahead for the
+  // live candles, as many as the pass's candles made in their share of the history and a margin,
+  // since the candles a full history holds at a time may hold more views than the pass's did.
+  void reserveForLive(std::size_t length, std::size_t capacity);
 
   std::optional<WyckoffVolumeType> wyckoffVolumeType() const { return type_; }
   std::optional<double> volume() const { return volume_; }
