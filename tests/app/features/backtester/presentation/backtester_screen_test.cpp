@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -336,6 +337,48 @@ TEST(BacktesterScreen, ThePagesAreAsTallAsTheShownOne) {
   // The setup page's stack follows the setup alone, the hidden results and loading pages aside.
   QWidget* setup = f.find<QWidget>("backtesterSetup");
   EXPECT_EQ(pages->sizeHint().height(), setup->sizeHint().height());
+}
+
+// The page keeps its scroll bar's room whether it scrolls or not, and the bar paints nothing while
+// there is nothing to scroll: a page growing past the window (a result arriving) keeps its width,
+// so nothing on it is laid out again at another one.
+TEST(BacktesterScreen, ThePageKeepsItsWidthWhetherOrNotItScrolls) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Fixture f;
+  BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+  f.controller->setBroker(SupportedBroker::binance);
+  f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+  QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+  f.finishRun();
+  ASSERT_TRUE(f.controller->state().backtestReport) << f.controller->state().errorMessage.value_or("");
+  auto* page = screen->findChild<QScrollArea*>();
+  ASSERT_NE(page, nullptr);
+  QScrollBar* bar = page->verticalScrollBar();
+  const auto paints = [bar] {
+    QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bar->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(image.pixel(x, y)) != 0) return true;
+      }
+    }
+    return false;
+  };
+  std::set<int> widths;
+  // The results' page, taller than a window and shorter than 6,000 pixels.
+  for (const int height : {6000, 700, 6000}) {
+    screen->resize(1280, height);
+    f.settle();
+    waitSettled(*screen);
+    const bool scrolls = height < 1000;
+    EXPECT_EQ(bar->maximum() > 0, scrolls) << height;
+    EXPECT_TRUE(bar->isVisible()) << height;
+    EXPECT_EQ(paints(), scrolls) << height;
+    widths.insert(page->widget()->width());
+  }
+  EXPECT_EQ(widths.size(), 1u) << "the page's width changed with its scroll bar";
+  EXPECT_EQ(*widths.begin(), page->viewport()->width());
 }
 
 TEST(BacktesterScreen, TheCsvSectionOpensTheDownloaderAndTheBasketStandsForTheMarket) {
