@@ -1710,6 +1710,69 @@ TEST(BacktesterResultTabs, AMonteCarloStartAndResultRedrawOnlyTheCardsHead) {
   }
 }
 
+// Counts the times a widget moved and was painted where it went: a move after a paint is another.
+class MoveCounter final : public QObject {
+ public:
+  explicit MoveCounter(QWidget* watched) { watched->installEventFilter(this); }
+  int movesPainted = 0;
+  std::vector<int> log;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Move) {
+      moved_ = true;
+      log.push_back(static_cast<QWidget*>(o)->y());
+    }
+    if (e->type() == QEvent::Paint && moved_) {
+      ++movesPainted;
+      moved_ = false;
+      log.push_back(-1);
+    }
+    return false;
+  }
+
+ private:
+  bool moved_ = false;
+};
+
+// A first result's head, taller than the running one, grows the card once: the layouts up the page
+// follow it on the turn it shows, so what lies below it moves (and is painted again) once, not a
+// step for each level of the page that heard of it on a turn of its own.
+TEST(BacktesterResultTabs, AMonteCarloResultGrowsTheCardOnce) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Fixture f;
+  BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+  f.controller->setBroker(SupportedBroker::binance);
+  f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+  QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+  f.finishRun();
+  ASSERT_TRUE(f.controller->state().backtestReport) << f.controller->state().errorMessage.value_or("");
+  f.controller->setActiveResultsTab(BacktesterResultsTab::monteCarlo);
+  f.settle();
+  waitSettled(*screen);
+  const auto shown = [&](const char* name) {
+    QWidget* w = f.find<QWidget>(name);
+    return w != nullptr && w->isVisible() ? w : nullptr;
+  };
+  QTest::mouseClick(f.find<QPushButton>("runMonteCarlo"), Qt::LeftButton);
+  f.settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown("monteCarloProgress") != nullptr; }, 5000));
+  // The running head's own layouts, a pass of the loop for each level of the page.
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  QWidget* lower = shown("monteCarloLowerBarrier");
+  ASSERT_NE(lower, nullptr);
+  const int before = lower->y();
+  MoveCounter counter(lower);
+  f.finishRun();
+  ASSERT_TRUE(f.controller->state().monteCarloResult);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown("fanChart") != nullptr; }, 5000));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_GT(lower->y(), before) << "the result's head is taller than the running one";
+  std::string log;
+  for (int y : counter.log) log += y < 0 ? std::string(" painted") : " moved to " + std::to_string(y);
+  EXPECT_EQ(counter.movesPainted, 1) << log;
+}
+
 // A page is built when it is first shown, from the data of that moment: a result that came while
 // it was hidden is on it, and no page is built for a report that is never looked at.
 TEST(BacktesterResultTabs, AHiddenPageIsBuiltWhenShownWithTheLatestData) {
