@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QtCharts/QChartView>
 #include <algorithm>
@@ -91,8 +92,9 @@ std::size_t candlesForTrades(const StrategyByMarket& strategy, const std::vector
 // in milliseconds) is printed with the events
 // that ran in it (type, receiver, time), to tell which work holds the loop. Its end is printed on
 // the steady clock, in seconds, as `perf record -k mono` stamps its samples, to read what ran in it;
-// a scroll bar shown or hidden is marked (the page is laid out again at another width), and with
-// ZEDEVID_TRACE_SHOWS set every named widget shown or hidden.
+// a scroll bar shown or hidden is marked with its scroll area (the page is laid out again at
+// another width), with ZEDEVID_TRACE_SHOWS set every named widget shown or hidden, and with
+// ZEDEVID_TRACE_LAYOUTS set every layout request and resize (how a growth climbs the page, a turn a level).
 struct LoopEvent {
   std::string what;
   double ms;
@@ -100,9 +102,15 @@ struct LoopEvent {
 std::vector<LoopEvent> eventsSinceTick;
 bool traceLoop = false;
 bool traceShows = false;
+bool traceLayouts = false;
 int eventsCounted = 0;
 double eventsMs = 0;
 double traceAbove = 16;
+
+std::string nameOf(const QObject* o) {
+  return std::string(o->metaObject()->className()) + " '" + o->objectName().toStdString() + "'";
+}
+std::string sizeText(QSize s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); }
 
 class TracingApplication : public QApplication {
  public:
@@ -111,11 +119,20 @@ class TracingApplication : public QApplication {
     if (!traceLoop) return QApplication::notify(receiver, event);
     if (depth_ > 0) {
       if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && receiver->inherits("QScrollBar")) {
-        eventsSinceTick.push_back({event->type() == QEvent::Show ? "scroll bar shown" : "scroll bar hidden", 0});
+        // Whose: a chart view is a scroll area too.
+        const QObject* area = receiver->parent() != nullptr ? receiver->parent()->parent() : nullptr;
+        eventsSinceTick.push_back({std::string(event->type() == QEvent::Show ? "scroll bar shown" : "scroll bar hidden") +
+                                       (area != nullptr ? " of " + nameOf(area) : std::string()),
+                                   0});
       }
       if (traceShows && (event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
           !receiver->objectName().isEmpty()) {
         eventsSinceTick.push_back({std::string(event->type() == QEvent::Show ? "show " : "hide ") + receiver->objectName().toStdString(), 0});
+      }
+      if (traceLayouts && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        eventsSinceTick.push_back(
+            {"resize " + nameOf(receiver) + " " + sizeText(resize->oldSize()) + " -> " + sizeText(resize->size()), 0});
       }
       if (event->type() != QEvent::Paint) return QApplication::notify(receiver, event);
       const auto at = Clock::now();
@@ -140,7 +157,7 @@ class TracingApplication : public QApplication {
     --depth_;
     ++eventsCounted;
     eventsMs += ms;
-    if (ms > 0.5) eventsSinceTick.push_back({std::move(what), ms});
+    if (ms > 0.5 || (traceLayouts && type == QEvent::LayoutRequest)) eventsSinceTick.push_back({std::move(what), ms});
     return ok;
   }
 
@@ -565,6 +582,7 @@ int main(int argc, char** argv) {
   if (const char* trace = std::getenv("ZEDEVID_TRACE_LOOP"); trace != nullptr) {
     zedevid::traceLoop = true;
     zedevid::traceShows = std::getenv("ZEDEVID_TRACE_SHOWS") != nullptr;
+    zedevid::traceLayouts = std::getenv("ZEDEVID_TRACE_LAYOUTS") != nullptr;
     // A number sets the gap, in milliseconds, above which the events are printed.
     if (const double above = std::atof(trace); above > 0) zedevid::traceAbove = above;
     // The pieces of the results built a turn at a time, by where they were queued.

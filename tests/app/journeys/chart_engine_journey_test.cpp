@@ -317,6 +317,9 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
           for (const char* tab : {"reportTabOverview", "reportTabMonteCarlo"}) {
             testing::clickNamed(*report, tab);
             QCoreApplication::processEvents();
+            // The Monte Carlo head and the charts come on later turns of short timers: the
+            // picture waits for them.
+            QTest::qWait(300);
             run.window().window().grab().save(QString::fromStdString(std::string(dir) + "/workspace-report-" + tab + "-" + code + "-" +
                                                                      std::to_string(size.width()) + ".png"));
           }

@@ -49,6 +49,11 @@ void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> r
     if (wantedHead_ != wanted || shownHead_ == wanted) return;
     if (shownHead_ >= 0 && heads_[shownHead_]) heads_[shownHead_]->hide();
     heads_[wanted]->show();
+    // The layouts up from the head on this turn: each level heard of the growth on a turn of its
+    // own, and the card grew in three steps, each moving and painting again what lies below it.
+    for (QWidget* w = heads_[wanted]; w != nullptr; w = w->parentWidget()) {
+      QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
+    }
     shownHead_ = wanted;
   });
 }

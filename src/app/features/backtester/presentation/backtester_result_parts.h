@@ -328,6 +328,9 @@ inline void chartInTurns(QWidget* slot, QChart* chart, int height, const char* n
       [slot, owned, height, name, made = std::move(made)] {
         auto* view = viewOf(owned->release(), height, slot, name);
         view->setGeometry(slot->rect());
+        // Polished on the turn it is made: its posted polish otherwise shared the next turn with the
+        // scene's first update and the window's paint, which that update sends at once.
+        view->ensurePolished();
         if (made) made(view);
         onLaterTurn(view, [view] { view->show(); }, true);
       },

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedLayout>
 #include <QTimer>
@@ -78,6 +79,19 @@ class BacktesterPageStack final : public QWidget {
 };
 
 namespace {
+
+// The page's scroll bar keeps its room while the page fits, and paints nothing then: shown or
+// hidden, it changed the page's width, and the whole page was laid out and painted again at the
+// other one (a first Monte Carlo result growing the page past the window held the loop past a frame).
+class RoomKeepingScrollBar final : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (maximum() > minimum()) QScrollBar::paintEvent(e);
+  }
+};
 
 QPushButton* backtesterButton(const char* name, QWidget* parent) {
   auto* button = new QPushButton(parent);
@@ -245,6 +259,8 @@ BacktesterScreen::BacktesterScreen(std::shared_ptr<BacktesterController> control
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBar(new RoomKeepingScrollBar(Qt::Vertical, scroll));
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* body = new QWidget(scroll);
   // Grown at its foot (a results card arriving), the page paints only what is new: painted again
   // whole, each arrival repainted the charts above it too.

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -336,6 +337,48 @@ TEST(BacktesterScreen, ThePagesAreAsTallAsTheShownOne) {
   // The setup page's stack follows the setup alone, the hidden results and loading pages aside.
   QWidget* setup = f.find<QWidget>("backtesterSetup");
   EXPECT_EQ(pages->sizeHint().height(), setup->sizeHint().height());
+}
+
+// The page keeps its scroll bar's room whether it scrolls or not, and the bar paints nothing while
+// there is nothing to scroll: a page growing past the window (a result arriving) keeps its width,
+// so nothing on it is laid out again at another one.
+TEST(BacktesterScreen, ThePageKeepsItsWidthWhetherOrNotItScrolls) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Fixture f;
+  BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+  f.controller->setBroker(SupportedBroker::binance);
+  f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+  QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+  f.finishRun();
+  ASSERT_TRUE(f.controller->state().backtestReport) << f.controller->state().errorMessage.value_or("");
+  auto* page = screen->findChild<QScrollArea*>();
+  ASSERT_NE(page, nullptr);
+  QScrollBar* bar = page->verticalScrollBar();
+  const auto paints = [bar] {
+    QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bar->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(image.pixel(x, y)) != 0) return true;
+      }
+    }
+    return false;
+  };
+  std::set<int> widths;
+  // The results' page, taller than a window and shorter than 6,000 pixels.
+  for (const int height : {6000, 700, 6000}) {
+    screen->resize(1280, height);
+    f.settle();
+    waitSettled(*screen);
+    const bool scrolls = height < 1000;
+    EXPECT_EQ(bar->maximum() > 0, scrolls) << height;
+    EXPECT_TRUE(bar->isVisible()) << height;
+    EXPECT_EQ(paints(), scrolls) << height;
+    widths.insert(page->widget()->width());
+  }
+  EXPECT_EQ(widths.size(), 1u) << "the page's width changed with its scroll bar";
+  EXPECT_EQ(*widths.begin(), page->viewport()->width());
 }
 
 TEST(BacktesterScreen, TheCsvSectionOpensTheDownloaderAndTheBasketStandsForTheMarket) {
@@ -1665,6 +1708,69 @@ TEST(BacktesterResultTabs, AMonteCarloStartAndResultRedrawOnlyTheCardsHead) {
         << languageCode(language);
     EXPECT_EQ(static_cast<QLabel*>(shown("monteCarloTitle"))->text(), qs(backtester_card_texts::kMcTitle.in(language)));
   }
+}
+
+// Counts the times a widget moved and was painted where it went: a move after a paint is another.
+class MoveCounter final : public QObject {
+ public:
+  explicit MoveCounter(QWidget* watched) { watched->installEventFilter(this); }
+  int movesPainted = 0;
+  std::vector<int> log;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Move) {
+      moved_ = true;
+      log.push_back(static_cast<QWidget*>(o)->y());
+    }
+    if (e->type() == QEvent::Paint && moved_) {
+      ++movesPainted;
+      moved_ = false;
+      log.push_back(-1);
+    }
+    return false;
+  }
+
+ private:
+  bool moved_ = false;
+};
+
+// A first result's head, taller than the running one, grows the card once: the layouts up the page
+// follow it on the turn it shows, so what lies below it moves (and is painted again) once, not a
+// step for each level of the page that heard of it on a turn of its own.
+TEST(BacktesterResultTabs, AMonteCarloResultGrowsTheCardOnce) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Fixture f;
+  BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+  f.controller->setBroker(SupportedBroker::binance);
+  f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+  QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+  f.finishRun();
+  ASSERT_TRUE(f.controller->state().backtestReport) << f.controller->state().errorMessage.value_or("");
+  f.controller->setActiveResultsTab(BacktesterResultsTab::monteCarlo);
+  f.settle();
+  waitSettled(*screen);
+  const auto shown = [&](const char* name) {
+    QWidget* w = f.find<QWidget>(name);
+    return w != nullptr && w->isVisible() ? w : nullptr;
+  };
+  QTest::mouseClick(f.find<QPushButton>("runMonteCarlo"), Qt::LeftButton);
+  f.settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown("monteCarloProgress") != nullptr; }, 5000));
+  // The running head's own layouts, a pass of the loop for each level of the page.
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  QWidget* lower = shown("monteCarloLowerBarrier");
+  ASSERT_NE(lower, nullptr);
+  const int before = lower->y();
+  MoveCounter counter(lower);
+  f.finishRun();
+  ASSERT_TRUE(f.controller->state().monteCarloResult);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown("fanChart") != nullptr; }, 5000));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_GT(lower->y(), before) << "the result's head is taller than the running one";
+  std::string log;
+  for (int y : counter.log) log += y < 0 ? std::string(" painted") : " moved to " + std::to_string(y);
+  EXPECT_EQ(counter.movesPainted, 1) << log;
 }
 
 // A page is built when it is first shown, from the data of that moment: a result that came while
