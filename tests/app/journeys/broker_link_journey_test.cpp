@@ -292,7 +292,7 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
   ASSERT_NE(sideStrip, nullptr);
   const int area = restored->bottomPanel()->height();
   const int reportHeight = restored->reportPanel()->height();
-  EXPECT_NEAR(reportHeight + 10, area * 0.42, 1.0) << "the report starts at 0.42 of the area, strip included";
+  EXPECT_NEAR(reportHeight + 10, area * 0.3, 1.0) << "the report starts at 0.3 of the area, strip included";
   QTest::mousePress(bottomStrip, Qt::LeftButton, Qt::NoModifier, bottomStrip->rect().center());
   QTest::mouseMove(bottomStrip, bottomStrip->rect().center() + QPoint(0, -80));
   QTest::mouseRelease(bottomStrip, Qt::LeftButton, Qt::NoModifier, bottomStrip->rect().center() + QPoint(0, -80));
@@ -307,7 +307,7 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
   ASSERT_TRUE(sized.strategyBuilderWidthRatio.has_value());
   const double heightRatio = *sized.strategyReportHeightRatio;
   const double widthRatio = *sized.strategyBuilderWidthRatio;
-  EXPECT_NEAR(heightRatio, 0.42 + 80.0 / area, 1e-9) << "the drag starts from the unrounded height";
+  EXPECT_NEAR(heightRatio, 0.3 + 80.0 / area, 1e-9) << "the drag starts from the unrounded height";
   auto storedRatio = [&](const char* column) {
     const auto text = db.value(std::string("select ") + column + "::text from public.chart_profiles where user_id = $1", {id});
     return text && !text->empty() ? std::stod(*text) : -1.0;

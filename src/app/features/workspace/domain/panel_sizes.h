@@ -14,9 +14,7 @@ inline constexpr double kPanelGrabStrip = 10;          // thickness of every gra
 inline constexpr double kBottomPanelMinHeight = 100;   // lowest height a drag leaves
 inline constexpr double kBottomPanelMinMainHeight = 200;
 inline constexpr double kBottomPanelHeaderHeight = 48;  // a minimised panel shows only this
-// The report's share until a trader drags it: at a 1280 × 720 window it shows the Monte Carlo
-// figures whole (0.3 cut them under the tab's title).
-inline constexpr double kBottomPanelDefaultRatio = 0.42;
+inline constexpr double kBottomPanelDefaultRatio = 0.3;
 inline constexpr double kLeftPanelInitialRatio = 0.25;
 inline constexpr double kLeftPanelMinWidth = 300;
 inline constexpr double kLeftPanelMinMainWidth = 300;
