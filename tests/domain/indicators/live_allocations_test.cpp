@@ -109,8 +109,7 @@ std::vector<IndicatorName> catalogueKinds() {
 
 // What a kind may still allocate live: those listed still allocate on the events they draw (a
 // tick of wyckoff's that makes its candle ultra-high volume, or not, now and then makes a new set
-// of open times; SSL Hybrid meets rows of its colour states and shades not seen before) and are yet
-// to be brought to zero; every kind not listed allocates nothing.
+// of open times) and are yet to be brought to zero; every kind not listed allocates nothing.
 struct Allowance {
   IndicatorName name;
   std::size_t perNewCandle;  // allocations a new candle may make
@@ -122,7 +121,6 @@ constexpr std::size_t kAny = SIZE_MAX;
 const std::vector<Allowance>& allowances() {
   static const std::vector<Allowance> list{
       {IndicatorName::wyckoffVolumeIndicator, 0, true},
-      {IndicatorName::sslHybrid, kAny, true},
   };
   return list;
 }
