@@ -209,20 +209,27 @@ PlotList Indicator::calculate(std::int64_t index, bool isNewCandle, const Candle
   PlotList plots = rowPlots(row.row());
   const auto bits = row.bits(plots.size());
   const std::uint32_t ownData = rowDataPerCandle(row.row());
+  const std::uint32_t ownColour = rowColourPerCandle(row.row());
   const std::span<PlotData> data = row.data(RowValues::kMaxData);
   std::size_t nextData = 0;
   for (std::size_t i = 0; i < plots.size(); ++i) {
     const std::optional<double> v = PlotHistory::valueOfBits(bits[i]);
     PlotData* d = nullptr;
     if (i < 32 && ((ownData >> i) & 1U) != 0 && nextData < data.size()) d = &data[nextData++];
+    // The style pass comes after: an input's colour still wins.
+    const bool coloured = i < 32 && ((ownColour >> i) & 1U) != 0;
+    const SharedColor colour = row.colours()[std::min(i, RowValues::kMaxPlots - 1)];
     if (PlotLine* line = plots[i].editAs<PlotLine>()) {
       line->value = v;
       if (d != nullptr) line->data = std::move(*d);
+      if (coloured) line->color = colour;
     } else if (PlotShape* shape = plots[i].editAs<PlotShape>()) {
       shape->value = v;
       if (d != nullptr) shape->data = std::move(*d);
+      if (coloured) shape->color = colour;
     } else if (PlotDot* dot = plots[i].editAs<PlotDot>()) {
       dot->value = v;
+      if (coloured) dot->color = colour;
     }
   }
   return plots;
@@ -238,7 +245,19 @@ PlotHistory::RowId Indicator::rowIdFor(std::uint32_t row, PlotHistory& history) 
     // The style pass once per row rather than once per candle.
     PlotList plots = rowPlots(row);
     if (!plots.empty()) applyDynamicStyles(plots);
-    rowIds_[row] = history.rowFor(plots, rowDataPerCandle(row));
+    // A colour an input overrides is the row's, not the candle's.
+    std::uint32_t colours = rowColourPerCandle(row);
+    for (std::size_t i = 0; i < plots.size() && i < 32 && colours != 0; ++i) {
+      if (((colours >> i) & 1U) == 0) continue;
+      bool overridden = false;
+      if (const auto* line = plots[i].as<PlotLine>()) {
+        overridden = lineOverrideFor(i, line->title).color.has_value();
+      } else if (const auto* shape = plots[i].as<PlotShape>()) {
+        overridden = shapeOverrideFor(i, shape->title).color.has_value();
+      }
+      if (overridden) colours &= ~(1U << i);
+    }
+    rowIds_[row] = history.rowFor(plots, rowDataPerCandle(row), colours);
   }
   return rowIds_[row];
 }
@@ -260,13 +279,14 @@ void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history
   const PlotHistory::RowId id = rowsHistory_ == &history && r < rowIds_.size() && rowIds_[r] != kNoRow
                                     ? rowIds_[r]
                                     : rowIdFor(r, history);
-  if (replace && history.rewriteLiveRow(id, row.bits(RowValues::kMaxPlots).data())) return;
+  const SharedColor* colours = history.rowColoured(id) ? row.colours() : nullptr;
+  if (replace && history.rewriteLiveRow(id, row.bits(RowValues::kMaxPlots).data(), colours)) return;
   const auto bits = row.bits(history.rowSize(id));
   const auto data = row.data(history.rowDataCount(id));
   if (replace) {
-    history.replaceLiveRow(id, bits, data);
+    history.replaceLiveRow(id, bits, data, colours);
   } else {
-    history.addRow(id, bits, data);
+    history.addRow(id, bits, data, colours);
   }
 }
 
@@ -277,6 +297,13 @@ void Indicator::RowWriter::addSlow(std::uint32_t row, std::span<const std::uint6
   history_.addRow(id, values.first(history_.rowSize(id)), data);
   // Once per change of the columns: a curve that took its columns makes its rows direct.
   if (row < kShortcuts && !history_.shortcutTried(shortcuts_[row])) history_.shortcutFor(id, shortcuts_[row]);
+}
+
+void Indicator::RowWriter::addColoured(std::uint32_t row, std::span<const std::uint64_t> values,
+                                       const SharedColor* colours) {
+  if (row >= kind_.rowIds_.size() || kind_.rowIds_[row] == kNoRow) kind_.rowIdFor(row, history_);
+  const PlotHistory::RowId id = kind_.rowIds_[row];
+  history_.addRow(id, values.first(history_.rowSize(id)), {}, history_.rowColoured(id) ? colours : nullptr);
 }
 
 void Indicator::RowWriter::addRun(std::uint32_t row, std::size_t count, std::span<const std::uint64_t* const> cells) {

@@ -251,6 +251,10 @@ class Indicator {
     // `rowDataPerCandle`).
     static constexpr std::size_t kMaxData = 2;
     void setData(std::size_t i, PlotData data) { data_.at(i) = std::move(data); }
+    // The colour of the row's plot at `position` where the row colours it per candle (see
+    // `rowColourPerCandle`).
+    void setColour(std::size_t position, SharedColor colour) { colours_[position] = colour; }
+    const SharedColor* colours() const { return colours_.data(); }
     std::uint32_t row() const { return row_; }
     std::span<const std::uint64_t> bits(std::size_t count) const { return std::span(bits_).first(count); }
     std::span<PlotData> data(std::size_t count) { return std::span(data_).first(std::min(count, kMaxData)); }
@@ -259,6 +263,7 @@ class Indicator {
     std::uint32_t row_ = 0;
     std::array<std::uint64_t, kMaxPlots> bits_;
     std::array<PlotData, kMaxData> data_;
+    std::array<SharedColor, kMaxPlots> colours_{};
   };
 
  protected:
@@ -272,6 +277,11 @@ class Indicator {
   // The positions (bit i for position i) of the row's plots whose data differs from candle to
   // candle (a number on every candle): `calculateRow` gives it through `RowValues::setData`.
   virtual std::uint32_t rowDataPerCandle(std::uint32_t) const { return 0; }
+  // The positions (bit i for position i) of the row's lines, shapes and dots whose colour follows
+  // each candle (a line coloured by its trend): `calculateRow` gives it through
+  // `RowValues::setColour`, so the row does not change with the colour. A colour the style inputs
+  // override stays the input's.
+  virtual std::uint32_t rowColourPerCandle(std::uint32_t) const { return 0; }
 
   // Appends the candles of a history pass, oldest first, as rows with their values (one per plot of
   // the row, in its order, as `PlotHistory::bitsOf` gives them).
@@ -299,6 +309,9 @@ class Indicator {
       std::copy_n(data.begin(), n, own.begin());
       addSlow(row, values, std::span<PlotData>(own).first(n));
     }
+    // As `add` for a row that colours its plots per candle (`rowColourPerCandle`): `colours` by
+    // position, as `RowValues::setColour` gives them.
+    void addColoured(std::uint32_t row, std::span<const std::uint64_t> values, const SharedColor* colours);
     // The history written, for a kind that declares families of numbered curves in it.
     PlotHistory& history() { return history_; }
 

@@ -486,11 +486,14 @@ std::uint32_t PlotHistory::layoutFor(const PlotList& plots, bool asRow) {
 
 std::uint16_t PlotHistory::styleFor(Curve& curve, const Plot& plot, bool withData) {
   const bool titled = curve.family == kNoFamily;
-  if (curve.lastStyle < curve.styles.size() && sameStyle(*curve.styles[curve.lastStyle], plot, withData, titled)) {
+  // A coloured style shares its base's plot: it stands for that plot only in its colour.
+  const auto plain = [&curve](std::size_t s) { return curve.variantOf.empty() || curve.variantOf[s] == kPlainStyle; };
+  if (curve.lastStyle < curve.styles.size() && plain(curve.lastStyle) &&
+      sameStyle(*curve.styles[curve.lastStyle], plot, withData, titled)) {
     return curve.lastStyle;
   }
   for (std::size_t s = 0; s < curve.styles.size(); ++s) {
-    if (sameStyle(*curve.styles[s], plot, withData, titled)) {
+    if (plain(s) && sameStyle(*curve.styles[s], plot, withData, titled)) {
       curve.lastStyle = static_cast<std::uint16_t>(s);
       return curve.lastStyle;
     }
@@ -499,8 +502,74 @@ std::uint16_t PlotHistory::styleFor(Curve& curve, const Plot& plot, bool withDat
   // family's members may each take inputs of their own number: their table is not so small.
   if (curve.styles.size() >= (titled ? 256U : kWholeStyle - 1U)) return kWholeStyle;
   curve.styles.push_back(std::make_shared<const Plot>(styleCopyOf(plot, withData)));
+  if (!curve.variantOf.empty()) curve.variantOf.push_back(kPlainStyle);
   curve.lastStyle = static_cast<std::uint16_t>(curve.styles.size() - 1);
   return curve.lastStyle;
+}
+
+namespace {
+
+SharedColor colourOfPlot(const Plot& p) {
+  if (const auto* l = p.as<PlotLine>()) return l->color;
+  if (const auto* sh = p.as<PlotShape>()) return sh->color;
+  return p.get<PlotDot>().color;
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t variantHintAt(std::uint32_t colour, std::uint16_t base, std::size_t size) {
+  const std::uint32_t hash = (colour ^ (std::uint32_t{base} * 0x85EBCA6BU)) * 0x9E3779B1U;
+  return static_cast<std::size_t>((std::uint64_t{hash} * size) >> 32);
+}
+
+}  // namespace
+
+void PlotHistory::sizeVariantHints(Curve& curve, std::size_t entries) {
+  const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, 2 * entries));
+  if (curve.variantHints.size() >= size) return;
+  std::vector<VariantHint> old = std::move(curve.variantHints);
+  curve.variantHints.assign(size, VariantHint{});
+  for (const VariantHint& h : old) {
+    if (h.style == kWholeStyle) continue;
+    std::size_t at = variantHintAt(h.colour, h.base, size);
+    while (curve.variantHints[at].style != kWholeStyle) at = (at + 1) & (size - 1);
+    curve.variantHints[at] = h;
+  }
+}
+
+std::uint16_t PlotHistory::colouredStyle(Curve& curve, std::uint16_t base, SharedColor colour) {
+  if (curve.variantHints.empty()) sizeVariantHints(curve, 8);
+  const std::size_t mask = curve.variantHints.size() - 1;
+  std::size_t at = variantHintAt(colour.value, base, curve.variantHints.size());
+  for (;; at = (at + 1) & mask) {
+    const VariantHint& h = curve.variantHints[at];
+    if (h.style == kWholeStyle) break;
+    if (h.colour == colour.value && h.base == base) return h.style;
+  }
+  // A colour not found before: the base itself in its own colour, else a style of that colour.
+  std::uint16_t style = base;
+  if (!(colourOfPlot(*curve.styles[base]) == colour)) {
+    if (curve.styles.size() >= kWholeStyle - 1U) throw StateError("Too many colours in a curve's styles");
+    if (curve.variantOf.empty()) curve.variantOf.assign(curve.styles.size(), kPlainStyle);
+    curve.styles.push_back(curve.styles[base]);
+    curve.variantOf.push_back(std::uint64_t{base} << 32 | colour.value);
+    style = static_cast<std::uint16_t>(curve.styles.size() - 1);
+  }
+  curve.variantHints[at] = VariantHint{colour.value, base, style};
+  if (2 * ++curve.variantHintCount > curve.variantHints.size()) sizeVariantHints(curve, curve.variantHintCount);
+  return style;
+}
+
+const std::uint16_t* PlotHistory::candleStylesOf(Row& row, const SharedColor* colours) {
+  if (colours == nullptr || row.colourPerCandle == 0) return nullptr;
+  for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    const RowCell& cell = row.cells[i];
+    const bool coloured = i < 32 && ((row.colourPerCandle >> i) & 1U) != 0;
+    row.candleStyles[i] = coloured ? colouredStyle(curves_[cell.curve], cell.style, colours[i]) : cell.style;
+  }
+  return row.candleStyles.data();
 }
 
 void PlotHistory::makeDense(Curve& c) {
@@ -944,8 +1013,10 @@ void PlotHistory::clear() {
 
 // ---- Rows ----
 
-PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t dataPerCandle) {
+PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t dataPerCandle,
+                                       std::uint32_t colourPerCandle) {
   if (plots.size() < 32) dataPerCandle &= (1U << plots.size()) - 1;
+  if (plots.size() < 32) colourPerCandle &= (1U << plots.size()) - 1;
   Row row;
   row.dataPerCandle = dataPerCandle;
   row.dataCount = static_cast<std::uint32_t>(std::popcount(dataPerCandle));
@@ -974,15 +1045,21 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t data
       style = styleFor(c, p, !ownData);
       if (style == kWholeStyle) row.direct = false;
     }
+    // A family's members and a plot with data of its own keep their colours.
+    if ((c.family != kNoFamily || ownData || c.kind > kDot || style == kWholeStyle) && i < 32) {
+      colourPerCandle &= ~(1U << i);
+    }
     row.cells.push_back(RowCell{id, style});
   }
+  row.colourPerCandle = colourPerCandle;
+  if (colourPerCandle != 0) row.candleStyles.resize(row.cells.size());
   if (!row.direct) {
     row.plots = plots;
   } else {
     const auto [from, to] = directRowsByLayout_.equal_range(row.layout);
     for (auto it = from; it != to; ++it) {
       const Row& other = rows_[it->second];
-      if (other.dataPerCandle != row.dataPerCandle) continue;
+      if (other.dataPerCandle != row.dataPerCandle || other.colourPerCandle != row.colourPerCandle) continue;
       bool same = true;
       for (std::size_t i = 0; i < row.cells.size() && same; ++i) same = other.cells[i].style == row.cells[i].style;
       if (same) return it->second;
@@ -994,14 +1071,15 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t data
   // allocates nothing (a live tick may be the first to plan a row the history pass made).
   row.columnPlan.reserve(row.cells.size());
   row.styledPlan.reserve(row.cells.size());
+  if (row.colourPerCandle != 0) row.colouredPlan.reserve(row.cells.size());
   row.plan.reserve(row.cells.size());
   row.memberPlan.reserve(row.cells.size());
   rows_.push_back(std::move(row));
   return id;
 }
 
-PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> values,
-                                std::span<PlotData> data) const {
+PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data,
+                                const SharedColor* colours) const {
   PlotList out;
   out.reserve(row.plots.size());
   std::size_t nextData = 0;
@@ -1022,21 +1100,25 @@ PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> v
     const bool ownData = i < 32 && ((row.dataPerCandle >> i) & 1U) != 0;
     PlotData* d = ownData && nextData < data.size() ? &data[nextData] : nullptr;
     if (ownData) ++nextData;
+    const bool coloured = colours != nullptr && i < 32 && ((row.colourPerCandle >> i) & 1U) != 0;
     if (const auto* l = p.as<PlotLine>()) {
       PlotLineChanges change;
       change.value = v;
+      if (coloured) change.color = colours[i];
       PlotLine line = l->copyWith(change);
       if (ownData) line.data = d != nullptr ? std::move(*d) : PlotData();
       if (title) line.title = *title;
       out.emplace_back(std::move(line));
     } else if (const auto* sh = p.as<PlotShape>()) {
       PlotShape shape = sh->copyWith(v);
+      if (coloured) shape.color = colours[i];
       if (ownData) shape.data = d != nullptr ? std::move(*d) : PlotData();
       if (title) shape.title = *title;
       out.emplace_back(std::move(shape));
     } else if (const auto* dot = p.as<PlotDot>()) {
       PlotDot copy = *dot;
       copy.value = v;
+      if (coloured) copy.color = colours[i];
       if (title) copy.title = *title;
       out.emplace_back(std::move(copy));
     } else {
@@ -1047,7 +1129,7 @@ PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> v
 }
 
 void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values,
-                           std::span<PlotData> data, std::size_t othersHeld, bool fresh) {
+                           std::span<PlotData> data, std::size_t othersHeld, bool fresh, const std::uint16_t* styles) {
   // A slot never written holds nothing to release (a history pass writes only such slots).
   const std::uint32_t old = fresh ? 0 : layoutAt(slot);
   if (old != 0 || hasVersions_) release(slot, false, old);
@@ -1057,6 +1139,7 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
     const RowCell& cell = row.cells[i];
     Curve& c = curves_[cell.curve];
+    const std::uint16_t style = styles != nullptr ? styles[i] : cell.style;
     if (c.family != kNoFamily) {
       const MemberWrite write{cell.curve, static_cast<std::uint32_t>(i), nextNumber++, cell.style};
       appendMember(write, slot, values.data());
@@ -1064,12 +1147,12 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
       PlotData own = nextData < data.size() ? std::move(data[nextData]) : PlotData();
       ++nextData;
       putOwned(c, slot, values[i], cell.style, std::move(own));
-    } else if (c.dense && cell.style == 0 && c.styleOf.empty()) {
+    } else if (c.dense && style == 0 && c.styleOf.empty()) {
       c.values[slot] = values[i];
-    } else if (!c.dense && c.cells.empty() && values[i] == kAbsentBits && cell.style == 0) {
+    } else if (!c.dense && c.cells.empty() && values[i] == kAbsentBits && style == 0) {
       // A curve without a value so far (a line the settings do not draw) stays without cells.
     } else {
-      put(c, slot, values[i], cell.style, nullptr);
+      put(c, slot, values[i], style, nullptr);
     }
   }
 }
@@ -1081,14 +1164,25 @@ void PlotHistory::planRow(Row& row) {
   row.styledPlan.clear();
   row.plan.clear();
   row.memberPlan.clear();
+  row.colouredPlan.clear();
   auto nextNumber = static_cast<std::uint32_t>(row.cells.size());
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
     const RowCell& cell = row.cells[i];
     Curve& c = curves_[cell.curve];
     const bool ownData = i < 32 && ((row.dataPerCandle >> i) & 1U) != 0;
     const auto position = static_cast<std::uint32_t>(i);
+    const bool coloured = i < 32 && ((row.colourPerCandle >> i) & 1U) != 0;
     if (c.family != kNoFamily) {
       row.memberPlan.push_back(MemberWrite{cell.curve, position, nextNumber++, cell.style});
+    } else if (coloured) {
+      // The style follows the candle's colour: written beside the value where the curve has the
+      // column for it, else through `put`, which makes it.
+      if (c.dense && !c.styleOf.empty()) {
+        row.colouredPlan.push_back(ColouredWrite{c.values.data(), c.styleOf.data(), position, cell.curve, cell.style,
+                                                 cell.style, colourOfPlot(*c.styles[cell.style]).value});
+      } else {
+        row.plan.push_back(CellPlan{cell.curve, position, cell.style, CellPlan::coloured});
+      }
     } else if (!ownData && c.dense && c.styleOf.empty() && cell.style == 0) {
       row.columnPlan.push_back(ColumnWrite{c.values.data(), position});
     } else if (!ownData && c.dense && !c.styleOf.empty()) {
@@ -1107,7 +1201,10 @@ void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
   out.epoch = 0;
   if (id >= rows_.size()) return;
   Row& row = rows_[id];
-  if (!row.direct || row.dataCount > RowShortcut::kMaxData || row.cells.size() > 64) return;
+  // A row that colours its candles writes each candle's styles itself.
+  if (!row.direct || row.dataCount > RowShortcut::kMaxData || row.cells.size() > 64 || row.colourPerCandle != 0) {
+    return;
+  }
   if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
   if (!row.memberPlan.empty()) return;
   if (row.columnPlan.size() + row.styledPlan.size() + row.dataCount > RowShortcut::kMaxColumns) return;
@@ -1353,6 +1450,39 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
   return true;
 }
 
+void PlotHistory::writePlannedColoured(Row& row, std::size_t slot, const std::uint64_t* values,
+                                       const SharedColor* colours, bool inPlace) {
+  for (const ColumnWrite& w : row.columnPlan) w.values[slot] = values[w.cell];
+  for (const StyledWrite& w : row.styledPlan) {
+    w.values[slot] = values[w.cell];
+    w.styles[slot] = w.style;
+  }
+  for (ColouredWrite& w : row.colouredPlan) {
+    w.values[slot] = values[w.cell];
+    const std::uint32_t colour = colours == nullptr ? w.lastColour : colours[w.cell].value;
+    if (colours != nullptr && colour != w.lastColour) {
+      w.lastStyle = colouredStyle(curves_[w.curve], w.base, colours[w.cell]);
+      w.lastColour = colour;
+    }
+    w.styles[slot] = colours == nullptr ? w.base : w.lastStyle;
+  }
+  for (const CellPlan& p : row.plan) {
+    if (p.mode == CellPlan::coloured) {
+      Curve& c = curves_[p.curve];
+      const std::uint16_t style = colours == nullptr ? p.style : colouredStyle(c, p.style, colours[p.cell]);
+      // A curve without cells takes none for an absent value in style 0, as `writeRow` leaves it.
+      if (c.dense || values[p.cell] != kAbsentBits || style != 0 || !c.cells.empty()) {
+        put(c, slot, values[p.cell], style, nullptr);
+      }
+    } else if (p.mode == CellPlan::general || values[p.cell] != kAbsentBits ||
+               (inPlace && !curves_[p.curve].cells.empty())) {
+      // In place, `put` overwrites or erases the candle's cell, as releasing it would.
+      appendGeneral(p, slot, values[p.cell]);
+    }
+  }
+  for (const MemberWrite& w : row.memberPlan) appendMember(w, slot, values);
+}
+
 void PlotHistory::appendGeneral(const CellPlan& plan, std::size_t slot, std::uint64_t bits) {
   // As `writeRow` with no data: a plot that takes its data from each candle is given none.
   put(curves_[plan.curve], slot, bits, plan.style, nullptr);
@@ -1380,14 +1510,36 @@ void PlotHistory::appendMember(const MemberWrite& w, std::size_t slot, const std
   putMember(c, slot, member, values[w.cell], m.style, nullptr);
 }
 
-void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
+void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data,
+                             const SharedColor* colours) {
   Row& row = rows_.at(id);
   if (values.size() != row.cells.size() + row.numbered) throw ArgumentError("A row takes one value per plot");
   if (row.numbered != 0 && !numbersGiven(row, values.data())) {
     throw ArgumentError("A family's plot takes its member's number");
   }
   if (!row.direct) {
-    addFast(listOfRow(row, values, data));
+    addFast(listOfRow(row, values, data, colours));
+    return;
+  }
+  if (row.colourPerCandle != 0) {
+    head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
+    ++newestSerial_;
+    const bool fresh = length_ < capacity_;
+    const auto slot = static_cast<std::size_t>(head_);
+    // As the rows without colours: a slot that holds nothing once released takes the plan.
+    if (data.empty() && row.dataCount == 0 && !hasVersions_ && (fresh || !hasWholeOrData_)) {
+      if (!fresh) {
+        const std::uint32_t old = layoutAt(slot);
+        if (old != 0) releaseCells(slot, old);
+      }
+      if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
+      setLayout(slot, row.layout, fresh ? length_ : length_ - 1);
+      writePlannedColoured(row, slot, values.data(), colours);
+    } else {
+      writeRow(slot, row, values, data, fresh ? length_ : length_ - 1, fresh, candleStylesOf(row, colours));
+    }
+    if (fresh) ++length_;
+    ++changes_;
     return;
   }
   if (length_ < capacity_ && data.empty()) {
@@ -1416,18 +1568,19 @@ void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, st
   ++changes_;
 }
 
-void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
-  const Row& row = rows_.at(id);
+void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data,
+                                 const SharedColor* colours) {
+  Row& row = rows_.at(id);
   if (values.size() != row.cells.size() + row.numbered) throw ArgumentError("A row takes one value per plot");
   if (row.numbered != 0 && !numbersGiven(row, values.data())) {
     throw ArgumentError("A family's plot takes its member's number");
   }
   if (!row.direct) {
-    replaceLive(listOfRow(row, values, data));
+    replaceLive(listOfRow(row, values, data, colours));
     return;
   }
   if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
-  writeRow(slotOf(0), row, values, data, length_ - 1, false);
+  writeRow(slotOf(0), row, values, data, length_ - 1, false, candleStylesOf(row, colours));
   ++changes_;
 }
 
@@ -1440,6 +1593,9 @@ Plot PlotHistory::rebuild(const Curve& c, std::size_t slot) const {
   if (style == kWholeStyle) return c.whole.at(key);
   const Plot& s = *c.styles[style];
   const std::optional<double> v = fromBits(c.bitsAt(slot));
+  // A coloured style is its base plot in the candle's colour.
+  const bool coloured = !c.variantOf.empty() && c.variantOf[style] != kPlainStyle;
+  const SharedColor colour{static_cast<std::uint32_t>(coloured ? c.variantOf[style] : 0)};
   // A family's styles are shared by its members, whose titles are their own.
   const SharedText* title = c.family != kNoFamily ? &members_[c.memberAt(slot)].title : nullptr;
   // A candle's own data, else what its style keeps (a row's constant data, or nothing).
@@ -1447,6 +1603,7 @@ Plot PlotHistory::rebuild(const Curve& c, std::size_t slot) const {
   if (const auto* l = s.as<PlotLine>()) {
     PlotLine out = *l;
     out.value = v;
+    if (coloured) out.color = colour;
     if (hasData(d)) out.data = *d;
     if (title != nullptr) out.title = *title;
     return Plot(std::move(out));
@@ -1454,12 +1611,14 @@ Plot PlotHistory::rebuild(const Curve& c, std::size_t slot) const {
   if (const auto* sh = s.as<PlotShape>()) {
     PlotShape out = *sh;
     out.value = v;
+    if (coloured) out.color = colour;
     if (hasData(d)) out.data = *d;
     if (title != nullptr) out.title = *title;
     return Plot(std::move(out));
   }
   PlotDot out = s.get<PlotDot>();
   out.value = v;
+  if (coloured) out.color = colour;
   if (title != nullptr) out.title = *title;
   return Plot(std::move(out));
 }
@@ -1760,6 +1919,19 @@ void PlotHistory::reserveForLive() {
     const std::size_t full = held + held * (capacity_ - length_) / length_;
     return full + full / 16 + 16;
   };
+  // Room for colours the pass did not meet (a risk shade first reached live): a coloured style
+  // shares its base's plot, so a new one then takes no allocation.
+  for (const Row& r : rows_) {
+    for (std::size_t i = 0; i < r.cells.size() && i < 32; ++i) {
+      if (((r.colourPerCandle >> i) & 1U) == 0) continue;
+      Curve& c = curves_[r.cells[i].curve];
+      if (c.variantOf.empty()) c.variantOf.assign(c.styles.size(), kPlainStyle);
+      const std::size_t styles = std::min<std::size_t>(c.styles.size() + 64, kWholeStyle - 1U);
+      c.styles.reserve(styles);
+      c.variantOf.reserve(styles);
+      sizeVariantHints(c, styles);
+    }
+  }
   for (Curve& c : curves_) {
     if (!c.dense) {
       // A curve takes columns once on `denseFrom_` candles: its cells need no more room.
@@ -1800,6 +1972,7 @@ std::size_t PlotHistory::memoryBytes() const {
   for (const Curve& c : curves_) {
     bytes += sizeof(Curve) + c.values.capacity() * sizeof(std::uint64_t) +
              c.styles.size() * (sizeof(std::shared_ptr<const Plot>) + sizeof(Plot) + 2 * sizeof(void*)) +
+             c.variantOf.capacity() * sizeof(std::uint64_t) + c.variantHints.capacity() * sizeof(VariantHint) +
              c.styleOf.capacity() * sizeof(std::uint16_t) + c.data.memoryBytes();
     bytes += c.cells.capacity() * sizeof(SlotCells::Entry) + c.memberOf.capacity() * sizeof(std::uint32_t);
     // A node per entry: the key, the value and two pointers of bucket bookkeeping.

@@ -138,8 +138,13 @@ class PlotHistory {
   // The row of `plots` (their values are ignored); the same lists give the same row. The plots at
   // the positions set in `dataPerCandle` (bit i for position i) take their data from each candle
   // (the `data` of `addRow`, in position order), not from the row: a number that differs on every
-  // candle is kept in the curve's data column.
-  RowId rowFor(const PlotList& plots, std::uint32_t dataPerCandle = 0);
+  // candle is kept in the curve's data column. The lines, shapes and dots at the positions set in
+  // `colourPerCandle` take their colour from each candle (the `colours` of `addRow`, by position):
+  // a line coloured by its trend stays one row whatever colours its candles take, each colour kept
+  // once in the curve's table of styles.
+  RowId rowFor(const PlotList& plots, std::uint32_t dataPerCandle = 0, std::uint32_t colourPerCandle = 0);
+  // Whether the row's candles give colours of their own.
+  bool rowColoured(RowId row) const { return rows_[row].colourPerCandle != 0; }
   // The values a candle of the row takes: one per plot, then the number of each of its plots that
   // stands for a family (see `familyFor`), in their order, as a value.
   std::size_t rowSize(RowId row) const { return rows_[row].cells.size() + rows_[row].numbered; }
@@ -151,19 +156,22 @@ class PlotHistory {
   static std::optional<double> valueOfBits(std::uint64_t bits) { return fromBits(bits); }
   // Appends a candle whose list is `row` with `values` (one per plot, in the row's order) and the
   // data of the plots that take theirs from each candle (`rowDataCount`, moved from; none when
-  // empty), as `addFast` would with that list.
-  void addRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {}) {
+  // empty), as `addFast` would with that list. `colours`: by position, the colours of the plots the
+  // row colours per candle (see `rowFor`); without them those plots keep the row's.
+  void addRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {},
+              const SharedColor* colours = nullptr) {
     // A new candle in a slot never written since the last clear has nothing to release, and a row
     // whose columns are known writes its values straight into them.
     if (row < rows_.size() && length_ < capacity_ && data.empty()) {
       Row& r = rows_[row];
-      if (r.direct && columnsEpoch_ == r.planEpoch && values.size() == r.cells.size() + r.numbered &&
+      if (r.direct && r.colourPerCandle == 0 && columnsEpoch_ == r.planEpoch &&
+          values.size() == r.cells.size() + r.numbered &&
           (r.numbered == 0 || numbersGiven(r, values.data()))) {
         appendPlanned(r, values.data());
         return;
       }
     }
-    addRowSlow(row, values, data);
+    addRowSlow(row, values, data, colours);
   }
   // A row's plan copied out for a pass that appends that row candle after candle (see
   // `Indicator::RowWriter`): the row's plots that go straight into a column (the first `columns`),
@@ -224,15 +232,24 @@ class PlotHistory {
   bool appendRowsThrough(const RowShortcut* rows, std::size_t rowCount, const std::uint8_t* rowOf, std::size_t count,
                          const std::uint64_t* const* cells);
   // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
-  void replaceLiveRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {});
+  void replaceLiveRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {},
+                      const SharedColor* colours = nullptr);
   // As `replaceLiveRow` with one value per plot and no data, where the newest candle already is a
   // candle of `row` and nothing of it needs releasing (no versions, no kept plots or data): its cells
   // are overwritten in place, as a live tick mostly does. False, having changed nothing, otherwise.
-  bool rewriteLiveRow(RowId row, const std::uint64_t* values) {
+  // `colours`: as `addRow` takes them.
+  bool rewriteLiveRow(RowId row, const std::uint64_t* values, const SharedColor* colours = nullptr) {
     if (row >= rows_.size() || length_ == 0 || hasVersions_ || hasWholeOrData_) return false;
     Row& r = rows_[row];
     const auto slot = static_cast<std::size_t>(head_);
     if (!r.direct || r.dataCount != 0 || layoutAt(slot) != r.layout) return false;
+    if (r.colourPerCandle != 0) [[unlikely]] {
+      if (r.numbered != 0) return false;
+      if (!(columnsEpoch_ == r.planEpoch)) planRow(r);
+      writePlannedColoured(r, slot, values, colours, true);
+      ++changes_;
+      return true;
+    }
     if (r.numbered != 0 && !numbersGiven(r, values)) return false;
     if (!(columnsEpoch_ == r.planEpoch)) [[unlikely]] planRow(r);
     for (const ColumnWrite& w : r.columnPlan) w.values[slot] = values[w.cell];
@@ -574,6 +591,11 @@ class PlotHistory {
     mutable std::vector<std::unique_ptr<PlotData[]>> made_;
   };
 
+  struct VariantHint {
+    std::uint32_t colour = 0;
+    std::uint16_t base = 0;
+    std::uint16_t style = kWholeStyle;  // none
+  };
   // A candle of a curve that has no columns yet.
   struct Cell {
     std::uint64_t bits = kAbsentBits;
@@ -772,6 +794,13 @@ class PlotHistory {
     // style's data stays valid while the table grows.
     std::vector<std::shared_ptr<const Plot>> styles;
     std::uint16_t lastStyle = 0;
+    // Once a row colours the curve's candles: per style, kPlainStyle or the style it recolours and
+    // the colour (`base << 32 | colour`); such a style shares its base's plot.
+    std::vector<std::uint64_t> variantOf;
+    // The styles colours were found as, by a hash of the colour and the base (open addressing,
+    // at most half full): a line coloured by its trend and a risk shade takes dozens in turn.
+    std::vector<VariantHint> variantHints;
+    std::uint32_t variantHintCount = 0;
     // Columns once the curve is on enough candles (`dense`), else its candles in `cells`.
     bool dense = false;
     bool keepSparse = false;  // never made dense (see `keepSparse`)
@@ -812,6 +841,7 @@ class PlotHistory {
   struct Layout {
     std::vector<CurveId> curves;
   };
+  static constexpr std::uint64_t kPlainStyle = UINT64_MAX;
   struct RowCell {
     CurveId curve;
     std::uint16_t style;
@@ -838,10 +868,22 @@ class PlotHistory {
     std::uint32_t numberAt;
     std::uint16_t style;
   };
+  // A coloured plot's write beside its value, with the style of the colour it was last given (a live
+  // tick mostly keeps its candle's colours).
+  struct ColouredWrite {
+    std::uint64_t* values;
+    std::uint16_t* styles;
+    std::uint32_t cell;
+    CurveId curve;
+    std::uint16_t base;
+    std::uint16_t lastStyle;
+    std::uint32_t lastColour;
+  };
   struct CellPlan {
     enum Mode : std::uint8_t {
       skipAbsent,  // a curve without columns: an absent value in style 0 takes no cell
       general,     // through `put`
+      coloured,    // through `put`, in the candle's colour
     };
     CurveId curve;
     std::uint32_t cell;
@@ -860,11 +902,16 @@ class PlotHistory {
     std::uint32_t dataCount = 0;
     // How many of its plots stand for a family (each takes a number after the row's values).
     std::uint32_t numbered = 0;
+    // The positions whose colour each candle gives (see `rowFor`), and room for a candle's styles.
+    std::uint32_t colourPerCandle = 0;
+    std::vector<std::uint16_t> candleStyles;
     // One entry per cell over the three, valid while `planEpoch` is the history's `columnsEpoch_`.
     std::vector<ColumnWrite> columnPlan;
     std::vector<StyledWrite> styledPlan;
     std::vector<CellPlan> plan;
     std::vector<MemberWrite> memberPlan;
+    // A row that colours its candles: its coloured plots of curves with per-candle styles.
+    std::vector<ColouredWrite> colouredPlan;
     std::uint64_t planEpoch = 0;
   };
   // One numbered curve of a family, as readers see it. Its candles are in the family's curve.
@@ -953,9 +1000,18 @@ class PlotHistory {
   void makeDense(Curve& curve);
   Plot rebuild(const Curve& curve, std::size_t slot) const;
   PlotList listAt(std::size_t slot) const;
+  // `styles`: the candle's style per cell, for a row that colours its candles; else the row's.
   void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data,
-                std::size_t othersHeld, bool fresh);
-  void addRowSlow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data);
+                std::size_t othersHeld, bool fresh, const std::uint16_t* styles = nullptr);
+  void addRowSlow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data,
+                  const SharedColor* colours = nullptr);
+  // The candle's styles of a row that colours its candles, in `row.candleStyles`; null for a row
+  // without colours or a candle that gives none.
+  const std::uint16_t* candleStylesOf(Row& row, const SharedColor* colours);
+  // The style of `curve` that is its style `base` in `colour`, added when missing.
+  std::uint16_t colouredStyle(Curve& curve, std::uint16_t base, SharedColor colour);
+  // Rebuilds the curve's table of colours found with room for `entries` of them.
+  static void sizeVariantHints(Curve& curve, std::size_t entries);
   void planRow(Row& row);
   // The values of a candle through `s` (its data, if any, is the caller's), as `appendThrough`.
   bool appendValuesThrough(const RowShortcut& s, const std::uint64_t* values) {
@@ -1006,6 +1062,10 @@ class PlotHistory {
     for (const MemberWrite& w : row.memberPlan) appendMember(w, slot, values);
   }
   void appendGeneral(const CellPlan& plan, std::size_t slot, std::uint64_t bits);
+  // As `writePlanned` for a row that colours its candles, in `colours` (by position; the row's own
+  // where null); `inPlace` over the same row's candle (as `rewriteLiveRow`).
+  void writePlannedColoured(Row& row, std::size_t slot, const std::uint64_t* values, const SharedColor* colours,
+                            bool inPlace = false);
   // Writes the family's member of a row's candle.
   void appendMember(const MemberWrite& write, std::size_t slot, const std::uint64_t* values);
   // Whether a candle of the row gives a number for each of its family plots.
@@ -1048,7 +1108,8 @@ class PlotHistory {
   // Bumped whenever a curve's storage changes (columns taken, per-candle styles added or dropped),
   // which the rows' plans depend on.
   void storageChanged() { ++columnsEpoch_.value; }
-  PlotList listOfRow(const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data) const;
+  PlotList listOfRow(const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data,
+                     const SharedColor* colours = nullptr) const;
 
   std::size_t capacity_;
   std::int64_t head_ = -1;

@@ -107,31 +107,6 @@ std::vector<IndicatorName> catalogueKinds() {
   return out;
 }
 
-// What a kind may still allocate live: those listed still allocate on the events they draw (SSL
-// Hybrid meets rows of its colour states and shades not seen before) and are yet to be brought to
-// zero; every kind not listed allocates nothing.
-struct Allowance {
-  IndicatorName name;
-  std::size_t perNewCandle;  // allocations a new candle may make
-  bool ticksAllocate;        // still allocates on some ticks
-};
-
-constexpr std::size_t kAny = SIZE_MAX;
-
-const std::vector<Allowance>& allowances() {
-  static const std::vector<Allowance> list{
-      {IndicatorName::sslHybrid, kAny, true},
-  };
-  return list;
-}
-
-Allowance allowanceOf(IndicatorName name) {
-  for (const Allowance& a : allowances()) {
-    if (a.name == name) return a;
-  }
-  return Allowance{name, 0, false};
-}
-
 class LiveAllocations : public ::testing::TestWithParam<IndicatorName> {};
 
 // A long history, some live bars to warm up (curves that show up only now and then have appeared,
@@ -139,7 +114,6 @@ class LiveAllocations : public ::testing::TestWithParam<IndicatorName> {};
 // replace it.
 TEST_P(LiveAllocations, NoneOnANewCandleOrATickAfterWarmUp) {
   const IndicatorName name = GetParam();
-  const Allowance allowed = allowanceOf(name);
   const std::vector<Candle>& all = dailyComposite();
   constexpr std::size_t kHistory = 3000;
   constexpr std::size_t kWarmUp = 400;
@@ -171,19 +145,14 @@ TEST_P(LiveAllocations, NoneOnANewCandleOrATickAfterWarmUp) {
       onTicks += allocationsOf([&] { feed.onNewCandle(ticks[b][t], Resolution::DAY); });
     }
     replacements += onTicks;
-    if (firstAllocatingBar == 0 && (onNew > allowed.perNewCandle || (onTicks > 0 && !allowed.ticksAllocate))) {
+    if (firstAllocatingBar == 0 && (onNew > 0 || onTicks > 0)) {
       firstAllocatingBar = kHistory + b;
     }
   }
   ASSERT_EQ(feed.length(), kHistory + kWarmUp + kMeasured);
-  if (allowed.perNewCandle != kAny) {
-    EXPECT_LE(mostOnANewCandle, allowed.perNewCandle)
-        << "the most allocations of one new candle, first over at bar " << firstAllocatingBar;
-  }
-  if (!allowed.ticksAllocate) {
-    EXPECT_EQ(replacements, 0u) << "allocations over " << kMeasured * (kTicks - 1) << " ticks, first at bar "
-                                << firstAllocatingBar;
-  }
+  EXPECT_EQ(mostOnANewCandle, 0u) << "the most allocations of one new candle, first at bar " << firstAllocatingBar;
+  EXPECT_EQ(replacements, 0u) << "allocations over " << kMeasured * (kTicks - 1) << " ticks, first at bar "
+                              << firstAllocatingBar;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LiveAllocations, ::testing::ValuesIn(catalogueKinds()),

@@ -974,6 +974,93 @@ TEST(PlotHistory, RowsWrittenOverAFullRingReadAsTheirLists) {
   }
 }
 
+// Rows whose plots take their colours from each candle read as the lists of those colours stored
+// whole: over wrapping rings, replaced live candles, list candles between them (whose styles are
+// not the coloured ones), a colour that is the row's own, and markers without columns.
+TEST(PlotHistory, RowsColouredPerCandleReadAsTheListsOfThoseColours) {
+  PlotLine main("Main", std::nullopt, colors::red, 2.0);
+  PlotLine band("Band", std::nullopt, colors::white);
+  PlotShape mark("Mark", std::nullopt, LabelShape::arrowUp, LabelPosition::belowBar, colors::green, 8.0);
+  PlotDot dot("Dot", std::nullopt, colors::white, 3.0);
+  const std::vector<PlotList> rows{
+      {main, band},            // the main line coloured, the band not
+      {main, band, mark},      // and a marker coloured
+      {main, band, mark, dot}, // and a dot
+      {band, main},            // another layout
+  };
+  const std::vector<std::uint32_t> colouredAt{0b01, 0b101, 0b1101, 0b10};
+  const std::vector<SharedColor> palette{colors::red,          SharedColor(0x4000C3FF), SharedColor(0xFF00C3FF),
+                                         SharedColor(0x40FF0062), SharedColor(0xFF666666), colors::green};
+  const std::vector<std::optional<double>> pool{1.5, std::nullopt, -2.0, 0.0, 7.25};
+  const std::vector<std::string_view> titles{"Main", "Band", "Mark", "Dot"};
+  for (const std::size_t capacity : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{300}}) {
+    PlotHistory byList(capacity);
+    PlotHistory byRow(capacity);
+    std::vector<PlotHistory::RowId> ids;
+    for (std::size_t r = 0; r < rows.size(); ++r) ids.push_back(byRow.rowFor(rows[r], 0, colouredAt[r]));
+    EXPECT_EQ(byRow.rowFor(rows[1], 0, colouredAt[1]), ids[1]) << "the same list and colours give the same row";
+    EXPECT_NE(byRow.rowFor(rows[1]), ids[1]) << "a row without colours of its own is another";
+    const int candles = static_cast<int>(capacity) * 4 + 13;
+    for (int n = 0; n < candles; ++n) {
+      const std::size_t r = static_cast<std::size_t>(n * 7 + n / 5) % rows.size();
+      PlotList list = rows[r];
+      std::vector<std::uint64_t> bits;
+      std::array<SharedColor, 8> colours{};
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::optional<double> v = pool[(static_cast<std::size_t>(n) + i * 3) % pool.size()];
+        bits.push_back(PlotHistory::bitsOf(v));
+        const SharedColor c = palette[(static_cast<std::size_t>(n) * 5 + i + static_cast<std::size_t>(n) / 3) % palette.size()];
+        const bool coloured = ((colouredAt[r] >> i) & 1U) != 0;
+        if (coloured) colours[i] = c;
+        if (const auto* l = list[i].as<PlotLine>()) {
+          PlotLine line = *l;
+          line.value = v;
+          if (coloured) line.color = c;
+          list[i] = Plot(std::move(line));
+        } else if (const auto* sh = list[i].as<PlotShape>()) {
+          PlotShape shape = *sh;
+          shape.value = v;
+          if (coloured) shape.color = c;
+          list[i] = Plot(std::move(shape));
+        } else if (const auto* d = list[i].as<PlotDot>()) {
+          PlotDot dot = *d;
+          dot.value = v;
+          if (coloured) dot.color = c;
+          list[i] = Plot(std::move(dot));
+        }
+      }
+      if (n % 11 == 10) {
+        // A candle written as a list, in the row's own colours and in a coloured one.
+        const PlotList plain = n % 2 == 0 ? rows[r] : list;
+        byList.addFast(withValues(plain, std::vector<std::optional<double>>(plain.size(), 3.0)));
+        byRow.addFast(withValues(plain, std::vector<std::optional<double>>(plain.size(), 3.0)));
+      } else if (n % 9 == 8) {
+        byList.replaceLive(list);
+        byRow.replaceLiveRow(ids[r], bits, {}, colours.data());
+      } else {
+        byList.addFast(list);
+        byRow.addRow(ids[r], bits, {}, colours.data());
+      }
+      ASSERT_EQ(byRow.length(), byList.length());
+      for (std::int64_t k = 0; k < static_cast<std::int64_t>(byList.length()); ++k) {
+        const std::string where =
+            "capacity " + std::to_string(capacity) + ", candle " + std::to_string(n) + ", index " + std::to_string(k);
+        expectSameList(byList[k], byRow[k], where);
+        for (std::string_view title : titles) {
+          const PlotHistory::CurveId a = byList.curveAt(k, title);
+          const PlotHistory::CurveId b = byRow.curveAt(k, title);
+          ASSERT_EQ(a == PlotHistory::kNoCurve, b == PlotHistory::kNoCurve) << where << " " << title;
+          if (a == PlotHistory::kNoCurve) continue;
+          const std::optional<Plot> pa = byList.plotAt(k, a);
+          const std::optional<Plot> pb = byRow.plotAt(k, b);
+          ASSERT_TRUE(pa && pb) << where << " " << title;
+          EXPECT_TRUE(*pa == *pb) << where << " " << title;
+        }
+      }
+    }
+  }
+}
+
 // Blocks of candles appended in one call (`appendRowsThrough`, as a kind's pass writes them) read as
 // the same candles appended one by one: blocks of one row, of rows that differ in a style or in
 // their layout, of rows far apart in number, and blocks the call must refuse (columns not taken yet,

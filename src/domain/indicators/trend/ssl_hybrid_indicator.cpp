@@ -22,9 +22,7 @@ SslHybridDisplay sslHybridDisplay(const std::string& mode) {
 
 SSLHybridIndicator::SSLHybridIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSslHybrid> calculator)
     : IndicatorKind(IndicatorName::sslHybrid, IndicatorPosition::overlayOnTheChart, id, std::move(settings),
-                    std::move(calculator)) {
-  shadeOfAlpha_.fill(kNoShade);
-}
+                    std::move(calculator)) {}
 
 std::unique_ptr<SSLHybridIndicator> SSLHybridIndicator::make(std::int64_t id,
                                                              const std::vector<InputIndicator>& inputs) {
@@ -110,89 +108,22 @@ void SSLHybridIndicator::resetState() {
 
 namespace {
 
-// Bits of a row below its shade: the baseline, SSL1 and SSL2 colours and the markers drawn.
-constexpr std::uint32_t kBaselineBear = 1;
-constexpr std::uint32_t kBaselineGrey = 2;
-constexpr std::uint32_t kSslBear = 4;
-constexpr std::uint32_t kSsl2Bear = 8;
-constexpr std::uint32_t kSsl2Grey = 16;
-constexpr std::uint32_t kExitBuy = 32;
-constexpr std::uint32_t kExitSell = 64;
-constexpr std::uint32_t kDiamond = 128;
-constexpr std::uint32_t kShadeShift = 8;
+// A row is the markers its candle shows; the colours of its lines and arrows come with each candle.
+constexpr std::uint32_t kExitBuy = 1;
+constexpr std::uint32_t kExitSell = 2;
+constexpr std::uint32_t kDiamond = 4;
+// The plots before the markers: the baseline, the channel, SSL1, SSL2 and the ATR bands.
+constexpr std::size_t kLines = 7;
 
 }  // namespace
 
-std::uint32_t SSLHybridIndicator::shadeOf(const SslHybridOutput& o, const std::optional<SharedColor>& baselineOther,
-                                          const std::optional<SharedColor>& ssl2Other) {
-  // A shade learns its neutral colours when first used; rows made before did not show them.
-  // Without branches on whether each is set: which lines are grey changes from candle to candle.
-  const auto fits = [](const std::optional<SharedColor>& known, const std::optional<SharedColor>& seen) {
-    const SharedColor none{0};
-    const bool unseen = !seen.has_value();
-    const bool unknown = !known.has_value();
-    const bool same = known.value_or(none) == seen.value_or(none);
-    return unseen | unknown | same;
-  };
-  const auto matches = [&](const Shade& sh) {
-    const bool bull = sh.bull == o.bullColor;
-    const bool bear = sh.bear == o.bearColor;
-    const bool baseline = fits(sh.baselineOther, baselineOther);
-    const bool ssl2 = fits(sh.ssl2Other, ssl2Other);
-    return bull & bear & baseline & ssl2;
-  };
-  std::uint32_t& hint = shadeOfAlpha_[o.bullColor.value >> 24];
-  // Nearly every candle: the hinted shade knows both neutral colours, so it matches where they are
-  // those seen (or none is seen), and it learns nothing.
-  if (hint < shades_.size()) [[likely]] {
-    const Shade& sh = shades_[hint];
-    if (sh.baselineOther.has_value() && sh.ssl2Other.has_value()) {
-      const bool colours = sh.bull == o.bullColor && sh.bear == o.bearColor;
-      const bool baseline = !baselineOther.has_value() || *baselineOther == *sh.baselineOther;
-      const bool ssl2 = !ssl2Other.has_value() || *ssl2Other == *sh.ssl2Other;
-      if (colours & baseline & ssl2) return hint;
-    }
-  }
-  std::uint32_t shade = 0;
-  if (hint < shades_.size() && matches(shades_[hint])) {
-    shade = hint;
-  } else {
-    while (shade < shades_.size() && !matches(shades_[shade])) ++shade;
-    if (shade == shades_.size()) shades_.push_back(Shade{o.bullColor, o.bearColor, std::nullopt, std::nullopt});
-    hint = shade;
-  }
-  Shade& used = shades_[shade];
-  // Once known, a neutral colour stays: it is the one seen.
-  const bool learnsBaseline = baselineOther.has_value() && !used.baselineOther.has_value();
-  const bool learnsSsl2 = ssl2Other.has_value() && !used.ssl2Other.has_value();
-  if (learnsBaseline) [[unlikely]] used.baselineOther = baselineOther;
-  if (learnsSsl2) [[unlikely]] used.ssl2Other = ssl2Other;
-  return shade;
-}
-
-// A candle's row is its shade (the pair of bull and bear colours the risk gradient gave it, numbered
-// in the order they first appeared) above the bits of which colour each line took and which markers
-// it shows.
-template <typename Set>
-std::uint32_t SSLHybridIndicator::rowOf(const SslHybridOutput& o, const Candle& candle, const Set& set) {
+template <typename Set, typename Colour>
+std::uint32_t SSLHybridIndicator::rowOf(const SslHybridOutput& o, const Candle& candle, const Set& set,
+                                        const Colour& colour) {
   const SslHybridDisplay show = show_;
   const bool channel = show.baseline && drawn_.showBaselineChannel;
   const bool bands = drawn_.showAtrBands;
   const auto shownIf = [](bool shown, double v) { return shown ? std::optional<double>(v) : std::nullopt; };
-
-  std::uint32_t bits = 0;
-  std::optional<SharedColor> baselineOther;
-  std::optional<SharedColor> ssl2Other;
-  if (!(o.baselineColor == o.bullColor)) {
-    bits |= o.baselineColor == o.bearColor ? kBaselineBear : kBaselineGrey;
-    if ((bits & kBaselineGrey) != 0) baselineOther = o.baselineColor;
-  }
-  if (!(o.sslColor == o.bullColor)) bits |= kSslBear;
-  if (!(o.ssl2Color == o.bullColor)) {
-    bits |= o.ssl2Color == o.bearColor ? kSsl2Bear : kSsl2Grey;
-    if ((bits & kSsl2Grey) != 0) ssl2Other = o.ssl2Color;
-  }
-  const std::uint32_t shade = shadeOf(o, baselineOther, ssl2Other);
 
   set(0, shownIf(show.baseline, o.bbmc));
   set(1, shownIf(channel, o.upperk));
@@ -201,28 +132,40 @@ std::uint32_t SSLHybridIndicator::rowOf(const SslHybridOutput& o, const Candle& 
   set(4, shownIf(show.ssl2, o.sslDown2));
   set(5, shownIf(bands, o.upperBand));
   set(6, shownIf(bands, o.lowerBand));
-  std::size_t next = 7;
+  colour(0, o.baselineColor);
+  colour(1, o.baselineColor);
+  colour(2, o.baselineColor);
+  colour(3, o.sslColor);
+  colour(4, o.ssl2Color);
+  std::uint32_t bits = 0;
+  std::size_t next = kLines;
   if (show.exitArrows && o.baseCrossLong) {
     bits |= kExitBuy;
+    colour(next, o.bullColor);
     set(next++, candle.low() - o.atr * 0.3);
   }
   if (show.exitArrows && o.baseCrossShort) {
     bits |= kExitSell;
+    colour(next, o.bearColor);
     set(next++, candle.high() + o.atr * 0.3);
   }
   if (drawn_.showSignals && o.candlesizeViolation) {
     bits |= kDiamond;
     set(next++, candle.high() + o.atr * 0.6);
   }
-  return shade << kShadeShift | bits;
+  // The bar colour follows the baseline's.
+  colour(next, o.baselineColor);
+  return bits;
 }
 
 bool SSLHybridIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
                                       RowValues& out) {
   RollingSslHybrid& ssl = *calculator_;
   ssl.add(FeedIndexInput{feed, index, isNewCandle});
-  out.use(rowOf(*ssl.currentValue(), feed[index],
-                [&out](std::size_t position, const std::optional<double>& v) { out.setAt(position, v); }));
+  out.use(rowOf(
+      *ssl.currentValue(), feed[index],
+      [&out](std::size_t position, const std::optional<double>& v) { out.setAt(position, v); },
+      [&out](std::size_t position, SharedColor c) { out.setColour(position, c); }));
   return true;
 }
 
@@ -232,34 +175,44 @@ bool SSLHybridIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& r
   std::array<SslHybridOutput, RollingSslHybrid::kRun> run;
   // A row's values: the seven lines and at most three markers.
   std::array<std::uint64_t, 10> values;
+  std::array<SharedColor, 11> colours{};
   const auto set = [&values](std::size_t position, const std::optional<double>& v) {
     values[position] = PlotHistory::bitsOf(v);
   };
+  const auto colour = [&colours](std::size_t position, SharedColor c) { colours[position] = c; };
   for (std::size_t k = 0; k < length;) {
     const std::size_t n = ssl.addNewCandles(feed, k, run);
     auto candles = feed.readFromOldest(static_cast<std::int64_t>(length - 1 - k));
     for (std::size_t i = 0; i < n; ++i) {
       const Candle& candle = candles.next();
       values.fill(PlotHistory::bitsOf(std::nullopt));
-      rows.add(rowOf(run[i], candle, set), values);
+      rows.addColoured(rowOf(run[i], candle, set, colour), values, colours.data());
     }
     k += n;
   }
   return true;
 }
 
+std::uint32_t SSLHybridIndicator::rowColourPerCandle(std::uint32_t row) const {
+  // The baseline, the channel, SSL1 and SSL2, then the arrows drawn and the bar colour.
+  std::uint32_t mask = 0x1F;
+  std::size_t next = kLines;
+  if ((row & kExitBuy) != 0) mask |= 1U << next++;
+  if ((row & kExitSell) != 0) mask |= 1U << next++;
+  if ((row & kDiamond) != 0) ++next;
+  return mask | 1U << next;
+}
+
+// The colours here stand until a candle gives its own (see `rowColourPerCandle`).
 PlotList SSLHybridIndicator::rowPlots(std::uint32_t row) const {
-  const Shade& shade = shades_.at(row >> kShadeShift);
-  const SharedColor bull = shade.bull;
-  const SharedColor bear = shade.bear;
+  const SharedColor bull = drawn_.masterBullishColor;
+  const SharedColor bear = drawn_.masterBearishColor;
   const SslHybridDisplay show = sslHybridDisplay(drawn_.displayMode);
   const bool channel = show.baseline && drawn_.showBaselineChannel;
   const bool bands = drawn_.showAtrBands;
-  const SharedColor baseline =
-      (row & kBaselineBear) != 0 ? bear : (row & kBaselineGrey) != 0 ? shade.baselineOther.value_or(bull) : bull;
-  const SharedColor ssl1 = (row & kSslBear) != 0 ? bear : bull;
-  const SharedColor ssl2 =
-      (row & kSsl2Bear) != 0 ? bear : (row & kSsl2Grey) != 0 ? shade.ssl2Other.value_or(bull) : bull;
+  const SharedColor baseline = bull;
+  const SharedColor ssl1 = bull;
+  const SharedColor ssl2 = bull;
   PlotList plots;
   plots.reserve(11);
   plots.emplace_back(PlotLine("Baseline", std::nullopt, baseline, 3.0, PlotStyle::line, show.baseline));

@@ -50,6 +50,7 @@ class SSLHybridIndicator final : public IndicatorKind<SSLHybridIndicator, Rollin
                     RowValues& out) override;
   bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
+  std::uint32_t rowColourPerCandle(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -59,27 +60,13 @@ class SSLHybridIndicator final : public IndicatorKind<SSLHybridIndicator, Rollin
   SSLHybridIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSslHybrid> calculator);
   SSLHybridIndicator(const SSLHybridIndicator&) = default;
 
-  // The bull and bear colours the candles have taken (and the neutral colours of the baseline and
-  // SSL2 beside them), by row shade; only ever added to, so a row keeps its meaning.
-  struct Shade {
-    SharedColor bull;
-    SharedColor bear;
-    std::optional<SharedColor> baselineOther;
-    std::optional<SharedColor> ssl2Other;
-  };
-  std::vector<Shade> shades_;
-  // The shade last found for a bull colour's alpha, checked before use: a pair of colours has one
-  // shade, so the search runs once per pair.
-  static constexpr std::uint32_t kNoShade = UINT32_MAX;
   // The display mode of the drawn settings, read once per copy.
   SslHybridDisplay show_;
-  std::array<std::uint32_t, 256> shadeOfAlpha_;
 
-  // The candle's row, its values through set(position, value).
-  template <typename Set>
-  std::uint32_t rowOf(const SslHybridOutput& o, const Candle& candle, const Set& set);
-  std::uint32_t shadeOf(const SslHybridOutput& o, const std::optional<SharedColor>& baselineOther,
-                        const std::optional<SharedColor>& ssl2Other);
+  // The candle's row (the markers it shows), its values through set(position, value) and the
+  // colours of its lines and arrows through colour(position, colour).
+  template <typename Set, typename Colour>
+  std::uint32_t rowOf(const SslHybridOutput& o, const Candle& candle, const Set& set, const Colour& colour);
 };
 
 

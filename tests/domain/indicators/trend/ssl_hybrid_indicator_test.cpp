@@ -379,11 +379,14 @@ TEST(SSLHybridIndicator, EveryCandleShowsTheColoursAndMarkersOfItsOutput) {
     ASSERT_EQ(kind->hasPlot("Exit Arrow Sell", index), o.baseCrossShort) << bar;
     ASSERT_EQ(kind->hasPlot("Signal Diamond", index), o.candlesizeViolation) << bar;
     const Candle& c = candles[bar];
+    // The arrows' colours are their style inputs' (green and red by default), whatever the shade.
     if (o.baseCrossLong) {
       EXPECT_EQ(kind->getValue(index, "Exit Arrow Buy"), c.low() - o.atr * 0.3) << bar;
+      EXPECT_EQ(kind->getPlotByName<PlotShape>("Exit Arrow Buy", index).value().color, colors::green) << bar;
     }
     if (o.baseCrossShort) {
       EXPECT_EQ(kind->getValue(index, "Exit Arrow Sell"), c.high() + o.atr * 0.3) << bar;
+      EXPECT_EQ(kind->getPlotByName<PlotShape>("Exit Arrow Sell", index).value().color, colors::red) << bar;
     }
     if (o.candlesizeViolation) {
       EXPECT_EQ(kind->getValue(index, "Signal Diamond"), c.high() + o.atr * 0.6) << bar;
