@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "app/core/theme/app_theme_style.h"
-#include "app/features/strategies/application/markets_service.h"
-#include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/features/market_data/application/markets_service.h"
+#include "app/features/market_data/domain/market_detail_rules.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/chart/domain/deal_ticket.h"
 #include "app/features/workspace/presentation/deal_ticket_panel.h"
