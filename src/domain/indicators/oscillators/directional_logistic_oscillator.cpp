@@ -8,8 +8,6 @@ namespace {
 
 int halfUp(int length) { return (clampLength(length) + 1) / 2; }
 
-double logistic(double x, double mean, double slope) { return 1.0 / (1.0 + std::exp(-(x - mean) * slope)); }
-
 // The new bar's first value for a second calculator fed under the same gate as the first.
 template <typename Calc>
 void follow(Calc& calc, bool opened, double v) {

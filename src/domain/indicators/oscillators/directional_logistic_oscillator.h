@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -94,6 +95,26 @@ class RollingDirectionalLogisticOscillator {
   bool open(bool isNew);
   void settle(bool complete, double adx, double plus, double minus);
 
+  // The history pass once every stage has a value: the averages' recursions in registers and the
+  // gates, whose every bar then passes, left out. A bar that would leave a stage without a value
+  // goes back through `open` and `settle`.
+  struct Steady {
+    rolling_detail::SeededAverages<3>::Values probCommitted;
+    rolling_detail::SeededAverages<3>::Values probCurrent;
+    rolling_detail::SeededAverage::Lane strength;
+    rolling_detail::SeededAverage::Lane average;
+    rolling_detail::SeededAverage::Lane cycle;
+    // Whether a bar went through `stepSteady`: before one the stages hold their own state.
+    bool stepped = false;
+  };
+  bool steadyReady() const;
+  Steady enterSteady() const;
+  void leaveSteady(const Steady& s);
+  // A new bar whose ADX is complete and whose means are full (`means_` took it): false, with
+  // nothing else changed, when a stage would have no value.
+  bool stepSteady(Steady& s, double adx, double plus, double minus);
+  static double logistic(double x, double mean, double slope) { return 1.0 / (1.0 + std::exp(-(x - mean) * slope)); }
+
   DirectionalLogisticConfig config_;
   RollingAdx adx_;
   // The long means of +DI, -DI and ADX (lanes 0, 1, 2), fed on the same bars: one ring of
@@ -149,6 +170,8 @@ void RollingDirectionalLogisticOscillator::addHistory(const CandlesFeed& feed, S
   std::array<const Candle*, kBlock> candle;
   std::array<Adx, kBlock> adx;
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  Steady st{};
+  bool steady = false;
   for (std::size_t start = 0; start < length; start += kBlock) {
     const std::size_t n = std::min(kBlock, length - start);
     for (std::size_t k = 0; k < n; ++k) {
@@ -163,11 +186,109 @@ void RollingDirectionalLogisticOscillator::addHistory(const CandlesFeed& feed, S
                        a && plus && minus && adx_.isInitialized()};
         });
     for (std::size_t k = 0; k < n; ++k) {
-      open(true);
-      settle(adx[k].complete, adx[k].adx, adx[k].plus, adx[k].minus);
+      const Adx& a = adx[k];
+      if (steady) [[likely]] {
+        if (a.complete) [[likely]] {
+          means_.add(true, {a.plus, a.minus, a.adx});
+          if (means_.pending() && means_.count() == means_.capacity() && stepSteady(st, a.adx, a.plus, a.minus))
+              [[likely]] {
+            sink(*candle[k]);
+            continue;
+          }
+          leaveSteady(st);
+          open(true);
+          // A second add of the same bar leaves the means as the first did.
+          meansOpened_ = true;
+        } else {
+          leaveSteady(st);
+          open(true);
+        }
+      } else {
+        open(true);
+      }
+      settle(a.complete, a.adx, a.plus, a.minus);
+      steady = steadyReady();
+      if (steady) st = enterSteady();
       sink(*candle[k]);
     }
   }
+  if (steady) leaveSteady(st);
+}
+
+inline bool RollingDirectionalLogisticOscillator::steadyReady() const {
+  return tStrength_ && tSSma_ && tSEma_ && cycleNow_ && lowerSma_ && upperSma_ && lowerEma_ && upperEma_ &&
+         probEmas_.hasValue() && strengthEma_.seeded().pastSeed() && sEma_.seeded().pastSeed() &&
+         sSmaCycle_.seeded().pastSeed();
+}
+
+inline RollingDirectionalLogisticOscillator::Steady RollingDirectionalLogisticOscillator::enterSteady() const {
+  // The committed values are unused until the first step sets them.
+  return Steady{probEmas_.values(), probEmas_.values(), strengthEma_.seeded().lane(), sEma_.seeded().lane(),
+                sSmaCycle_.seeded().lane(), false};
+}
+
+inline void RollingDirectionalLogisticOscillator::leaveSteady(const Steady& s) {
+  if (!s.stepped) return;
+  probEmas_.endSteps(s.probCommitted, s.probCurrent);
+  strengthEma_.seeded().endLane(s.strength);
+  sEma_.seeded().endLane(s.average);
+  sSmaCycle_.seeded().endLane(s.cycle);
+  // As the last bar's `settle` left them: every stage took it.
+  meansOpened_ = true;
+  probsOpened_ = true;
+  strengthGate_.endRun(true);
+  averageGate_.endRun(true);
+  cycleGate_.endRun(true);
+  smaBandGate_.endRun(true);
+  emaBandGate_.endRun(true);
+  barOpen_ = true;
+}
+
+inline bool RollingDirectionalLogisticOscillator::stepSteady(Steady& s, double adx, double plus, double minus) {
+  const double mPlus = means_.current(0) * perMean_;
+  const double mMinus = means_.current(1) * perMean_;
+  const double mAdx = means_.current(2) * perMean_;
+  const double slope = config_.slope;
+  const double alpha = probEmas_.alpha();
+  const double rest = probEmas_.oneMinusAlpha();
+  const double pPlus = alpha * logistic(plus, mPlus, slope) + rest * s.probCurrent[0];
+  const double pMinus = alpha * logistic(minus, mMinus, slope) + rest * s.probCurrent[1];
+  const double pAdx = alpha * logistic(adx, mAdx, slope) + rest * s.probCurrent[2];
+  const double e = std::exp((pPlus - pMinus) * pAdx * config_.oscScale * 2.0);
+  const double strength = s.strength.step((e - 1.0) / (e + 1.0));
+  if (!(std::isfinite(pPlus) && std::isfinite(pMinus) && std::isfinite(pAdx) && std::isfinite(strength)))
+      [[unlikely]] {
+    return false;
+  }
+  const double average = s.average.step(strength);
+  // The open of the bar: the bar before becomes the previous one.
+  cycleRing_.push(*cycleNow_);
+  prevTSSma_ = tSSma_;
+  prevTSEma_ = tSEma_;
+  prevLowerSma_ = lowerSma_;
+  prevUpperSma_ = upperSma_;
+  prevLowerEma_ = lowerEma_;
+  prevUpperEma_ = upperEma_;
+
+  s.stepped = true;
+  s.probCommitted = s.probCurrent;
+  s.probCurrent = {pPlus, pMinus, pAdx};
+  s.strength.take(strength);
+  s.average.take(average);
+  sSma_.add(ValueInput{true, strength});
+  const double mean = sSma_.meanReading().value;
+  const double cycle = s.cycle.step(mean);
+  s.cycle.take(cycle);
+  RollingPercentileBands::addPair(thresholdsSma_, ValueInput{true, mean}, thresholdsEma_, ValueInput{true, average});
+  tStrength_ = strength;
+  tSSma_ = mean;
+  tSEma_ = average;
+  cycleNow_ = cycle;
+  lowerSma_ = thresholdsSma_.lower();
+  upperSma_ = thresholdsSma_.upper();
+  lowerEma_ = thresholdsEma_.lower();
+  upperEma_ = thresholdsEma_.upper();
+  return true;
 }
 
 // Inline: the history pass asks them on every candle.

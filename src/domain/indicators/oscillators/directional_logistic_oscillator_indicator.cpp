@@ -108,7 +108,7 @@ bool DirectionalLogisticOscillatorIndicator::calculateRowsPass(const CandlesFeed
   std::array<const std::uint64_t*, 6> cells;
   for (std::size_t p = 0; p < cells.size(); ++p) cells[p] = block[p].data();
   std::size_t k = 0;
-  dlo.addHistory(feed, [&](const Candle&) {
+  dlo.addHistory(feed, [&](const Candle&) __attribute__((always_inline)) {
     const std::optional<double> strength = dlo.tStrength();
     if (!strength) {
       rowOf[k] = 0;

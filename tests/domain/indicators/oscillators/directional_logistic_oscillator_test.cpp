@@ -294,5 +294,80 @@ TEST(DirectionalLogisticOscillator, TheStrengthOfLiveTicksFollowsAScanOfTheLongM
   }
 }
 
+// Everything the calculator shows, for comparing two of them bar by bar.
+std::vector<std::optional<double>> stateOf(const RollingDirectionalLogisticOscillator& c) {
+  std::vector<std::optional<double>> v{c.tStrength(),
+                                       c.tSSma(),
+                                       c.tSEma(),
+                                       c.lowerSmaThreshold(),
+                                       c.upperSmaThreshold(),
+                                       c.lowerEmaThreshold(),
+                                       c.upperEmaThreshold(),
+                                       c.prevTSSma(),
+                                       c.prevTSEma(),
+                                       c.prevLowerSmaThreshold(),
+                                       c.prevUpperSmaThreshold(),
+                                       c.prevLowerEmaThreshold(),
+                                       c.prevUpperEmaThreshold(),
+                                       static_cast<double>(c.cycleCount()),
+                                       c.mrBuy() ? 1.0 : 0.0,
+                                       c.mrSell() ? 1.0 : 0.0,
+                                       c.revUp() ? 1.0 : 0.0,
+                                       c.revDn() ? 1.0 : 0.0};
+  for (std::size_t i = 0; i < 3; ++i) v.push_back(c.cycle(i));
+  return v;
+}
+
+TEST(DirectionalLogisticOscillator, AHistoryPassEqualsAddsAndLeavesTheirStateForLaterTicks) {
+  // Gaps once every stage has a value (single, in a row, before the end) and one in the warm-up.
+  const std::vector<std::size_t> gaps{20, 300, 301, 302, 555, 556, 700, 1198};
+  std::vector<Candle> candles;
+  double price = 100.0;
+  for (int i = 0; i < 1200; ++i) {
+    price *= 1.0 + 0.004 * std::sin(i * 0.37) + 0.003 * std::cos(i * 1.91);
+    candles.push_back(hlcCandle(i, price * 1.004, price * 0.995, price));
+  }
+  for (std::size_t g : gaps) {
+    const Candle& c = candles[g];
+    candles[g] = Candle(c.openTime(), c.closeTime(), kNoNumber, kNoNumber, kNoNumber, kNoNumber, c.volume());
+  }
+  auto input = [](const Candle& c, bool isNew) { return HighLowCloseInput{c.close(), c.high(), isNew, c.low()}; };
+  const DirectionalLogisticConfig configs[] = {DirectionalLogisticConfig{5, 40, 2.5, 6, 0.5, 2},
+                                               DirectionalLogisticConfig{3, 12, 2.0, 2, 0.18, 1},
+                                               DirectionalLogisticConfig{}};
+  for (const auto& config : configs) {
+    SCOPED_TRACE(config.meanLb);
+    for (std::size_t cut : {std::size_t{299}, std::size_t{500}, std::size_t{1197}, candles.size()}) {
+      SCOPED_TRACE(cut);
+      const std::vector<Candle> head(candles.begin(), candles.begin() + static_cast<std::ptrdiff_t>(cut));
+      auto feed = feedOf(head);
+      RollingDirectionalLogisticOscillator pass(config);
+      RollingDirectionalLogisticOscillator byAdd(config);
+      std::size_t i = 0;
+      std::size_t steadyBars = 0;
+      pass.addHistory(*feed, [&](const Candle&) {
+        byAdd.add(input(head[i], true));
+        ASSERT_EQ(stateOf(pass), stateOf(byAdd)) << "bar " << i;
+        steadyBars += pass.lowerEmaThreshold() ? 1 : 0;
+        ++i;
+      });
+      ASSERT_EQ(i, head.size());
+      if (cut == candles.size()) EXPECT_GT(steadyBars, 0U);
+      // Later ticks: a replacement of the newest bar (another price, a gap, back), then new bars.
+      for (std::size_t j = cut; j < candles.size() + 3; ++j) {
+        const Candle& next = candles[j % candles.size()];
+        const Candle& last = head.back();
+        const Candle other = hlcCandle(0, last.high() * 1.01, last.low(), last.close() * 1.005);
+        for (const HighLowCloseInput& tick : {input(other, false), input(candles[gaps[0]], false), input(last, false),
+                                              input(next, true), input(other, false), input(next, false)}) {
+          pass.add(tick);
+          byAdd.add(tick);
+          ASSERT_EQ(stateOf(pass), stateOf(byAdd)) << "tick after bar " << j;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zedevid::testing
