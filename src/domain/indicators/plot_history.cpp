@@ -1450,6 +1450,15 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
   return true;
 }
 
+bool PlotHistory::rewriteColouredLiveRow(Row& r, std::size_t slot, const std::uint64_t* values,
+                                         const SharedColor* colours) {
+  if (r.numbered != 0) return false;
+  if (!(columnsEpoch_ == r.planEpoch)) planRow(r);
+  writePlannedColoured(r, slot, values, colours, true);
+  ++changes_;
+  return true;
+}
+
 void PlotHistory::writePlannedColoured(Row& row, std::size_t slot, const std::uint64_t* values,
                                        const SharedColor* colours, bool inPlace) {
   for (const ColumnWrite& w : row.columnPlan) w.values[slot] = values[w.cell];
@@ -1510,7 +1519,15 @@ void PlotHistory::appendMember(const MemberWrite& w, std::size_t slot, const std
   putMember(c, slot, member, values[w.cell], m.style, nullptr);
 }
 
-void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data,
+void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
+  addRowWith(id, values, data, nullptr);
+}
+
+void PlotHistory::addColouredRowSlow(RowId id, const ColouredCandle& candle) {
+  addRowWith(id, candle.values, candle.data, candle.colours);
+}
+
+void PlotHistory::addRowWith(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data,
                              const SharedColor* colours) {
   Row& row = rows_.at(id);
   if (values.size() != row.cells.size() + row.numbered) throw ArgumentError("A row takes one value per plot");
@@ -1568,8 +1585,16 @@ void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, st
   ++changes_;
 }
 
-void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data,
-                                 const SharedColor* colours) {
+void PlotHistory::replacePlainLiveRow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
+  replaceLiveRowWith(id, values, data, nullptr);
+}
+
+void PlotHistory::replaceColouredLiveRow(RowId id, const ColouredCandle& candle) {
+  replaceLiveRowWith(id, candle.values, candle.data, candle.colours);
+}
+
+void PlotHistory::replaceLiveRowWith(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data,
+                                     const SharedColor* colours) {
   Row& row = rows_.at(id);
   if (values.size() != row.cells.size() + row.numbered) throw ArgumentError("A row takes one value per plot");
   if (row.numbered != 0 && !numbersGiven(row, values.data())) {

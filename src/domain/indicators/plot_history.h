@@ -171,7 +171,11 @@ class PlotHistory {
         return;
       }
     }
-    addRowSlow(row, values, data, colours);
+    if (colours != nullptr) [[unlikely]] {
+      addColouredRowSlow(row, ColouredCandle{values, data, colours});
+      return;
+    }
+    addRowSlow(row, values, data);
   }
   // A row's plan copied out for a pass that appends that row candle after candle (see
   // `Indicator::RowWriter`): the row's plots that go straight into a column (the first `columns`),
@@ -233,7 +237,13 @@ class PlotHistory {
                          const std::uint64_t* const* cells);
   // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
   void replaceLiveRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {},
-                      const SharedColor* colours = nullptr);
+                      const SharedColor* colours = nullptr) {
+    if (colours != nullptr) [[unlikely]] {
+      replaceColouredLiveRow(row, ColouredCandle{values, data, colours});
+      return;
+    }
+    replacePlainLiveRow(row, values, data);
+  }
   // As `replaceLiveRow` with one value per plot and no data, where the newest candle already is a
   // candle of `row` and nothing of it needs releasing (no versions, no kept plots or data): its cells
   // are overwritten in place, as a live tick mostly does. False, having changed nothing, otherwise.
@@ -243,13 +253,7 @@ class PlotHistory {
     Row& r = rows_[row];
     const auto slot = static_cast<std::size_t>(head_);
     if (!r.direct || r.dataCount != 0 || layoutAt(slot) != r.layout) return false;
-    if (r.colourPerCandle != 0) [[unlikely]] {
-      if (r.numbered != 0) return false;
-      if (!(columnsEpoch_ == r.planEpoch)) planRow(r);
-      writePlannedColoured(r, slot, values, colours, true);
-      ++changes_;
-      return true;
-    }
+    if (r.colourPerCandle != 0) [[unlikely]] return rewriteColouredLiveRow(r, slot, values, colours);
     if (r.numbered != 0 && !numbersGiven(r, values)) return false;
     if (!(columnsEpoch_ == r.planEpoch)) [[unlikely]] planRow(r);
     for (const ColumnWrite& w : r.columnPlan) w.values[slot] = values[w.cell];
@@ -1003,8 +1007,21 @@ class PlotHistory {
   // `styles`: the candle's style per cell, for a row that colours its candles; else the row's.
   void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data,
                 std::size_t othersHeld, bool fresh, const std::uint16_t* styles = nullptr);
-  void addRowSlow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data,
-                  const SharedColor* colours = nullptr);
+  // The candle of a row with the colours its candles give, in one argument: a call with more than
+  // fits in registers would make every caller of `addRow` and `replaceLiveRow` keep a frame.
+  struct ColouredCandle {
+    std::span<const std::uint64_t> values;
+    std::span<PlotData> data;
+    const SharedColor* colours;
+  };
+  void addRowSlow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data);
+  void addColouredRowSlow(RowId row, const ColouredCandle& candle);
+  void addRowWith(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data,
+                  const SharedColor* colours);
+  void replacePlainLiveRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data);
+  void replaceColouredLiveRow(RowId row, const ColouredCandle& candle);
+  void replaceLiveRowWith(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data,
+                          const SharedColor* colours);
   // The candle's styles of a row that colours its candles, in `row.candleStyles`; null for a row
   // without colours or a candle that gives none.
   const std::uint16_t* candleStylesOf(Row& row, const SharedColor* colours);
@@ -1066,6 +1083,8 @@ class PlotHistory {
   // where null); `inPlace` over the same row's candle (as `rewriteLiveRow`).
   void writePlannedColoured(Row& row, std::size_t slot, const std::uint64_t* values, const SharedColor* colours,
                             bool inPlace = false);
+  // `rewriteLiveRow` of a row that colours its candles; out of line, off the plain rows' path.
+  bool rewriteColouredLiveRow(Row& row, std::size_t slot, const std::uint64_t* values, const SharedColor* colours);
   // Writes the family's member of a row's candle.
   void appendMember(const MemberWrite& write, std::size_t slot, const std::uint64_t* values);
   // Whether a candle of the row gives a number for each of its family plots.
