@@ -52,12 +52,7 @@ bool RollingDirectionalLogisticOscillator::open(bool isNew) {
   if (isNew) {
     if (barOpen_) {
       if (cycleNow_) cycleRing_.push(*cycleNow_);
-      prevTSSma_ = tSSma_;
-      prevTSEma_ = tSEma_;
-      prevLowerSma_ = lowerSma_;
-      prevUpperSma_ = upperSma_;
-      prevLowerEma_ = lowerEma_;
-      prevUpperEma_ = upperEma_;
+      keepAsPrevious();
     }
     barOpen_ = true;
     meansOpened_ = false;

@@ -94,6 +94,15 @@ class RollingDirectionalLogisticOscillator {
   // it with what the ADX gave (`complete` as `RollingAdx::complete`).
   bool open(bool isNew);
   void settle(bool complete, double adx, double plus, double minus);
+  // The bar's averages become the previous bar's, as a new bar opens.
+  void keepAsPrevious() {
+    prevTSSma_ = tSSma_;
+    prevTSEma_ = tSEma_;
+    prevLowerSma_ = lowerSma_;
+    prevUpperSma_ = upperSma_;
+    prevLowerEma_ = lowerEma_;
+    prevUpperEma_ = upperEma_;
+  }
 
   // The history pass once every stage has a value: the averages' recursions in registers and the
   // gates, whose every bar then passes, left out. A bar that would leave a stage without a value
@@ -263,12 +272,7 @@ inline bool RollingDirectionalLogisticOscillator::stepSteady(Steady& s, double a
   const double average = s.average.step(strength);
   // The open of the bar: the bar before becomes the previous one.
   cycleRing_.push(*cycleNow_);
-  prevTSSma_ = tSSma_;
-  prevTSEma_ = tSEma_;
-  prevLowerSma_ = lowerSma_;
-  prevUpperSma_ = upperSma_;
-  prevLowerEma_ = lowerEma_;
-  prevUpperEma_ = upperEma_;
+  keepAsPrevious();
 
   s.stepped = true;
   s.probCommitted = s.probCurrent;
