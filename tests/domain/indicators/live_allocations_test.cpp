@@ -1,6 +1,5 @@
 // A live tick and a new candle allocate nothing once a kind is warmed up: every kind of the catalogue,
-// at its default inputs, over a long history, counted by an allocation hook on this thread (the
-// kinds still short of it are listed with what they may allocate). Under
+// at its default inputs, over a long history, counted by an allocation hook on this thread. Under
 // the address sanitizer the hook is the sanitizer's own (its allocator stays in charge, with its
 // checks); elsewhere this program's operator new counts.
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/indicators/volume/open_time_log.h"
 #include "kind_test_support.h"
 #include "support/indicator_harness.h"
 
@@ -97,6 +97,20 @@ TEST(LiveAllocations, TheCounterSeesAnAllocation) {
   EXPECT_EQ(allocationsOf([&] { kept = new std::vector<double>(100); }), 2u);
   delete kept;
   EXPECT_EQ(allocationsOf([] {}), 0u);
+}
+
+// The open-time log grows in doubling chunks; room made ahead is where later times go, across
+// several chunk ends, and a copy appends in chunks of its own.
+TEST(LiveAllocations, AnOpenTimeLogPushesIntoTheRoomMadeAhead) {
+  OpenTimeLog log;
+  for (std::int64_t t = 0; t < 100; ++t) log.push(t);
+  log.reserve(1000);
+  // 1,000 times end in the chunk of 1,024 that starts at 960.
+  EXPECT_EQ(allocationsOf([&] {
+              for (std::int64_t t = 100; t < 1984; ++t) log.push(t);
+            }),
+            0u);
+  EXPECT_GT(allocationsOf([&] { log.push(1984); }), 0u) << "past the room made ahead";
 }
 
 std::vector<IndicatorName> catalogueKinds() {

@@ -10,7 +10,9 @@
 // reallocates what a view reads. Views may therefore be read on another thread (a deep clone's copy
 // of the plot history) while the owner appends. A copy of the log shares the full chunks and copies
 // the partly filled one, so the copy and the original append without touching each other's slots.
+// Chunks may be made ahead (`reserve`), so a live append finds its room already there.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -162,9 +164,19 @@ class OpenTimeLog {
     using namespace open_time_detail;
     const std::size_t k = chunkOf(size_);
     const std::size_t slot = size_ - chunkStart(k);
-    if (slot == 0) storage_->chunks[k] = std::make_shared<std::int64_t[]>(chunkSize(k));
+    if (slot == 0 && !storage_->chunks[k]) storage_->chunks[k] = std::make_shared<std::int64_t[]>(chunkSize(k));
     storage_->chunks[k][slot] = t;
     ++size_;
+  }
+
+  // Makes the chunks that hold the first `count` times now, so pushing up to them allocates nothing.
+  void reserve(std::size_t count) {
+    using namespace open_time_detail;
+    if (count == 0) return;
+    const std::size_t last = std::min(chunkOf(count - 1), kChunks - 1);
+    for (std::size_t k = 0; k <= last; ++k) {
+      if (!storage_->chunks[k]) storage_->chunks[k] = std::make_shared<std::int64_t[]>(chunkSize(k));
+    }
   }
 
   // Views taken before keep their times: a fresh storage, the old one stays with them.
@@ -179,10 +191,10 @@ class OpenTimeLog {
   static std::shared_ptr<open_time_detail::Storage> copyOf(const OpenTimeLog& other) {
     using namespace open_time_detail;
     auto storage = std::make_shared<Storage>(*other.storage_);
-    if (other.size_ == 0) return storage;
-    // The chunk the next time goes to, when it is partly filled, is the only one either side
-    // writes to again.
+    // The chunk the next time goes to, and every chunk made ahead after it, are the ones either
+    // side writes to again: the copy keeps only the filled part of the first, and none of the rest.
     const std::size_t k = chunkOf(other.size_);
+    for (std::size_t j = k; j < kChunks; ++j) storage->chunks[j].reset();
     const std::size_t filled = other.size_ - chunkStart(k);
     if (filled > 0) {
       auto chunk = std::make_shared<std::int64_t[]>(chunkSize(k));

@@ -121,6 +121,10 @@ void RollingWyckoffVolume::reserveForLive(std::size_t length, std::size_t capaci
   const std::size_t made = views_.size();
   const std::size_t ahead = made * (capacity > length ? capacity - length : 0) / length;
   views_.reserveSpares(ahead + (made + ahead) / 16 + 16);
+  // The log's times at the pass's rate over the ring's free room, with the same margin.
+  const std::size_t times = log_.size() + (forming_ ? 1 : 0);
+  const std::size_t timesAhead = times * (capacity > length ? capacity - length : 0) / length;
+  log_.reserve(times + timesAhead + (times + timesAhead) / 16 + 16);
 }
 
 void RollingWyckoffVolume::clear() {

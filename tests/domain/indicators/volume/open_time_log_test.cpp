@@ -62,22 +62,27 @@ TEST(OpenTimeLog, TheFormingTimeLivesInTheViewOnly) {
 }
 
 TEST(OpenTimeLog, ACopyAndItsOriginalAppendApart) {
-  // At a chunk's end, inside a chunk and inside a later one.
+  // At a chunk's end, inside a chunk and inside a later one; with room made ahead for both or neither.
   for (const std::size_t size : {std::size_t{0}, std::size_t{64}, std::size_t{100}, std::size_t{300}}) {
-    OpenTimeLog original;
-    for (const std::int64_t t : ramp(0, size)) original.push(t);
-    const OpenTimeSet before = original.view();
-    OpenTimeLog copy = original;
-    for (const std::int64_t t : ramp(1'000'000, 200)) original.push(t);
-    for (const std::int64_t t : ramp(2'000'000, 200)) copy.push(t);
+    for (const std::size_t reserved : {std::size_t{0}, std::size_t{1000}}) {
+      SCOPED_TRACE(reserved);
+      OpenTimeLog original;
+      for (const std::int64_t t : ramp(0, size)) original.push(t);
+      original.reserve(reserved);
+      const OpenTimeSet before = original.view();
+      OpenTimeLog copy = original;
+      copy.reserve(reserved);
+      for (const std::int64_t t : ramp(1'000'000, 200)) original.push(t);
+      for (const std::int64_t t : ramp(2'000'000, 200)) copy.push(t);
 
-    std::vector<std::int64_t> expectedOriginal = ramp(0, size);
-    std::vector<std::int64_t> expectedCopy = expectedOriginal;
-    for (const std::int64_t t : ramp(1'000'000, 200)) expectedOriginal.push_back(t);
-    for (const std::int64_t t : ramp(2'000'000, 200)) expectedCopy.push_back(t);
-    EXPECT_EQ(itemsOf(original.view()), expectedOriginal) << size;
-    EXPECT_EQ(itemsOf(copy.view()), expectedCopy) << size;
-    EXPECT_EQ(itemsOf(before), ramp(0, size)) << size;
+      std::vector<std::int64_t> expectedOriginal = ramp(0, size);
+      std::vector<std::int64_t> expectedCopy = expectedOriginal;
+      for (const std::int64_t t : ramp(1'000'000, 200)) expectedOriginal.push_back(t);
+      for (const std::int64_t t : ramp(2'000'000, 200)) expectedCopy.push_back(t);
+      EXPECT_EQ(itemsOf(original.view()), expectedOriginal) << size;
+      EXPECT_EQ(itemsOf(copy.view()), expectedCopy) << size;
+      EXPECT_EQ(itemsOf(before), ramp(0, size)) << size;
+    }
   }
 }
 
