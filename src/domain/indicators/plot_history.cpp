@@ -247,7 +247,9 @@ std::uint32_t PlotHistory::DataColumn::unusedEntry() {
   if ((i >> kBlockBits) == blocks_.size()) {
     blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
     // The free list holds at most every entry made: with room for all, releasing never grows it.
-    free_.reserve(blocks_.size() * kBlockSize);
+    // The room doubles, as a block at a time would copy and remap the list on every block.
+    const std::size_t all = blocks_.size() * kBlockSize;
+    if (free_.capacity() < all) free_.reserve(std::max(all, 2 * free_.capacity()));
   }
   return i;
 }

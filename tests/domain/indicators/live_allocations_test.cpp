@@ -34,13 +34,16 @@ namespace {
 
 thread_local bool counting = false;
 thread_local std::uint64_t allocations = 0;
+thread_local std::uint64_t allocatedBytes = 0;
 
-inline void noteAllocation() {
-  if (counting) ++allocations;
+inline void noteAllocation(std::size_t bytes) {
+  if (!counting) return;
+  ++allocations;
+  allocatedBytes += bytes;
 }
 
 #if defined(ZEDEVID_COUNT_THROUGH_SANITIZER)
-void onMalloc(const volatile void*, std::size_t) { noteAllocation(); }
+void onMalloc(const volatile void*, std::size_t bytes) { noteAllocation(bytes); }
 void onFree(const volatile void*) {}
 const bool hooked = [] { return __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0; }();
 #else
@@ -51,10 +54,18 @@ const bool hooked = true;
 template <typename F>
 std::uint64_t allocationsOf(F&& f) {
   allocations = 0;
+  allocatedBytes = 0;
   counting = true;
   f();
   counting = false;
   return allocations;
+}
+
+// Bytes allocated on this thread while `f` runs, freed or not.
+template <typename F>
+std::uint64_t bytesAllocatedBy(F&& f) {
+  allocationsOf(std::forward<F>(f));
+  return allocatedBytes;
 }
 
 }  // namespace
@@ -63,12 +74,12 @@ std::uint64_t allocationsOf(F&& f) {
 #if !defined(ZEDEVID_COUNT_THROUGH_SANITIZER)
 namespace {
 void* countedNew(std::size_t n) {
-  zedevid::testing::noteAllocation();
+  zedevid::testing::noteAllocation(n);
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
 void* countedAlignedNew(std::size_t n, std::align_val_t a) {
-  zedevid::testing::noteAllocation();
+  zedevid::testing::noteAllocation(n);
   const auto align = static_cast<std::size_t>(a);
   if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
   throw std::bad_alloc();
@@ -167,6 +178,40 @@ TEST_P(LiveAllocations, NoneOnANewCandleOrATickAfterWarmUp) {
   EXPECT_EQ(mostOnANewCandle, 0u) << "the most allocations of one new candle, first at bar " << firstAllocatingBar;
   EXPECT_EQ(replacements, 0u) << "allocations over " << kMeasured * (kTicks - 1) << " ticks, first at bar "
                               << firstAllocatingBar;
+}
+
+// A history pass allocates in proportion to its candles: a table or list that grows by a fixed step
+// copies itself on every step and allocates with the square of the history (freed again, so the
+// bytes held never show it). The composite series repeated, each copy later than the one before.
+TEST_P(LiveAllocations, AHistoryPassAllocatesInProportionToItsCandles) {
+  const std::vector<Candle>& composite = dailyComposite();
+  constexpr std::size_t kShort = 4'000;
+  constexpr std::size_t kLong = 8 * kShort;
+  ASSERT_GE(composite.size(), kShort);
+  std::vector<Candle> candles;
+  candles.reserve(kLong);
+  const std::int64_t span = composite.back().openTime().millisecondsSinceEpoch() -
+                            composite.front().openTime().millisecondsSinceEpoch() + 86'400'000;
+  for (std::int64_t copy = 0; candles.size() < kLong; ++copy) {
+    for (std::size_t i = 0; i < composite.size() && candles.size() < kLong; ++i) {
+      const Candle& c = composite[i];
+      const auto later = [&](const DateTime& t) {
+        return DateTime::fromMillisecondsSinceEpoch(t.millisecondsSinceEpoch() + copy * span, t.isUtc());
+      };
+      candles.emplace_back(later(c.openTime()), later(c.closeTime()), c.open(), c.high(), c.low(), c.close(),
+                           c.volume());
+    }
+  }
+  const auto bytesOfAPass = [&](std::size_t length) {
+    const auto feed = feedOf(std::vector<Candle>(candles.begin(), candles.begin() + static_cast<std::ptrdiff_t>(length)));
+    auto indicator = engineBuild(GetParam());
+    return bytesAllocatedBy([&] { indicator->initCurvesData(*feed); });
+  };
+  const double shortBytes = static_cast<double>(bytesOfAPass(kShort));
+  const double longBytes = static_cast<double>(bytesOfAPass(kLong));
+  // Eight times the candles; a pass that grows its room in doubling steps stays near eight.
+  EXPECT_LE(longBytes, 12.0 * shortBytes) << shortBytes << " bytes for " << kShort << " candles, " << longBytes
+                                          << " for " << kLong;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LiveAllocations, ::testing::ValuesIn(catalogueKinds()),
