@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "calculator_steps.h"
@@ -555,6 +558,45 @@ TEST(RollingPercentileBands, APairFedSideBySideGivesEachWindowsSortedRanks) {
       }
       EXPECT_GT(ranked, series.a.size() / 2) << series.what << ", length " << c.length;
     }
+  }
+}
+
+// The bands against two single nearest-rank percentiles of the same window, bit for bit: which of
+// -0 and +0 a band gives follows the order the sorted copy keeps among equal values, and a band
+// must give the single percentile's zero on every bar and tick, through gaps, at many window sizes.
+TEST(RollingPercentileBands, SignedZerosGiveTheSinglePercentilesBits) {
+  const auto sameBits = [](const std::optional<double>& a, const std::optional<double>& b) {
+    return a.has_value() == b.has_value() && (!a || std::memcmp(&*a, &*b, sizeof(double)) == 0);
+  };
+  for (int length : {1, 2, 7, 64, 360}) {
+    // Bands that are zeros of each sign, so that the bits are put to the test.
+    std::array<std::size_t, 2> zeros{};
+    for (const auto& [lowerP, upperP] : {std::pair{5.0, 95.0}, std::pair{10.0, 90.0}, std::pair{50.0, 50.0}}) {
+      const std::vector<ScriptBar> bars = zerosScript(static_cast<std::uint64_t>(length) * 31 + 7, 3000);
+      RollingPercentileBands bands(length, lowerP, upperP);
+      RollingPercentileNearestRank lower(length, lowerP);
+      RollingPercentileNearestRank upper(length, upperP);
+      std::size_t ranked = 0;
+      for (std::size_t i = 0; i < bars.size(); ++i) {
+        for (std::size_t t = 0; t < bars[i].ticks.size(); ++t) {
+          const ValueInput input{t == 0, bars[i].ticks[t]};
+          bands.add(input);
+          lower.add(input);
+          upper.add(input);
+          const std::string at = "length " + std::to_string(length) + ", " + std::to_string(lowerP) + ", bar " +
+                                 std::to_string(i) + ", tick " + std::to_string(t);
+          ASSERT_TRUE(sameBits(bands.lower(), lower.currentValue())) << at;
+          ASSERT_TRUE(sameBits(bands.upper(), upper.currentValue())) << at;
+        }
+        ranked += bands.lower() ? 1 : 0;
+        for (const std::optional<double>& band : {bands.lower(), bands.upper()}) {
+          if (band && *band == 0.0) ++zeros[std::signbit(*band) ? 1 : 0];
+        }
+      }
+      EXPECT_GT(ranked, bars.size() / 2) << length;
+    }
+    EXPECT_GT(zeros[0], 100u) << length;
+    EXPECT_GT(zeros[1], 100u) << length;
   }
 }
 
