@@ -314,6 +314,45 @@ void RollingPercentileRank::add(const ValueInput& input) {
   value_ = static_cast<double>(below) / static_cast<double>(k) * 100;
 }
 
+void RollingPercentileRank::addNewBars(std::size_t count, const double* values, rolling_detail::Maybe* out) {
+  std::size_t i = 0;
+  while (i < count) {
+    // A full ring with a held value: each bar commits the held one, counts and holds its own. The
+    // slot the commit writes is the oldest left, which the count takes back out.
+    if (scans_ && bar_.pending() && bar_.ring().full()) {
+      auto run = bar_.beginRun();
+      const double* slots = run.ring.slots;
+      const std::size_t capacity = run.ring.capacity;
+      const auto k = static_cast<double>(rangeStatisticsToSize(length_));
+      std::size_t next = run.ring.next;
+      double held = run.held;
+      double value = 0.0;
+      const std::size_t from = i;
+      for (; i < count; ++i) {
+        const double x = values[i];
+        if (!std::isfinite(x)) [[unlikely]] break;
+        run.ring.slots[next] = held;
+        next = next + 1 == capacity ? 0 : next + 1;
+        std::size_t below = countBelow(std::span<const double>(slots, capacity), x);
+        below -= slots[next] < x ? 1 : 0;
+        value = static_cast<double>(below) / k * 100;
+        out[i] = value;
+        held = x;
+      }
+      if (i != from) {
+        run.ring.next = next;
+        run.held = held;
+        bar_.endRun(run);
+        value_ = value;
+      }
+      if (i == count) return;
+    }
+    add(ValueInput{true, values[i]});
+    out[i] = value_;
+    ++i;
+  }
+}
+
 void RollingPercentileRank::clear() {
   bar_.clear();
   sorted_.clear();

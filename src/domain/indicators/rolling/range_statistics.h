@@ -250,6 +250,9 @@ class RollingPercentileRank final : public rolling_detail::CalculationBase<Rolli
   explicit RollingPercentileRank(int length);
 
   void add(const ValueInput& input) override;
+  // `count` new bars, the i-th worth values[i]: out[i] is `currentValue` after it, as `add` of each
+  // one after the other gives it. A full window's bars go round its ring in registers.
+  void addNewBars(std::size_t count, const double* values, rolling_detail::Maybe* out);
   std::optional<double> currentValue() const override { return value_; }
   void clear() override;
 
