@@ -259,6 +259,8 @@ class RollingPercentileRank final : public rolling_detail::CalculationBase<Rolli
   // Windows up to this long are counted by a scan of the ring, which the processor runs several
   // values a step, faster than keeping a sorted copy (a search and a shift on every bar).
   static constexpr int kScanUpTo = 128;
+  // The most bars of a run counted from one copy of the window's series.
+  static constexpr std::size_t kRankBlock = 128;
 
  private:
   int length_;

@@ -253,6 +253,7 @@ TEST(RollingPercentileRank, RunsOfNewBarsMatchAScanOfTheWindow) {
   };
   const Case cases[] = {
       {"one value", 1, 3, 0.0},
+      {"two, gaps", 2, 3, 0.1},
       {"short, gaps", 5, 4, 0.2},
       {"one wide step and three", 19, 7, 0.05},
       {"long, ties", 100, 6, 0.0},
