@@ -133,8 +133,9 @@ class RollingSslHybrid {
   // as `add` of each one after the other would give them: out[i] for the i-th. The averages go
   // over the whole run one after the other. Gives how many candles it took.
   std::size_t addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out);
-  // The most candles `addNewCandles` takes in one call.
-  static constexpr std::size_t kRun = 128;
+  // The most candles `addNewCandles` takes in one call: a whole block of the averages' runs, so
+  // each average sets up its steady loop half as often as over 128.
+  static constexpr std::size_t kRun = 256;
   const std::optional<SslHybridOutput>& currentValue() const { return output_; }
   void clear();
 
