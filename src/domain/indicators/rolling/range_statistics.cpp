@@ -1,6 +1,7 @@
 #include "domain/indicators/rolling/range_statistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,26 @@ std::size_t countBelow(std::span<const double> values, double x) {
   auto below = static_cast<std::size_t>(c[0] + c[1]);
   for (; i < n; ++i) below += a[i] < x ? 1 : 0;
   return below;
+}
+
+
+// below[i] = how many of window[i], ..., window[i + length - 1] are strictly below xs[i], for i
+// under m: the counts of a run, each of its own stretch of one series.
+__attribute__((target("avx2"))) void countWindowsBelowWide(const double* series, std::size_t length,
+                                                           const double* xs, std::size_t m, std::uint32_t* below) {
+  for (std::size_t i = 0; i < m; ++i) below[i] = static_cast<std::uint32_t>(countBelowWide(series + i, length, xs[i]));
+}
+
+void countWindowsBelow(const double* series, std::size_t length, const double* xs, std::size_t m,
+                       std::uint32_t* below) {
+  static const bool wide = hasWideCompares();
+  if (wide) {
+    countWindowsBelowWide(series, length, xs, m, below);
+    return;
+  }
+  for (std::size_t i = 0; i < m; ++i) {
+    below[i] = static_cast<std::uint32_t>(countBelow(std::span<const double>(series + i, length), xs[i]));
+  }
 }
 
 }  // namespace
@@ -312,6 +333,52 @@ void RollingPercentileRank::add(const ValueInput& input) {
   // The newest bar against the newest length - 1 committed ones (all of them while the ring fills).
   const std::size_t k = std::min(bar_.ring().size() + 1, rangeStatisticsToSize(length_));
   value_ = static_cast<double>(below) / static_cast<double>(k) * 100;
+}
+
+void RollingPercentileRank::addNewBars(std::size_t count, const double* values, rolling_detail::Maybe* out) {
+  std::size_t i = 0;
+  while (i < count) {
+    // A full ring with a held value: each finite bar commits the one before and is counted against
+    // the newest length - 1 committed values. Those are the values just before it in the series of
+    // the ring (oldest first), the held value and the run's bars, so the counts of a block read one
+    // copy of that series and none waits on another.
+    if (scans_ && bar_.pending() && bar_.ring().full()) {
+      const std::size_t window = rangeStatisticsToSize(length_) - 1;
+      std::size_t m = 0;
+      while (m < kRankBlock && i + m < count && std::isfinite(values[i + m])) ++m;
+      if (m != 0) {
+        auto run = bar_.beginRun();
+        const std::size_t capacity = run.ring.capacity;
+        // The newest `window` committed values once the held one is in: the ring less its two
+        // oldest, then the held value (none of either for a window of one).
+        std::array<double, kScanUpTo + kRankBlock> series;
+        std::size_t at = run.ring.next;
+        for (std::size_t j = 0; j < capacity; ++j) {
+          if (j >= 2 && window != 0) series[j - 2] = run.ring.slots[at];
+          at = at + 1 == capacity ? 0 : at + 1;
+        }
+        if (window != 0) series[window - 1] = run.held;
+        std::copy_n(values + i, m - 1, series.begin() + static_cast<std::ptrdiff_t>(window));
+        std::array<std::uint32_t, kRankBlock> below;
+        countWindowsBelow(series.data(), window, values + i, m, below.data());
+        const auto k = static_cast<double>(rangeStatisticsToSize(length_));
+        for (std::size_t j = 0; j < m; ++j) out[i + j] = static_cast<double>(below[j]) / k * 100;
+        // The ring as the bars' commits leave it: the held value, then each bar but the last.
+        for (std::size_t j = 0; j < m; ++j) {
+          run.ring.slots[run.ring.next] = j == 0 ? run.held : values[i + j - 1];
+          run.ring.next = run.ring.next + 1 == capacity ? 0 : run.ring.next + 1;
+        }
+        run.held = values[i + m - 1];
+        bar_.endRun(run);
+        value_ = out[i + m - 1];
+        i += m;
+        continue;
+      }
+    }
+    add(ValueInput{true, values[i]});
+    out[i] = value_;
+    ++i;
+  }
 }
 
 void RollingPercentileRank::clear() {

@@ -250,12 +250,17 @@ class RollingPercentileRank final : public rolling_detail::CalculationBase<Rolli
   explicit RollingPercentileRank(int length);
 
   void add(const ValueInput& input) override;
+  // `count` new bars, the i-th worth values[i]: out[i] is `currentValue` after it, as `add` of each
+  // one after the other gives it. A full window's bars go round its ring in registers.
+  void addNewBars(std::size_t count, const double* values, rolling_detail::Maybe* out);
   std::optional<double> currentValue() const override { return value_; }
   void clear() override;
 
   // Windows up to this long are counted by a scan of the ring, which the processor runs several
   // values a step, faster than keeping a sorted copy (a search and a shift on every bar).
   static constexpr int kScanUpTo = 128;
+  // The most bars of a run counted from one copy of the window's series.
+  static constexpr std::size_t kRankBlock = 128;
 
  private:
   int length_;

@@ -197,122 +197,20 @@ double RollingSslHybrid::channelRange(double h, double l, bool hasOlder, double 
   return config_.useTrueRange ? tr : h - l;
 }
 
-void RollingSslHybrid::add(const FeedIndexInput& input) {
-  const bool isNew = input.isNewCandle;
-  const CandlesFeed& feed = input.candlesFeed;
-  const Candle& candle = feed[input.index];
-  const double h = candle.high();
-  const double l = candle.low();
-  const double c = candle.close();
-  const bool hasOlder = input.index + 1 < static_cast<std::int64_t>(feed.length());
-  const double previousClose = hasOlder ? feed[input.index + 1].close() : c;
-  const double source = config_.source == CandleSource::close ? c : candle.getSourceValue(config_.source);
-  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-  const Seen seen{bits(h), bits(l), bits(c), bits(source), bits(previousClose), hasOlder, true};
-  // An add of the same inputs again on the same candle leaves every calculator as it was.
-  const bool sameRange = !isNew && seen_.valid && seen.high == seen_.high && seen.low == seen_.low &&
-                         seen.previousClose == seen_.previousClose && seen.hasOlder == seen_.hasOlder;
-
-  // The bar is written where it is kept, field by field: what an unchanged input would give again
-  // stays as the last add left it. (A bar built aside and copied in costs a stalled load for
-  // every wide copy of fields just stored.)
-  Bar& bar = last_;
-  bar.open = candle.open();
-  bar.high = h;
-  bar.low = l;
-  bar.close = c;
-  bar.hasOlder = hasOlder;
-  bar.previousClose = previousClose;
-  bar.source = source;
-  if (!(sameRange && seen.close == seen_.close)) bar.bbmc = bbmc_.add(isNew, h, l, c);
-  if (config_.source != CandleSource::close) {
-    if (!(sameRange && seen.source == seen_.source)) bar.keltma = keltma_.add(isNew, h, l, source);
-  } else {
-    bar.keltma = RollingReading<double>{0.0, false};
-  }
-  if (!sameRange) {
-    atr_.add(input);
-    const std::optional<double> atr = atr_.currentValue();
-    bar.atr = RollingReading<double>{atr.value_or(0.0), atr.has_value()};
-    atrPercentile_.add(ValueInput{isNew, atr.value_or(h - l)});
-    bar.atrPercentile = atrPercentile_.currentValue();
-    const double range = channelRange(h, l, hasOlder, previousClose);
-    rangema_.add(ValueInput{isNew, range});
-    const std::optional<double> rangema = rangema_.currentValue();
-    bar.rangema = RollingReading<double>{rangema.value_or(0.0), rangema.has_value()};
-    emaHigh_.addPair(emaLow_, isNew, h, l, &bar.steps[0]);
-    maHigh_.addPair(maLow_, isNew, h, l, &bar.steps[2]);
-    exitHigh_.addPair(exitLow_, isNew, h, l, &bar.steps[4]);
-  }
-  seen_ = seen;
-  // Composed in place for the same reason.
-  if (!output_) output_.emplace();
-  compose(isNew, bar, *output_);
+int RollingSslHybrid::alphaOf(double atrPercentile) {
+  // A rank takes one of a window's few fractions: the alpha of each is worked out once.
+  const auto bits = std::bit_cast<std::uint64_t>(atrPercentile);
+  // Ranks are few round fractions whose low bits are mostly zero: a multiply spreads them.
+  AlphaEntry& e = alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kAlphaBits)];
+  if (e.known && e.bits == bits) [[likely]] return e.alpha;
+  return alphaMiss(atrPercentile);
 }
 
-std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out) {
-  const std::size_t length = feed.length();
-  if (k >= length) return 0;
-  const std::size_t n = std::min({out.size(), kRun, length - k});
-  const auto from = static_cast<std::int64_t>(length - 1 - k);
-  std::array<double, kRun> open, high, low, close, source, previous, atr, range;
-  std::array<RollingReading<double>, kRun> bbmc, keltma, atrReading, rangema;
-  std::array<std::array<RollingReading<double>, kRun>, 6> steps;
-  {
-    auto candles = feed.readFromOldest(from);
-    bool hasOlder = k > 0;
-    double previousClose = hasOlder ? feed[from + 1].close() : 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const Candle& candle = candles.next();
-      CandlesFeed::readAheadOf(candle);
-      open[i] = candle.open();
-      high[i] = candle.high();
-      low[i] = candle.low();
-      close[i] = candle.close();
-      source[i] = config_.source == CandleSource::close ? close[i] : candle.getSourceValue(config_.source);
-      previous[i] = hasOlder ? previousClose : close[i];
-      range[i] = channelRange(high[i], low[i], hasOlder, previous[i]);
-      hasOlder = true;
-      previousClose = close[i];
-    }
-  }
-  bbmc_.addNewBars(n, high.data(), low.data(), close.data(), bbmc.data());
-  if (config_.source != CandleSource::close) {
-    keltma_.addNewBars(n, high.data(), low.data(), source.data(), keltma.data());
-  }
-  atr_.addNewCandles(feed, from, from - static_cast<std::int64_t>(n - 1),
-                     [&](std::int64_t index, const Candle&, RollingReading<double> r) {
-                       const auto i = static_cast<std::size_t>(from - index);
-                       atrReading[i] = r;
-                       atr[i] = r.present ? r.value : high[i] - low[i];
-                     });
-  rangema_.addNewBars(
-      n, [&](std::size_t i) { return range[i]; }, [&](std::size_t i, RollingReading<double> r) { rangema[i] = r; });
-  emaHigh_.addNewBarsPair(emaLow_, n, high.data(), low.data(), steps[0].data(), steps[1].data());
-  maHigh_.addNewBarsPair(maLow_, n, high.data(), low.data(), steps[2].data(), steps[3].data());
-  exitHigh_.addNewBarsPair(exitLow_, n, high.data(), low.data(), steps[4].data(), steps[5].data());
-  for (std::size_t i = 0; i < n; ++i) {
-    // Every field is set: a zeroed bar costs a fill and stalls the reads of the fields set over it.
-    Bar bar;
-    bar.open = open[i];
-    bar.high = high[i];
-    bar.low = low[i];
-    bar.close = close[i];
-    bar.previousClose = previous[i];
-    bar.hasOlder = k + i > 0;
-    bar.bbmc = bbmc[i];
-    bar.source = source[i];
-    bar.keltma = config_.source != CandleSource::close ? keltma[i] : RollingReading<double>{0.0, false};
-    bar.atr = atrReading[i];
-    atrPercentile_.add(ValueInput{true, atr[i]});
-    bar.atrPercentile = atrPercentile_.currentValue();
-    bar.rangema = rangema[i];
-    for (std::size_t j = 0; j < 6; ++j) bar.steps[j] = steps[j][i];
-    compose(true, bar, out[i]);
-  }
-  if (n > 0) output_ = out[n - 1];
-  seen_.valid = false;
-  return n;
+int RollingSslHybrid::alphaMiss(double atrPercentile) {
+  const auto bits = std::bit_cast<std::uint64_t>(atrPercentile);
+  AlphaEntry& e = alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kAlphaBits)];
+  e = AlphaEntry{bits, riskAlpha(config_.enableRiskGradient, atrPercentile, config_.riskSensitivity), true};
+  return e.alpha;
 }
 
 void RollingSslHybrid::compose(bool isNew, const Bar& bar, SslHybridOutput& out) {
@@ -376,14 +274,123 @@ void RollingSslHybrid::compose(bool isNew, const Bar& bar, SslHybridOutput& out)
   out.candlesizeViolation = std::abs(c - o) > out.atr && out.upperBand > out.bbmc && out.lowerBand < out.bbmc;
 }
 
-int RollingSslHybrid::alphaOf(double atrPercentile) {
-  // A rank takes one of a window's few fractions: the alpha of each is worked out once.
-  const auto bits = std::bit_cast<std::uint64_t>(atrPercentile);
-  // Ranks are few round fractions whose low bits are mostly zero: a multiply spreads them.
-  AlphaEntry& e = alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kAlphaBits)];
-  if (e.known && e.bits == bits) return e.alpha;
-  e = AlphaEntry{bits, riskAlpha(config_.enableRiskGradient, atrPercentile, config_.riskSensitivity), true};
-  return e.alpha;
+void RollingSslHybrid::add(const FeedIndexInput& input) {
+  const bool isNew = input.isNewCandle;
+  const CandlesFeed& feed = input.candlesFeed;
+  const Candle& candle = feed[input.index];
+  const double h = candle.high();
+  const double l = candle.low();
+  const double c = candle.close();
+  const bool hasOlder = input.index + 1 < static_cast<std::int64_t>(feed.length());
+  const double previousClose = hasOlder ? feed[input.index + 1].close() : c;
+  const double source = config_.source == CandleSource::close ? c : candle.getSourceValue(config_.source);
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const Seen seen{bits(h), bits(l), bits(c), bits(source), bits(previousClose), hasOlder, true};
+  // An add of the same inputs again on the same candle leaves every calculator as it was.
+  const bool sameRange = !isNew && seen_.valid && seen.high == seen_.high && seen.low == seen_.low &&
+                         seen.previousClose == seen_.previousClose && seen.hasOlder == seen_.hasOlder;
+
+  // The bar is written where it is kept, field by field: what an unchanged input would give again
+  // stays as the last add left it. (A bar built aside and copied in costs a stalled load for
+  // every wide copy of fields just stored.)
+  Bar& bar = last_;
+  bar.open = candle.open();
+  bar.high = h;
+  bar.low = l;
+  bar.close = c;
+  bar.hasOlder = hasOlder;
+  bar.previousClose = previousClose;
+  bar.source = source;
+  if (!(sameRange && seen.close == seen_.close)) bar.bbmc = bbmc_.add(isNew, h, l, c);
+  if (config_.source != CandleSource::close) {
+    if (!(sameRange && seen.source == seen_.source)) bar.keltma = keltma_.add(isNew, h, l, source);
+  } else {
+    bar.keltma = RollingReading<double>{0.0, false};
+  }
+  if (!sameRange) {
+    atr_.add(input);
+    const std::optional<double> atr = atr_.currentValue();
+    bar.atr = RollingReading<double>{atr.value_or(0.0), atr.has_value()};
+    atrPercentile_.add(ValueInput{isNew, atr.value_or(h - l)});
+    bar.atrPercentile = atrPercentile_.currentValue();
+    const double range = channelRange(h, l, hasOlder, previousClose);
+    rangema_.add(ValueInput{isNew, range});
+    const std::optional<double> rangema = rangema_.currentValue();
+    bar.rangema = RollingReading<double>{rangema.value_or(0.0), rangema.has_value()};
+    emaHigh_.addPair(emaLow_, isNew, h, l, &bar.steps[0]);
+    maHigh_.addPair(maLow_, isNew, h, l, &bar.steps[2]);
+    exitHigh_.addPair(exitLow_, isNew, h, l, &bar.steps[4]);
+  }
+  seen_ = seen;
+  // Composed in place for the same reason.
+  if (!output_) output_.emplace();
+  compose(isNew, bar, *output_);
+}
+
+std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out) {
+  const std::size_t length = feed.length();
+  if (k >= length) return 0;
+  const std::size_t n = std::min({out.size(), kRun, length - k});
+  const auto from = static_cast<std::int64_t>(length - 1 - k);
+  std::array<double, kRun> open, high, low, close, source, previous, atr, range;
+  std::array<RollingReading<double>, kRun> bbmc, keltma, atrReading, rangema;
+  std::array<rolling_detail::Maybe, kRun> rank;
+  std::array<std::array<RollingReading<double>, kRun>, 6> steps;
+  {
+    auto candles = feed.readFromOldest(from);
+    bool hasOlder = k > 0;
+    double previousClose = hasOlder ? feed[from + 1].close() : 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Candle& candle = candles.next();
+      CandlesFeed::readAheadOf(candle);
+      open[i] = candle.open();
+      high[i] = candle.high();
+      low[i] = candle.low();
+      close[i] = candle.close();
+      source[i] = config_.source == CandleSource::close ? close[i] : candle.getSourceValue(config_.source);
+      previous[i] = hasOlder ? previousClose : close[i];
+      range[i] = channelRange(high[i], low[i], hasOlder, previous[i]);
+      hasOlder = true;
+      previousClose = close[i];
+    }
+  }
+  bbmc_.addNewBars(n, high.data(), low.data(), close.data(), bbmc.data());
+  if (config_.source != CandleSource::close) {
+    keltma_.addNewBars(n, high.data(), low.data(), source.data(), keltma.data());
+  }
+  atr_.addNewCandles(feed, from, from - static_cast<std::int64_t>(n - 1),
+                     [&](std::int64_t index, const Candle&, RollingReading<double> r) {
+                       const auto i = static_cast<std::size_t>(from - index);
+                       atrReading[i] = r;
+                       atr[i] = r.present ? r.value : high[i] - low[i];
+                     });
+  rangema_.addNewBars(
+      n, [&](std::size_t i) { return range[i]; }, [&](std::size_t i, RollingReading<double> r) { rangema[i] = r; });
+  atrPercentile_.addNewBars(n, atr.data(), rank.data());
+  emaHigh_.addNewBarsPair(emaLow_, n, high.data(), low.data(), steps[0].data(), steps[1].data());
+  maHigh_.addNewBarsPair(maLow_, n, high.data(), low.data(), steps[2].data(), steps[3].data());
+  exitHigh_.addNewBarsPair(exitLow_, n, high.data(), low.data(), steps[4].data(), steps[5].data());
+  for (std::size_t i = 0; i < n; ++i) {
+    // Every field is set: a zeroed bar costs a fill and stalls the reads of the fields set over it.
+    Bar bar;
+    bar.open = open[i];
+    bar.high = high[i];
+    bar.low = low[i];
+    bar.close = close[i];
+    bar.previousClose = previous[i];
+    bar.hasOlder = k + i > 0;
+    bar.bbmc = bbmc[i];
+    bar.source = source[i];
+    bar.keltma = config_.source != CandleSource::close ? keltma[i] : RollingReading<double>{0.0, false};
+    bar.atr = atrReading[i];
+    bar.atrPercentile = rank[i];
+    bar.rangema = rangema[i];
+    for (std::size_t j = 0; j < 6; ++j) bar.steps[j] = steps[j][i];
+    compose(true, bar, out[i]);
+  }
+  if (n > 0) output_ = out[n - 1];
+  seen_.valid = false;
+  return n;
 }
 
 void RollingSslHybrid::clear() {

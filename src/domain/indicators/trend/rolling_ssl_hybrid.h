@@ -133,8 +133,9 @@ class RollingSslHybrid {
   // as `add` of each one after the other would give them: out[i] for the i-th. The averages go
   // over the whole run one after the other. Gives how many candles it took.
   std::size_t addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out);
-  // The most candles `addNewCandles` takes in one call.
-  static constexpr std::size_t kRun = 128;
+  // The most candles `addNewCandles` takes in one call: a whole block of the averages' runs, so
+  // each average sets up its steady loop half as often as over 128.
+  static constexpr std::size_t kRun = 256;
   const std::optional<SslHybridOutput>& currentValue() const { return output_; }
   void clear();
 
@@ -158,14 +159,15 @@ class RollingSslHybrid {
     double source;                  // the channel's input, unused over the close
     RollingReading<double> keltma;  // unused over the close: the channel's average is the baseline
     RollingReading<double> atr;
-    std::optional<double> atrPercentile;
+    rolling_detail::Maybe atrPercentile;
     RollingReading<double> rangema;
     std::array<RollingReading<double>, 6> steps;  // SSL1, SSL2 and the exit line: high, low
   };
   // The true range of a bar, or its high minus low, as the channel takes it.
   double channelRange(double high, double low, bool hasOlder, double previousClose) const;
   // The candle's output from its bar; a new candle first commits the states of the one before.
-  void compose(bool isNew, const Bar& bar, SslHybridOutput& out);
+  // Inlined into the run's loop, where the bar then never goes through memory.
+  [[gnu::always_inline]] inline void compose(bool isNew, const Bar& bar, SslHybridOutput& out);
 
   // The prices the last add read, by their bits, and what it read from the calculators: a live
   // update that leaves the high, the low and the close before as they were (most ticks move only
@@ -206,7 +208,9 @@ class RollingSslHybrid {
     int alpha = 0;
     bool known = false;
   };
-  int alphaOf(double atrPercentile);
+  [[gnu::always_inline]] inline int alphaOf(double atrPercentile);
+  // `alphaOf` of a rank not yet in its entry.
+  [[gnu::noinline]] int alphaMiss(double atrPercentile);
   // Room for the hundred-odd ranks of a full window with few of them sharing an entry: two that
   // share one and alternate would work out the power on nearly every candle.
   static constexpr int kAlphaBits = 10;

@@ -247,6 +247,55 @@ TEST(RollingPercentileRank, MatchesAScanOfTheWindowThroughTiesGapsAndTicks) {
   }
 }
 
+TEST(RollingPercentileRank, RunsOfNewBarsMatchAScanOfTheWindow) {
+  struct Case {
+    const char* name;
+    int length;
+    int distinct;
+    double gapShare;
+  };
+  const Case cases[] = {
+      {"one value", 1, 3, 0.0},
+      {"two, gaps", 2, 3, 0.1},
+      {"short, gaps", 5, 4, 0.2},
+      {"one wide step and three", 19, 7, 0.05},
+      {"long, ties", 100, 6, 0.0},
+      {"long, rare gaps", 100, 1000, 0.01},
+      {"longest scanned", RollingPercentileRank::kScanUpTo, 9, 0.02},
+      {"sorted window", RollingPercentileRank::kScanUpTo + 1, 40, 0.05},
+  };
+  for (const Case& c : cases) {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(c.length) * 17 + static_cast<std::uint64_t>(c.distinct));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto draw = [&] {
+      return unit(rng) < c.gapShare ? kRangeStatisticsNan : std::floor(unit(rng) * c.distinct) - (c.distinct / 2.0);
+    };
+    RollingPercentileRank rank(c.length);
+    ScannedRank scan{static_cast<std::size_t>(c.length), {}, std::nullopt};
+    std::vector<double> xs;
+    std::vector<rolling_detail::Maybe> out;
+    for (int bar = 0; bar < 3000;) {
+      // A run of new bars of any length (up to past a window), then a tick or two of its newest.
+      const auto n = static_cast<std::size_t>(1 + unit(rng) * 300);
+      xs.resize(n);
+      out.assign(n, rolling_detail::Maybe(-1.0));
+      for (double& x : xs) x = draw();
+      rank.addNewBars(n, xs.data(), out.data());
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::optional<double> want = scan.add(true, xs[i]);
+        ASSERT_EQ(out[i].get(), want) << c.name << " at " << bar + static_cast<int>(i);
+      }
+      ASSERT_EQ(rank.currentValue(), out[n - 1].get()) << c.name << " after the run at " << bar;
+      bar += static_cast<int>(n);
+      if (unit(rng) < 0.5) {
+        const double x = draw();
+        rank.add(ValueInput{false, x});
+        ASSERT_EQ(rank.currentValue(), scan.add(false, x)) << c.name << " tick at " << bar;
+      }
+    }
+  }
+}
+
 // The deviation of the newest `length` values of a series by two passes over the window, oldest
 // first: the figures this calculator gave before it kept running sums.
 std::vector<double> twoPassDeviations(const std::vector<double>& xs, std::size_t length) {
