@@ -93,7 +93,6 @@ std::size_t countBelow(std::span<const double> values, double x) {
   return below;
 }
 
-
 // below[i] = how many of window[i], ..., window[i + length - 1] are strictly below xs[i], for i
 // under m: the counts of a run, each of its own stretch of one series.
 __attribute__((target("avx2"))) void countWindowsBelowWide(const double* series, std::size_t length,
