@@ -12,6 +12,10 @@
 #include <initializer_list>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -25,6 +29,32 @@ namespace zedevid {
 namespace {
 
 constexpr Duration kAssumedBarLength = minutes(15);
+
+// The '\n' in `bytes`, sixteen bytes at a time in byte-wide counters: std::count widens every byte
+// to a 64-bit sum and counted a long file's text at half this speed.
+std::size_t countNewlines(std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  std::size_t total = 0;
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  // A byte counter holds 255 blocks.
+  constexpr std::ptrdiff_t kRound = 16 * 255;
+  while (end - p >= 16) {
+    const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>(end - p, kRound) / 16;
+    __m128i counts = zero;
+    for (std::ptrdiff_t k = 0; k < blocks; ++k, p += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(chunk, newline));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    total += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; p < end; ++p) total += *p == '\n' ? 1 : 0;
+  return total;
+}
 
 // The length of the well-formed UTF-8 sequence at `at`, or 0 when none starts there.
 std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
@@ -80,7 +110,7 @@ TextScan scanText(std::string_view bytes) {
     if (len == 0) scan.clean = false;
     i += len == 0 ? 1 : len;
   }
-  if (scan.clean) scan.lineEnds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  if (scan.clean) scan.lineEnds = countNewlines(bytes);
   return scan;
 }
 
@@ -599,18 +629,54 @@ std::optional<std::vector<Candle>> CandleCacheCsvReader::finish() {
 
 namespace {
 
+// The spacings of open times and how often each occurs, as the bar length is inferred from them.
+using SpacingCounts = std::unordered_map<std::int64_t, std::size_t>;
+
+// Counts spacings of successive open times into a table. No bar is longer than a month, so gaps
+// beyond 400 days are left out (they could overflow on the way). Equal gaps come in long runs, so a
+// run is counted before it reaches the table.
+struct SpacingRun {
+  std::int64_t gap = 0;
+  std::size_t length = 0;
+
+  void add(std::int64_t earlier, std::int64_t later, SpacingCounts& spacings) {
+    if (later - days(400).count() > earlier) return;  // both lie within the range of DateTime, so no overflow
+    const std::int64_t next = later - earlier;
+    if (next <= 0) return;
+    if (next != gap) {
+      flush(spacings);
+      gap = next;
+    }
+    ++length;
+  }
+  void flush(SpacingCounts& spacings) {
+    if (length > 0) spacings[gap] += length;
+    length = 0;
+  }
+};
+
+// What the reading of a cache file gave besides the candles: the bar length their close times
+// were given, and, when the pieces counted them on the way, the spacings of their open times.
+struct CacheReading {
+  Duration closedWith{0};
+  std::optional<SpacingCounts> spacings;
+};
+
 std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text, Duration barLength,
                                                            std::size_t spare, std::size_t chunkBytes,
-                                                           const TextRelease& release);
+                                                           const TextRelease& release, CacheReading& reading);
 bool readsInPieces(std::size_t textBytes, std::size_t chunkBytes);
 
+// `barLength` 0: the bar length is not known yet.
 std::optional<std::vector<Candle>> readCacheFormat(std::string_view text, Duration barLength, std::size_t spare,
-                                                   std::size_t chunkBytes, const TextRelease& release) {
+                                                   std::size_t chunkBytes, const TextRelease& release,
+                                                   CacheReading& reading) {
   if (!text.starts_with(kCandleCacheCsvHeader)) return std::nullopt;
   if (readsInPieces(text.size(), chunkBytes)) {
-    return readCacheFormatInPieces(text, barLength, spare, chunkBytes, release);
+    return readCacheFormatInPieces(text, barLength, spare, chunkBytes, release, reading);
   }
-  CandleCacheCsvReader reader(barLength, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + spare);
+  reading.closedWith = barLength;
+  CandleCacheCsvReader reader(barLength, countNewlines(text) + spare);
   reader.feed(text);
   return reader.finish();
 }
@@ -690,14 +756,15 @@ bool readsInPieces(std::size_t textBytes, std::size_t chunkBytes) {
 // result (each row is one line), and the order across pieces is checked where they meet.
 std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text, Duration barLength,
                                                            std::size_t spare, std::size_t chunkBytes,
-                                                           const TextRelease& release) {
+                                                           const TextRelease& release, CacheReading& reading) {
   const std::size_t headerEnd = text.find('\n');
   if (headerEnd != kCandleCacheCsvHeader.size()) return std::nullopt;
   const std::string_view body = text.substr(headerEnd + 1);
   if (body.empty() || body.back() != '\n') return std::nullopt;  // no candle, or a cut last line
+  const std::size_t firstEnd = body.find('\n') + 1;
   {
     // Other files share the cache's header; their first row tells before a pass over the text.
-    const std::string_view first = body.substr(0, body.find('\n') + 1);
+    const std::string_view first = body.substr(0, firstEnd);
     std::int64_t previous = 0;
     bool started = false;
     if (!readCacheRowsWith(first.data(), first.data() + first.size(), barLength, previous, started,
@@ -705,10 +772,27 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
       return std::nullopt;
     }
   }
+  const bool inferring = barLength.count() == 0;
+  if (inferring) {
+    // Nearly every file is spaced by its bar length from the first row on: the candles close that
+    // long after they open, and only a file whose most common spacing is another one is closed
+    // again once that is known.
+    const std::string_view two = body.substr(0, body.find('\n', firstEnd) + 1);
+    std::int64_t previous = 0;
+    bool started = false;
+    std::int64_t opens[2] = {0, 0};
+    int read = 0;
+    readCacheRowsWith(two.data(), two.data() + two.size(), barLength, previous, started,
+                      [&](const DateTime& open, const DateTime&, const double(&)[5]) {
+                        if (read < 2) opens[read++] = open.microsecondsSinceEpoch();
+                      });
+    if (read == 2) barLength = Duration(opens[1] - opens[0]);
+  }
+  reading.closedWith = barLength;
   const std::vector<std::string_view> pieces = splitAtLineEnds(body, chunkBytes);
   std::vector<std::size_t> offsets(pieces.size() + 1, 0);
   tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
-    offsets[i + 1] = static_cast<std::size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n'));
+    offsets[i + 1] = countNewlines(pieces[i]);
     release(pieces[i]);
   });
   for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] += offsets[i];
@@ -722,17 +806,27 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
     bool read = false;
   };
   std::vector<PieceEnds> ends(pieces.size());
+  // While the bar length is inferred, each piece counts the spacings within it, as the count over
+  // the candles would; the spacings where pieces meet are added afterwards.
+  std::vector<SpacingCounts> counted(inferring ? pieces.size() : 0);
   tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
     Candle* slot = candles.data() + offsets[i];
     bool started = false;
     std::int64_t previous = 0;
     std::int64_t first = 0;
+    SpacingRun run;
     const bool read = readCacheRowsWith(
         pieces[i].data(), pieces[i].data() + pieces[i].size(), barLength, previous, started,
         [&](const DateTime& open, const DateTime& close, const double (&v)[5]) {
-          if (slot == candles.data() + offsets[i]) first = open.microsecondsSinceEpoch();
+          const std::int64_t at = open.microsecondsSinceEpoch();
+          if (slot == candles.data() + offsets[i]) {
+            first = at;
+          } else if (inferring) {
+            run.add(slot[-1].openTime().microsecondsSinceEpoch(), at, counted[i]);
+          }
           *slot++ = Candle(open, close, v[0], v[1], v[2], v[3], v[4]);
         });
+    if (inferring) run.flush(counted[i]);
     release(pieces[i]);
     ends[i] = PieceEnds{first, previous, read};
   });
@@ -740,51 +834,49 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
     if (!ends[i].read) return std::nullopt;
     if (i > 0 && ends[i].first <= ends[i - 1].last) return std::nullopt;  // strictly ascending across pieces
   }
+  if (inferring) {
+    SpacingCounts& spacings = reading.spacings.emplace();
+    SpacingRun seams;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      for (const auto& [gap, count] : counted[i]) spacings[gap] += count;
+      if (i > 0 && offsets[i] != offsets[i + 1] && offsets[i] > 0) seams.add(ends[i - 1].last, ends[i].first, spacings);
+    }
+    seams.flush(spacings);
+  }
   return candles;
 }
 
 // Counts the spacing of each candle from `from` to `to` with the one before it (from >= 1) into
-// `spacings`. No bar is longer than a month, so gaps beyond 400 days are left out (they could
-// overflow on the way). Equal gaps come in long runs, so a run is counted before it reaches the table.
-void countSpacings(const std::vector<Candle>& rows, std::size_t from, std::size_t to,
-                   std::unordered_map<std::int64_t, std::size_t>& spacings) {
-  const std::int64_t longest = days(400).count();
-  std::int64_t runGap = 0;
-  std::size_t runLength = 0;
+// `spacings`.
+void countSpacings(const std::vector<Candle>& rows, std::size_t from, std::size_t to, SpacingCounts& spacings) {
+  SpacingRun run;
   for (std::size_t i = from; i < to; ++i) {
-    const std::int64_t later = rows[i].openTime().microsecondsSinceEpoch();
-    const std::int64_t earlier = rows[i - 1].openTime().microsecondsSinceEpoch();
-    if (later - longest > earlier) continue;  // both lie within the range of DateTime, so no overflow
-    const std::int64_t gap = later - earlier;
-    if (gap <= 0) continue;
-    if (gap != runGap) {
-      if (runLength > 0) spacings[runGap] += runLength;
-      runGap = gap;
-      runLength = 0;
-    }
-    ++runLength;
+    run.add(rows[i - 1].openTime().microsecondsSinceEpoch(), rows[i].openTime().microsecondsSinceEpoch(), spacings);
   }
-  if (runLength > 0) spacings[runGap] += runLength;
+  run.flush(spacings);
 }
 
 // The bar length (the caller's, else the most common spacing of the ascending open times) and
 // the resolution of that length. `inPieces`: the spacings of a long list are counted in stretches on
-// the arena's threads; the counts add up to the same table.
-void settleBarLength(CsvCandleParseResult& result, const CsvCandleParseOptions& options, bool inPieces) {
+// the arena's threads; the counts add up to the same table. `counted`: the spacings, already counted.
+void settleBarLength(CsvCandleParseResult& result, const CsvCandleParseOptions& options, bool inPieces,
+                     std::optional<SpacingCounts> counted = std::nullopt) {
   const std::vector<Candle>& rows = result.candles;
   if (options.barLength && options.barLength->count() > 0) {
     result.barLength = *options.barLength;
   } else {
     // The most common spacing; gaps over weekends and holidays are rarer than the bar itself.
-    std::unordered_map<std::int64_t, std::size_t> spacings;
+    SpacingCounts spacings;
     constexpr std::size_t kStretch = 65536;
-    if (inPieces && rows.size() > kStretch) {
+    if (counted) {
+      spacings = std::move(*counted);
+    } else if (inPieces && rows.size() > kStretch) {
       const std::size_t stretches = (rows.size() - 1 + kStretch - 1) / kStretch;
-      std::vector<std::unordered_map<std::int64_t, std::size_t>> counted(stretches);
+      std::vector<SpacingCounts> stretchCounts(stretches);
       tbb::parallel_for(std::size_t{0}, stretches, [&](std::size_t k) {
-        countSpacings(rows, 1 + k * kStretch, std::min(rows.size(), 1 + (k + 1) * kStretch), counted[k]);
+        countSpacings(rows, 1 + k * kStretch, std::min(rows.size(), 1 + (k + 1) * kStretch), stretchCounts[k]);
       });
-      for (const auto& stretch : counted) {
+      for (const auto& stretch : stretchCounts) {
         for (const auto& [gap, count] : stretch) spacings[gap] += count;
       }
     } else {
@@ -873,7 +965,8 @@ void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone
 
 std::optional<std::vector<Candle>> readCandleCacheCsv(std::string_view text, Duration barLength) {
   const std::function<void(std::string_view)> none;
-  return readCacheFormat(text, barLength, 0, 0, TextRelease(text, none));
+  CacheReading reading;
+  return readCacheFormat(text, barLength, 0, 0, TextRelease(text, none), reading);
 }
 
 CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandleParseOptions& options) {
@@ -881,14 +974,14 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   // are strictly ascending, so the spacing can be read from them as the general reading would.
   const bool barLengthGiven = options.barLength && options.barLength->count() > 0;
   const TextRelease release(bytes, options.doneWith);
+  CacheReading reading;
   if (auto exact = readCacheFormat(bytes, barLengthGiven ? *options.barLength : Duration(0), options.spareCapacity,
-                                   options.parallelChunkBytes, release)) {
+                                   options.parallelChunkBytes, release, reading)) {
     CsvCandleParseResult result;
     result.candles = std::move(*exact);
-    settleBarLength(result, options, readsInPieces(bytes.size(), options.parallelChunkBytes));
-    if (!barLengthGiven) {
-      closeCandlesOnArena(result.candles, result.barLength, readsInPieces(bytes.size(), options.parallelChunkBytes));
-    }
+    const bool inPieces = readsInPieces(bytes.size(), options.parallelChunkBytes);
+    settleBarLength(result, options, inPieces, std::move(reading.spacings));
+    if (result.barLength != reading.closedWith) closeCandlesOnArena(result.candles, result.barLength, inPieces);
     return result;
   }
   std::string storage;
@@ -958,7 +1051,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
         } else {
           const std::string_view rest = piece.substr(static_cast<std::size_t>(start - piece.data()));
           pieces.push_back(rest);
-          offsets.push_back(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')));
+          offsets.push_back(countNewlines(rest));
         }
       }
       // Only the text's last piece can end without a line end.
@@ -1000,7 +1093,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   } else {
     // Straight into the result, closing when they open until the bar length is known: no second
     // copy of a long file's rows.
-    rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 + options.spareCapacity);
+    rows.reserve(countNewlines(text) + 1 + options.spareCapacity);
     adviseHugePages(rows.data(), rows.capacity() * sizeof(Candle));
     CsvRowsRead read;
     readCsvRows(reader, columns, options.timeZone, read, [&](const Candle& c) { rows.push_back(c); });
