@@ -336,23 +336,29 @@ std::optional<double> readPlainDecimal(std::string_view field) {
 bool readPlainDecimalField(const char*& p, const char* end, double& value) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // The whole digits, then after a point the fraction's: one test a character instead of four.
+  // Digits past the fifteenth may wrap the sum, which is then refused.
+  const auto digitsFrom = [end](const char*& q, std::uint64_t& digits) {
+    const char* const start = q;
+    for (; q < end; ++q) {
+      const auto d = static_cast<unsigned char>(*q - '0');
+      if (d > 9) break;
+      digits = digits * 10 + d;
+    }
+    return static_cast<int>(q - start);
+  };
   const char* q = p;
   std::uint64_t digits = 0;
-  int count = 0;
-  int fraction = -1;
-  for (; q < end && *q != ',' && *q != '\n'; ++q) {
-    const char c = *q;
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return false;
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      if (fraction >= 0) ++fraction;
-    } else if (c == '.' && fraction < 0 && count > 0) {
-      fraction = 0;
-    } else {
-      return false;
-    }
+  int count = digitsFrom(q, digits);
+  if (count == 0) return false;
+  int fraction = 0;
+  if (q < end && *q == '.') {
+    ++q;
+    fraction = digitsFrom(q, digits);
+    if (fraction == 0) return false;
+    count += fraction;
   }
-  if (count == 0 || fraction == 0) return false;
+  if (count > 15 || (q < end && *q != ',' && *q != '\n')) return false;
   const double whole = static_cast<double>(digits);
   value = fraction > 0 ? whole / kPowers[fraction] : whole;
   p = q;
@@ -796,7 +802,6 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
     release(pieces[i]);
   });
   for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] += offsets[i];
-
   std::vector<Candle> candles;
   reserveTouched(candles, offsets.back() + spare);
   candles.resize(offsets.back());
