@@ -333,7 +333,7 @@ std::optional<double> readPlainDecimal(std::string_view field) {
 // `readPlainDecimal` of the field from p up to the next ',' or line end, in one pass; on success p
 // is left at that character. False, with p unchanged, where `readPlainDecimal` gives nothing or the
 // field holds anything else.
-bool readPlainDecimalField(const char*& p, const char* end, double& value) {
+[[gnu::always_inline]] inline bool readPlainDecimalField(const char*& p, const char* end, double& value) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   // The whole digits, then after a point the fraction's: one test a character instead of four.
@@ -530,6 +530,14 @@ std::optional<DateTime> parseCsvCandleTime(std::string_view field, const TimeZon
 
 namespace {
 
+// Whether the 24 characters at p ("2024-05-01T13:00:00.000Z") have digits where such a time has.
+bool millisecondTimeDigits(const char* p) {
+  static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+  unsigned beyond = 0;
+  for (const int at : kDigits) beyond |= static_cast<unsigned char>(p[at] - '0') > 9 ? 1u : 0u;
+  return beyond == 0;
+}
+
 // Reads complete rows ("...\n") from p to end, handing each candle to `emit`; false at the first
 // row that is not in the format. `started` says whether `previous` holds an earlier row's time.
 template <class Emit>
@@ -539,15 +547,29 @@ bool readCacheRowsWith(const char* p, const char* const end, Duration barLength,
   std::int64_t lastDays = 0;
   while (p < end) {
     std::int64_t year, month, day, hour, minute, second, milli, micro = 0;
-    if (!readFixedDigits(p, end, 4, year) || !expect(p, end, '-') || !readFixedDigits(p, end, 2, month) ||
-        !expect(p, end, '-') || !readFixedDigits(p, end, 2, day) || !expect(p, end, 'T') ||
-        !readFixedDigits(p, end, 2, hour) || !expect(p, end, ':') || !readFixedDigits(p, end, 2, minute) ||
-        !expect(p, end, ':') || !readFixedDigits(p, end, 2, second) || !expect(p, end, '.') ||
-        !readFixedDigits(p, end, 3, milli)) {
-      return false;
+    if (end - p >= 24 && p[4] == '-' && p[7] == '-' && p[10] == 'T' && p[13] == ':' && p[16] == ':' &&
+        p[19] == '.' && p[23] == 'Z' && millisecondTimeDigits(p)) {
+      // Milliseconds, as the cache writes nearly every time: its digits at their places at once.
+      const auto d = [p](int at) { return static_cast<std::int64_t>(p[at] - '0'); };
+      year = d(0) * 1000 + d(1) * 100 + d(2) * 10 + d(3);
+      month = d(5) * 10 + d(6);
+      day = d(8) * 10 + d(9);
+      hour = d(11) * 10 + d(12);
+      minute = d(14) * 10 + d(15);
+      second = d(17) * 10 + d(18);
+      milli = d(20) * 100 + d(21) * 10 + d(22);
+      p += 24;
+    } else {
+      if (!readFixedDigits(p, end, 4, year) || !expect(p, end, '-') || !readFixedDigits(p, end, 2, month) ||
+          !expect(p, end, '-') || !readFixedDigits(p, end, 2, day) || !expect(p, end, 'T') ||
+          !readFixedDigits(p, end, 2, hour) || !expect(p, end, ':') || !readFixedDigits(p, end, 2, minute) ||
+          !expect(p, end, ':') || !readFixedDigits(p, end, 2, second) || !expect(p, end, '.') ||
+          !readFixedDigits(p, end, 3, milli)) {
+        return false;
+      }
+      if (p < end && *p != 'Z' && !readFixedDigits(p, end, 3, micro)) return false;
+      if (!expect(p, end, 'Z')) return false;
     }
-    if (p < end && *p != 'Z' && !readFixedDigits(p, end, 3, micro)) return false;
-    if (!expect(p, end, 'Z')) return false;
     if (!isCalendarDay(year, month, day) || hour > 23 || minute > 59 || second > 59) return false;
     // Rows of one day follow each other.
     const std::int64_t date = (year * 100 + month) * 100 + day;
