@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <thread>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -19,6 +20,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include "domain/candles/decimal_cell.h"
 #include "domain/core/memory_hint.h"
@@ -826,7 +828,13 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
   for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] += offsets[i];
   std::vector<Candle> candles;
   reserveTouched(candles, offsets.back() + spare);
-  candles.resize(offsets.back());
+  const std::size_t total = offsets.back();
+  // Where the pieces write: the reserved storage does not move while the candles are made in it.
+  Candle* const slots = candles.data();
+  // Candles made so far. This thread makes them, stretch by stretch, while the others read the
+  // pieces whose candles are made: making them is a pass over the whole list that would otherwise
+  // keep every other thread waiting.
+  std::atomic<std::size_t> made{0};
   struct PieceEnds {
     std::int64_t first = 0;
     std::int64_t last = 0;
@@ -836,8 +844,10 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
   // While the bar length is inferred, each piece counts the spacings within it, as the count over
   // the candles would; the spacings where pieces meet are added afterwards.
   std::vector<SpacingCounts> counted(inferring ? pieces.size() : 0);
-  tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
-    Candle* slot = candles.data() + offsets[i];
+  const auto readPiece = [&](std::size_t i) {
+    // This thread never waits for the others while it makes the candles, so a wait here ends.
+    while (made.load(std::memory_order_acquire) < offsets[i + 1]) std::this_thread::yield();
+    Candle* slot = slots + offsets[i];
     bool started = false;
     std::int64_t previous = 0;
     std::int64_t first = 0;
@@ -846,7 +856,7 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
         pieces[i].data(), pieces[i].data() + pieces[i].size(), barLength, previous, started,
         [&](const DateTime& open, const DateTime& close, const double (&v)[5]) {
           const std::int64_t at = open.microsecondsSinceEpoch();
-          if (slot == candles.data() + offsets[i]) {
+          if (slot == slots + offsets[i]) {
             first = at;
           } else if (inferring) {
             run.add(slot[-1].openTime().microsecondsSinceEpoch(), at, counted[i]);
@@ -856,7 +866,16 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
     if (inferring) run.flush(counted[i]);
     release(pieces[i]);
     ends[i] = PieceEnds{first, previous, read};
-  });
+  };
+  tbb::task_group readers;
+  readers.run([&] { tbb::parallel_for(std::size_t{0}, pieces.size(), readPiece); });
+  constexpr std::size_t kMadeAtOnce = std::size_t{1} << 14;
+  for (std::size_t at = 0; at < total;) {
+    at = std::min(total, at + kMadeAtOnce);
+    candles.resize(at);
+    made.store(at, std::memory_order_release);
+  }
+  readers.wait();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (!ends[i].read) return std::nullopt;
     if (i > 0 && ends[i].first <= ends[i - 1].last) return std::nullopt;  // strictly ascending across pieces
