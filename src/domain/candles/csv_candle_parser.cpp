@@ -966,10 +966,10 @@ struct CsvRowsRead {
 };
 
 // The data rows from the reader's position to the end of its text, handed to `emit` as candles
-// closing when they open (the bar length comes later).
+// closing `closeAfter` after they open (the bar length may come later).
 template <class Emit>
-void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone& zone, CsvRowsRead& out,
-                 Emit&& emit) {
+void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone& zone, Duration closeAfter,
+                 CsvRowsRead& out, Emit&& emit) {
   std::vector<std::string_view> fields;
   fields.reserve(16);
   const auto field = [&](std::optional<std::size_t> column) -> std::optional<std::string_view> {
@@ -1002,7 +1002,7 @@ void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone
       ++out.rowsWithoutPrices;
       continue;
     }
-    emit(Candle(*time, *time, open, high, low, close, volume));
+    emit(Candle(*time, time->add(closeAfter), open, high, low, close, volume));
     ++out.candles;
   }
 }
@@ -1073,6 +1073,25 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   }
 
   const CsvRowColumns columns{timeColumn, openColumn, highColumn, lowColumn, closeColumn, volumeColumn};
+  // The caller's bar length, else the spacing of the first two candles, which nearly every file
+  // is spaced by: the rows close that long after they open, and only a file whose bar length turns
+  // out another is closed again once that is known.
+  Duration closedWith = barLengthGiven ? *options.barLength : Duration(0);
+  if (!barLengthGiven) {
+    // Its first lines (a row cut short there reads as it would, or is skipped: this is a guess).
+    std::size_t cut = reader.position();
+    for (int line = 0; line < 16 && cut < text.size(); ++line) {
+      const std::size_t end = text.find('\n', cut);
+      cut = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    CsvReader first(text.substr(reader.position(), cut - reader.position()), separator);
+    CsvRowsRead ignored;
+    std::vector<std::int64_t> opens;
+    readCsvRows(first, columns, options.timeZone, Duration(0), ignored, [&](const Candle& c) {
+      if (opens.size() < 2) opens.push_back(c.openTime().microsecondsSinceEpoch());
+    });
+    if (opens.size() == 2 && opens[1] > opens[0]) closedWith = Duration(opens[1] - opens[0]);
+  }
   CsvCandleParseResult result;
   std::vector<Candle>& rows = result.candles;
   const std::string_view body = text.substr(reader.position());
@@ -1122,7 +1141,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
     tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
       CsvReader pieceReader(pieces[i], separator);
       Candle* slot = rows.data() + offsets[i];
-      readCsvRows(pieceReader, columns, options.timeZone, parts[i], [&](const Candle& c) { *slot++ = c; });
+      readCsvRows(pieceReader, columns, options.timeZone, closedWith, parts[i], [&](const Candle& c) { *slot++ = c; });
       release(pieces[i]);
     });
     std::size_t kept = 0;
@@ -1142,7 +1161,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
     rows.reserve(countNewlines(text) + 1 + options.spareCapacity);
     adviseHugePages(rows.data(), rows.capacity() * sizeof(Candle));
     CsvRowsRead read;
-    readCsvRows(reader, columns, options.timeZone, read, [&](const Candle& c) { rows.push_back(c); });
+    readCsvRows(reader, columns, options.timeZone, closedWith, read, [&](const Candle& c) { rows.push_back(c); });
     result.rowsWithoutTime = read.rowsWithoutTime;
     result.rowsWithoutPrices = read.rowsWithoutPrices;
     result.rowsWithAssumedVolume = read.rowsWithAssumedVolume;
@@ -1158,7 +1177,9 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   }
 
   settleBarLength(result, options, readsInPieces(body.size(), options.parallelChunkBytes));
-  closeCandlesOnArena(rows, result.barLength, readsInPieces(body.size(), options.parallelChunkBytes));
+  if (result.barLength != closedWith) {
+    closeCandlesOnArena(rows, result.barLength, readsInPieces(body.size(), options.parallelChunkBytes));
+  }
   if (result.rowsWithoutTime > 0) result.warnings.push_back(countText(result.rowsWithoutTime, "without a readable time"));
   if (result.rowsWithoutPrices > 0) {
     result.warnings.push_back(countText(result.rowsWithoutPrices, "without four positive prices"));

@@ -129,6 +129,8 @@ TEST(CsvCandleParserPieces, ReadingInPiecesGivesTheOneReading) {
        std::nullopt},
       {"cache form spaced two ways as often", twoWays, std::nullopt},
       {"cache form of one row", header + cacheRows(0, 1), std::nullopt},
+      {"another header, its first spacing not its bar length",
+       "time,open,high,low,close,volume\n" + cacheRows(0, 1) + cacheRows(5, 115), std::nullopt},
       {"cache header only", header, std::nullopt},
       {"every time form and skipped rows", "time,open,high,low,close,volume\n" + mixedRows(",", 8), std::nullopt},
       {"zone-less times in a named zone", "time,open,high,low,close,volume\n" + mixedRows(",", 5),
@@ -164,6 +166,11 @@ TEST(CsvCandleParserPieces, ReadingInPiecesGivesTheOneReading) {
       if (c.zone) options.timeZone = *c.zone;
       options.spareCapacity = 3;
       const Reading one = readWith(c.text, 0, options);
+      if (one.result) {
+        for (const Candle& candle : one.result->candles) {
+          ASSERT_EQ(candle.closeTime(), candle.openTime().add(one.result->barLength)) << c.label;
+        }
+      }
       // Pieces of a byte (a line each), of a few lines, and one larger than the file.
       for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1} << 20}) {
         expectSameReading(one, readWith(c.text, chunk, options), std::string(c.label) + ", pieces of " +
