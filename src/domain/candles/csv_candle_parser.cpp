@@ -313,21 +313,28 @@ std::optional<double> readPlainDecimal(std::string_view field) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (field.empty() || field.size() > 16 || field.front() == '.') return std::nullopt;
+  const char* p = field.data();
+  const char* const end = p + field.size();
   std::uint64_t digits = 0;
-  int count = 0;
-  int fraction = -1;  // digits after the point; -1 without a point
-  for (const char c : field) {
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      ++count;
-      if (fraction >= 0) ++fraction;
-    } else if (c == '.' && fraction < 0) {
-      fraction = 0;
-    } else {
-      return std::nullopt;
+  // The whole digits, then after a point the fraction's: one test a character.
+  const auto digitsRun = [&]() {
+    const char* const start = p;
+    for (; p < end; ++p) {
+      const auto d = static_cast<unsigned char>(*p - '0');
+      if (d > 9) break;
+      digits = digits * 10 + d;
     }
+    return static_cast<int>(p - start);
+  };
+  int count = digitsRun();
+  int fraction = 0;  // digits after the point
+  if (p < end && *p == '.') {
+    ++p;
+    fraction = digitsRun();
+    if (fraction == 0) return std::nullopt;
+    count += fraction;
   }
-  if (count == 0 || count > 15 || fraction == 0) return std::nullopt;
+  if (p != end || count == 0 || count > 15) return std::nullopt;
   const double whole = static_cast<double>(digits);
   return fraction > 0 ? whole / kPowers[fraction] : whole;
 }
