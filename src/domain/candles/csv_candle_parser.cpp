@@ -10,11 +10,17 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <thread>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include "domain/candles/decimal_cell.h"
 #include "domain/core/memory_hint.h"
@@ -25,6 +31,32 @@ namespace zedevid {
 namespace {
 
 constexpr Duration kAssumedBarLength = minutes(15);
+
+// The '\n' in `bytes`, sixteen bytes at a time in byte-wide counters: std::count widens every byte
+// to a 64-bit sum and counted a long file's text at half this speed.
+std::size_t countNewlines(std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  std::size_t total = 0;
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  // A byte counter holds 255 blocks.
+  constexpr std::ptrdiff_t kRound = 16 * 255;
+  while (end - p >= 16) {
+    const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>(end - p, kRound) / 16;
+    __m128i counts = zero;
+    for (std::ptrdiff_t k = 0; k < blocks; ++k, p += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(chunk, newline));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    total += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; p < end; ++p) total += *p == '\n' ? 1 : 0;
+  return total;
+}
 
 // The length of the well-formed UTF-8 sequence at `at`, or 0 when none starts there.
 std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
@@ -80,7 +112,7 @@ TextScan scanText(std::string_view bytes) {
     if (len == 0) scan.clean = false;
     i += len == 0 ? 1 : len;
   }
-  if (scan.clean) scan.lineEnds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  if (scan.clean) scan.lineEnds = countNewlines(bytes);
   return scan;
 }
 
@@ -281,21 +313,28 @@ std::optional<double> readPlainDecimal(std::string_view field) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (field.empty() || field.size() > 16 || field.front() == '.') return std::nullopt;
+  const char* p = field.data();
+  const char* const end = p + field.size();
   std::uint64_t digits = 0;
-  int count = 0;
-  int fraction = -1;  // digits after the point; -1 without a point
-  for (const char c : field) {
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      ++count;
-      if (fraction >= 0) ++fraction;
-    } else if (c == '.' && fraction < 0) {
-      fraction = 0;
-    } else {
-      return std::nullopt;
+  // The whole digits, then after a point the fraction's: one test a character.
+  const auto digitsRun = [&]() {
+    const char* const start = p;
+    for (; p < end; ++p) {
+      const auto d = static_cast<unsigned char>(*p - '0');
+      if (d > 9) break;
+      digits = digits * 10 + d;
     }
+    return static_cast<int>(p - start);
+  };
+  int count = digitsRun();
+  int fraction = 0;  // digits after the point
+  if (p < end && *p == '.') {
+    ++p;
+    fraction = digitsRun();
+    if (fraction == 0) return std::nullopt;
+    count += fraction;
   }
-  if (count == 0 || count > 15 || fraction == 0) return std::nullopt;
+  if (p != end || count == 0 || count > 15) return std::nullopt;
   const double whole = static_cast<double>(digits);
   return fraction > 0 ? whole / kPowers[fraction] : whole;
 }
@@ -303,26 +342,32 @@ std::optional<double> readPlainDecimal(std::string_view field) {
 // `readPlainDecimal` of the field from p up to the next ',' or line end, in one pass; on success p
 // is left at that character. False, with p unchanged, where `readPlainDecimal` gives nothing or the
 // field holds anything else.
-bool readPlainDecimalField(const char*& p, const char* end, double& value) {
+[[gnu::always_inline]] inline bool readPlainDecimalField(const char*& p, const char* end, double& value) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // The whole digits, then after a point the fraction's: one test a character instead of four.
+  // Digits past the fifteenth may wrap the sum, which is then refused.
+  const auto digitsFrom = [end](const char*& q, std::uint64_t& digits) {
+    const char* const start = q;
+    for (; q < end; ++q) {
+      const auto d = static_cast<unsigned char>(*q - '0');
+      if (d > 9) break;
+      digits = digits * 10 + d;
+    }
+    return static_cast<int>(q - start);
+  };
   const char* q = p;
   std::uint64_t digits = 0;
-  int count = 0;
-  int fraction = -1;
-  for (; q < end && *q != ',' && *q != '\n'; ++q) {
-    const char c = *q;
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return false;
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      if (fraction >= 0) ++fraction;
-    } else if (c == '.' && fraction < 0 && count > 0) {
-      fraction = 0;
-    } else {
-      return false;
-    }
+  int count = digitsFrom(q, digits);
+  if (count == 0) return false;
+  int fraction = 0;
+  if (q < end && *q == '.') {
+    ++q;
+    fraction = digitsFrom(q, digits);
+    if (fraction == 0) return false;
+    count += fraction;
   }
-  if (count == 0 || fraction == 0) return false;
+  if (count > 15 || (q < end && *q != ',' && *q != '\n')) return false;
   const double whole = static_cast<double>(digits);
   value = fraction > 0 ? whole / kPowers[fraction] : whole;
   p = q;
@@ -494,6 +539,14 @@ std::optional<DateTime> parseCsvCandleTime(std::string_view field, const TimeZon
 
 namespace {
 
+// Whether the 24 characters at p ("2024-05-01T13:00:00.000Z") have digits where such a time has.
+bool millisecondTimeDigits(const char* p) {
+  static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+  unsigned beyond = 0;
+  for (const int at : kDigits) beyond |= static_cast<unsigned char>(p[at] - '0') > 9 ? 1u : 0u;
+  return beyond == 0;
+}
+
 // Reads complete rows ("...\n") from p to end, handing each candle to `emit`; false at the first
 // row that is not in the format. `started` says whether `previous` holds an earlier row's time.
 template <class Emit>
@@ -503,15 +556,29 @@ bool readCacheRowsWith(const char* p, const char* const end, Duration barLength,
   std::int64_t lastDays = 0;
   while (p < end) {
     std::int64_t year, month, day, hour, minute, second, milli, micro = 0;
-    if (!readFixedDigits(p, end, 4, year) || !expect(p, end, '-') || !readFixedDigits(p, end, 2, month) ||
-        !expect(p, end, '-') || !readFixedDigits(p, end, 2, day) || !expect(p, end, 'T') ||
-        !readFixedDigits(p, end, 2, hour) || !expect(p, end, ':') || !readFixedDigits(p, end, 2, minute) ||
-        !expect(p, end, ':') || !readFixedDigits(p, end, 2, second) || !expect(p, end, '.') ||
-        !readFixedDigits(p, end, 3, milli)) {
-      return false;
+    if (end - p >= 24 && p[4] == '-' && p[7] == '-' && p[10] == 'T' && p[13] == ':' && p[16] == ':' &&
+        p[19] == '.' && p[23] == 'Z' && millisecondTimeDigits(p)) {
+      // Milliseconds, as the cache writes nearly every time: its digits at their places at once.
+      const auto d = [p](int at) { return static_cast<std::int64_t>(p[at] - '0'); };
+      year = d(0) * 1000 + d(1) * 100 + d(2) * 10 + d(3);
+      month = d(5) * 10 + d(6);
+      day = d(8) * 10 + d(9);
+      hour = d(11) * 10 + d(12);
+      minute = d(14) * 10 + d(15);
+      second = d(17) * 10 + d(18);
+      milli = d(20) * 100 + d(21) * 10 + d(22);
+      p += 24;
+    } else {
+      if (!readFixedDigits(p, end, 4, year) || !expect(p, end, '-') || !readFixedDigits(p, end, 2, month) ||
+          !expect(p, end, '-') || !readFixedDigits(p, end, 2, day) || !expect(p, end, 'T') ||
+          !readFixedDigits(p, end, 2, hour) || !expect(p, end, ':') || !readFixedDigits(p, end, 2, minute) ||
+          !expect(p, end, ':') || !readFixedDigits(p, end, 2, second) || !expect(p, end, '.') ||
+          !readFixedDigits(p, end, 3, milli)) {
+        return false;
+      }
+      if (p < end && *p != 'Z' && !readFixedDigits(p, end, 3, micro)) return false;
+      if (!expect(p, end, 'Z')) return false;
     }
-    if (p < end && *p != 'Z' && !readFixedDigits(p, end, 3, micro)) return false;
-    if (!expect(p, end, 'Z')) return false;
     if (!isCalendarDay(year, month, day) || hour > 23 || minute > 59 || second > 59) return false;
     // Rows of one day follow each other.
     const std::int64_t date = (year * 100 + month) * 100 + day;
@@ -599,18 +666,54 @@ std::optional<std::vector<Candle>> CandleCacheCsvReader::finish() {
 
 namespace {
 
+// The spacings of open times and how often each occurs, as the bar length is inferred from them.
+using SpacingCounts = std::unordered_map<std::int64_t, std::size_t>;
+
+// Counts spacings of successive open times into a table. No bar is longer than a month, so gaps
+// beyond 400 days are left out (they could overflow on the way). Equal gaps come in long runs, so a
+// run is counted before it reaches the table.
+struct SpacingRun {
+  std::int64_t gap = 0;
+  std::size_t length = 0;
+
+  void add(std::int64_t earlier, std::int64_t later, SpacingCounts& spacings) {
+    if (later - days(400).count() > earlier) return;  // both lie within the range of DateTime, so no overflow
+    const std::int64_t next = later - earlier;
+    if (next <= 0) return;
+    if (next != gap) {
+      flush(spacings);
+      gap = next;
+    }
+    ++length;
+  }
+  void flush(SpacingCounts& spacings) {
+    if (length > 0) spacings[gap] += length;
+    length = 0;
+  }
+};
+
+// What the reading of a cache file gave besides the candles: the bar length their close times
+// were given, and, when the pieces counted them on the way, the spacings of their open times.
+struct CacheReading {
+  Duration closedWith{0};
+  std::optional<SpacingCounts> spacings;
+};
+
 std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text, Duration barLength,
                                                            std::size_t spare, std::size_t chunkBytes,
-                                                           const TextRelease& release);
+                                                           const TextRelease& release, CacheReading& reading);
 bool readsInPieces(std::size_t textBytes, std::size_t chunkBytes);
 
+// `barLength` 0: the bar length is not known yet.
 std::optional<std::vector<Candle>> readCacheFormat(std::string_view text, Duration barLength, std::size_t spare,
-                                                   std::size_t chunkBytes, const TextRelease& release) {
+                                                   std::size_t chunkBytes, const TextRelease& release,
+                                                   CacheReading& reading) {
   if (!text.starts_with(kCandleCacheCsvHeader)) return std::nullopt;
   if (readsInPieces(text.size(), chunkBytes)) {
-    return readCacheFormatInPieces(text, barLength, spare, chunkBytes, release);
+    return readCacheFormatInPieces(text, barLength, spare, chunkBytes, release, reading);
   }
-  CandleCacheCsvReader reader(barLength, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + spare);
+  reading.closedWith = barLength;
+  CandleCacheCsvReader reader(barLength, countNewlines(text) + spare);
   reader.feed(text);
   return reader.finish();
 }
@@ -690,14 +793,15 @@ bool readsInPieces(std::size_t textBytes, std::size_t chunkBytes) {
 // result (each row is one line), and the order across pieces is checked where they meet.
 std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text, Duration barLength,
                                                            std::size_t spare, std::size_t chunkBytes,
-                                                           const TextRelease& release) {
+                                                           const TextRelease& release, CacheReading& reading) {
   const std::size_t headerEnd = text.find('\n');
   if (headerEnd != kCandleCacheCsvHeader.size()) return std::nullopt;
   const std::string_view body = text.substr(headerEnd + 1);
   if (body.empty() || body.back() != '\n') return std::nullopt;  // no candle, or a cut last line
+  const std::size_t firstEnd = body.find('\n') + 1;
   {
     // Other files share the cache's header; their first row tells before a pass over the text.
-    const std::string_view first = body.substr(0, body.find('\n') + 1);
+    const std::string_view first = body.substr(0, firstEnd);
     std::int64_t previous = 0;
     bool started = false;
     if (!readCacheRowsWith(first.data(), first.data() + first.size(), barLength, previous, started,
@@ -705,86 +809,127 @@ std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text
       return std::nullopt;
     }
   }
+  const bool inferring = barLength.count() == 0;
+  if (inferring) {
+    // Nearly every file is spaced by its bar length from the first row on: the candles close that
+    // long after they open, and only a file whose most common spacing is another one is closed
+    // again once that is known.
+    const std::string_view two = body.substr(0, body.find('\n', firstEnd) + 1);
+    std::int64_t previous = 0;
+    bool started = false;
+    std::int64_t opens[2] = {0, 0};
+    int read = 0;
+    readCacheRowsWith(two.data(), two.data() + two.size(), barLength, previous, started,
+                      [&](const DateTime& open, const DateTime&, const double(&)[5]) {
+                        if (read < 2) opens[read++] = open.microsecondsSinceEpoch();
+                      });
+    if (read == 2) barLength = Duration(opens[1] - opens[0]);
+  }
+  reading.closedWith = barLength;
   const std::vector<std::string_view> pieces = splitAtLineEnds(body, chunkBytes);
   std::vector<std::size_t> offsets(pieces.size() + 1, 0);
   tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
-    offsets[i + 1] = static_cast<std::size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n'));
+    offsets[i + 1] = countNewlines(pieces[i]);
     release(pieces[i]);
   });
   for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] += offsets[i];
-
   std::vector<Candle> candles;
   reserveTouched(candles, offsets.back() + spare);
-  candles.resize(offsets.back());
+  const std::size_t total = offsets.back();
+  // Where the pieces write: the reserved storage does not move while the candles are made in it.
+  Candle* const slots = candles.data();
+  // Candles made so far. This thread makes them, stretch by stretch, while the others read the
+  // pieces whose candles are made: making them is a pass over the whole list that would otherwise
+  // keep every other thread waiting.
+  std::atomic<std::size_t> made{0};
   struct PieceEnds {
     std::int64_t first = 0;
     std::int64_t last = 0;
     bool read = false;
   };
   std::vector<PieceEnds> ends(pieces.size());
-  tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
-    Candle* slot = candles.data() + offsets[i];
+  // While the bar length is inferred, each piece counts the spacings within it, as the count over
+  // the candles would; the spacings where pieces meet are added afterwards.
+  std::vector<SpacingCounts> counted(inferring ? pieces.size() : 0);
+  const auto readPiece = [&](std::size_t i) {
+    // This thread never waits for the others while it makes the candles, so a wait here ends.
+    while (made.load(std::memory_order_acquire) < offsets[i + 1]) std::this_thread::yield();
+    Candle* slot = slots + offsets[i];
     bool started = false;
     std::int64_t previous = 0;
     std::int64_t first = 0;
+    SpacingRun run;
     const bool read = readCacheRowsWith(
         pieces[i].data(), pieces[i].data() + pieces[i].size(), barLength, previous, started,
         [&](const DateTime& open, const DateTime& close, const double (&v)[5]) {
-          if (slot == candles.data() + offsets[i]) first = open.microsecondsSinceEpoch();
+          const std::int64_t at = open.microsecondsSinceEpoch();
+          if (slot == slots + offsets[i]) {
+            first = at;
+          } else if (inferring) {
+            run.add(slot[-1].openTime().microsecondsSinceEpoch(), at, counted[i]);
+          }
           *slot++ = Candle(open, close, v[0], v[1], v[2], v[3], v[4]);
         });
+    if (inferring) run.flush(counted[i]);
     release(pieces[i]);
     ends[i] = PieceEnds{first, previous, read};
-  });
+  };
+  tbb::task_group readers;
+  readers.run([&] { tbb::parallel_for(std::size_t{0}, pieces.size(), readPiece); });
+  constexpr std::size_t kMadeAtOnce = std::size_t{1} << 14;
+  for (std::size_t at = 0; at < total;) {
+    at = std::min(total, at + kMadeAtOnce);
+    candles.resize(at);
+    made.store(at, std::memory_order_release);
+  }
+  readers.wait();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (!ends[i].read) return std::nullopt;
     if (i > 0 && ends[i].first <= ends[i - 1].last) return std::nullopt;  // strictly ascending across pieces
+  }
+  if (inferring) {
+    SpacingCounts& spacings = reading.spacings.emplace();
+    SpacingRun seams;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      for (const auto& [gap, count] : counted[i]) spacings[gap] += count;
+      if (i > 0 && offsets[i] != offsets[i + 1] && offsets[i] > 0) seams.add(ends[i - 1].last, ends[i].first, spacings);
+    }
+    seams.flush(spacings);
   }
   return candles;
 }
 
 // Counts the spacing of each candle from `from` to `to` with the one before it (from >= 1) into
-// `spacings`. No bar is longer than a month, so gaps beyond 400 days are left out (they could
-// overflow on the way). Equal gaps come in long runs, so a run is counted before it reaches the table.
-void countSpacings(const std::vector<Candle>& rows, std::size_t from, std::size_t to,
-                   std::unordered_map<std::int64_t, std::size_t>& spacings) {
-  const std::int64_t longest = days(400).count();
-  std::int64_t runGap = 0;
-  std::size_t runLength = 0;
+// `spacings`.
+void countSpacings(const std::vector<Candle>& rows, std::size_t from, std::size_t to, SpacingCounts& spacings) {
+  SpacingRun run;
   for (std::size_t i = from; i < to; ++i) {
-    const std::int64_t later = rows[i].openTime().microsecondsSinceEpoch();
-    const std::int64_t earlier = rows[i - 1].openTime().microsecondsSinceEpoch();
-    if (later - longest > earlier) continue;  // both lie within the range of DateTime, so no overflow
-    const std::int64_t gap = later - earlier;
-    if (gap <= 0) continue;
-    if (gap != runGap) {
-      if (runLength > 0) spacings[runGap] += runLength;
-      runGap = gap;
-      runLength = 0;
-    }
-    ++runLength;
+    run.add(rows[i - 1].openTime().microsecondsSinceEpoch(), rows[i].openTime().microsecondsSinceEpoch(), spacings);
   }
-  if (runLength > 0) spacings[runGap] += runLength;
+  run.flush(spacings);
 }
 
 // The bar length (the caller's, else the most common spacing of the ascending open times) and
 // the resolution of that length. `inPieces`: the spacings of a long list are counted in stretches on
-// the arena's threads; the counts add up to the same table.
-void settleBarLength(CsvCandleParseResult& result, const CsvCandleParseOptions& options, bool inPieces) {
+// the arena's threads; the counts add up to the same table. `counted`: the spacings, already counted.
+void settleBarLength(CsvCandleParseResult& result, const CsvCandleParseOptions& options, bool inPieces,
+                     std::optional<SpacingCounts> counted = std::nullopt) {
   const std::vector<Candle>& rows = result.candles;
   if (options.barLength && options.barLength->count() > 0) {
     result.barLength = *options.barLength;
   } else {
     // The most common spacing; gaps over weekends and holidays are rarer than the bar itself.
-    std::unordered_map<std::int64_t, std::size_t> spacings;
+    SpacingCounts spacings;
     constexpr std::size_t kStretch = 65536;
-    if (inPieces && rows.size() > kStretch) {
+    if (counted) {
+      spacings = std::move(*counted);
+    } else if (inPieces && rows.size() > kStretch) {
       const std::size_t stretches = (rows.size() - 1 + kStretch - 1) / kStretch;
-      std::vector<std::unordered_map<std::int64_t, std::size_t>> counted(stretches);
+      std::vector<SpacingCounts> stretchCounts(stretches);
       tbb::parallel_for(std::size_t{0}, stretches, [&](std::size_t k) {
-        countSpacings(rows, 1 + k * kStretch, std::min(rows.size(), 1 + (k + 1) * kStretch), counted[k]);
+        countSpacings(rows, 1 + k * kStretch, std::min(rows.size(), 1 + (k + 1) * kStretch), stretchCounts[k]);
       });
-      for (const auto& stretch : counted) {
+      for (const auto& stretch : stretchCounts) {
         for (const auto& [gap, count] : stretch) spacings[gap] += count;
       }
     } else {
@@ -828,10 +973,10 @@ struct CsvRowsRead {
 };
 
 // The data rows from the reader's position to the end of its text, handed to `emit` as candles
-// closing when they open (the bar length comes later).
+// closing `closeAfter` after they open (the bar length may come later).
 template <class Emit>
-void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone& zone, CsvRowsRead& out,
-                 Emit&& emit) {
+void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone& zone, Duration closeAfter,
+                 CsvRowsRead& out, Emit&& emit) {
   std::vector<std::string_view> fields;
   fields.reserve(16);
   const auto field = [&](std::optional<std::size_t> column) -> std::optional<std::string_view> {
@@ -864,7 +1009,7 @@ void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone
       ++out.rowsWithoutPrices;
       continue;
     }
-    emit(Candle(*time, *time, open, high, low, close, volume));
+    emit(Candle(*time, time->add(closeAfter), open, high, low, close, volume));
     ++out.candles;
   }
 }
@@ -873,7 +1018,8 @@ void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone
 
 std::optional<std::vector<Candle>> readCandleCacheCsv(std::string_view text, Duration barLength) {
   const std::function<void(std::string_view)> none;
-  return readCacheFormat(text, barLength, 0, 0, TextRelease(text, none));
+  CacheReading reading;
+  return readCacheFormat(text, barLength, 0, 0, TextRelease(text, none), reading);
 }
 
 CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandleParseOptions& options) {
@@ -881,14 +1027,14 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   // are strictly ascending, so the spacing can be read from them as the general reading would.
   const bool barLengthGiven = options.barLength && options.barLength->count() > 0;
   const TextRelease release(bytes, options.doneWith);
+  CacheReading reading;
   if (auto exact = readCacheFormat(bytes, barLengthGiven ? *options.barLength : Duration(0), options.spareCapacity,
-                                   options.parallelChunkBytes, release)) {
+                                   options.parallelChunkBytes, release, reading)) {
     CsvCandleParseResult result;
     result.candles = std::move(*exact);
-    settleBarLength(result, options, readsInPieces(bytes.size(), options.parallelChunkBytes));
-    if (!barLengthGiven) {
-      closeCandlesOnArena(result.candles, result.barLength, readsInPieces(bytes.size(), options.parallelChunkBytes));
-    }
+    const bool inPieces = readsInPieces(bytes.size(), options.parallelChunkBytes);
+    settleBarLength(result, options, inPieces, std::move(reading.spacings));
+    if (result.barLength != reading.closedWith) closeCandlesOnArena(result.candles, result.barLength, inPieces);
     return result;
   }
   std::string storage;
@@ -934,6 +1080,25 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   }
 
   const CsvRowColumns columns{timeColumn, openColumn, highColumn, lowColumn, closeColumn, volumeColumn};
+  // The caller's bar length, else the spacing of the first two candles, which nearly every file
+  // is spaced by: the rows close that long after they open, and only a file whose bar length turns
+  // out another is closed again once that is known.
+  Duration closedWith = barLengthGiven ? *options.barLength : Duration(0);
+  if (!barLengthGiven) {
+    // Its first lines (a row cut short there reads as it would, or is skipped: this is a guess).
+    std::size_t cut = reader.position();
+    for (int line = 0; line < 16 && cut < text.size(); ++line) {
+      const std::size_t end = text.find('\n', cut);
+      cut = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    CsvReader first(text.substr(reader.position(), cut - reader.position()), separator);
+    CsvRowsRead ignored;
+    std::vector<std::int64_t> opens;
+    readCsvRows(first, columns, options.timeZone, Duration(0), ignored, [&](const Candle& c) {
+      if (opens.size() < 2) opens.push_back(c.openTime().microsecondsSinceEpoch());
+    });
+    if (opens.size() == 2 && opens[1] > opens[0]) closedWith = Duration(opens[1] - opens[0]);
+  }
   CsvCandleParseResult result;
   std::vector<Candle>& rows = result.candles;
   const std::string_view body = text.substr(reader.position());
@@ -958,7 +1123,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
         } else {
           const std::string_view rest = piece.substr(static_cast<std::size_t>(start - piece.data()));
           pieces.push_back(rest);
-          offsets.push_back(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')));
+          offsets.push_back(countNewlines(rest));
         }
       }
       // Only the text's last piece can end without a line end.
@@ -983,7 +1148,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
     tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
       CsvReader pieceReader(pieces[i], separator);
       Candle* slot = rows.data() + offsets[i];
-      readCsvRows(pieceReader, columns, options.timeZone, parts[i], [&](const Candle& c) { *slot++ = c; });
+      readCsvRows(pieceReader, columns, options.timeZone, closedWith, parts[i], [&](const Candle& c) { *slot++ = c; });
       release(pieces[i]);
     });
     std::size_t kept = 0;
@@ -1000,10 +1165,10 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   } else {
     // Straight into the result, closing when they open until the bar length is known: no second
     // copy of a long file's rows.
-    rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 + options.spareCapacity);
+    rows.reserve(countNewlines(text) + 1 + options.spareCapacity);
     adviseHugePages(rows.data(), rows.capacity() * sizeof(Candle));
     CsvRowsRead read;
-    readCsvRows(reader, columns, options.timeZone, read, [&](const Candle& c) { rows.push_back(c); });
+    readCsvRows(reader, columns, options.timeZone, closedWith, read, [&](const Candle& c) { rows.push_back(c); });
     result.rowsWithoutTime = read.rowsWithoutTime;
     result.rowsWithoutPrices = read.rowsWithoutPrices;
     result.rowsWithAssumedVolume = read.rowsWithAssumedVolume;
@@ -1019,7 +1184,9 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   }
 
   settleBarLength(result, options, readsInPieces(body.size(), options.parallelChunkBytes));
-  closeCandlesOnArena(rows, result.barLength, readsInPieces(body.size(), options.parallelChunkBytes));
+  if (result.barLength != closedWith) {
+    closeCandlesOnArena(rows, result.barLength, readsInPieces(body.size(), options.parallelChunkBytes));
+  }
   if (result.rowsWithoutTime > 0) result.warnings.push_back(countText(result.rowsWithoutTime, "without a readable time"));
   if (result.rowsWithoutPrices > 0) {
     result.warnings.push_back(countText(result.rowsWithoutPrices, "without four positive prices"));

@@ -107,6 +107,11 @@ TEST(CsvCandleParserPieces, ReadingInPiecesGivesTheOneReading) {
   std::string repeatedRow = header + cacheRows(0, 60) + cacheRows(59, 61);                // a time twice
   std::string cutLastLine = cache;
   cutLastLine.pop_back();
+  // Spaced two hours, then one, then two...: as often one way as the other, so the shorter one is
+  // the bar length, though the file opens with the longer.
+  std::string twoWays = header;
+  for (int k = 0; k < 40; ++k) twoWays += cacheRows(3 * k + 1, 1) + cacheRows(3 * k + 3, 1);
+  twoWays += cacheRows(121, 1);
 
   struct Case {
     const char* label;
@@ -118,6 +123,14 @@ TEST(CsvCandleParserPieces, ReadingInPiecesGivesTheOneReading) {
       {"cache form with a row out of order", lateRow, std::nullopt},
       {"cache form with a repeated time", repeatedRow, std::nullopt},
       {"cache form without a last line end", cutLastLine, std::nullopt},
+      {"cache form whose first spacing is not its bar length", header + cacheRows(0, 1) + cacheRows(5, 115),
+       std::nullopt},
+      {"cache form whose first spacing is beyond 400 days", header + cacheRows(-12000, 1) + cacheRows(0, 119),
+       std::nullopt},
+      {"cache form spaced two ways as often", twoWays, std::nullopt},
+      {"cache form of one row", header + cacheRows(0, 1), std::nullopt},
+      {"another header, its first spacing not its bar length",
+       "time,open,high,low,close,volume\n" + cacheRows(0, 1) + cacheRows(5, 115), std::nullopt},
       {"cache header only", header, std::nullopt},
       {"every time form and skipped rows", "time,open,high,low,close,volume\n" + mixedRows(",", 8), std::nullopt},
       {"zone-less times in a named zone", "time,open,high,low,close,volume\n" + mixedRows(",", 5),
@@ -153,6 +166,11 @@ TEST(CsvCandleParserPieces, ReadingInPiecesGivesTheOneReading) {
       if (c.zone) options.timeZone = *c.zone;
       options.spareCapacity = 3;
       const Reading one = readWith(c.text, 0, options);
+      if (one.result) {
+        for (const Candle& candle : one.result->candles) {
+          ASSERT_EQ(candle.closeTime(), candle.openTime().add(one.result->barLength)) << c.label;
+        }
+      }
       // Pieces of a byte (a line each), of a few lines, and one larger than the file.
       for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1} << 20}) {
         expectSameReading(one, readWith(c.text, chunk, options), std::string(c.label) + ", pieces of " +
@@ -169,6 +187,11 @@ TEST(CsvCandleParserPieces, ReadingInPiecesGivesTheOneReading) {
   // The cases reach both readings and the refusals.
   EXPECT_EQ(readWith(cache, 7, {}).result->candles.size(), 120u);
   EXPECT_EQ(readWith(lateRow, 7, {}).result->candles.size(), 121u);
+  // The bar lengths those files are read with, whichever spacing they open with.
+  EXPECT_EQ(readWith(header + cacheRows(0, 1) + cacheRows(5, 115), 7, {}).result->barLength, hours(1));
+  EXPECT_EQ(readWith(header + cacheRows(-12000, 1) + cacheRows(0, 119), 7, {}).result->barLength, hours(1));
+  EXPECT_EQ(readWith(twoWays, 7, {}).result->barLength, hours(1));
+  EXPECT_EQ(readWith(twoWays, 7, {}).result->candles[0].closeTime(), DateTime::utc(2024, 5, 1, 2));
   EXPECT_GT(readWith("time,open,high,low,close,volume\n" + mixedRows(",", 8), 7, {}).result->rowsWithoutTime, 0u);
 }
 

@@ -61,6 +61,11 @@ TEST(CsvCandleParser, CacheFormatReadsAsTheGeneralReadingDoes) {
       "2024-05-03T22:00:00.000Z,1.5,1.6,1.4,1.55,10\n",
       // two spacings equally common: the shorter one
       "2024-05-03T00:00:00.000Z,1,1,1,1,1\n2024-05-03T00:05:00.000Z,1,1,1,1,1\n2024-05-03T00:15:00.000Z,1,1,1,1,1\n",
+      // times near the cache's own form: an hour past the day's end, a letter among the digits, a
+      // two-digit fraction
+      "2024-05-03T22:00:00.000Z,1,1,1,1,1\n2024-05-03T24:00:00.000Z,1,1,1,1,1\n",
+      "2024-05-03T22:00:00.000Z,1,1,1,1,1\n2024-05-03T2x:00:00.000Z,1,1,1,1,1\n",
+      "2024-05-03T22:00:00.000Z,1,1,1,1,1\n2024-05-03T23:00:00.00Z,1,1,1,1,1\n",
       // out of order: not the cache's format, read and sorted by the general reading
       "2024-05-03T01:00:00.000Z,2,2,2,2,1\n2024-05-03T00:00:00.000Z,1,1,1,1,1\n2024-05-03T02:00:00.000Z,3,3,3,3,1\n",
   };

@@ -365,7 +365,11 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
     input.broker = a.broker;
     input.startDate = a.from ? *a.from : candles.candles.front().openTime();
     input.endDate = a.to ? *a.to : candles.candles.back().openTime();
-    input.series[base] = std::move(candles.candles);
+    // The parser gives them in open-time order, as a borrowed series is: the run reads them where
+    // they lie rather than checking their order again.
+    auto series = std::make_shared<const std::vector<Candle>>(std::move(candles.candles));
+    input.borrowedSeries[base] = std::span<const Candle>(*series);
+    input.lender = std::move(series);
     std::shared_ptr<const BacktestRun> run;
     try {
       run = buildBacktestRun(std::move(input));

@@ -437,14 +437,18 @@ void HistoricalTradeSimulator::enter(State& state, const EntryStep& at, DealDire
 void HistoricalTradeSimulator::appendClosed(State& state, Trade&& trade) {
   std::vector<Trade>& store = *state.store;
   TradeList& closed = *state.lists.closed;
-  const Trade* before = store.data();
-  store.push_back(std::move(trade));
-  if (store.data() != before) {
-    // Long replays close tens of thousands of trades: a grown store faults in fewer, larger pages.
-    adviseHugePages(store.data(), store.capacity() * sizeof(Trade));
+  if (store.size() == store.capacity()) {
+    // Long replays close tens of thousands of trades: a grown store faults in fewer, larger pages,
+    // asked for before the trades move in (the vector's own growth would move them first).
+    std::vector<Trade> grown;
+    grown.reserve(store.capacity() == 0 ? 1 : 2 * store.capacity());
+    adviseHugePages(grown.data(), grown.capacity() * sizeof(Trade));
+    grown.insert(grown.end(), std::make_move_iterator(store.begin()), std::make_move_iterator(store.end()));
+    store = std::move(grown);
     // The store moved: its owners follow.
-    for (std::size_t i = 0; i + 1 < store.size(); ++i) closed[i] = storedTrade(state.store, i);
+    for (std::size_t i = 0; i < store.size(); ++i) closed[i] = storedTrade(state.store, i);
   }
+  store.push_back(std::move(trade));
   closed.push_back(storedTrade(state.store, store.size() - 1));
 }
 
