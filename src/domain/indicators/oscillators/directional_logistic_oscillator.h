@@ -122,6 +122,9 @@ class RollingDirectionalLogisticOscillator {
   // A new bar whose ADX is complete and whose means are full (`means_` took it): false, with
   // nothing else changed, when a stage would have no value.
   bool stepSteady(Steady& s, double adx, double plus, double minus);
+  // A value back inside its band since the bar before: from below it (a lower band) or above it.
+  static bool crossedBack(const rolling_detail::Maybe& now, const rolling_detail::Maybe& band,
+                          const rolling_detail::Maybe& before, const rolling_detail::Maybe& bandBefore, bool fromBelow);
   static double logistic(double x, double mean, double slope) { return 1.0 / (1.0 + std::exp(-(x - mean) * slope)); }
 
   DirectionalLogisticConfig config_;
@@ -306,20 +309,32 @@ inline std::optional<double> RollingDirectionalLogisticOscillator::cycle(std::si
   return std::nullopt;
 }
 
+// `&` rather than `&&`: the comparisons follow the averages and turn often, so branches on them
+// mispredict; an absent value reads as a plain number its presence masks out.
+inline bool RollingDirectionalLogisticOscillator::crossedBack(const rolling_detail::Maybe& now,
+                                                              const rolling_detail::Maybe& band,
+                                                              const rolling_detail::Maybe& before,
+                                                              const rolling_detail::Maybe& bandBefore, bool fromBelow) {
+  const bool n = now.has_value();
+  const bool l = band.has_value();
+  const bool p = before.has_value();
+  const bool q = bandBefore.has_value();
+  const double x = *now, y = *band, u = *before, v = *bandBefore;
+  const bool below = (u < v) & (x >= y);
+  const bool above = (u > v) & (x <= y);
+  return n & l & p & q & (fromBelow ? below : above);
+}
+
 inline bool RollingDirectionalLogisticOscillator::mrBuy() const {
-  const bool sma = tSSma_ && lowerSma_ && prevTSSma_ && prevLowerSma_ && *prevTSSma_ < *prevLowerSma_ &&
-                   *tSSma_ >= *lowerSma_;
-  const bool ema = tSEma_ && lowerEma_ && prevTSEma_ && prevLowerEma_ && *prevTSEma_ < *prevLowerEma_ &&
-                   *tSEma_ >= *lowerEma_;
-  return sma || ema;
+  const bool sma = crossedBack(tSSma_, lowerSma_, prevTSSma_, prevLowerSma_, true);
+  const bool ema = crossedBack(tSEma_, lowerEma_, prevTSEma_, prevLowerEma_, true);
+  return sma | ema;
 }
 
 inline bool RollingDirectionalLogisticOscillator::mrSell() const {
-  const bool sma = tSSma_ && upperSma_ && prevTSSma_ && prevUpperSma_ && *prevTSSma_ > *prevUpperSma_ &&
-                   *tSSma_ <= *upperSma_;
-  const bool ema = tSEma_ && upperEma_ && prevTSEma_ && prevUpperEma_ && *prevTSEma_ > *prevUpperEma_ &&
-                   *tSEma_ <= *upperEma_;
-  return sma || ema;
+  const bool sma = crossedBack(tSSma_, upperSma_, prevTSSma_, prevUpperSma_, false);
+  const bool ema = crossedBack(tSEma_, upperEma_, prevTSEma_, prevUpperEma_, false);
+  return sma | ema;
 }
 
 inline bool RollingDirectionalLogisticOscillator::revUp() const {
@@ -327,7 +342,7 @@ inline bool RollingDirectionalLogisticOscillator::revUp() const {
   const double c0 = *cycle(0);
   const double c1 = *cycle(1);
   const double c2 = *cycle(2);
-  return c0 > c1 && !(c1 > c2);
+  return (c0 > c1) & !(c1 > c2);
 }
 
 inline bool RollingDirectionalLogisticOscillator::revDn() const {
@@ -335,7 +350,7 @@ inline bool RollingDirectionalLogisticOscillator::revDn() const {
   const double c0 = *cycle(0);
   const double c1 = *cycle(1);
   const double c2 = *cycle(2);
-  return c0 < c1 && !(c1 < c2);
+  return (c0 < c1) & !(c1 < c2);
 }
 
 }  // namespace zedevid

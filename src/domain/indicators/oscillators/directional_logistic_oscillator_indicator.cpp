@@ -117,14 +117,22 @@ bool DirectionalLogisticOscillatorIndicator::calculateRowsPass(const CandlesFeed
       // As `calculateRow`.
       const double s = *strength;
       const double m = dlo.tSEma().value_or(0.0);
-      rowOf[k] = s > 0.0 ? (s > m ? 1 : 2) : (s < m ? 3 : 4);
+      // Without branches: the colour and the markers turn every few candles.
+      const bool up = s > 0.0;
+      const bool beyond = up ? s > m : s < m;
+      rowOf[k] = static_cast<std::uint8_t>(1 + 2 * !up + !beyond);
       const std::uint64_t shown = PlotHistory::bitsOf(s);
+      auto when = [&](bool on) { return on ? shown : kAbsent; };
       block[0][k] = shown;
       block[1][k] = d.plotMa ? PlotHistory::bitsOf(dlo.tSSma()) : kAbsent;
-      block[2][k] = d.bpMr && dlo.mrBuy() ? shown : kAbsent;
-      block[3][k] = d.bpMr && dlo.mrSell() ? shown : kAbsent;
-      block[4][k] = d.bpRev && dlo.revUp() ? shown : kAbsent;
-      block[5][k] = d.bpRev && dlo.revDn() ? shown : kAbsent;
+      const bool buy = dlo.mrBuy();
+      const bool sell = dlo.mrSell();
+      const bool turnUp = dlo.revUp();
+      const bool turnDown = dlo.revDn();
+      block[2][k] = when(d.bpMr & buy);
+      block[3][k] = when(d.bpMr & sell);
+      block[4][k] = when(d.bpRev & turnUp);
+      block[5][k] = when(d.bpRev & turnDown);
     }
     if (++k == kBlock) {
       rows.addRows(rowOf.data(), k, cells);
