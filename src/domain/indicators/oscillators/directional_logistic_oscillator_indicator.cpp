@@ -119,7 +119,7 @@ bool DirectionalLogisticOscillatorIndicator::calculateRowsPass(const CandlesFeed
       const double m = dlo.tSEma().value_or(0.0);
       // Without branches: the colour and the markers turn every few candles.
       const bool up = s > 0.0;
-      const bool beyond = up ? s > m : s < m;
+      const bool beyond = (up & (s > m)) | (!up & (s < m));
       rowOf[k] = static_cast<std::uint8_t>(1 + 2 * !up + !beyond);
       const std::uint64_t shown = PlotHistory::bitsOf(s);
       auto when = [&](bool on) { return on ? shown : kAbsent; };
