@@ -1520,6 +1520,25 @@ void PlotHistory::addColouredRowSlow(RowId id, const ColouredCandle& candle) {
   addRowWith(id, candle.values, candle.data, candle.colours);
 }
 
+void PlotHistory::addColouredRow(RowId id, std::span<const std::uint64_t> values, const SharedColor* colours) {
+  if (colours != nullptr && id < rows_.size() && length_ < capacity_) {
+    Row& row = rows_[id];
+    // The fresh slot's case of `addRowWith`, without its checks of a candle with data or numbers.
+    if (row.direct && row.colourPerCandle != 0 && row.numbered == 0 && row.dataCount == 0 && !hasVersions_ &&
+        columnsEpoch_ == row.planEpoch && values.size() == row.cells.size()) {
+      const auto slot = static_cast<std::size_t>(head_ + 1);
+      head_ = static_cast<std::int64_t>(slot);
+      ++newestSerial_;
+      setLayout(slot, row.layout, length_);
+      writePlannedColoured(row, slot, values.data(), colours);
+      ++length_;
+      ++changes_;
+      return;
+    }
+  }
+  addRow(id, values, {}, colours);
+}
+
 void PlotHistory::addRowWith(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data,
                              const SharedColor* colours) {
   Row& row = rows_.at(id);

@@ -177,6 +177,9 @@ class PlotHistory {
     }
     addRowSlow(row, values, data);
   }
+  // As `addRow` without data, for a pass writing a coloured row's candles one after another: a new
+  // candle in a slot never written goes straight through the row's plan.
+  void addColouredRow(RowId row, std::span<const std::uint64_t> values, const SharedColor* colours);
   // A row's plan copied out for a pass that appends that row candle after candle (see
   // `Indicator::RowWriter`): the row's plots that go straight into a column (the first `columns`),
   // those with a per-candle style beside it (the next `styled`), and those of curves without
