@@ -303,7 +303,7 @@ void Indicator::RowWriter::addColoured(std::uint32_t row, std::span<const std::u
                                        const SharedColor* colours) {
   if (row >= kind_.rowIds_.size() || kind_.rowIds_[row] == kNoRow) kind_.rowIdFor(row, history_);
   const PlotHistory::RowId id = kind_.rowIds_[row];
-  history_.addRow(id, values.first(history_.rowSize(id)), {}, history_.rowColoured(id) ? colours : nullptr);
+  history_.addColouredRow(id, values.first(history_.rowSize(id)), history_.rowColoured(id) ? colours : nullptr);
 }
 
 void Indicator::RowWriter::addRun(std::uint32_t row, std::size_t count, std::span<const std::uint64_t* const> cells) {

@@ -519,15 +519,6 @@ SharedColor colourOfPlot(const Plot& p) {
 
 }  // namespace
 
-namespace {
-
-std::size_t variantHintAt(std::uint32_t colour, std::uint16_t base, std::size_t size) {
-  const std::uint32_t hash = (colour ^ (std::uint32_t{base} * 0x85EBCA6BU)) * 0x9E3779B1U;
-  return static_cast<std::size_t>((std::uint64_t{hash} * size) >> 32);
-}
-
-}  // namespace
-
 void PlotHistory::sizeVariantHints(Curve& curve, std::size_t entries) {
   const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, 2 * entries));
   if (curve.variantHints.size() >= size) return;
@@ -541,7 +532,7 @@ void PlotHistory::sizeVariantHints(Curve& curve, std::size_t entries) {
   }
 }
 
-std::uint16_t PlotHistory::colouredStyle(Curve& curve, std::uint16_t base, SharedColor colour) {
+std::uint16_t PlotHistory::colouredStyleMissed(Curve& curve, std::uint16_t base, SharedColor colour) {
   if (curve.variantHints.empty()) sizeVariantHints(curve, 8);
   const std::size_t mask = curve.variantHints.size() - 1;
   std::size_t at = variantHintAt(colour.value, base, curve.variantHints.size());
@@ -1527,6 +1518,25 @@ void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, st
 
 void PlotHistory::addColouredRowSlow(RowId id, const ColouredCandle& candle) {
   addRowWith(id, candle.values, candle.data, candle.colours);
+}
+
+void PlotHistory::addColouredRow(RowId id, std::span<const std::uint64_t> values, const SharedColor* colours) {
+  if (colours != nullptr && id < rows_.size() && length_ < capacity_) {
+    Row& row = rows_[id];
+    // The fresh slot's case of `addRowWith`, without its checks of a candle with data or numbers.
+    if (row.direct && row.colourPerCandle != 0 && row.numbered == 0 && row.dataCount == 0 && !hasVersions_ &&
+        columnsEpoch_ == row.planEpoch && values.size() == row.cells.size()) {
+      const auto slot = static_cast<std::size_t>(head_ + 1);
+      head_ = static_cast<std::int64_t>(slot);
+      ++newestSerial_;
+      setLayout(slot, row.layout, length_);
+      writePlannedColoured(row, slot, values.data(), colours);
+      ++length_;
+      ++changes_;
+      return;
+    }
+  }
+  addRow(id, values, {}, colours);
 }
 
 void PlotHistory::addRowWith(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data,

@@ -177,6 +177,9 @@ class PlotHistory {
     }
     addRowSlow(row, values, data);
   }
+  // As `addRow` without data, for a pass writing a coloured row's candles one after another: a new
+  // candle in a slot never written goes straight through the row's plan.
+  void addColouredRow(RowId row, std::span<const std::uint64_t> values, const SharedColor* colours);
   // A row's plan copied out for a pass that appends that row candle after candle (see
   // `Indicator::RowWriter`): the row's plots that go straight into a column (the first `columns`),
   // those with a per-candle style beside it (the next `styled`), and those of curves without
@@ -1025,8 +1028,24 @@ class PlotHistory {
   // The candle's styles of a row that colours its candles, in `row.candleStyles`; null for a row
   // without colours or a candle that gives none.
   const std::uint16_t* candleStylesOf(Row& row, const SharedColor* colours);
-  // The style of `curve` that is its style `base` in `colour`, added when missing.
-  std::uint16_t colouredStyle(Curve& curve, std::uint16_t base, SharedColor colour);
+  // The style of `curve` that is its style `base` in `colour`, added when missing. Nearly every
+  // candle's colour was found before, so the lookup stays inline and the miss goes out of line.
+  std::uint16_t colouredStyle(Curve& curve, std::uint16_t base, SharedColor colour) {
+    const std::size_t size = curve.variantHints.size();
+    if (size != 0) [[likely]] {
+      for (std::size_t at = variantHintAt(colour.value, base, size);; at = (at + 1) & (size - 1)) {
+        const VariantHint& h = curve.variantHints[at];
+        if (h.style == kWholeStyle) break;
+        if (h.colour == colour.value && h.base == base) return h.style;
+      }
+    }
+    return colouredStyleMissed(curve, base, colour);
+  }
+  std::uint16_t colouredStyleMissed(Curve& curve, std::uint16_t base, SharedColor colour);
+  static std::size_t variantHintAt(std::uint32_t colour, std::uint16_t base, std::size_t size) {
+    const std::uint32_t hash = (colour ^ (std::uint32_t{base} * 0x85EBCA6BU)) * 0x9E3779B1U;
+    return static_cast<std::size_t>((std::uint64_t{hash} * size) >> 32);
+  }
   // Rebuilds the curve's table of colours found with room for `entries` of them.
   static void sizeVariantHints(Curve& curve, std::size_t entries);
   void planRow(Row& row);
