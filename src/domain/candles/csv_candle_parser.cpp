@@ -306,42 +306,10 @@ std::optional<std::size_t> findColumn(const std::vector<std::string>& header,
   return std::nullopt;
 }
 
-// Plain unsigned decimals ("1.08532", "1000") of at most 15 digits: the digits make an integer that
-// a double holds exactly, divided by an exact power of ten, which rounds once and so gives the same
-// double as any correct decimal reader. Absent for every other text.
-std::optional<double> readPlainDecimal(std::string_view field) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (field.empty() || field.size() > 16 || field.front() == '.') return std::nullopt;
-  const char* p = field.data();
-  const char* const end = p + field.size();
-  std::uint64_t digits = 0;
-  // The whole digits, then after a point the fraction's: one test a character.
-  const auto digitsRun = [&]() {
-    const char* const start = p;
-    for (; p < end; ++p) {
-      const auto d = static_cast<unsigned char>(*p - '0');
-      if (d > 9) break;
-      digits = digits * 10 + d;
-    }
-    return static_cast<int>(p - start);
-  };
-  int count = digitsRun();
-  int fraction = 0;  // digits after the point
-  if (p < end && *p == '.') {
-    ++p;
-    fraction = digitsRun();
-    if (fraction == 0) return std::nullopt;
-    count += fraction;
-  }
-  if (p != end || count == 0 || count > 15) return std::nullopt;
-  const double whole = static_cast<double>(digits);
-  return fraction > 0 ? whole / kPowers[fraction] : whole;
-}
-
-// `readPlainDecimal` of the field from p up to the next ',' or line end, in one pass; on success p
-// is left at that character. False, with p unchanged, where `readPlainDecimal` gives nothing or the
-// field holds anything else.
+// A plain unsigned decimal ("1.08532", "1000") of at most 15 digits, from p up to the next ',' or
+// line end, in one pass: the digits make an integer that a double holds exactly, divided by an exact
+// power of ten, which rounds once and so gives the same double as any correct decimal reader. On
+// success p is left at that character; false, with p unchanged, where the field holds anything else.
 [[gnu::always_inline]] inline bool readPlainDecimalField(const char*& p, const char* end, double& value) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -372,6 +340,16 @@ std::optional<double> readPlainDecimal(std::string_view field) {
   value = fraction > 0 ? whole / kPowers[fraction] : whole;
   p = q;
   return true;
+}
+
+// A whole field as `readPlainDecimalField` reads one; absent for every other text.
+std::optional<double> readPlainDecimal(std::string_view field) {
+  if (field.size() > 16) return std::nullopt;
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  double value = 0.0;
+  if (!readPlainDecimalField(p, end, value) || p != end) return std::nullopt;
+  return value;
 }
 
 // A price or volume field by the shared decimal rule; 0 for anything unreadable or ambiguous.
