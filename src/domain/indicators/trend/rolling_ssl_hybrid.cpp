@@ -200,15 +200,14 @@ double RollingSslHybrid::channelRange(double h, double l, bool hasOlder, double 
 int RollingSslHybrid::alphaOf(double atrPercentile) {
   // A rank takes one of a window's few fractions: the alpha of each is worked out once.
   const auto bits = std::bit_cast<std::uint64_t>(atrPercentile);
-  // Ranks are few round fractions whose low bits are mostly zero: a multiply spreads them.
-  AlphaEntry& e = alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kAlphaBits)];
+  const AlphaEntry& e = alphaEntryOf(bits);
   if (e.known && e.bits == bits) [[likely]] return e.alpha;
   return alphaMiss(atrPercentile);
 }
 
 int RollingSslHybrid::alphaMiss(double atrPercentile) {
   const auto bits = std::bit_cast<std::uint64_t>(atrPercentile);
-  AlphaEntry& e = alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kAlphaBits)];
+  AlphaEntry& e = alphaEntryOf(bits);
   e = AlphaEntry{bits, riskAlpha(config_.enableRiskGradient, atrPercentile, config_.riskSensitivity), true};
   return e.alpha;
 }

@@ -211,6 +211,11 @@ class RollingSslHybrid {
   [[gnu::always_inline]] inline int alphaOf(double atrPercentile);
   // `alphaOf` of a rank not yet in its entry.
   [[gnu::noinline]] int alphaMiss(double atrPercentile);
+  // The entry a rank's bits go to: ranks are few round fractions whose low bits are mostly zero, so
+  // a multiply spreads them.
+  AlphaEntry& alphaEntryOf(std::uint64_t bits) {
+    return alphas_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kAlphaBits)];
+  }
   // Room for the hundred-odd ranks of a full window with few of them sharing an entry: two that
   // share one and alternate would work out the power on nearly every candle.
   static constexpr int kAlphaBits = 10;
