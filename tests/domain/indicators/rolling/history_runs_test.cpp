@@ -337,6 +337,10 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   expectRunsMatchAdds<ReadingSubject<RollingTEMA, 1>>("RollingTEMA_1");
   expectRunsMatchAdds<ReadingSubject<RollingHMA, 20>>("RollingHMA_20");
   expectRunsMatchAdds<ReadingSubject<RollingHMA, 2>>("RollingHMA_2");
+  // Windows a fair part of a run's block, and one longer than a block.
+  expectRunsMatchAdds<ReadingSubject<RollingHMA, 60>>("RollingHMA_60");
+  expectRunsMatchAdds<ReadingSubject<RollingHMA, 100>>("RollingHMA_100");
+  expectRunsMatchAdds<ReadingSubject<RollingHMA, 300>>("RollingHMA_300");
   expectRunsMatchAdds<ReadingSubject<RollingEHMA, 55>>("RollingEHMA_55");
   expectRunsMatchAdds<MacdSubject>("RollingMacd_12_26_9");
   expectRunsMatchAdds<SwitcherSubject<SmoothType::wma>>("SmoothingSwitcher_wma");
@@ -363,6 +367,8 @@ TEST(HistoryRuns, MatchOneAddPerBarWhereAveragesOverflow) {
   expectRunsMatchAdds<MacdSubject>("RollingMacd_12_26_9", x);
   expectRunsMatchAdds<ReadingSubject<RollingTEMA, 9>>("RollingTEMA_9", x);
   expectRunsMatchAdds<ReadingSubject<RollingHMA, 20>>("RollingHMA_20", x);
+  expectRunsMatchAdds<ReadingSubject<RollingHMA, 60>>("RollingHMA_60", x);
+  expectRunsMatchAdds<ReadingSubject<RollingHMA, 100>>("RollingHMA_100", x);
   expectRunsMatchAdds<ReadingSubject<RollingWMA, 9>>("RollingWMA_9", x);
   expectRunsMatchAdds<AdxSubject<14>>("RollingAdx_14", x);
   expectRunsMatchAdds<ReadingSubject<RollingRsi, 14>>("RollingRsi_14", x);
