@@ -222,6 +222,9 @@ void PlotHistory::DataColumn::allocate(std::size_t capacity, const PlotData& fir
 }
 
 void PlotHistory::DataColumn::keepRoomOf(DataColumn& old) {
+  clear();
+  // A curve without data has no room to keep.
+  if (old.empty() && old.blocks_.empty()) return;
   auto room = std::make_unique<Room>();
   for (std::uint32_t i = 1; i < old.entries_; ++i) old.entry(i) = Entry{};
   room->blocks = std::move(old.blocks_);
@@ -233,7 +236,6 @@ void PlotHistory::DataColumn::keepRoomOf(DataColumn& old) {
   room->words = std::move(old.words_);
   room->held = std::move(old.held_);
   old.clear();
-  clear();
   room_ = std::move(room);
 }
 
