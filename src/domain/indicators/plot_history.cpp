@@ -190,10 +190,16 @@ PlotHistory::DataColumn& PlotHistory::DataColumn::operator=(const DataColumn& ot
 }
 
 void PlotHistory::DataColumn::allocate(std::size_t capacity, const PlotData& first) {
+  std::unique_ptr<Room> room = std::move(room_);
   clear();
+  room_ = std::move(room);
   const PlotDataMap* map = first.asMap();
   if (map != nullptr && map->format() != nullptr && map->format()->words != 0) {
     format_ = map->format();
+    if (room_) {
+      words_ = std::move(room_->words);
+      held_ = std::move(room_->held);
+    }
     plotHistorySizeColumn(words_, capacity * format_->words);
     plotHistoryFillOnLargePages<std::uint8_t>(held_, capacity, kNone);
     made_.resize((capacity >> kBlockBits) + 1);
@@ -202,12 +208,44 @@ void PlotHistory::DataColumn::allocate(std::size_t capacity, const PlotData& fir
   const bool shared = !isScalar(first);
   shared_ = shared;
   if (!shared) {
+    if (room_) plain_ = std::move(room_->plain);
     plotHistoryFillOnLargePages(plain_, capacity, PlotData());
     return;
   }
+  if (room_) {
+    refs_ = std::move(room_->refs);
+    free_ = std::move(room_->free);
+  }
   refs_.assign(capacity, 0);
-  blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+  blocks_.push_back(newBlock());
   entries_ = 1;
+}
+
+void PlotHistory::DataColumn::keepRoomOf(DataColumn& old) {
+  clear();
+  // A curve without data has no room to keep.
+  if (old.empty() && old.blocks_.empty()) return;
+  auto room = std::make_unique<Room>();
+  for (std::uint32_t i = 1; i < old.entries_; ++i) old.entry(i) = Entry{};
+  room->blocks = std::move(old.blocks_);
+  old.plain_.clear();
+  room->plain = std::move(old.plain_);
+  room->refs = std::move(old.refs_);
+  old.free_.clear();
+  room->free = std::move(old.free_);
+  room->words = std::move(old.words_);
+  room->held = std::move(old.held_);
+  old.clear();
+  room_ = std::move(room);
+}
+
+std::unique_ptr<PlotHistory::DataColumn::Entry[]> PlotHistory::DataColumn::newBlock() {
+  if (room_ && !room_->blocks.empty()) {
+    std::unique_ptr<Entry[]> block = std::move(room_->blocks.back());
+    room_->blocks.pop_back();
+    return block;
+  }
+  return std::make_unique<Entry[]>(kBlockSize);
 }
 
 PlotData& PlotHistory::DataColumn::made(std::size_t slot) const {
@@ -245,7 +283,7 @@ std::uint32_t PlotHistory::DataColumn::unusedEntry() {
   }
   const std::uint32_t i = entries_++;
   if ((i >> kBlockBits) == blocks_.size()) {
-    blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+    blocks_.push_back(newBlock());
     // The free list holds at most every entry made: with room for all, releasing never grows it.
     // The room doubles, as a block at a time would copy and remap the list on every block.
     const std::size_t all = blocks_.size() * kBlockSize;
@@ -376,6 +414,7 @@ PlotHistory::PlotHistory(std::size_t capacity, PlotHistory&& replaced)
     room.kind = c.kind;
     room.cells.takeRoomOf(c.cells);
     room.versions.takeRoomOf(c.versions);
+    room.data.keepRoomOf(c.data);
   }
   // What is left of `replaced` is a valid empty history.
   replaced = PlotHistory(replaced.capacity_);
@@ -435,6 +474,7 @@ void PlotHistory::takeSpareRoom(Curve& curve, std::size_t id) {
   if (room.kind != curve.kind || !(room.title == curve.title)) return;
   curve.cells.takeRoomOf(room.cells);
   curve.versions.takeRoomOf(room.versions);
+  curve.data = std::move(room.data);
 }
 
 PlotHistory::CurveId PlotHistory::curveFor(const Plot& plot, std::uint32_t rank) {

@@ -61,6 +61,7 @@ class PlotHistory {
   void releaseSpareColumns() {
     spareColumns_.clear();
     spareRooms_.clear();
+    for (Curve& c : curves_) c.data.dropRoom();
   }
 
   // Once a pass has written its candles: room for what live candles add until the ring is full and
@@ -518,8 +519,15 @@ class PlotHistory {
 
     // No column yet: every slot holds none.
     bool empty() const { return refs_.empty() && plain_.empty() && held_.empty(); }
-    // A column of `capacity` slots holding none, of the form `first` calls for (see above).
+    // A column of `capacity` slots holding none, of the form `first` calls for (see above), in the
+    // room kept by `keepRoomOf` where there is some.
     void allocate(std::size_t capacity, const PlotData& first);
+    // Empty, keeping the arrays and entry blocks of `old` (left empty) for the next `allocate`: a
+    // new pass then writes the same curve's data into memory already mapped. What `old`'s candles
+    // held is let go of now, so that a kind can refill it.
+    void keepRoomOf(DataColumn& old);
+    // Lets go of kept room `allocate` did not take.
+    void dropRoom() { room_.reset(); }
     void clear() { *this = DataColumn(); }
     const PlotData& at(std::size_t slot) const {
       if (format_ != nullptr) return recordAt(slot);
@@ -588,14 +596,26 @@ class PlotHistory {
     std::vector<std::uint32_t> refs_;  // by slot, when shared
     std::vector<std::unique_ptr<Entry[]>> blocks_;
     std::uint32_t entries_ = 0;  // entries made; entry 0 is none and never used
+    std::uint32_t last_ = 0;     // the entry set last, which the next candle most likely shares
     std::vector<std::uint32_t> free_;
-    std::uint32_t last_ = 0;  // the entry set last, which the next candle most likely shares
     // A records column: the format, its words by slot, what each slot holds, and the data made for
     // the slots read (or given other data), in fixed blocks so that a pointer to one stays valid.
     const PlotDataMap::Format* format_ = nullptr;
     std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> words_;
     mutable std::vector<std::uint8_t> held_;
     mutable std::vector<std::unique_ptr<PlotData[]>> made_;
+    // What `keepRoomOf` kept, until `allocate` takes it; its blocks of entries hold none.
+    struct Room {
+      std::vector<PlotData> plain;
+      std::vector<std::uint32_t> refs;
+      std::vector<std::unique_ptr<Entry[]>> blocks;
+      std::vector<std::uint32_t> free;
+      std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> words;
+      std::vector<std::uint8_t> held;
+    };
+    std::unique_ptr<Room> room_;
+    // A block of entries that hold none: a kept one, else a new one.
+    std::unique_ptr<Entry[]> newBlock();
   };
 
   struct VariantHint {
@@ -1221,6 +1241,7 @@ class PlotHistory {
     std::uint8_t kind = 0;
     SlotCells cells;
     CandleVersions versions;
+    DataColumn data;
   };
   std::vector<SpareRoom> spareRooms_;
   std::vector<Family> families_;

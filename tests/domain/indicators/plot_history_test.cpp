@@ -1894,5 +1894,89 @@ TEST(PlotHistory, TheFirstCandleOfAnotherLayoutLeavesEveryCandleReadingAsWritten
   }
 }
 
+// A history made over a replaced one writes its data into the room the replaced one's data had:
+// what the replaced candles held is let go of as the new history is made (a kind refills it from
+// there), and every candle reads the data it was given, as in a history made from nothing, whatever
+// form the data took before and takes now (maps, numbers, records kept as words), before and after
+// the spare room is released, and on live candles after.
+TEST(PlotHistory, AHistoryTakingOverAReplacedOneLetsGoOfItsDataAndReadsAsAFreshOne) {
+  using Map = RecordDataMap<WordsRecord>;
+  enum class Form { maps, numbers, records };
+  const auto dataOf = [](Form form, int n) {
+    const double x = 0.5 * n;
+    switch (form) {
+      case Form::maps: return PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{{SharedText("x"), PlotData(x)}}));
+      case Form::numbers: return PlotData(x);
+      case Form::records: return PlotData(std::shared_ptr<const PlotDataMap>(std::make_shared<const Map>(WordsRecord{x, n})));
+    }
+    return PlotData();
+  };
+  // The number a candle's data reads as; nothing for none.
+  const auto xOf = [](const PlotData* d) -> std::optional<double> {
+    if (d == nullptr || d->isNone()) return std::nullopt;
+    if (const PlotDataMap* m = d->asMap()) {
+      const PlotData* x = m->find("x");
+      return x != nullptr ? x->asNumber() : std::nullopt;
+    }
+    return d->asNumber();
+  };
+  const auto add = [&](PlotHistory& h, Form form, int n) {
+    PlotLine line("x", 1.0 * n, colors::white);
+    // Every seventh candle without data: its slot must read none in room that held some.
+    if (n % 7 != 3) line.data = dataOf(form, n);
+    h.add(PlotList{Plot(std::move(line))});
+  };
+  constexpr std::size_t kCapacity = 64;
+  const std::array<Form, 3> forms{Form::maps, Form::numbers, Form::records};
+  for (Form before : forms) {
+    for (Form now : forms) {
+      SCOPED_TRACE(::testing::Message() << "before " << static_cast<int>(before) << ", now " << static_cast<int>(now));
+      PlotHistory old(kCapacity);
+      std::vector<std::weak_ptr<const PlotDataMap>> given;
+      for (int n = 0; n < 40; ++n) {
+        PlotLine line("x", 1.0 * n, colors::white);
+        if (n % 7 != 3 && before == Form::maps) {
+          auto map = std::make_shared<const PlotDataMap>(PlotDataMap{{SharedText("x"), PlotData(0.5 * n)}});
+          given.push_back(map);
+          line.data = PlotData(std::move(map));
+        } else if (n % 7 != 3) {
+          line.data = dataOf(before, n);
+        }
+        old.add(PlotList{Plot(std::move(line))});
+      }
+      ASSERT_TRUE(given.empty() || !given.back().expired());
+      PlotHistory taken(kCapacity, std::move(old));
+      for (std::size_t k = 0; k < given.size(); ++k) EXPECT_TRUE(given[k].expired()) << k;
+      PlotHistory fresh(kCapacity);
+      // Fewer candles than before, so that room the replaced history wrote is left over too.
+      for (int n = 100; n < 130; ++n) {
+        add(taken, now, n);
+        add(fresh, now, n);
+      }
+      const auto expectSame = [&](const char* when) {
+        ASSERT_EQ(taken.length(), fresh.length()) << when;
+        const PlotHistory::CurveId a = taken.curveOf("x");
+        const PlotHistory::CurveId b = fresh.curveOf("x");
+        for (std::int64_t k = 0; k < static_cast<std::int64_t>(fresh.length()); ++k) {
+          EXPECT_EQ(xOf(taken.data(k, a)), xOf(fresh.data(k, b))) << when << ", candle " << k;
+          EXPECT_EQ(taken.value(k, a), fresh.value(k, b)) << when << ", candle " << k;
+        }
+      };
+      expectSame("in the pass");
+      taken.releaseSpareColumns();
+      fresh.releaseSpareColumns();
+      taken.reserveForLive();
+      fresh.reserveForLive();
+      expectSame("after the pass");
+      // Live candles, through the ring's wrap.
+      for (int n = 200; n < 250; ++n) {
+        add(taken, now, n);
+        add(fresh, now, n);
+      }
+      expectSame("live");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -109,7 +109,7 @@ bool SpreadAtrIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& r
     Classes classes;
     const std::uint32_t row = rowOfCurrent(spread, record, classes);
     values[0] = PlotHistory::bitsOf(spread);
-    data[0] = candleData_.makeForPass(record, index == 0);
+    data[0] = candleData_.makeForPass(record, index);
     classes_.write(history, true, data[0].asMap(), classes);
     rows.add(row, values, data);
   });
