@@ -234,20 +234,23 @@ void RollingDirectionalLogisticOscillator::addHistory(const CandlesFeed& feed, S
         ++k;
         continue;
       }
-      // The means of the bars up to the first that would leave the steady state; it took them.
-      std::size_t end = k;
-      bool meansTook = false;
-      for (; end < n && adx[end].complete; ++end) {
-        const HistoryAdx& b = adx[end];
-        means_.add(true, {b.plus, b.minus, b.adx});
-        if (!(means_.pending() && means_.count() == means_.capacity())) [[unlikely]] {
-          meansTook = true;
-          break;
-        }
-        run.means[0][end - k] = means_.current(0) * perMean_;
-        run.means[1][end - k] = means_.current(1) * perMean_;
-        run.means[2][end - k] = means_.current(2) * perMean_;
-      }
+      // The means of the bars up to the first that would leave the steady state. An incomplete bar
+      // stops it before the means; the means stop on a bar they took.
+      std::size_t complete = k;
+      while (complete < n && adx[complete].complete) ++complete;
+      const std::size_t given = means_.addFullBars(
+          complete - k,
+          [&](std::size_t i) {
+            const HistoryAdx& b = adx[k + i];
+            return rolling_detail::WindowSums<3>::Values{b.plus, b.minus, b.adx};
+          },
+          [&](std::size_t i, const rolling_detail::WindowSums<3>::Values& sums) {
+            run.means[0][i] = sums[0] * perMean_;
+            run.means[1][i] = sums[1] * perMean_;
+            run.means[2][i] = sums[2] * perMean_;
+          });
+      const std::size_t end = k + given;
+      const bool meansTook = end < complete;
       const std::size_t stepped = stepSteadyRun(st, adx.data() + k, end - k, run);
       for (std::size_t i = 0; i < stepped; ++i) {
         finishSteady(run, i);
@@ -351,13 +354,12 @@ inline std::size_t RollingDirectionalLogisticOscillator::stepSteadyRun(Steady& s
     run.average[n] = average;
   }
   if (n == 0) return 0;
-  sSma_.addNewBarsOf(run.strength.data(), n,
-                     [&run](std::size_t i, RollingReading<double> mean) { run.mean[i] = mean.value; });
-  for (std::size_t i = 0; i < n; ++i) {
-    const double cycle = s.cycle.step(run.mean[i]);
+  sSma_.addNewBarsOf(run.strength.data(), n, [&](std::size_t i, RollingReading<double> mean) {
+    run.mean[i] = mean.value;
+    const double cycle = s.cycle.step(mean.value);
     s.cycle.take(cycle);
     run.cycle[i] = cycle;
-  }
+  });
   s.stepped = true;
   s.probCommitted = n >= 2 ? rolling_detail::SeededAverages<3>::Values{run.probs[0][n - 2], run.probs[1][n - 2],
                                                                         run.probs[2][n - 2]}
