@@ -69,31 +69,32 @@ bool RollingDirectionalLogisticOscillator::open(bool isNew) {
   return true;
 }
 
-void RollingDirectionalLogisticOscillator::settle(bool complete, double adx, double plus, double minus) {
-  // From the first stage without a value on, the later stages forget what this bar gave them.
-  auto skipFrom = [this](int stage) {
-    if (stage <= 0 && meansOpened_) means_.addGap(false);
-    if (stage <= 1 && probsOpened_) probEmas_.add(false, {kNaN, kNaN, kNaN});
-    if (stage <= 2) strengthGate_.skip(strengthEma_);
-    if (stage <= 3) {
-      averageGate_.skip(sSma_);
-      averageGate_.skip(sEma_);
-    }
-    cycleGate_.skip(sSmaCycle_);
-    smaBandGate_.skip(thresholdsSma_);
-    emaBandGate_.skip(thresholdsEma_);
-  };
+void RollingDirectionalLogisticOscillator::skipFrom(int stage) {
+  if (stage <= 0 && meansOpened_) means_.addGap(false);
+  if (stage <= 1 && probsOpened_) probEmas_.add(false, {kNaN, kNaN, kNaN});
+  if (stage <= 2) strengthGate_.skip(strengthEma_);
+  if (stage <= 3) {
+    averageGate_.skip(sSma_);
+    averageGate_.skip(sEma_);
+  }
+  cycleGate_.skip(sSmaCycle_);
+  smaBandGate_.skip(thresholdsSma_);
+  emaBandGate_.skip(thresholdsEma_);
+}
 
+void RollingDirectionalLogisticOscillator::settle(bool complete, double adx, double plus, double minus) {
   if (!complete) return skipFrom(0);
 
   means_.add(!meansOpened_, {plus, minus, adx});
   meansOpened_ = true;
   // As a `RollingSMA`: a value once the window is full.
   if (!means_.pending() || means_.count() != means_.capacity()) return skipFrom(1);
-  const double mPlus = means_.current(0) * perMean_;
-  const double mMinus = means_.current(1) * perMean_;
-  const double mAdx = means_.current(2) * perMean_;
+  settleMeans(adx, plus, minus, means_.current(0) * perMean_, means_.current(1) * perMean_,
+              means_.current(2) * perMean_);
+}
 
+void RollingDirectionalLogisticOscillator::settleMeans(double adx, double plus, double minus, double mPlus,
+                                                       double mMinus, double mAdx) {
   const double slope = config_.slope;
   probEmas_.add(!probsOpened_, {logistic(plus, mPlus, slope), logistic(minus, mMinus, slope), logistic(adx, mAdx, slope)});
   probsOpened_ = true;

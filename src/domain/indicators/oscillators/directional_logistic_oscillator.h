@@ -113,15 +113,41 @@ class RollingDirectionalLogisticOscillator {
     rolling_detail::SeededAverage::Lane strength;
     rolling_detail::SeededAverage::Lane average;
     rolling_detail::SeededAverage::Lane cycle;
-    // Whether a bar went through `stepSteady`: before one the stages hold their own state.
+    // Whether a bar went through `stepSteadyRun`: before one the stages hold their own state.
     bool stepped = false;
   };
   bool steadyReady() const;
   Steady enterSteady() const;
   void leaveSteady(const Steady& s);
-  // A new bar whose ADX is complete and whose means are full (`means_` took it): false, with
-  // nothing else changed, when a stage would have no value.
-  bool stepSteady(Steady& s, double adx, double plus, double minus);
+  // The history pass's ADX of a bar (0 where absent; `complete` as `RollingAdx::complete`).
+  struct HistoryAdx {
+    double adx;
+    double plus;
+    double minus;
+    bool complete;
+  };
+  // The stages of a run of new bars in the steady state, each stage over the run before the next.
+  struct SteadyRun {
+    static constexpr std::size_t kBars = 256;
+    using Lanes = std::array<std::array<double, kBars>, 3>;
+    Lanes means;  // the long means of +DI, -DI and ADX: given
+    Lanes curve;  // the logistic curves' `exp`s
+    Lanes probs;
+    std::array<double, kBars> strength;
+    std::array<double, kBars> average;
+    std::array<double, kBars> mean;
+    std::array<double, kBars> cycle;
+  };
+  // Bars 0 .. count - 1 of `a`, complete and with their means (`means_` took them) in `run`, up
+  // to the first that would leave a stage without a value: how many, their stages in `run` and in
+  // `s` except the bands; the bar that stops it and those after it changed nothing else.
+  std::size_t stepSteadyRun(Steady& s, const HistoryAdx* a, std::size_t count, SteadyRun& run);
+  // Bar i of a run from `stepSteadyRun`: its bands, and its values as the outputs.
+  void finishSteady(const SteadyRun& run, std::size_t i);
+  // `settle` past the means: the stages from the logistic curves on, with the bar's means.
+  void settleMeans(double adx, double plus, double minus, double mPlus, double mMinus, double mAdx);
+  // From the first stage without a value on, the later stages forget what this bar gave them.
+  void skipFrom(int stage);
   // A value back inside its band since the bar before: from below it (a lower band) or above it.
   static bool crossedBack(const rolling_detail::Maybe& now, const rolling_detail::Maybe& band,
                           const rolling_detail::Maybe& before, const rolling_detail::Maybe& bandBefore, bool fromBelow);
@@ -172,18 +198,22 @@ template <typename Sink>
 void RollingDirectionalLogisticOscillator::addHistory(const CandlesFeed& feed, Sink&& sink) {
   if (feed.isEmpty()) return;
   const std::size_t length = feed.length();
-  constexpr std::size_t kBlock = 256;
-  struct Adx {
-    double adx;
-    double plus;
-    double minus;
-    bool complete;
-  };
+  constexpr std::size_t kBlock = SteadyRun::kBars;
   std::array<const Candle*, kBlock> candle;
-  std::array<Adx, kBlock> adx;
+  std::array<HistoryAdx, kBlock> adx;
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
   Steady st{};
+  SteadyRun run;
   bool steady = false;
+  // A bar through `open` and `settle`; the steady state taken up again once every stage has a value.
+  auto slow = [&](std::size_t k, auto&& settleIt) {
+    leaveSteady(st);
+    open(true);
+    settleIt();
+    steady = steadyReady();
+    st = steady ? enterSteady() : Steady{};
+    sink(*candle[k]);
+  };
   for (std::size_t start = 0; start < length; start += kBlock) {
     const std::size_t n = std::min(kBlock, length - start);
     for (std::size_t k = 0; k < n; ++k) {
@@ -194,34 +224,55 @@ void RollingDirectionalLogisticOscillator::addHistory(const CandlesFeed& feed, S
         n, [&](std::size_t k) { return HighLowClose{candle[k]->high(), candle[k]->low(), candle[k]->close()}; },
         [&](std::size_t k, const auto& a, const auto& plus, const auto& minus) {
           // The ADX's averages have their seeds once it steps without `add`, so asking it is exact.
-          adx[k] = Adx{a.value_or(0.0), plus.value_or(0.0), minus.value_or(0.0),
-                       a && plus && minus && adx_.isInitialized()};
+          adx[k] = HistoryAdx{a.value_or(0.0), plus.value_or(0.0), minus.value_or(0.0),
+                              a && plus && minus && adx_.isInitialized()};
         });
-    for (std::size_t k = 0; k < n; ++k) {
-      const Adx& a = adx[k];
-      if (steady) [[likely]] {
-        if (a.complete) [[likely]] {
-          means_.add(true, {a.plus, a.minus, a.adx});
-          if (means_.pending() && means_.count() == means_.capacity() && stepSteady(st, a.adx, a.plus, a.minus))
-              [[likely]] {
-            sink(*candle[k]);
-            continue;
-          }
-          leaveSteady(st);
-          open(true);
-          // A second add of the same bar leaves the means as the first did.
-          meansOpened_ = true;
-        } else {
-          leaveSteady(st);
-          open(true);
-        }
-      } else {
-        open(true);
+    for (std::size_t k = 0; k < n;) {
+      const HistoryAdx& a = adx[k];
+      if (!steady) {
+        slow(k, [&] { settle(a.complete, a.adx, a.plus, a.minus); });
+        ++k;
+        continue;
       }
-      settle(a.complete, a.adx, a.plus, a.minus);
-      steady = steadyReady();
-      if (steady) st = enterSteady();
-      sink(*candle[k]);
+      // The means of the bars up to the first that would leave the steady state. An incomplete bar
+      // stops it before the means; the means stop on a bar they took.
+      std::size_t complete = k;
+      while (complete < n && adx[complete].complete) ++complete;
+      const std::size_t given = means_.addFullBars(
+          complete - k,
+          [&](std::size_t i) {
+            const HistoryAdx& b = adx[k + i];
+            return rolling_detail::WindowSums<3>::Values{b.plus, b.minus, b.adx};
+          },
+          [&](std::size_t i, const rolling_detail::WindowSums<3>::Values& sums) {
+            run.means[0][i] = sums[0] * perMean_;
+            run.means[1][i] = sums[1] * perMean_;
+            run.means[2][i] = sums[2] * perMean_;
+          });
+      const std::size_t end = k + given;
+      const bool meansTook = end < complete;
+      const std::size_t stepped = stepSteadyRun(st, adx.data() + k, end - k, run);
+      for (std::size_t i = 0; i < stepped; ++i) {
+        finishSteady(run, i);
+        sink(*candle[k + i]);
+      }
+      // A bar whose stages would go without a value, and the bars after it whose means are taken.
+      for (std::size_t i = stepped; i < end - k; ++i) {
+        const HistoryAdx& b = adx[k + i];
+        slow(k + i, [&] {
+          meansOpened_ = true;
+          settleMeans(b.adx, b.plus, b.minus, run.means[0][i], run.means[1][i], run.means[2][i]);
+        });
+      }
+      k = end;
+      if (k == n) break;
+      const HistoryAdx& b = adx[k];
+      slow(k, [&] {
+        // A second add of the same bar leaves the means as the first did.
+        if (meansTook) meansOpened_ = true;
+        settle(b.complete, b.adx, b.plus, b.minus);
+      });
+      ++k;
     }
   }
   if (steady) leaveSteady(st);
@@ -256,46 +307,82 @@ inline void RollingDirectionalLogisticOscillator::leaveSteady(const Steady& s) {
   barOpen_ = true;
 }
 
-inline bool RollingDirectionalLogisticOscillator::stepSteady(Steady& s, double adx, double plus, double minus) {
-  const double mPlus = means_.current(0) * perMean_;
-  const double mMinus = means_.current(1) * perMean_;
-  const double mAdx = means_.current(2) * perMean_;
+inline std::size_t RollingDirectionalLogisticOscillator::stepSteadyRun(Steady& s, const HistoryAdx* a,
+                                                                     std::size_t count, SteadyRun& run) {
+  if (count == 0) return 0;
   const double slope = config_.slope;
+  for (std::size_t i = 0; i < count; ++i) {
+    run.curve[0][i] = -(a[i].plus - run.means[0][i]) * slope;
+    run.curve[1][i] = -(a[i].minus - run.means[1][i]) * slope;
+    run.curve[2][i] = -(a[i].adx - run.means[2][i]) * slope;
+  }
+  // The bars' `exp`s do not wait on each other here, as they would bar by bar behind the averages.
+  for (auto& lane : run.curve) {
+    for (std::size_t i = 0; i < count; ++i) lane[i] = std::exp(lane[i]);
+  }
   const double alpha = probEmas_.alpha();
   const double rest = probEmas_.oneMinusAlpha();
-  const double pPlus = alpha * logistic(plus, mPlus, slope) + rest * s.probCurrent[0];
-  const double pMinus = alpha * logistic(minus, mMinus, slope) + rest * s.probCurrent[1];
-  const double pAdx = alpha * logistic(adx, mAdx, slope) + rest * s.probCurrent[2];
-  const double e = std::exp((pPlus - pMinus) * pAdx * config_.oscScale * 2.0);
-  const double strength = s.strength.step((e - 1.0) / (e + 1.0));
-  if (!(std::isfinite(pPlus) && std::isfinite(pMinus) && std::isfinite(pAdx) && std::isfinite(strength)))
-      [[unlikely]] {
-    return false;
+  const double scale = config_.oscScale;
+  double pPlus = s.probCurrent[0];
+  double pMinus = s.probCurrent[1];
+  double pAdx = s.probCurrent[2];
+  std::size_t finite = 0;
+  for (; finite < count; ++finite) {
+    const std::size_t i = finite;
+    const double nPlus = alpha * (1.0 / (1.0 + run.curve[0][i])) + rest * pPlus;
+    const double nMinus = alpha * (1.0 / (1.0 + run.curve[1][i])) + rest * pMinus;
+    const double nAdx = alpha * (1.0 / (1.0 + run.curve[2][i])) + rest * pAdx;
+    if (!(std::isfinite(nPlus) && std::isfinite(nMinus) && std::isfinite(nAdx))) [[unlikely]] break;
+    pPlus = nPlus;
+    pMinus = nMinus;
+    pAdx = nAdx;
+    run.probs[0][i] = pPlus;
+    run.probs[1][i] = pMinus;
+    run.probs[2][i] = pAdx;
+    run.strength[i] = (pPlus - pMinus) * pAdx * scale * 2.0;
   }
-  const double average = s.average.step(strength);
+  for (std::size_t i = 0; i < finite; ++i) run.strength[i] = std::exp(run.strength[i]);
+  std::size_t n = 0;
+  for (; n < finite; ++n) {
+    const double e = run.strength[n];
+    const double strength = s.strength.step((e - 1.0) / (e + 1.0));
+    if (!std::isfinite(strength)) [[unlikely]] break;
+    s.strength.take(strength);
+    run.strength[n] = strength;
+    const double average = s.average.step(strength);
+    s.average.take(average);
+    run.average[n] = average;
+  }
+  if (n == 0) return 0;
+  sSma_.addNewBarsOf(run.strength.data(), n, [&](std::size_t i, RollingReading<double> mean) {
+    run.mean[i] = mean.value;
+    const double cycle = s.cycle.step(mean.value);
+    s.cycle.take(cycle);
+    run.cycle[i] = cycle;
+  });
+  s.stepped = true;
+  s.probCommitted = n >= 2 ? rolling_detail::SeededAverages<3>::Values{run.probs[0][n - 2], run.probs[1][n - 2],
+                                                                        run.probs[2][n - 2]}
+                           : s.probCurrent;
+  s.probCurrent = {run.probs[0][n - 1], run.probs[1][n - 1], run.probs[2][n - 1]};
+  return n;
+}
+
+inline void RollingDirectionalLogisticOscillator::finishSteady(const SteadyRun& run, std::size_t i) {
   // The open of the bar: the bar before becomes the previous one.
   cycleRing_.push(*cycleNow_);
   keepAsPrevious();
-
-  s.stepped = true;
-  s.probCommitted = s.probCurrent;
-  s.probCurrent = {pPlus, pMinus, pAdx};
-  s.strength.take(strength);
-  s.average.take(average);
-  sSma_.add(ValueInput{true, strength});
-  const double mean = sSma_.meanReading().value;
-  const double cycle = s.cycle.step(mean);
-  s.cycle.take(cycle);
+  const double mean = run.mean[i];
+  const double average = run.average[i];
   RollingPercentileBands::addPair(thresholdsSma_, ValueInput{true, mean}, thresholdsEma_, ValueInput{true, average});
-  tStrength_ = strength;
+  tStrength_ = run.strength[i];
   tSSma_ = mean;
   tSEma_ = average;
-  cycleNow_ = cycle;
+  cycleNow_ = run.cycle[i];
   lowerSma_ = thresholdsSma_.lower();
   upperSma_ = thresholdsSma_.upper();
   lowerEma_ = thresholdsEma_.lower();
   upperEma_ = thresholdsEma_.upper();
-  return true;
 }
 
 // Inline: the history pass asks them on every candle.

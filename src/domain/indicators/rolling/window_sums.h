@@ -41,6 +41,59 @@ class WindowSums {
     held_ = x;
     pending_ = true;
   }
+  // New bars, value(i) the i-th, while each leaves a full window whose newest bar is finite:
+  // sink(i, sums) after each, with what `current` gives then. The first bar that does not is
+  // taken too, without a sink; how many bars had one. The same arithmetic as `add`, with the
+  // sums in registers for the run instead of a store and a reload per bar.
+  template <typename Value, typename Sink>
+  std::size_t addFullBars(std::size_t bars, Value&& value, Sink&& sink) {
+    const std::size_t capacity = slots_.size();
+    std::size_t i = 0;
+    // Until the ring itself is full (the held bar may be the window's last), bar by bar.
+    for (; i < bars && !(barOpen_ && pending_ && size_ == capacity); ++i) {
+      add(true, value(i));
+      if (!(pending_ && count() == capacity)) return i;
+      sink(i, current_);
+    }
+    if (i == bars) return i;
+    const std::size_t interval = std::max(capacity, ResyncClock::kMinInterval);
+    Values* const slots = slots_.data();
+    std::size_t start = start_;
+    std::size_t since = sinceResync_;
+    Values held = held_;
+    Values sums = sums_;
+    Values current = current_;
+    for (; i < bars; ++i) {
+      const Values x = value(i);
+      // The open: the held bar takes the oldest's slot.
+      slots[start] = held;
+      start = start + 1 == capacity ? 0 : start + 1;
+      if (++since >= interval) [[unlikely]] {
+        since = 0;
+        start_ = start;
+        resync();
+        sums = sums_;
+      } else {
+        sums = current;
+      }
+      bool finite = true;
+      for (std::size_t k = 0; k < N; ++k) finite &= std::isfinite(x[k]);
+      if (!finite) [[unlikely]] {
+        pending_ = false;
+        break;
+      }
+      const Values& oldest = slots[start];
+      for (std::size_t k = 0; k < N; ++k) current[k] = x[k] + (sums[k] - oldest[k]);
+      held = x;
+      sink(i, current);
+    }
+    start_ = start;
+    sinceResync_ = since;
+    sums_ = sums;
+    held_ = held;
+    current_ = current;
+    return i;
+  }
   void addGap(bool isNewCandle) {
     open(isNewCandle);
     pending_ = false;

@@ -332,11 +332,15 @@ TEST(DirectionalLogisticOscillator, AHistoryPassEqualsAddsAndLeavesTheirStateFor
     candles[g] = Candle(c.openTime(), c.closeTime(), kNoNumber, kNoNumber, kNoNumber, kNoNumber, c.volume());
   }
   auto input = [](const Candle& c, bool isNew) { return HighLowCloseInput{c.close(), c.high(), isNew, c.low()}; };
+  // The last one's scale overflows the strength's exp whenever +DI's curve leads: its bars go
+  // without a strength between bars that have one, inside runs of bars that have every stage.
   const DirectionalLogisticConfig configs[] = {DirectionalLogisticConfig{5, 40, 2.5, 6, 0.5, 2},
                                                DirectionalLogisticConfig{3, 12, 2.0, 2, 0.18, 1},
-                                               DirectionalLogisticConfig{}};
+                                               DirectionalLogisticConfig{},
+                                               DirectionalLogisticConfig{5, 40, 1e306, 6, 0.5, 2}};
   for (const auto& config : configs) {
     SCOPED_TRACE(config.meanLb);
+    SCOPED_TRACE(config.oscScale);
     for (std::size_t cut : {std::size_t{299}, std::size_t{500}, std::size_t{1197}, candles.size()}) {
       SCOPED_TRACE(cut);
       const std::vector<Candle> head(candles.begin(), candles.begin() + static_cast<std::ptrdiff_t>(cut));
