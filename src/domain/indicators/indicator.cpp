@@ -641,6 +641,13 @@ const PlotData* Indicator::findData(std::string_view name, std::int64_t index) c
   return curve == PlotHistory::kNoCurve ? nullptr : history_->data(index, curve);
 }
 
+const std::uint64_t* Indicator::findRecordWords(std::string_view name, std::int64_t index) const {
+  if (!history_) return nullptr;
+  const std::string_view title = resolvePlotName(name);
+  const PlotHistory::CurveId curve = curveIn(*history_, curveByTitle(title), index, title);
+  return curve == PlotHistory::kNoCurve ? nullptr : history_->recordWords(index, curve);
+}
+
 bool Indicator::hasPlot(std::string_view name, std::int64_t index) const {
   if (!history_) return false;
   const std::string_view title = resolvePlotName(name);

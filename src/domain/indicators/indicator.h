@@ -181,6 +181,9 @@ class Indicator {
   // The data of the titled plot at candle `index` (lines and shapes), without rebuilding the plot;
   // null when there is none. Valid until the indicator changes.
   const PlotData* findData(std::string_view name, std::int64_t index) const;
+  // Where that data is a record the history keeps as words (record_data_map.h), its words, read
+  // without making its map; null otherwise.
+  const std::uint64_t* findRecordWords(std::string_view name, std::int64_t index) const;
   // Whether candle `index` has a plot of that title in its list (levels and fills not included).
   bool hasPlot(std::string_view name, std::int64_t index) const;
   // The history's curve for a name (after `resolvePlotName`), for readers that look the same name

@@ -262,7 +262,7 @@ const PlotData& PlotHistory::DataColumn::recordAt(std::size_t slot) const {
   if (held == kRecord) {
     data = PlotData(format_->make(words_.data() + slot * format_->words));
     // The first reader makes the map; the candle keeps it for the next.
-    held_[slot] = kMade;
+    held_[slot] = kRead;
   }
   return data;
 }
@@ -270,7 +270,7 @@ const PlotData& PlotHistory::DataColumn::recordAt(std::size_t slot) const {
 void PlotHistory::DataColumn::setRecords(std::size_t slot, std::size_t count, const std::uint64_t* words) {
   std::copy_n(words, count * format_->words, words_.begin() + static_cast<std::ptrdiff_t>(slot * format_->words));
   for (std::size_t i = slot; i < slot + count; ++i) {
-    if (held_[i] == kMade) made(i) = PlotData();
+    if (held_[i] >= kMade) made(i) = PlotData();
   }
   std::fill_n(held_.begin() + static_cast<std::ptrdiff_t>(slot), count, kRecord);
 }
@@ -325,7 +325,7 @@ void PlotHistory::DataColumn::set(std::size_t slot, PlotData data) {
     if (map != nullptr && map->format() == format_) {
       // The record's words only: the map given stays with whoever gave it.
       format_->store(*map, words_.data() + slot * format_->words);
-      if (held_[slot] == kMade) made(slot) = PlotData();
+      if (held_[slot] >= kMade) made(slot) = PlotData();
       held_[slot] = kRecord;
       return;
     }
@@ -1804,6 +1804,16 @@ const PlotData* PlotHistory::data(std::int64_t index, CurveId curve) const {
   if (hasData(own)) return own;
   // The style's data: none for a list's style, the constant data for a row's.
   return c.styles[style]->data();
+}
+
+const std::uint64_t* PlotHistory::recordWords(std::int64_t index, CurveId curve) const {
+  // The way `data` goes, stopping where it would make the map.
+  if (!has(index, curve)) return nullptr;
+  const std::size_t slot = slotOf(index);
+  if (curve >= curves_.size()) curve = families_[members_[curve - kMemberBase].family].curve;
+  const Curve& c = curves_[curve];
+  if (c.kind >= kDot || !c.dense || c.styleAt(slot) == kWholeStyle) return nullptr;
+  return c.data.recordWords(slot);
 }
 
 const PlotData* PlotHistory::frontData(std::int64_t index) const {

@@ -352,6 +352,9 @@ class PlotHistory {
   // The data attached to the curve's plot at candle `index`; null when absent. Valid until the
   // candle's list changes.
   const PlotData* data(std::int64_t index, CurveId curve) const;
+  // Where `data` is a record the curve keeps as words (record_data_map.h), those words, read
+  // without making its map; null otherwise.
+  const std::uint64_t* recordWords(std::int64_t index, CurveId curve) const;
   // The data of the first plot in the list of candle `index` (null for an empty list or a plot
   // without data); outside the history an `IndexError`.
   const PlotData* frontData(std::int64_t index) const;
@@ -542,7 +545,7 @@ class PlotHistory {
     void setRun(std::size_t slot, std::size_t count, const PlotData& data);
     void reset(std::size_t slot) {
       if (format_ != nullptr) {
-        if (held_[slot] == kMade) made(slot) = PlotData();
+        if (held_[slot] >= kMade) made(slot) = PlotData();
         held_[slot] = kNone;
         return;
       }
@@ -557,6 +560,11 @@ class PlotHistory {
     }
     // The records format the column keeps words of, or null.
     const PlotDataMap::Format* recordFormat() const { return format_; }
+    // The words of the record the slot holds (its map made or not), or null.
+    const std::uint64_t* recordWords(std::size_t slot) const {
+      if (format_ == nullptr || held_[slot] == kNone || held_[slot] == kMade) return nullptr;
+      return words_.data() + slot * format_->words;
+    }
     // Records of the column's format for the `count` slots from `slot` (the format's words each,
     // one after the other), as `set` of their maps.
     void setRecords(std::size_t slot, std::size_t count, const std::uint64_t* words);
@@ -570,7 +578,8 @@ class PlotHistory {
     // What a slot of a records column holds.
     static constexpr std::uint8_t kNone = 0;
     static constexpr std::uint8_t kRecord = 1;  // its words, no map made yet
-    static constexpr std::uint8_t kMade = 2;    // its data in `made_`
+    static constexpr std::uint8_t kMade = 2;    // its data in `made_`, other than its words
+    static constexpr std::uint8_t kRead = 3;    // its words, and their map in `made_`
     const PlotData& recordAt(std::size_t slot) const;
     // The slot's place among the made data, its block made on first use.
     PlotData& made(std::size_t slot) const;

@@ -5,9 +5,10 @@
 // lookups and the per-candle data maps. The kind writes an entry whenever it calculates a candle
 // (appended for a new candle, replacing the newest otherwise), so the column lines up with the
 // history at the newest end. Each entry keeps the identity of the data the history got for that
-// candle; whenever the history changed since the column was last found to line up, the newest and
-// the oldest candle of the history are checked against it, and a column that does not line up
-// answers nothing, so that the caller reads the history as before.
+// candle (the data's address, or a key of the record for a record the history keeps as words, as
+// no map of it lasts); whenever the history changed since the column was last found to line up,
+// the newest and the oldest candle of the history are checked against it, and a column that does
+// not line up answers nothing, so that the caller reads the history as before.
 // One thread, like its kind; a copy starts with a copy of the column.
 
 #include <cstddef>
@@ -18,7 +19,7 @@
 
 namespace zedevid {
 
-template <typename T>
+template <typename T, typename Identity = const void*>
 class RowColumn {
  public:
   void clear() {
@@ -28,7 +29,7 @@ class RowColumn {
   }
 
   // The entry of the candle the kind is calculating into `history`.
-  void write(const PlotHistory& history, bool isNewCandle, const void* identity, const T& value) {
+  void write(const PlotHistory& history, bool isNewCandle, Identity identity, const T& value) {
     if (history_ != &history) {
       rows_.clear();
       history_ = &history;
@@ -70,7 +71,7 @@ class RowColumn {
 
  private:
   struct Row {
-    const void* identity;
+    Identity identity;
     T value;
   };
   std::vector<Row> rows_;

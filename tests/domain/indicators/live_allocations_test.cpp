@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "domain/indicators/volatility/spread_atr_indicator.h"
 #include "domain/indicators/volume/open_time_log.h"
 #include "kind_test_support.h"
 #include "support/indicator_harness.h"
@@ -212,6 +214,41 @@ TEST_P(LiveAllocations, AHistoryPassAllocatesInProportionToItsCandles) {
   // Eight times the candles; a pass that grows its room in doubling steps stays near eight.
   EXPECT_LE(longBytes, 12.0 * shortBytes) << shortBytes << " bytes for " << kShort << " candles, " << longBytes
                                           << " for " << kLong;
+}
+
+// The spread ATR's class queries read the classes it keeps beside its history, which line up with
+// the records the history keeps as words: asking every candle makes no map of a record, after the
+// pass as after live candles and ticks.
+TEST(LiveAllocations, SpreadAtrQueriesMakeNoMapOfTheCandlesTheyRead) {
+  const std::vector<Candle>& all = dailyComposite();
+  constexpr std::size_t kHistory = 2000;
+  constexpr std::size_t kLive = 30;
+  ASSERT_GE(all.size(), kHistory + kLive);
+  CandlesFeed feed(kHistory + kLive + 16);
+  feed.addAll(std::span(all).first(kHistory));
+  auto indicator = engineBuild(IndicatorName::spreadAtrIndicator);
+  indicator->initCurvesData(feed);
+  feed.onInfoChanged().subscribe([&](const FeedChangeType& c) { indicator->replaceOrUpdateLastCandle(feed, c); });
+  const auto& k = static_cast<const SpreadAtrIndicator&>(*indicator);
+  std::size_t classed = 0;
+  const auto askEveryCandle = [&] {
+    classed = 0;
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(feed.length()); ++i) {
+      classed += k.spreadBodyType(i).has_value() ? 1 : 0;
+      classed += k.spreadTotalIsHighOrAbove(i) ? 1 : 0;
+      classed += k.spreadBodyIsAboveAverage(i) ? 1 : 0;
+    }
+  };
+  // The first query finds the curve once for all.
+  static_cast<void>(k.spreadBodyType(0));
+  EXPECT_EQ(allocationsOf(askEveryCandle), 0u) << "after the pass";
+  EXPECT_GT(classed, kHistory);
+  for (std::size_t b = 0; b < kLive; ++b) {
+    for (const Candle& tick : synthesiseTicks(all[kHistory + b], 3, b)) {
+      feed.onNewCandle(tick, Resolution::DAY);
+      EXPECT_EQ(allocationsOf(askEveryCandle), 0u) << "live candle " << b;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LiveAllocations, ::testing::ValuesIn(catalogueKinds()),

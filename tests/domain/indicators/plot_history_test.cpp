@@ -1587,8 +1587,20 @@ TEST(PlotHistory, RecordsKeptAsWordsReadAsTheMapsGiven) {
     for (std::int64_t k = 0; k < static_cast<std::int64_t>(expected.size()); ++k) {
       const WordsRecord& want = expected[static_cast<std::size_t>(k)];
       const PlotHistory::CurveId curve = h->curveAt(k, "Signal");
+      // The words are there for a record whether or not its map was made, and for nothing else.
+      const std::uint64_t* words = h->recordWords(k, curve);
       const PlotData* d = h->data(k, curve);
       const std::string where = "index " + std::to_string(k);
+      if (want.n < 0 || want.n == 99) {
+        EXPECT_EQ(words, nullptr) << where;
+        EXPECT_EQ(h->recordWords(k, curve), nullptr) << where << ": after a read";
+      } else {
+        ASSERT_NE(words, nullptr) << where;
+        WordsRecord stored;
+        std::memcpy(static_cast<void*>(&stored), words, sizeof(stored));
+        EXPECT_TRUE(stored.sameAs(want)) << where;
+        EXPECT_EQ(h->recordWords(k, curve), words) << where << ": after a read";
+      }
       if (want.n < 0) {
         EXPECT_TRUE(d == nullptr || d->isNone()) << where;
         continue;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "domain/models/indicators/defaults/default_input_tables.h"
 #include "domain/models/indicators/saved_input_values.h"
@@ -93,26 +94,41 @@ bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
   Classes classes;
   out.use(rowOfCurrent(spread, record, classes));
   out.setValue(0, spread);
-  PlotData data = candleData_.make(record, isNewCandle);
-  classes_.write(history, isNewCandle, data.asMap(), classes);
-  out.setData(0, std::move(data));
+  classes_.write(history, isNewCandle, record.key(), classes);
+  out.setData(0, candleData_.make(record, isNewCandle));
   return true;
 }
 
 bool SpreadAtrIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   PlotHistory& history = rows.history();
-  std::array<PlotData, 1> data;
-  std::array<std::uint64_t, 1> values{};
-  calculator_->addHistory(feed, [&](std::int64_t index) {
+  const PlotDataMap::Format& format = RecordDataMap<CandleRecord>::ownFormat();
+  constexpr std::size_t kWords = (sizeof(CandleRecord) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+  // Runs of one row, a block at most, written with their records in one call.
+  constexpr std::size_t kBlock = 256;
+  std::array<std::uint64_t, kBlock> spreads;
+  std::array<std::uint64_t, kBlock * kWords> records;
+  const std::array<const std::uint64_t*, 1> cells{spreads.data()};
+  std::uint32_t row = 0;
+  std::size_t held = 0;
+  const auto flush = [&] {
+    if (held != 0) rows.addRecordRun(row, held, cells, format, records.data());
+    held = 0;
+  };
+  calculator_->addHistory(feed, [&](std::int64_t) {
     double spread = 0.0;
     CandleRecord record;
     Classes classes;
-    const std::uint32_t row = rowOfCurrent(spread, record, classes);
-    values[0] = PlotHistory::bitsOf(spread);
-    data[0] = candleData_.makeForPass(record, index);
-    classes_.write(history, true, data[0].asMap(), classes);
-    rows.add(row, values, data);
+    const std::uint32_t r = rowOfCurrent(spread, record, classes);
+    if (r != row || held == kBlock) {
+      flush();
+      row = r;
+    }
+    spreads[held] = PlotHistory::bitsOf(spread);
+    std::memcpy(records.data() + held * kWords, static_cast<const void*>(&record), sizeof(record));
+    ++held;
+    classes_.write(history, true, record.key(), classes);
   });
+  flush();
   return true;
 }
 
@@ -137,6 +153,16 @@ bool SpreadAtrIndicator::CandleRecord::sameAs(const CandleRecord& o) const {
          totalType == o.totalType && bodyType == o.bodyType;
 }
 
+std::uint64_t SpreadAtrIndicator::CandleRecord::key() const {
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t h = std::bit_cast<std::uint64_t>(spreadTotal);
+  h = h * kMix ^ std::bit_cast<std::uint64_t>(spreadBody);
+  h = h * kMix ^ std::bit_cast<std::uint64_t>(atr);
+  const auto byte = [](auto v) { return static_cast<std::uint64_t>(static_cast<std::uint8_t>(v)); };
+  h = h * kMix ^ (byte(hasAtr) | byte(totalType) << 8 | byte(bodyType) << 16);
+  return h | 1;
+}
+
 PlotList SpreadAtrIndicator::rowPlots(std::uint32_t row) const {
   const SharedColor color = row == 0 ? kClasslessColor : classColor(static_cast<SpreadBody>(row - 1));
   PlotList plots;
@@ -154,8 +180,16 @@ const PlotDataMap* SpreadAtrIndicator::dataAt(std::int64_t index) const {
   return data ? data->asMap() : nullptr;
 }
 
+std::uint64_t SpreadAtrIndicator::keyAt(std::int64_t index) const {
+  const std::uint64_t* words = findRecordWords("Spread", index);
+  if (words == nullptr) return 0;
+  CandleRecord record;
+  std::memcpy(static_cast<void*>(&record), words, sizeof(record));
+  return record.key();
+}
+
 const SpreadAtrIndicator::Classes* SpreadAtrIndicator::classesAt(std::int64_t index) const {
-  return classes_.at(curvesDataByIndex().get(), index, [this](std::int64_t i) -> const void* { return dataAt(i); });
+  return classes_.at(curvesDataByIndex().get(), index, [this](std::int64_t i) { return keyAt(i); });
 }
 
 std::optional<SpreadTotal> SpreadAtrIndicator::spreadTotalType(std::int64_t index) const {

@@ -88,6 +88,8 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
   // What each candle's map stands for; its entries are listed from it when read.
   struct CandleRecord {
     static constexpr std::size_t kEntries = 7;
+    // New spreads on every candle: the history keeps the record, not a map a candle.
+    static constexpr bool kKeptAsWords = true;
     double spreadTotal = 0.0;
     double spreadBody = 0.0;
     double atr = 0.0;  // 0 while absent
@@ -96,6 +98,9 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
     std::int8_t bodyType = -1;
     void list(PlotDataMap::Entries& out) const;
     bool sameAs(const CandleRecord& o) const;
+    // What the classes column checks a candle by (no map of the record lasts to check by its
+    // address): every field mixed, never 0, which stands for no record.
+    std::uint64_t key() const;
   };
   // The map each candle's line carries, refilled in place on live ticks.
   ReusedDataMap candleData_;
@@ -106,12 +111,14 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
     bool totalAboveAverage = false;
     bool bodyAboveAverage = false;
   };
-  RowColumn<Classes> classes_;
+  RowColumn<Classes, std::uint64_t> classes_;
 
   // The newest candle's row, record and classes from the calculator.
   [[gnu::always_inline]] inline std::uint32_t rowOfCurrent(double& spread, CandleRecord& record,
                                                             Classes& classes) const;
   const PlotDataMap* dataAt(std::int64_t index) const;
+  // The key of the record the history keeps at `index`, 0 for none.
+  std::uint64_t keyAt(std::int64_t index) const;
   const Classes* classesAt(std::int64_t index) const;
   bool flagAt(std::int64_t index, std::string_view key) const;
 };

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "../kind_test_support.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
@@ -259,6 +263,67 @@ TEST(SpreadAtrIndicator, ALiveUpdateReclassifiesOnlyTheNewestCandle) {
   const HistorySnapshot after = snapshotHistory(*k);
   EXPECT_TRUE(sameHistories(HistorySnapshot(before.begin(), before.end() - 1),
                             HistorySnapshot(after.begin(), after.end() - 1), 0));
+}
+
+// What the queries answer at a candle, and what its data map says.
+struct CandleAnswers {
+  std::optional<T> total;
+  std::optional<B> body;
+  bool totalAbove = false;
+  bool bodyAbove = false;
+  bool operator==(const CandleAnswers&) const = default;
+};
+
+CandleAnswers queriesAt(const SpreadAtrIndicator& k, std::int64_t i) {
+  return {k.spreadTotalType(i), k.spreadBodyType(i), k.spreadTotalIsAboveAverage(i), k.spreadBodyIsAboveAverage(i)};
+}
+
+CandleAnswers mapAt(const SpreadAtrIndicator& k, std::int64_t i) {
+  const PlotDataMap& data = dataOf(k, i);
+  return {data.find("spreadTotalType")->asEnum<T>(), data.find("spreadBodyType")->asEnum<B>(),
+          data.find("spreadTotalIsAboveAverage")->asBool().value_or(false),
+          data.find("spreadBodyIsAboveAverage")->asBool().value_or(false)};
+}
+
+// Every candle's queries answer what its own map says, asked before any map is read (the candles
+// keep only their records then) and again after: following a history pass, live ticks that change
+// the newest class, new candles, a deep clone and a pass over the candles again.
+TEST(SpreadAtrIndicator, QueriesAnswerEachCandlesOwnMapThroughPassTicksAndNewCandles) {
+  std::vector<Probe> probes;
+  for (int p = 0; p < 60; ++p) probes.push_back({0.3 + (p * 7 % 13) * 0.4, (p * 5 % 11) * 0.25});
+  auto feed = probeFeed(probes);
+  auto k = spreadAtrIndicatorComputed(*feed, {saved("lengthSpreadMA", std::int64_t{10})});
+  feed->onInfoChanged().subscribe([&](const FeedChangeType& c) { k->replaceOrUpdateLastCandle(*feed, c); });
+  const auto check = [](const SpreadAtrIndicator& kind, const std::string& when) {
+    const auto n = static_cast<std::int64_t>(kind.curvesDataByIndex()->length());
+    std::vector<CandleAnswers> asked;
+    for (std::int64_t i = 0; i < n; ++i) asked.push_back(queriesAt(kind, i));
+    std::set<int> bodies;
+    for (std::int64_t i = 0; i < n; ++i) {
+      const CandleAnswers want = mapAt(kind, i);
+      ASSERT_EQ(asked[static_cast<std::size_t>(i)], want) << when << ", candle " << i;
+      ASSERT_EQ(queriesAt(kind, i), want) << when << ", candle " << i << " once its map is read";
+      if (want.body) bodies.insert(static_cast<int>(*want.body));
+    }
+    EXPECT_GE(bodies.size(), 4u) << when << ": the candles have several classes";
+  };
+  check(*k, "after the pass");
+  int minute = 100;
+  for (int bar = 0; bar < 12; ++bar, ++minute) {
+    // A new candle, then ticks that widen its body and its range.
+    for (int t = 0; t < 3; ++t) {
+      const double body = 0.2 + t * (bar % 4) * 0.9;
+      const double total = body + 0.5 + t * 0.3;
+      feed->onNewCandle(minuteCandle(minute, 100 - body / 2, 100 + total / 2, 100 - total / 2, 100 + body / 2),
+                        Resolution::MINUTE);
+      ASSERT_EQ(queriesAt(*k, 0), mapAt(*k, 0)) << "bar " << bar << ", tick " << t;
+    }
+  }
+  check(*k, "after the live candles");
+  const std::unique_ptr<Indicator> clone = k->deepClone();
+  check(static_cast<const SpreadAtrIndicator&>(*clone), "a deep clone");
+  k->initCurvesData(*feed);
+  check(*k, "after a second pass");
 }
 
 // The calculator alone through the rolling harness: its ATR, both spreads and both classes.
