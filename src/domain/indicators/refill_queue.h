@@ -10,7 +10,6 @@
 // thread, like its owner; a copy starts empty, since the objects are its source's to refill.
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -64,9 +63,6 @@ class RefillQueue {
     while (ring_.size() < count_ + spares_.size()) grow();
   }
   std::size_t size() const { return count_; }
-  // At most `more` pushes after the next one come before the queue is let go of: a queue that
-  // must grow grows once to hold them all, rather than doubling (and copying) a step at a time.
-  void expect(std::size_t more) { expected_ = more; }
   // An object of `value`: the oldest free one refilled, or a new one; queued in its turn.
   template <typename V>
   std::shared_ptr<T> make(V&& value) {
@@ -83,7 +79,6 @@ class RefillQueue {
     ring_.clear();
     head_ = 0;
     count_ = 0;
-    expected_ = 0;
     spares_.clear();
     sparesWanted_ = 0;
     sparesMissing_ = 0;
@@ -116,9 +111,7 @@ class RefillQueue {
     return out;
   }
   void grow() {
-    const std::size_t wanted = std::bit_ceil(count_ + 1 + expected_);
-    expected_ = 0;
-    std::vector<std::shared_ptr<T>> next(std::max({std::size_t{64}, 2 * ring_.size(), wanted}));
+    std::vector<std::shared_ptr<T>> next(std::max<std::size_t>(64, 2 * ring_.size()));
     for (std::size_t k = 0; k < count_; ++k) next[k] = std::move(ring_[(head_ + k) & (ring_.size() - 1)]);
     ring_ = std::move(next);
     head_ = 0;
@@ -133,7 +126,6 @@ class RefillQueue {
   std::vector<std::shared_ptr<T>> spares_;  // no one else holds them
   std::size_t sparesWanted_ = 0;
   std::size_t sparesMissing_ = 0;  // how many fewer than wanted, read on every take
-  std::size_t expected_ = 0;
 };
 
 }  // namespace zedevid

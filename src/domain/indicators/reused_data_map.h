@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <typeinfo>
@@ -108,24 +107,6 @@ class ReusedDataMap {
     last_ = into;
     PlotData out{std::shared_ptr<const PlotDataMap>(maps_[into])};
     if (isNewCandle) keepFreeForTicks(&Map::holds, spare);
-    return out;
-  }
-
-  // As `make(record, true)` for candle `index` (newest first) of a history pass, whose history
-  // keeps every map it is given, so none is released to refill: a record the same as the last gives
-  // that map again, any other a fresh one. The newest candle keeps a free map for the ticks after it.
-  template <typename R>
-  PlotData makeForPass(const R& record, std::int64_t index) {
-    using Map = RecordDataMap<R>;
-    if constexpr (requires { R::kShapes; }) return shared(record);
-    const R* given = Map::recordOf(maps_[last_].get());
-    if (given == nullptr || !given->sameAs(record)) {
-      // The maps the history holds wait to be refilled, one for each candle still to come at most.
-      retired_.expect(static_cast<std::size_t>(index));
-      replace(last_, recordMap<Map>(record));
-    }
-    PlotData out{std::shared_ptr<const PlotDataMap>(maps_[last_])};
-    if (index == 0) keepFreeForTicks(&Map::holds, [this] { return recordMap<Map>(R{}); });
     return out;
   }
 

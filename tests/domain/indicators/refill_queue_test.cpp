@@ -130,39 +130,5 @@ TEST(RefillQueue, TheOldestComingFreeTwoAtOnceMakesUpTheSpares) {
   EXPECT_EQ(Made::count, 1);
 }
 
-// A run that says how many pushes are still to come (a history pass) grows the queue at once rather
-// than step by step: what comes back once let go of is still the oldest first, however far the
-// count said is from what came, and a queue grown so serves a second run without losing one.
-TEST(RefillQueue, PushesSaidToComeLeaveTheOrderOfRefillsAsItWas) {
-  struct Case {
-    const char* name;
-    int made;
-    int said;  // pushes said to come after the first; -1 for each candle's own count
-  };
-  for (const Case& c : {Case{"counted", 300, -1}, Case{"none said", 300, 0}, Case{"too few said", 300, 5},
-                        Case{"too many said", 300, 5000}, Case{"exactly a power of two", 256, -1}}) {
-    SCOPED_TRACE(c.name);
-    RefillQueue<int> queue;
-    std::vector<std::shared_ptr<const int>> held;
-    for (int round = 0; round < 2; ++round) {
-      std::vector<const int*> order;
-      for (int i = 0; i < c.made; ++i) {
-        queue.expect(static_cast<std::size_t>(c.said < 0 ? c.made - 1 - i : c.said));
-        held.push_back(queue.make(round * 1000 + i));
-        order.push_back(held.back().get());
-      }
-      // None held was refilled while the run made the others.
-      for (int i = 0; i < c.made; ++i) EXPECT_EQ(*order[static_cast<std::size_t>(i)], round * 1000 + i) << i;
-      held.clear();
-      for (int i = 0; i < c.made; ++i) {
-        const std::shared_ptr<const int> back = queue.make(-i);
-        ASSERT_EQ(back.get(), order[static_cast<std::size_t>(i)]) << i;
-      }
-      // Let go again: the next round refills them.
-      EXPECT_EQ(queue.size(), static_cast<std::size_t>(c.made));
-    }
-  }
-}
-
 }  // namespace
 }  // namespace zedevid::testing
