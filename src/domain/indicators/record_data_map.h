@@ -43,10 +43,7 @@ class RecordDataMap final : public PlotDataMap {
   static bool holds(const PlotDataMap& map) { return map.format() == &kFormat; }
   // The format every map of this record has.
   static const Format& ownFormat() { return kFormat; }
-
- private:
-  static void listOf(const PlotDataMap& map, Entries& out) { static_cast<const RecordDataMap&>(map).record_.list(out); }
-
+  // Whether the history keeps the record as words (`R::kKeptAsWords`), and how many: 0 for a map.
   static constexpr bool kAsWords = [] {
     if constexpr (requires { R::kKeptAsWords; }) {
       static_assert(std::is_trivially_copyable_v<R>);
@@ -56,6 +53,10 @@ class RecordDataMap final : public PlotDataMap {
     }
   }();
   static constexpr std::size_t kWords = kAsWords ? (sizeof(R) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t) : 0;
+
+ private:
+  static void listOf(const PlotDataMap& map, Entries& out) { static_cast<const RecordDataMap&>(map).record_.list(out); }
+
   static void storeOf(const PlotDataMap& map, std::uint64_t* out) {
     std::memcpy(out, static_cast<const void*>(&static_cast<const RecordDataMap&>(map).record_), sizeof(R));
   }

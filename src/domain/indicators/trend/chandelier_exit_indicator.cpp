@@ -111,7 +111,8 @@ bool ChandelierExitIndicator::calculateRowsPass(const CandlesFeed& feed, RowWrit
   RollingChandelierExit& ce = *calculator_;
   constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
   const PlotDataMap::Format& format = RecordDataMap<CandleRecord>::ownFormat();
-  constexpr std::size_t kWords = (sizeof(CandleRecord) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+  constexpr std::size_t kWords = RecordDataMap<CandleRecord>::kWords;
+  static_assert(kWords != 0, "the history keeps the record as words");
   // Runs of one row (a direction holds for many candles; a switch is a row of its own), a block
   // at most, written with their records in one call.
   constexpr std::size_t kBlock = 256;

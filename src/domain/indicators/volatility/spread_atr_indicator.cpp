@@ -102,7 +102,8 @@ bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
 bool SpreadAtrIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   PlotHistory& history = rows.history();
   const PlotDataMap::Format& format = RecordDataMap<CandleRecord>::ownFormat();
-  constexpr std::size_t kWords = (sizeof(CandleRecord) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+  constexpr std::size_t kWords = RecordDataMap<CandleRecord>::kWords;
+  static_assert(kWords != 0, "the history keeps the record as words");
   // Runs of one row, a block at most, written with their records in one call.
   constexpr std::size_t kBlock = 256;
   std::array<std::uint64_t, kBlock> spreads;
