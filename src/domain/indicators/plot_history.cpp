@@ -409,6 +409,7 @@ PlotHistory::PlotHistory(std::size_t capacity, PlotHistory&& replaced)
   plotHistorySizeColumn(layoutOf_, capacity);
   for (Curve& c : replaced.curves_) {
     if (c.values.capacity() >= capacity) spareColumns_.push_back(std::move(c.values));
+    if (c.styleOf.capacity() >= capacity) spareStyles_.push_back(std::move(c.styleOf));
     SpareRoom& room = spareRooms_.emplace_back();
     room.title = c.title;
     room.kind = c.kind;
@@ -475,6 +476,12 @@ void PlotHistory::takeSpareRoom(Curve& curve, std::size_t id) {
   curve.cells.takeRoomOf(room.cells);
   curve.versions.takeRoomOf(room.versions);
   curve.data = std::move(room.data);
+}
+
+void PlotHistory::takeSpareStyles(Curve& curve) {
+  if (curve.styleOf.capacity() >= capacity_ || spareStyles_.empty()) return;
+  curve.styleOf = std::move(spareStyles_.back());
+  spareStyles_.pop_back();
 }
 
 PlotHistory::CurveId PlotHistory::curveFor(const Plot& plot, std::uint32_t rank) {
@@ -622,7 +629,10 @@ void PlotHistory::makeDense(Curve& c) {
     if (firstData == nullptr && hasData(cell.data.get())) firstData = cell.data.get();
   });
   const bool withData = firstData != nullptr;
-  if (styled) plotHistoryFillOnLargePages<std::uint16_t>(c.styleOf, capacity_, 0);
+  if (styled) {
+    takeSpareStyles(c);
+    plotHistoryFillOnLargePages<std::uint16_t>(c.styleOf, capacity_, 0);
+  }
   if (withData) {
     c.data.allocate(capacity_, *firstData);
     hasWholeOrData_ = true;
@@ -645,6 +655,7 @@ void PlotHistory::putDense(Curve& c, std::size_t slot, std::uint64_t bits, std::
   c.values[slot] = bits;
   // A cleared history drops the per-candle styles; they come back with the first other style.
   if (style != 0 && c.styleOf.empty()) [[unlikely]] {
+    takeSpareStyles(c);
     c.styleOf.assign(capacity_, 0);
     storageChanged();
   }

@@ -60,6 +60,7 @@ class PlotHistory {
   // Frees the columns taken over from a replaced history that no curve has used.
   void releaseSpareColumns() {
     spareColumns_.clear();
+    spareStyles_.clear();
     spareRooms_.clear();
     for (Curve& c : curves_) c.data.dropRoom();
   }
@@ -1013,6 +1014,8 @@ class PlotHistory {
   // A new curve of id `id` takes the room of the replaced history's curve of that id, where that
   // was the same curve.
   void takeSpareRoom(Curve& curve, std::size_t id);
+  // Gives `curve`, about to make its style column, a spare one where it has none large enough.
+  void takeSpareStyles(Curve& curve);
   // `othersHeld`: the candles held besides the one in `slot`; `fresh` for a slot never written since
   // the last clear, which holds nothing to release but versions.
   void store(std::size_t slot, const PlotList& plots, bool keepVersions, std::size_t othersHeld, bool fresh = false);
@@ -1242,6 +1245,9 @@ class PlotHistory {
   Identity identity_;
   // Value columns of a replaced history, for curves that take columns during the first pass.
   std::vector<ValueColumn> spareColumns_;
+  // Its per-candle style columns, for curves that come to need one: a kind that colours its lines
+  // candle by candle would fault in fresh pages for each of them on every pass.
+  std::vector<std::vector<std::uint16_t>> spareStyles_;
   // Its curves' cells and versions by curve, whose room the same curves (same id, title and kind)
   // take again: a pass that writes marks every few dozen candles would grow them from nothing
   // each time.

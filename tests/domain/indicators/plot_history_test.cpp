@@ -1990,5 +1990,50 @@ TEST(PlotHistory, AHistoryTakingOverAReplacedOneLetsGoOfItsDataAndReadsAsAFreshO
   }
 }
 
+// Curves coloured candle by candle take the style columns of a replaced history: each candle reads
+// the colours it was given, whichever curves had styles before (two curves taking spare columns at
+// once, one that needs none any more, one new), in the pass, after it and through the ring's wrap.
+TEST(PlotHistory, CurvesTakingOverAReplacedHistorysStyleColumnsReadTheColoursTheyAreGiven) {
+  constexpr std::size_t kCapacity = 64;
+  const std::array<SharedColor, 5> palette{colors::white, colors::red, colors::green, SharedColor(0xFF2060FF),
+                                           SharedColor(0x80FF8800)};
+  PlotHistory old(kCapacity);
+  for (int n = 0; n < 40; ++n) {
+    old.add(PlotList{Plot(PlotLine("a", 1.0 * n, palette[n % 3])), Plot(PlotLine("b", 2.0 * n, palette[(n + 1) % 3]))});
+  }
+  PlotHistory taken(kCapacity, std::move(old));
+  std::vector<PlotList> given;
+  const auto add = [&](int n) {
+    PlotList plots;
+    // "a" now in other colours, without a value in its first colour on every fifth candle (a slot
+    // that reads its style from the column, never given one), left out on every seventh; "b" in one
+    // colour; "c" new.
+    if (n % 5 == 0) {
+      plots.emplace_back(PlotLine("a", std::nullopt, palette[0]));
+    } else if (n % 7 != 0) {
+      plots.emplace_back(PlotLine("a", 1.0 * n, palette[(n * 3) % 5]));
+    }
+    plots.emplace_back(PlotLine("b", 2.0 * n, palette[4]));
+    plots.emplace_back(PlotLine("c", 3.0 * n, palette[(n + 2) % 4]));
+    taken.add(plots);
+    given.push_back(std::move(plots));
+  };
+  const auto expectGiven = [&](const char* when) {
+    const std::size_t held = std::min(given.size(), kCapacity);
+    ASSERT_EQ(taken.length(), held) << when;
+    for (std::size_t k = 0; k < held; ++k) {
+      expectSameList(given[given.size() - 1 - k], taken[static_cast<std::int64_t>(k)],
+                     std::string(when) + ", candle " + std::to_string(k));
+    }
+  };
+  for (int n = 100; n < 130; ++n) add(n);
+  expectGiven("in the pass");
+  taken.releaseSpareColumns();
+  taken.reserveForLive();
+  expectGiven("after the pass");
+  for (int n = 200; n < 250; ++n) add(n);
+  expectGiven("live");
+}
+
 }  // namespace
 }  // namespace zedevid
