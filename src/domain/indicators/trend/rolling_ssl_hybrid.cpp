@@ -360,10 +360,13 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
   if (k >= length) return 0;
   const std::size_t n = std::min({out.size(), kRun, length - k});
   const auto from = static_cast<std::int64_t>(length - 1 - k);
-  std::array<double, kRun> open, high, low, close, source, previous, atr, range;
-  std::array<RollingReading<double>, kRun> bbmc, keltma, atrReading, rangema;
-  std::array<rolling_detail::Maybe, kRun> rank;
-  std::array<std::array<RollingReading<double>, kRun>, 6> steps;
+  // A few spare slots each: arrays a whole number of pages long put a candle's reads of all of them
+  // at one offset in a page, which the processor takes for a clash with the stores to that offset.
+  constexpr std::size_t kSlots = kRun + 5;
+  std::array<double, kSlots> open, high, low, close, source, previous, atr, range;
+  std::array<RollingReading<double>, kSlots> bbmc, keltma, atrReading, rangema;
+  std::array<rolling_detail::Maybe, kSlots> rank;
+  std::array<std::array<RollingReading<double>, kSlots>, 6> steps;
   {
     auto candles = feed.readFromOldest(from);
     bool hasOlder = k > 0;
