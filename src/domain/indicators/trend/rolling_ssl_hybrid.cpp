@@ -361,7 +361,8 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
   const std::size_t n = std::min({out.size(), kRun, length - k});
   const auto from = static_cast<std::int64_t>(length - 1 - k);
   // A few spare slots each: arrays a whole number of pages long put a candle's reads of all of them
-  // at one offset in a page, which the processor takes for a clash with the stores to that offset.
+  // at one offset in a page, where a load can be held up as if it clashed with a store to another
+  // array at that offset (1-2 ns a candle in interleaved rounds).
   constexpr std::size_t kSlots = kRun + 5;
   std::array<double, kSlots> open, high, low, close, source, previous, atr, range;
   std::array<RollingReading<double>, kSlots> bbmc, keltma, atrReading, rangema;
