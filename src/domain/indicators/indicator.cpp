@@ -306,6 +306,33 @@ void Indicator::RowWriter::addColoured(std::uint32_t row, std::span<const std::u
   history_.addColouredRow(id, values.first(history_.rowSize(id)), history_.rowColoured(id) ? colours : nullptr);
 }
 
+void Indicator::RowWriter::addColouredBlock(const std::uint8_t* rowOf, std::size_t count, const std::uint64_t* values,
+                                            std::size_t valueStride, const SharedColor* colours,
+                                            std::size_t colourStride) {
+  constexpr std::size_t kRows = 16;
+  std::array<PlotHistory::RowId, kRows> ids;
+  ids.fill(kNoRow);
+  bool known = true;
+  // Rows met for the first time are registered in the order the candles meet them, as one by one.
+  for (std::size_t i = 0; i < count && known; ++i) {
+    const std::uint8_t r = rowOf[i];
+    if (r >= kRows) {
+      known = false;
+    } else if (ids[r] == kNoRow) {
+      if (r >= kind_.rowIds_.size() || kind_.rowIds_[r] == kNoRow) kind_.rowIdFor(r, history_);
+      ids[r] = kind_.rowIds_[r];
+    }
+  }
+  if (known && history_.addColouredBlock(PlotHistory::ColouredBlock{ids.data(), kRows, rowOf, count, values,
+                                                                    valueStride, colours, colourStride})) {
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    addColoured(rowOf[i], std::span<const std::uint64_t>(values + i * valueStride, valueStride),
+                colours + i * colourStride);
+  }
+}
+
 void Indicator::RowWriter::addRun(std::uint32_t row, std::size_t count, std::span<const std::uint64_t* const> cells) {
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   std::array<std::uint64_t, RowValues::kMaxPlots> values{};

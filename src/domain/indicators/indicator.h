@@ -315,6 +315,10 @@ class Indicator {
     // As `add` for a row that colours its plots per candle (`rowColourPerCandle`): `colours` by
     // position, as `RowValues::setColour` gives them.
     void addColoured(std::uint32_t row, std::span<const std::uint64_t> values, const SharedColor* colours);
+    // As `addColoured` of `count` candles one after the other, candle i of row rowOf[i] (below 16)
+    // with its values at values + i * valueStride and its colours at colours + i * colourStride.
+    void addColouredBlock(const std::uint8_t* rowOf, std::size_t count, const std::uint64_t* values,
+                          std::size_t valueStride, const SharedColor* colours, std::size_t colourStride);
     // The history written, for a kind that declares families of numbered curves in it.
     PlotHistory& history() { return history_; }
 

@@ -1590,6 +1590,196 @@ void PlotHistory::addColouredRow(RowId id, std::span<const std::uint64_t> values
   addRow(id, values, {}, colours);
 }
 
+namespace {
+
+constexpr unsigned kStyleMemoBits = 8;
+constexpr std::size_t kStyleMemo = std::size_t{1} << kStyleMemoBits;
+
+std::size_t styleMemoAt(std::uint32_t colour) { return (colour * 0x9E3779B1U) >> (32 - kStyleMemoBits); }
+
+}  // namespace
+
+void PlotHistory::clearStyleMemo(Curve& curve, std::uint16_t base) {
+  curve.styleMemoBase = base;
+  curve.styleMemo.resize(kStyleMemo);
+  // An empty entry holds a colour that does not map to it: colour 0 maps to entry 0.
+  for (std::size_t at = 0; at < kStyleMemo; ++at) curve.styleMemo[at] = StyleMemoEntry{at == 0 ? 1U : 0U, 0};
+  static_assert((0x9E3779B1U >> (32 - kStyleMemoBits)) != 0);
+}
+
+bool PlotHistory::addColouredBlock(const ColouredBlock& b) {
+  constexpr std::size_t kMaxRows = 16;
+  constexpr std::size_t kMaxCommon = 16;
+  constexpr std::size_t kMaxOwn = 16;
+  if (b.count == 0) return true;
+  if (b.count > capacity_ - length_ || hasVersions_ || b.rowCount > kMaxRows) return false;
+  std::uint32_t used = 0;
+  for (std::size_t i = 0; i < b.count; ++i) {
+    if (b.rowOf[i] >= b.rowCount) return false;
+    used |= 1U << b.rowOf[i];
+  }
+  for (std::uint32_t m = used; m != 0; m &= m - 1) {
+    const RowId id = b.rows[std::countr_zero(m)];
+    if (id >= rows_.size()) return false;
+    const Row& row = rows_[id];
+    if (!row.direct || row.numbered != 0 || row.dataCount != 0 || row.cells.size() > 32 ||
+        row.cells.size() > b.valueStride || (b.colours != nullptr && row.cells.size() > b.colourStride)) {
+      return false;
+    }
+  }
+  const auto colouredAt = [&b](const Row& row, std::size_t cell) {
+    return b.colours != nullptr && ((row.colourPerCandle >> cell) & 1U) != 0;
+  };
+  // The curves every row of the block holds, in the same style and with columns for it: each is
+  // written a column at a time, its cell per row in `cell`.
+  struct Common {
+    Curve* curve;
+    std::uint16_t base;
+    bool coloured;
+    bool oneCell;
+    std::array<std::uint8_t, kMaxRows> cell;
+  };
+  std::array<Common, kMaxCommon> common{};
+  std::size_t commons = 0;
+  std::array<std::uint32_t, kMaxRows> inCommon{};
+  const auto first = static_cast<std::size_t>(std::countr_zero(used));
+  const Row& a = rows_[b.rows[first]];
+  for (std::size_t j = 0; j < a.cells.size() && commons < kMaxCommon; ++j) {
+    const RowCell& cell = a.cells[j];
+    Curve& c = curves_[cell.curve];
+    const bool coloured = colouredAt(a, j);
+    const bool columned = c.dense && (coloured ? !c.styleOf.empty() : !c.styleOf.empty() || cell.style == 0);
+    // A line without columns that the block never draws: `put` would keep nothing of it.
+    const bool undrawn = !c.dense && !coloured && cell.style == 0;
+    if (c.family != kNoFamily || (!columned && !undrawn)) continue;
+    Common k{&c, cell.style, coloured, true, {}};
+    bool everywhere = true;
+    for (std::uint32_t m = used; m != 0 && everywhere; m &= m - 1) {
+      const auto r = static_cast<std::size_t>(std::countr_zero(m));
+      const Row& row = rows_[b.rows[r]];
+      everywhere = false;
+      for (std::size_t jj = 0; jj < row.cells.size(); ++jj) {
+        if (row.cells[jj].curve != cell.curve) continue;
+        everywhere = row.cells[jj].style == cell.style && colouredAt(row, jj) == coloured;
+        k.cell[r] = static_cast<std::uint8_t>(jj);
+        k.oneCell = k.oneCell && jj == j;
+        break;
+      }
+    }
+    if (!everywhere) continue;
+    if (undrawn) {
+      bool drawn = false;
+      for (std::size_t i = 0; i < b.count; ++i) {
+        drawn |= b.values[i * b.valueStride + (k.oneCell ? j : k.cell[b.rowOf[i]])] != kAbsentBits;
+      }
+      if (drawn) continue;
+    }
+    for (std::uint32_t m = used; m != 0; m &= m - 1) {
+      const auto r = static_cast<std::size_t>(std::countr_zero(m));
+      inCommon[r] |= 1U << k.cell[r];
+    }
+    if (!undrawn) common[commons++] = k;
+  }
+  // The rest of each row's cells, written candle by candle through `put`.
+  struct Own {
+    Curve* curve;
+    std::uint16_t base;
+    bool coloured;
+    std::uint8_t cell;
+  };
+  std::array<std::array<Own, kMaxOwn>, kMaxRows> own{};
+  std::array<std::uint8_t, kMaxRows> owns{};
+  for (std::uint32_t m = used; m != 0; m &= m - 1) {
+    const auto r = static_cast<std::size_t>(std::countr_zero(m));
+    const Row& row = rows_[b.rows[r]];
+    for (std::size_t j = 0; j < row.cells.size(); ++j) {
+      if (((inCommon[r] >> j) & 1U) != 0) continue;
+      if (owns[r] == kMaxOwn) return false;
+      own[r][owns[r]++] =
+          Own{&curves_[row.cells[j].curve], row.cells[j].style, colouredAt(row, j), static_cast<std::uint8_t>(j)};
+    }
+  }
+
+  // A history that has never wrapped has its free slots after the newest.
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  const std::uint32_t layout = a.layout;
+  bool oneLayout = true;
+  for (std::uint32_t m = used; m != 0; m &= m - 1) oneLayout = oneLayout && rows_[b.rows[std::countr_zero(m)]].layout == layout;
+  if (oneLayout) {
+    fillLayout(slot, b.count, layout);
+  } else {
+    if (!layoutsPerSlot_) {
+      layoutsPerSlot_ = true;
+      writeSharedLayout();
+    }
+    std::array<std::uint32_t, kMaxRows> layouts{};
+    for (std::uint32_t m = used; m != 0; m &= m - 1) {
+      const auto r = static_cast<std::size_t>(std::countr_zero(m));
+      layouts[r] = rows_[b.rows[r]].layout;
+    }
+    for (std::size_t i = 0; i < b.count; ++i) layoutOf_[slot + i] = layouts[b.rowOf[i]];
+  }
+  // A curve that takes its columns on one of these candles finds them all held.
+  head_ += static_cast<std::int64_t>(b.count);
+  newestSerial_ += static_cast<std::int64_t>(b.count);
+  length_ += b.count;
+  changes_ += b.count;
+
+  // The block's fields in locals: a store into a column could otherwise be one into them.
+  const std::size_t count = b.count;
+  const std::uint8_t* const rowOf = b.rowOf;
+  const std::uint64_t* const values = b.values;
+  const std::size_t valueStride = b.valueStride;
+  const SharedColor* const colours = b.colours;
+  const std::size_t colourStride = b.colourStride;
+  for (const Common& k : std::span(common).first(commons)) {
+    std::uint64_t* const to = k.curve->values.data() + slot;
+    const std::size_t one = k.cell[first];
+    if (k.oneCell) {
+      for (std::size_t i = 0; i < count; ++i) to[i] = values[i * valueStride + one];
+    } else {
+      for (std::size_t i = 0; i < count; ++i) to[i] = values[i * valueStride + k.cell[rowOf[i]]];
+    }
+    if (k.curve->styleOf.empty()) continue;
+    std::uint16_t* const styles = k.curve->styleOf.data() + slot;
+    if (!k.coloured) {
+      std::fill_n(styles, count, k.base);
+      continue;
+    }
+    Curve& curve = *k.curve;
+    const std::uint16_t base = k.base;
+    if (curve.styleMemo.empty() || curve.styleMemoBase != base) clearStyleMemo(curve, base);
+    StyleMemoEntry* const memo = curve.styleMemo.data();
+    const auto writeStyles = [&](auto cellOf) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const SharedColor colour = colours[i * colourStride + cellOf(i)];
+        StyleMemoEntry& entry = memo[styleMemoAt(colour.value)];
+        if (entry.colour != colour.value) [[unlikely]] {
+          entry = StyleMemoEntry{colour.value, colouredStyle(curve, base, colour)};
+        }
+        styles[i] = entry.style;
+      }
+    };
+    if (k.oneCell) {
+      writeStyles([one](std::size_t) { return one; });
+    } else {
+      writeStyles([&k, rowOf](std::size_t i) { return std::size_t{k.cell[rowOf[i]]}; });
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t r = rowOf[i];
+    for (const Own& o : std::span(own[r]).first(owns[r])) {
+      Curve& c = *o.curve;
+      const std::uint64_t bits = values[i * valueStride + o.cell];
+      // As `put` of a line not drawn, into a fresh slot: nothing to keep, nothing to erase.
+      if (!o.coloured && o.base == 0 && bits == kAbsentBits && !c.dense) continue;
+      const std::uint16_t style = o.coloured ? colouredStyle(c, o.base, colours[i * colourStride + o.cell]) : o.base;
+      put(c, slot + i, bits, style, nullptr);
+    }
+  }
+  return true;
+}
+
 void PlotHistory::addRowWith(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data,
                              const SharedColor* colours) {
   Row& row = rows_.at(id);

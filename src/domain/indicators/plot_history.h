@@ -182,6 +182,25 @@ class PlotHistory {
   // As `addRow` without data, for a pass writing a coloured row's candles one after another: a new
   // candle in a slot never written goes straight through the row's plan.
   void addColouredRow(RowId row, std::span<const std::uint64_t> values, const SharedColor* colours);
+  // `count` candles, candle i of row rows[rowOf[i]] (of `rowCount`) with its values (one per plot,
+  // as `addRow` takes them) at values + i * valueStride and its colours (by position, as
+  // `addColouredRow` takes them) at colours + i * colourStride.
+  struct ColouredBlock {
+    const RowId* rows = nullptr;
+    std::size_t rowCount = 0;
+    const std::uint8_t* rowOf = nullptr;
+    std::size_t count = 0;
+    const std::uint64_t* values = nullptr;
+    std::size_t valueStride = 0;
+    const SharedColor* colours = nullptr;
+    std::size_t colourStride = 0;
+  };
+  // As `addColouredRow` of each candle of the block in turn, into fresh slots: the curves that
+  // every candle's row holds in columns (a kind's lines) are written a column at a time, the rest
+  // (markers on a few candles) candle by candle. False, having changed nothing, where the block
+  // does not go so (rows without data or numbers, no versions, room for all); the candles then go
+  // one by one.
+  bool addColouredBlock(const ColouredBlock& block);
   // A row's plan copied out for a pass that appends that row candle after candle (see
   // `Indicator::RowWriter`): the row's plots that go straight into a column (the first `columns`),
   // those with a per-candle style beside it (the next `styled`), and those of curves without
@@ -628,6 +647,10 @@ class PlotHistory {
     std::unique_ptr<Entry[]> newBlock();
   };
 
+  struct StyleMemoEntry {
+    std::uint32_t colour;
+    std::uint16_t style;
+  };
   struct VariantHint {
     std::uint32_t colour = 0;
     std::uint16_t base = 0;
@@ -838,6 +861,11 @@ class PlotHistory {
     // at most half full): a line coloured by its trend and a risk shade takes dozens in turn.
     std::vector<VariantHint> variantHints;
     std::uint32_t variantHintCount = 0;
+    // The styles blocks of candles found (`addColouredBlock`) for base style `styleMemoBase`,
+    // direct-mapped by colour: a hit costs no probe and no guess on whether the colour changed.
+    // Styles are never dropped, so an entry stays right while the curve lives.
+    std::uint16_t styleMemoBase = 0;
+    std::vector<StyleMemoEntry> styleMemo;
     // Columns once the curve is on enough candles (`dense`), else its candles in `cells`.
     bool dense = false;
     bool keepSparse = false;  // never made dense (see `keepSparse`)
@@ -1080,6 +1108,8 @@ class PlotHistory {
   }
   // Rebuilds the curve's table of colours found with room for `entries` of them.
   static void sizeVariantHints(Curve& curve, std::size_t entries);
+  // Empties the curve's memo of the styles blocks found, for base style `base`.
+  static void clearStyleMemo(Curve& curve, std::uint16_t base);
   void planRow(Row& row);
   // The values of a candle through `s` (its data, if any, is the caller's), as `appendThrough`.
   bool appendValuesThrough(const RowShortcut& s, const std::uint64_t* values) {

@@ -1061,6 +1061,112 @@ TEST(PlotHistory, RowsColouredPerCandleReadAsTheListsOfThoseColours) {
   }
 }
 
+// Blocks of coloured candles appended in one call (`addColouredBlock`, as a kind's pass writes
+// them) read as the same candles appended one by one: lines on every candle, a line never drawn, a
+// bar colour whose position follows the markers before it, markers on a few candles, hundreds of
+// colours (more than the block's memo of styles holds apart), blocks of one row and of several, and
+// a block too large for the room left, which the call refuses.
+TEST(PlotHistory, ColouredBlocksReadAsTheCandlesAddedOneByOne) {
+  PlotLine main("Main", std::nullopt, colors::red, 2.0);
+  PlotLine band("Band", std::nullopt, colors::white);
+  PlotLine never("Never", std::nullopt, colors::white);
+  PlotShape buy("Buy", std::nullopt, LabelShape::arrowUp, LabelPosition::belowBar, colors::green, 8.0);
+  PlotShape diamond("Diamond", std::nullopt, LabelShape::diamond, LabelPosition::top, colors::white, 2.0);
+  PlotLine bar("Bar", std::nullopt, colors::red, 1.0, PlotStyle::line, false);
+  // Row bit 1: the buy arrow, bit 2: the diamond; the bar colour comes last.
+  std::vector<PlotList> rows;
+  std::vector<std::uint32_t> colouredAt;
+  for (std::uint32_t r = 0; r < 4; ++r) {
+    PlotList list{main, band, never};
+    std::uint32_t mask = 0b1;
+    if ((r & 1U) != 0) {
+      mask |= 1U << list.size();
+      list.push_back(buy);
+    }
+    if ((r & 2U) != 0) list.push_back(diamond);
+    mask |= 1U << list.size();
+    list.push_back(bar);
+    rows.push_back(list);
+    colouredAt.push_back(mask);
+  }
+  const auto colourOf = [](int n, std::size_t i) {
+    // Alphas over the whole range on three hues, as a risk shade gives them.
+    const std::uint32_t hue = std::array<std::uint32_t, 3>{0x00C3FF, 0xFF0062, 0x666666}[(n / 3 + i) % 3];
+    return SharedColor(static_cast<std::uint32_t>((n * 37 + i * 11) % 256) << 24 | hue);
+  };
+  constexpr std::size_t kStride = 8;
+  const auto rowAt = [](int n) -> std::uint8_t {
+    if (n % 10 == 3) return 1;
+    if (n % 17 == 5) return 2;
+    if (n % 29 == 7) return 3;
+    return 0;
+  };
+  for (const std::size_t capacity : {std::size_t{40}, std::size_t{3000}}) {
+    PlotHistory one(capacity);
+    PlotHistory blocks(capacity);
+    std::vector<PlotHistory::RowId> oneIds;
+    std::vector<PlotHistory::RowId> blockIds;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      oneIds.push_back(one.rowFor(rows[r], 0, colouredAt[r]));
+      blockIds.push_back(blocks.rowFor(rows[r], 0, colouredAt[r]));
+    }
+    std::vector<std::uint64_t> values;
+    std::vector<SharedColor> colours;
+    std::vector<std::uint8_t> rowOf;
+    int n = 0;
+    const std::vector<std::size_t> sizes{1, 7, 256, 3, 256, 256, 100, 256, 256, 256, 256, 256, 256, 256, 256, 64};
+    for (std::size_t b = 0; b < sizes.size() && n < static_cast<int>(capacity); ++b) {
+      const std::size_t count = std::min(sizes[b], capacity - static_cast<std::size_t>(n));
+      values.assign(count * kStride, PlotHistory::bitsOf(std::nullopt));
+      colours.assign(count * kStride, SharedColor{});
+      rowOf.assign(count, 0);
+      for (std::size_t i = 0; i < count; ++i, ++n) {
+        const std::uint8_t r = b == 3 ? 1 : rowAt(n);
+        rowOf[i] = r;
+        std::uint64_t* v = values.data() + i * kStride;
+        SharedColor* c = colours.data() + i * kStride;
+        v[0] = PlotHistory::bitsOf(n % 13 == 0 ? std::nullopt : std::optional<double>(n * 0.5));
+        v[1] = PlotHistory::bitsOf(-1.0 * n);
+        c[0] = colourOf(n, 0);
+        std::size_t next = 3;
+        if ((r & 1U) != 0) {
+          c[next] = colourOf(n, 1);
+          v[next++] = PlotHistory::bitsOf(n + 0.25);
+        }
+        if ((r & 2U) != 0) v[next++] = PlotHistory::bitsOf(n + 0.75);
+        c[next] = colourOf(n, 2);
+        one.addColouredRow(oneIds[r], std::span<const std::uint64_t>(v, rows[r].size()), c);
+      }
+      const PlotHistory::ColouredBlock block{blockIds.data(), blockIds.size(), rowOf.data(), count,
+                                             values.data(),   kStride,         colours.data(), kStride};
+      if (b == 4) {
+        // More candles than the ring has room for: refused, nothing written.
+        const std::size_t before = blocks.length();
+        PlotHistory::ColouredBlock tooMany = block;
+        tooMany.count = capacity;
+        EXPECT_FALSE(blocks.addColouredBlock(tooMany));
+        EXPECT_EQ(blocks.length(), before);
+      }
+      ASSERT_TRUE(blocks.addColouredBlock(block)) << "block " << b;
+      ASSERT_EQ(blocks.length(), one.length());
+    }
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(one.length()); ++k) {
+      const std::string where = "capacity " + std::to_string(capacity) + ", index " + std::to_string(k);
+      expectSameList(one[k], blocks[k], where);
+      for (std::string_view title : {"Main", "Band", "Never", "Buy", "Diamond", "Bar"}) {
+        const PlotHistory::CurveId a = one.curveAt(k, title);
+        const PlotHistory::CurveId c = blocks.curveAt(k, title);
+        ASSERT_EQ(a == PlotHistory::kNoCurve, c == PlotHistory::kNoCurve) << where << " " << title;
+        if (a == PlotHistory::kNoCurve) continue;
+        const std::optional<Plot> pa = one.plotAt(k, a);
+        const std::optional<Plot> pc = blocks.plotAt(k, c);
+        ASSERT_TRUE(pa && pc) << where << " " << title;
+        EXPECT_TRUE(*pa == *pc) << where << " " << title;
+      }
+    }
+  }
+}
+
 // Blocks of candles appended in one call (`appendRowsThrough`, as a kind's pass writes them) read as
 // the same candles appended one by one: blocks of one row, of rows that differ in a style or in
 // their layout, of rows far apart in number, and blocks the call must refuse (columns not taken yet,

@@ -173,21 +173,27 @@ bool SSLHybridIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& r
   RollingSslHybrid& ssl = *calculator_;
   const std::size_t length = feed.length();
   std::array<SslHybridOutput, RollingSslHybrid::kRun> run;
-  // A row's values: the seven lines and at most three markers.
-  std::array<std::uint64_t, 10> values;
-  std::array<SharedColor, 11> colours{};
-  const auto set = [&values](std::size_t position, const std::optional<double>& v) {
-    values[position] = PlotHistory::bitsOf(v);
-  };
-  const auto colour = [&colours](std::size_t position, SharedColor c) { colours[position] = c; };
+  // A run's rows, values (the seven lines and at most three markers) and colours, candle by candle:
+  // the history writes the lines a column at a time and the markers where a candle has them.
+  constexpr std::size_t kValues = 10;
+  constexpr std::size_t kColours = 11;
+  std::array<std::uint8_t, RollingSslHybrid::kRun> rowOfCandle;
+  std::array<std::uint64_t, RollingSslHybrid::kRun * kValues> values;
+  std::array<SharedColor, RollingSslHybrid::kRun * kColours> colours{};
   for (std::size_t k = 0; k < length;) {
     const std::size_t n = ssl.addNewCandles(feed, k, run);
     auto candles = feed.readFromOldest(static_cast<std::int64_t>(length - 1 - k));
     for (std::size_t i = 0; i < n; ++i) {
-      const Candle& candle = candles.next();
-      values.fill(PlotHistory::bitsOf(std::nullopt));
-      rows.addColoured(rowOf(run[i], candle, set, colour), values, colours.data());
+      std::uint64_t* own = values.data() + i * kValues;
+      SharedColor* ownColours = colours.data() + i * kColours;
+      std::fill_n(own, kValues, PlotHistory::bitsOf(std::nullopt));
+      const auto set = [own](std::size_t position, const std::optional<double>& v) {
+        own[position] = PlotHistory::bitsOf(v);
+      };
+      const auto colour = [ownColours](std::size_t position, SharedColor c) { ownColours[position] = c; };
+      rowOfCandle[i] = static_cast<std::uint8_t>(rowOf(run[i], candles.next(), set, colour));
     }
+    rows.addColouredBlock(rowOfCandle.data(), n, values.data(), kValues, colours.data(), kColours);
     k += n;
   }
   return true;
