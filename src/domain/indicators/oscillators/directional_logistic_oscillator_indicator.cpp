@@ -21,6 +21,14 @@ PlotLine marker(SharedText title, std::optional<double> value, SharedColor color
   return line;
 }
 
+// One sink of the history pass out of one callable for each of its calls.
+template <typename... F>
+struct Sinks : F... {
+  using F::operator()...;
+};
+template <typename... F>
+Sinks(F...) -> Sinks<F...>;
+
 }  // namespace
 
 DirectionalLogisticOscillatorIndicator::DirectionalLogisticOscillatorIndicator(
@@ -108,37 +116,71 @@ bool DirectionalLogisticOscillatorIndicator::calculateRowsPass(const CandlesFeed
   std::array<const std::uint64_t*, 6> cells;
   for (std::size_t p = 0; p < cells.size(); ++p) cells[p] = block[p].data();
   std::size_t k = 0;
-  dlo.addHistory(feed, [&](const Candle&) __attribute__((always_inline)) {
+  // The row of a candle whose strength `s` has a value, and its plots from `shown` (the strength's
+  // bits) and `average` on, as `calculateRow` writes them; without branches: the colour and the
+  // markers turn every few candles.
+  auto rowFor = [](double s, double m) __attribute__((always_inline)) {
+    const bool up = s > 0.0;
+    const bool beyond = (up & (s > m)) | (!up & (s < m));
+    return static_cast<std::uint8_t>(1 + 2 * !up + !beyond);
+  };
+  auto write = [&](std::size_t at, std::uint64_t shown, std::uint64_t average, bool buy, bool sell, bool turnUp,
+                   bool turnDown) __attribute__((always_inline)) {
+    auto when = [&](bool on) { return on ? shown : kAbsent; };
+    block[0][at] = shown;
+    block[1][at] = average;
+    block[2][at] = when(d.bpMr & buy);
+    block[3][at] = when(d.bpMr & sell);
+    block[4][at] = when(d.bpRev & turnUp);
+    block[5][at] = when(d.bpRev & turnDown);
+  };
+  auto candle = [&](const Candle&) __attribute__((always_inline)) {
     const std::optional<double> strength = dlo.tStrength();
     if (!strength) {
       rowOf[k] = 0;
       for (auto& plot : block) plot[k] = kAbsent;
     } else {
-      // As `calculateRow`.
-      const double s = *strength;
-      const double m = dlo.tSEma().value_or(0.0);
-      // Without branches: the colour and the markers turn every few candles.
-      const bool up = s > 0.0;
-      const bool beyond = (up & (s > m)) | (!up & (s < m));
-      rowOf[k] = static_cast<std::uint8_t>(1 + 2 * !up + !beyond);
-      const std::uint64_t shown = PlotHistory::bitsOf(s);
-      auto when = [&](bool on) { return on ? shown : kAbsent; };
-      block[0][k] = shown;
-      block[1][k] = d.plotMa ? PlotHistory::bitsOf(dlo.tSSma()) : kAbsent;
-      const bool buy = dlo.mrBuy();
-      const bool sell = dlo.mrSell();
-      const bool turnUp = dlo.revUp();
-      const bool turnDown = dlo.revDn();
-      block[2][k] = when(d.bpMr & buy);
-      block[3][k] = when(d.bpMr & sell);
-      block[4][k] = when(d.bpRev & turnUp);
-      block[5][k] = when(d.bpRev & turnDown);
+      rowOf[k] = rowFor(*strength, dlo.tSEma().value_or(0.0));
+      write(k, PlotHistory::bitsOf(*strength), d.plotMa ? PlotHistory::bitsOf(dlo.tSSma()) : kAbsent, dlo.mrBuy(),
+            dlo.mrSell(), dlo.revUp(), dlo.revDn());
     }
     if (++k == kBlock) {
       rows.addRows(rowOf.data(), k, cells);
       k = 0;
     }
-  });
+  };
+  // A run of candles whose every value is present, as far as the block goes at a time.
+  auto steadyRun = [&](const RollingDirectionalLogisticOscillator::SteadyBars& run) {
+    // Copies the stores below cannot reach, so that they stay in registers.
+    const RollingDirectionalLogisticOscillator::SteadyBars bars = run;
+    const bool mr = d.bpMr;
+    const bool rev = d.bpRev;
+    const bool ma = d.plotMa;
+    for (std::size_t i = 0; i < bars.count();) {
+      const std::size_t take = std::min(bars.count() - i, kBlock - k);
+      std::array<std::uint64_t*, 6> out;
+      for (std::size_t p = 0; p < out.size(); ++p) out[p] = block[p].data() + k;
+      for (std::size_t j = 0; j < take; ++j) {
+        const std::uint64_t shown = PlotHistory::bitsOf(bars.tStrength(i + j));
+        auto when = [&](bool on) { return on ? shown : kAbsent; };
+        out[0][j] = shown;
+        out[1][j] = ma ? PlotHistory::bitsOf(bars.tSSma(i + j)) : kAbsent;
+        out[2][j] = when(mr & bars.mrBuy(i + j));
+        out[3][j] = when(mr & bars.mrSell(i + j));
+        out[4][j] = when(rev & bars.revUp(i + j));
+        out[5][j] = when(rev & bars.revDn(i + j));
+      }
+      std::uint8_t* const rowsOut = rowOf.data() + k;
+      for (std::size_t j = 0; j < take; ++j) rowsOut[j] = rowFor(bars.tStrength(i + j), bars.tSEma(i + j));
+      i += take;
+      k += take;
+      if (k == kBlock) {
+        rows.addRows(rowOf.data(), k, cells);
+        k = 0;
+      }
+    }
+  };
+  dlo.addHistory(feed, Sinks{candle, steadyRun});
   if (k != 0) rows.addRows(rowOf.data(), k, cells);
   return true;
 }
