@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -243,6 +244,42 @@ class RollingDirectionalLogisticOscillator::SteadyBars {
     const double* c = run_->cycle() + i;
     return (c[0] < c[-1]) & !(c[-1] < c[-2]);
   }
+  // As the above for bars i .. i + n - 1 at once, n the lanes of `Lanes` (a generic vector of
+  // doubles) and lane b bar i + b; the markers as lanes of all ones where they show.
+  template <typename Lanes>
+  Lanes tStrengths(std::size_t i) const {
+    return lanes<Lanes>(run_->strength() + i);
+  }
+  template <typename Lanes>
+  Lanes tSSmas(std::size_t i) const {
+    return lanes<Lanes>(run_->mean() + i);
+  }
+  template <typename Lanes>
+  Lanes tSEmas(std::size_t i) const {
+    return lanes<Lanes>(run_->average() + i);
+  }
+  template <typename Lanes>
+  auto mrBuys(std::size_t i) const {
+    return crossedLanes<Lanes>(run_->mean(), run_->lowerSmaSlots, i, true) |
+           crossedLanes<Lanes>(run_->average(), run_->lowerEmaSlots, i, true);
+  }
+  template <typename Lanes>
+  auto mrSells(std::size_t i) const {
+    return crossedLanes<Lanes>(run_->mean(), run_->upperSmaSlots, i, false) |
+           crossedLanes<Lanes>(run_->average(), run_->upperEmaSlots, i, false);
+  }
+  template <typename Lanes>
+  auto revUps(std::size_t i) const {
+    const double* c = run_->cycle() + i;
+    const Lanes c0 = lanes<Lanes>(c), c1 = lanes<Lanes>(c - 1), c2 = lanes<Lanes>(c - 2);
+    return (c0 > c1) & ~(c1 > c2);
+  }
+  template <typename Lanes>
+  auto revDns(std::size_t i) const {
+    const double* c = run_->cycle() + i;
+    const Lanes c0 = lanes<Lanes>(c), c1 = lanes<Lanes>(c - 1), c2 = lanes<Lanes>(c - 2);
+    return (c0 < c1) & ~(c1 < c2);
+  }
 
  private:
   friend class RollingDirectionalLogisticOscillator;
@@ -252,6 +289,21 @@ class RollingDirectionalLogisticOscillator::SteadyBars {
     const double* band = bandSlots.data() + SteadyRun::kBefore;
     const double x = value[i], y = band[i], u = (value - 1)[i], v = (band - 1)[i];
     return fromBelow ? (u < v) & (x >= y) : (u > v) & (x <= y);
+  }
+
+  template <typename Lanes>
+  static Lanes lanes(const double* from) {
+    Lanes v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+  }
+  template <typename Lanes>
+  static auto crossedLanes(const double* value, const SteadyRun::Slots& bandSlots, std::size_t i, bool fromBelow) {
+    const double* band = bandSlots.data() + SteadyRun::kBefore + i;
+    const Lanes x = lanes<Lanes>(value + i), y = lanes<Lanes>(band), u = lanes<Lanes>(value + i - 1),
+                v = lanes<Lanes>(band - 1);
+    if (fromBelow) return (u < v) & (x >= y);
+    return (u > v) & (x <= y);
   }
 
   const SteadyRun* run_;

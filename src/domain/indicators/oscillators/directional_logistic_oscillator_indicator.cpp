@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/setting_checks.h"
@@ -149,29 +150,52 @@ bool DirectionalLogisticOscillatorIndicator::calculateRowsPass(const CandlesFeed
       k = 0;
     }
   };
-  // A run of candles whose every value is present, as far as the block goes at a time.
+  // A run of candles whose every value is present, as far as the block goes at a time: two
+  // candles at a time, a last two that would not fill up overlapping the two before and writing
+  // the same again.
+  using Lanes = double __attribute__((vector_size(16)));
+  using Masks = std::int64_t __attribute__((vector_size(16)));
+  constexpr std::size_t kWidth = sizeof(Lanes) / sizeof(double);
   auto steadyRun = [&](const RollingDirectionalLogisticOscillator::SteadyBars& run) {
-    // Copies the stores below cannot reach, so that they stay in registers.
+    // A copy the stores below cannot reach, so that it stays in registers.
     const RollingDirectionalLogisticOscillator::SteadyBars bars = run;
-    const bool mr = d.bpMr;
-    const bool rev = d.bpRev;
-    const bool ma = d.plotMa;
+    const Masks absent = Masks{} + static_cast<std::int64_t>(kAbsent);
+    const Masks mr = Masks{} - static_cast<std::int64_t>(d.bpMr);
+    const Masks rev = Masks{} - static_cast<std::int64_t>(d.bpRev);
+    const Masks ma = Masks{} - static_cast<std::int64_t>(d.plotMa);
     for (std::size_t i = 0; i < bars.count();) {
       const std::size_t take = std::min(bars.count() - i, kBlock - k);
-      std::array<std::uint64_t*, 6> out;
-      for (std::size_t p = 0; p < out.size(); ++p) out[p] = block[p].data() + k;
-      for (std::size_t j = 0; j < take; ++j) {
-        const std::uint64_t shown = PlotHistory::bitsOf(bars.tStrength(i + j));
-        auto when = [&](bool on) { return on ? shown : kAbsent; };
-        out[0][j] = shown;
-        out[1][j] = ma ? PlotHistory::bitsOf(bars.tSSma(i + j)) : kAbsent;
-        out[2][j] = when(mr & bars.mrBuy(i + j));
-        out[3][j] = when(mr & bars.mrSell(i + j));
-        out[4][j] = when(rev & bars.revUp(i + j));
-        out[5][j] = when(rev & bars.revDn(i + j));
+      if (take < kWidth) {
+        for (std::size_t j = i; j < i + take; ++j) {
+          rowOf[k + j - i] = rowFor(bars.tStrength(j), bars.tSEma(j));
+          write(k + j - i, PlotHistory::bitsOf(bars.tStrength(j)),
+                d.plotMa ? PlotHistory::bitsOf(bars.tSSma(j)) : kAbsent, bars.mrBuy(j), bars.mrSell(j),
+                bars.revUp(j), bars.revDn(j));
+        }
+      } else {
+        for (std::size_t done = 0; done < take; done += kWidth) {
+          const std::size_t j = std::min(done, take - kWidth);
+          const std::size_t at = i + j;
+          const Lanes s = bars.tStrengths<Lanes>(at);
+          const Masks shown = (Masks)s;
+          const Lanes average = bars.tSSmas<Lanes>(at);
+          // Where `on`, the strength; elsewhere the absent value.
+          const auto when = [&](Masks on) { return absent ^ ((shown ^ absent) & on); };
+          const Masks plots[6] = {shown,
+                                  absent ^ (((Masks)average ^ absent) & ma),
+                                  when((Masks)bars.mrBuys<Lanes>(at) & mr),
+                                  when((Masks)bars.mrSells<Lanes>(at) & mr),
+                                  when((Masks)bars.revUps<Lanes>(at) & rev),
+                                  when((Masks)bars.revDns<Lanes>(at) & rev)};
+          for (std::size_t p = 0; p < 6; ++p) std::memcpy(block[p].data() + k + j, &plots[p], sizeof plots[p]);
+          // As `rowFor`: 1 + 2 x !up + !beyond, with the comparisons' all ones for true.
+          const Lanes m = bars.tSEmas<Lanes>(at);
+          const Masks up = (Masks)(s > Lanes{});
+          const Masks beyond = (up & (Masks)(s > m)) | (~up & (Masks)(s < m));
+          const Masks row = 4 + 2 * up + beyond;
+          for (std::size_t b = 0; b < kWidth; ++b) rowOf[k + j + b] = static_cast<std::uint8_t>(row[b]);
+        }
       }
-      std::uint8_t* const rowsOut = rowOf.data() + k;
-      for (std::size_t j = 0; j < take; ++j) rowsOut[j] = rowFor(bars.tStrength(i + j), bars.tSEma(i + j));
       i += take;
       k += take;
       if (k == kBlock) {
