@@ -16,7 +16,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/oscillators/directional_movement.h"
@@ -51,9 +53,12 @@ class RollingDirectionalLogisticOscillator {
   explicit RollingDirectionalLogisticOscillator(const DirectionalLogisticConfig& config = {});
 
   void add(const HighLowCloseInput& input);
+  class SteadyBars;
   // A history pass on a cleared calculator: every candle of `feed`, oldest first, as a new one;
   // sink(candle) after each, the accessors reading as `add` leaves them. The ADX takes a block of
-  // candles in one call, then each candle of the block goes through the later stages.
+  // candles in one call, then each candle of the block goes through the later stages. A sink that
+  // also takes a `SteadyBars` gets the runs of bars in the steady state that way instead, one call
+  // a run, the accessors reading as the run's last bar leaves them.
   template <typename Sink>
   void addHistory(const CandlesFeed& feed, Sink&& sink);
   DirectionalLogisticOutput currentValue() const { return {tSEma_, tSSma_, tStrength_}; }
@@ -104,9 +109,9 @@ class RollingDirectionalLogisticOscillator {
     prevUpperEma_ = upperEma_;
   }
 
-  // The history pass once every stage has a value: the averages' recursions in registers and the
-  // gates, whose every bar then passes, left out. A bar that would leave a stage without a value
-  // goes back through `open` and `settle`.
+  // The history pass once every stage has a value (the cycle line on the bar before too): the
+  // averages' recursions in registers and the gates, whose every bar then passes, left out. A bar
+  // that would leave a stage without a value goes back through `open` and `settle`.
   struct Steady {
     rolling_detail::SeededAverages<3>::Values probCommitted;
     rolling_detail::SeededAverages<3>::Values probCurrent;
@@ -129,14 +134,30 @@ class RollingDirectionalLogisticOscillator {
   // The stages of a run of new bars in the steady state, each stage over the run before the next.
   struct SteadyRun {
     static constexpr std::size_t kBars = 256;
+    // Slots of the outputs before bar 0: the bars before the run, for the comparisons with them.
+    static constexpr std::size_t kBefore = 2;
     using Lanes = std::array<std::array<double, kBars>, 3>;
+    using Slots = std::array<double, kBefore + kBars>;
     Lanes means;  // the long means of +DI, -DI and ADX: given
     Lanes curve;  // the logistic curves' `exp`s
     Lanes probs;
-    std::array<double, kBars> strength;
-    std::array<double, kBars> average;
-    std::array<double, kBars> mean;
-    std::array<double, kBars> cycle;
+    Slots strengthSlots;
+    Slots averageSlots;
+    Slots meanSlots;
+    Slots cycleSlots;
+    // The bands, NaN where absent (which every comparison with them then fails, as an absent one).
+    Slots lowerSmaSlots;
+    Slots upperSmaSlots;
+    Slots lowerEmaSlots;
+    Slots upperEmaSlots;
+    double* strength() { return strengthSlots.data() + kBefore; }
+    double* average() { return averageSlots.data() + kBefore; }
+    double* mean() { return meanSlots.data() + kBefore; }
+    double* cycle() { return cycleSlots.data() + kBefore; }
+    const double* strength() const { return strengthSlots.data() + kBefore; }
+    const double* average() const { return averageSlots.data() + kBefore; }
+    const double* mean() const { return meanSlots.data() + kBefore; }
+    const double* cycle() const { return cycleSlots.data() + kBefore; }
   };
   // Bars 0 .. count - 1 of `a`, complete and with their means (`means_` took them) in `run`, up
   // to the first that would leave a stage without a value: how many, their stages in `run` and in
@@ -144,6 +165,9 @@ class RollingDirectionalLogisticOscillator {
   std::size_t stepSteadyRun(Steady& s, const HistoryAdx* a, std::size_t count, SteadyRun& run);
   // Bar i of a run from `stepSteadyRun`: its bands, and its values as the outputs.
   void finishSteady(const SteadyRun& run, std::size_t i);
+  // Bars 0 .. count - 1 of a run from `stepSteadyRun` at once: their bands and the values of the
+  // bars before into `run`, the outputs as `finishSteady` of each leaves them.
+  SteadyBars finishSteadyRun(SteadyRun& run, std::size_t count);
   // `settle` past the means: the stages from the logistic curves on, with the bar's means.
   void settleMeans(double adx, double plus, double minus, double mPlus, double mMinus, double mAdx);
   // From the first stage without a value on, the later stages forget what this bar gave them.
@@ -192,6 +216,98 @@ class RollingDirectionalLogisticOscillator {
   rolling_detail::Maybe prevUpperSma_;
   rolling_detail::Maybe prevLowerEma_;
   rolling_detail::Maybe prevUpperEma_;
+};
+
+// A run of bars in the steady state from a history pass: bar i (0 .. count() - 1) as the
+// accessors would read after it, every value present. Valid until the pass goes on.
+class RollingDirectionalLogisticOscillator::SteadyBars {
+ public:
+  std::size_t count() const { return count_; }
+  double tStrength(std::size_t i) const { return run_->strength()[i]; }
+  double tSSma(std::size_t i) const { return run_->mean()[i]; }
+  double tSEma(std::size_t i) const { return run_->average()[i]; }
+  bool mrBuy(std::size_t i) const {
+    const bool sma = crossed(run_->mean(), run_->lowerSmaSlots, i, true);
+    const bool ema = crossed(run_->average(), run_->lowerEmaSlots, i, true);
+    return sma | ema;
+  }
+  bool mrSell(std::size_t i) const {
+    const bool sma = crossed(run_->mean(), run_->upperSmaSlots, i, false);
+    const bool ema = crossed(run_->average(), run_->upperEmaSlots, i, false);
+    return sma | ema;
+  }
+  bool revUp(std::size_t i) const {
+    const double* c = run_->cycle() + i;
+    return (c[0] > c[-1]) & !(c[-1] > c[-2]);
+  }
+  bool revDn(std::size_t i) const {
+    const double* c = run_->cycle() + i;
+    return (c[0] < c[-1]) & !(c[-1] < c[-2]);
+  }
+  // As the above for bars i .. i + n - 1 at once, n the lanes of `Lanes` (a generic vector of
+  // doubles) and lane b bar i + b; the markers as lanes of all ones where they show.
+  template <typename Lanes>
+  Lanes tStrengths(std::size_t i) const {
+    return lanes<Lanes>(run_->strength() + i);
+  }
+  template <typename Lanes>
+  Lanes tSSmas(std::size_t i) const {
+    return lanes<Lanes>(run_->mean() + i);
+  }
+  template <typename Lanes>
+  Lanes tSEmas(std::size_t i) const {
+    return lanes<Lanes>(run_->average() + i);
+  }
+  template <typename Lanes>
+  auto mrBuys(std::size_t i) const {
+    return crossedLanes<Lanes>(run_->mean(), run_->lowerSmaSlots, i, true) |
+           crossedLanes<Lanes>(run_->average(), run_->lowerEmaSlots, i, true);
+  }
+  template <typename Lanes>
+  auto mrSells(std::size_t i) const {
+    return crossedLanes<Lanes>(run_->mean(), run_->upperSmaSlots, i, false) |
+           crossedLanes<Lanes>(run_->average(), run_->upperEmaSlots, i, false);
+  }
+  template <typename Lanes>
+  auto revUps(std::size_t i) const {
+    const double* c = run_->cycle() + i;
+    const Lanes c0 = lanes<Lanes>(c), c1 = lanes<Lanes>(c - 1), c2 = lanes<Lanes>(c - 2);
+    return (c0 > c1) & ~(c1 > c2);
+  }
+  template <typename Lanes>
+  auto revDns(std::size_t i) const {
+    const double* c = run_->cycle() + i;
+    const Lanes c0 = lanes<Lanes>(c), c1 = lanes<Lanes>(c - 1), c2 = lanes<Lanes>(c - 2);
+    return (c0 < c1) & ~(c1 < c2);
+  }
+
+ private:
+  friend class RollingDirectionalLogisticOscillator;
+  SteadyBars(const SteadyRun& run, std::size_t count) : run_(&run), count_(count) {}
+  // As `crossedBack` with every value present: an absent band is a NaN, with which it fails.
+  static bool crossed(const double* value, const SteadyRun::Slots& bandSlots, std::size_t i, bool fromBelow) {
+    const double* band = bandSlots.data() + SteadyRun::kBefore;
+    const double x = value[i], y = band[i], u = (value - 1)[i], v = (band - 1)[i];
+    return fromBelow ? (u < v) & (x >= y) : (u > v) & (x <= y);
+  }
+
+  template <typename Lanes>
+  static Lanes lanes(const double* from) {
+    Lanes v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+  }
+  template <typename Lanes>
+  static auto crossedLanes(const double* value, const SteadyRun::Slots& bandSlots, std::size_t i, bool fromBelow) {
+    const double* band = bandSlots.data() + SteadyRun::kBefore + i;
+    const Lanes x = lanes<Lanes>(value + i), y = lanes<Lanes>(band), u = lanes<Lanes>(value + i - 1),
+                v = lanes<Lanes>(band - 1);
+    if (fromBelow) return (u < v) & (x >= y);
+    return (u > v) & (x <= y);
+  }
+
+  const SteadyRun* run_;
+  std::size_t count_;
 };
 
 template <typename Sink>
@@ -252,9 +368,16 @@ void RollingDirectionalLogisticOscillator::addHistory(const CandlesFeed& feed, S
       const std::size_t end = k + given;
       const bool meansTook = end < complete;
       const std::size_t stepped = stepSteadyRun(st, adx.data() + k, end - k, run);
-      for (std::size_t i = 0; i < stepped; ++i) {
-        finishSteady(run, i);
-        sink(*candle[k + i]);
+      if constexpr (std::is_invocable_v<Sink&, const SteadyBars&>) {
+        if (stepped != 0) {
+          const SteadyBars bars = finishSteadyRun(run, stepped);
+          sink(bars);
+        }
+      } else {
+        for (std::size_t i = 0; i < stepped; ++i) {
+          finishSteady(run, i);
+          sink(*candle[k + i]);
+        }
       }
       // A bar whose stages would go without a value, and the bars after it whose means are taken.
       for (std::size_t i = stepped; i < end - k; ++i) {
@@ -279,8 +402,8 @@ void RollingDirectionalLogisticOscillator::addHistory(const CandlesFeed& feed, S
 }
 
 inline bool RollingDirectionalLogisticOscillator::steadyReady() const {
-  return tStrength_ && tSSma_ && tSEma_ && cycleNow_ && lowerSma_ && upperSma_ && lowerEma_ && upperEma_ &&
-         probEmas_.hasValue() && strengthEma_.seeded().pastSeed() && sEma_.seeded().pastSeed() &&
+  return tStrength_ && tSSma_ && tSEma_ && cycleNow_ && !cycleRing_.empty() && lowerSma_ && upperSma_ && lowerEma_ &&
+         upperEma_ && probEmas_.hasValue() && strengthEma_.seeded().pastSeed() && sEma_.seeded().pastSeed() &&
          sSmaCycle_.seeded().pastSeed();
 }
 
@@ -339,26 +462,26 @@ inline std::size_t RollingDirectionalLogisticOscillator::stepSteadyRun(Steady& s
     run.probs[0][i] = pPlus;
     run.probs[1][i] = pMinus;
     run.probs[2][i] = pAdx;
-    run.strength[i] = (pPlus - pMinus) * pAdx * scale * 2.0;
+    run.strength()[i] = (pPlus - pMinus) * pAdx * scale * 2.0;
   }
-  for (std::size_t i = 0; i < finite; ++i) run.strength[i] = std::exp(run.strength[i]);
+  for (std::size_t i = 0; i < finite; ++i) run.strength()[i] = std::exp(run.strength()[i]);
   std::size_t n = 0;
   for (; n < finite; ++n) {
-    const double e = run.strength[n];
+    const double e = run.strength()[n];
     const double strength = s.strength.step((e - 1.0) / (e + 1.0));
     if (!std::isfinite(strength)) [[unlikely]] break;
     s.strength.take(strength);
-    run.strength[n] = strength;
+    run.strength()[n] = strength;
     const double average = s.average.step(strength);
     s.average.take(average);
-    run.average[n] = average;
+    run.average()[n] = average;
   }
   if (n == 0) return 0;
-  sSma_.addNewBarsOf(run.strength.data(), n, [&](std::size_t i, RollingReading<double> mean) {
-    run.mean[i] = mean.value;
+  sSma_.addNewBarsOf(run.strength(), n, [&](std::size_t i, RollingReading<double> mean) {
+    run.mean()[i] = mean.value;
     const double cycle = s.cycle.step(mean.value);
     s.cycle.take(cycle);
-    run.cycle[i] = cycle;
+    run.cycle()[i] = cycle;
   });
   s.stepped = true;
   s.probCommitted = n >= 2 ? rolling_detail::SeededAverages<3>::Values{run.probs[0][n - 2], run.probs[1][n - 2],
@@ -372,17 +495,70 @@ inline void RollingDirectionalLogisticOscillator::finishSteady(const SteadyRun& 
   // The open of the bar: the bar before becomes the previous one.
   cycleRing_.push(*cycleNow_);
   keepAsPrevious();
-  const double mean = run.mean[i];
-  const double average = run.average[i];
+  const double mean = run.mean()[i];
+  const double average = run.average()[i];
   RollingPercentileBands::addPair(thresholdsSma_, ValueInput{true, mean}, thresholdsEma_, ValueInput{true, average});
-  tStrength_ = run.strength[i];
+  tStrength_ = run.strength()[i];
   tSSma_ = mean;
   tSEma_ = average;
-  cycleNow_ = run.cycle[i];
+  cycleNow_ = run.cycle()[i];
   lowerSma_ = thresholdsSma_.lower();
   upperSma_ = thresholdsSma_.upper();
   lowerEma_ = thresholdsEma_.lower();
   upperEma_ = thresholdsEma_.upper();
+}
+
+inline RollingDirectionalLogisticOscillator::SteadyBars RollingDirectionalLogisticOscillator::finishSteadyRun(
+    SteadyRun& run, std::size_t count) {
+  constexpr std::size_t before = SteadyRun::kBefore;
+  // Every output has a value on the bar before a run and the cycle line one on a bar before that,
+  // as `steadyReady` or the run before left them.
+  run.meanSlots[before - 1] = *tSSma_;
+  run.averageSlots[before - 1] = *tSEma_;
+  run.cycleSlots[before - 1] = *cycleNow_;
+  run.cycleSlots[before - 2] = cycleRing_.fromNewest(0);
+  run.lowerSmaSlots[before - 1] = lowerSma_.value_or(kNaN);
+  run.upperSmaSlots[before - 1] = upperSma_.value_or(kNaN);
+  run.lowerEmaSlots[before - 1] = lowerEma_.value_or(kNaN);
+  run.upperEmaSlots[before - 1] = upperEma_.value_or(kNaN);
+  const double* mean = run.mean();
+  const double* average = run.average();
+  for (std::size_t i = 0; i < count; ++i) {
+    RollingPercentileBands::addPair(thresholdsSma_, ValueInput{true, mean[i]}, thresholdsEma_,
+                                    ValueInput{true, average[i]});
+    run.lowerSmaSlots[before + i] = thresholdsSma_.lower().value_or(kNaN);
+    run.upperSmaSlots[before + i] = thresholdsSma_.upper().value_or(kNaN);
+    run.lowerEmaSlots[before + i] = thresholdsEma_.lower().value_or(kNaN);
+    run.upperEmaSlots[before + i] = thresholdsEma_.upper().value_or(kNaN);
+  }
+  // The opens of the bars pushed the cycle of the bar before each; the ring keeps the newest two.
+  const double* cycle = run.cycle();
+  const auto last = static_cast<std::ptrdiff_t>(count) - 1;
+  for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(-1, last - 2); j < last; ++j) cycleRing_.push(cycle[j]);
+  // The bands present are values of the window, never NaN.
+  auto band = [](double v) { return std::isnan(v) ? rolling_detail::Maybe() : rolling_detail::Maybe(v); };
+  prevTSSma_ = mean[last - 1];
+  prevTSEma_ = average[last - 1];
+  if (count >= 2) {
+    prevLowerSma_ = band(run.lowerSmaSlots[before + count - 2]);
+    prevUpperSma_ = band(run.upperSmaSlots[before + count - 2]);
+    prevLowerEma_ = band(run.lowerEmaSlots[before + count - 2]);
+    prevUpperEma_ = band(run.upperEmaSlots[before + count - 2]);
+  } else {
+    prevLowerSma_ = lowerSma_;
+    prevUpperSma_ = upperSma_;
+    prevLowerEma_ = lowerEma_;
+    prevUpperEma_ = upperEma_;
+  }
+  tStrength_ = run.strength()[last];
+  tSSma_ = mean[last];
+  tSEma_ = average[last];
+  cycleNow_ = cycle[last];
+  lowerSma_ = thresholdsSma_.lower();
+  upperSma_ = thresholdsSma_.upper();
+  lowerEma_ = thresholdsEma_.lower();
+  upperEma_ = thresholdsEma_.upper();
+  return SteadyBars(run, count);
 }
 
 // Inline: the history pass asks them on every candle.

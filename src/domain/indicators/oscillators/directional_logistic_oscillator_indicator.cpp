@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/setting_checks.h"
@@ -20,6 +21,14 @@ PlotLine marker(SharedText title, std::optional<double> value, SharedColor color
   line.data = shape;
   return line;
 }
+
+// One sink of the history pass out of one callable for each of its calls.
+template <typename... F>
+struct Sinks : F... {
+  using F::operator()...;
+};
+template <typename... F>
+Sinks(F...) -> Sinks<F...>;
 
 }  // namespace
 
@@ -108,37 +117,94 @@ bool DirectionalLogisticOscillatorIndicator::calculateRowsPass(const CandlesFeed
   std::array<const std::uint64_t*, 6> cells;
   for (std::size_t p = 0; p < cells.size(); ++p) cells[p] = block[p].data();
   std::size_t k = 0;
-  dlo.addHistory(feed, [&](const Candle&) __attribute__((always_inline)) {
+  // The row of a candle whose strength `s` has a value, and its plots from `shown` (the strength's
+  // bits) and `average` on, as `calculateRow` writes them; without branches: the colour and the
+  // markers turn every few candles.
+  auto rowFor = [](double s, double m) __attribute__((always_inline)) {
+    const bool up = s > 0.0;
+    const bool beyond = (up & (s > m)) | (!up & (s < m));
+    return static_cast<std::uint8_t>(1 + 2 * !up + !beyond);
+  };
+  auto write = [&](std::size_t at, std::uint64_t shown, std::uint64_t average, bool buy, bool sell, bool turnUp,
+                   bool turnDown) __attribute__((always_inline)) {
+    auto when = [&](bool on) { return on ? shown : kAbsent; };
+    block[0][at] = shown;
+    block[1][at] = average;
+    block[2][at] = when(d.bpMr & buy);
+    block[3][at] = when(d.bpMr & sell);
+    block[4][at] = when(d.bpRev & turnUp);
+    block[5][at] = when(d.bpRev & turnDown);
+  };
+  auto candle = [&](const Candle&) __attribute__((always_inline)) {
     const std::optional<double> strength = dlo.tStrength();
     if (!strength) {
       rowOf[k] = 0;
       for (auto& plot : block) plot[k] = kAbsent;
     } else {
-      // As `calculateRow`.
-      const double s = *strength;
-      const double m = dlo.tSEma().value_or(0.0);
-      // Without branches: the colour and the markers turn every few candles.
-      const bool up = s > 0.0;
-      const bool beyond = (up & (s > m)) | (!up & (s < m));
-      rowOf[k] = static_cast<std::uint8_t>(1 + 2 * !up + !beyond);
-      const std::uint64_t shown = PlotHistory::bitsOf(s);
-      auto when = [&](bool on) { return on ? shown : kAbsent; };
-      block[0][k] = shown;
-      block[1][k] = d.plotMa ? PlotHistory::bitsOf(dlo.tSSma()) : kAbsent;
-      const bool buy = dlo.mrBuy();
-      const bool sell = dlo.mrSell();
-      const bool turnUp = dlo.revUp();
-      const bool turnDown = dlo.revDn();
-      block[2][k] = when(d.bpMr & buy);
-      block[3][k] = when(d.bpMr & sell);
-      block[4][k] = when(d.bpRev & turnUp);
-      block[5][k] = when(d.bpRev & turnDown);
+      rowOf[k] = rowFor(*strength, dlo.tSEma().value_or(0.0));
+      write(k, PlotHistory::bitsOf(*strength), d.plotMa ? PlotHistory::bitsOf(dlo.tSSma()) : kAbsent, dlo.mrBuy(),
+            dlo.mrSell(), dlo.revUp(), dlo.revDn());
     }
     if (++k == kBlock) {
       rows.addRows(rowOf.data(), k, cells);
       k = 0;
     }
-  });
+  };
+  // A run of candles whose every value is present, as far as the block goes at a time: two
+  // candles at a time, a last two that would not fill up overlapping the two before and writing
+  // the same again.
+  using Lanes = double __attribute__((vector_size(16)));
+  using Masks = std::int64_t __attribute__((vector_size(16)));
+  constexpr std::size_t kWidth = sizeof(Lanes) / sizeof(double);
+  auto steadyRun = [&](const RollingDirectionalLogisticOscillator::SteadyBars& run) {
+    // A copy the stores below cannot reach, so that it stays in registers.
+    const RollingDirectionalLogisticOscillator::SteadyBars bars = run;
+    const Masks absent = Masks{} + static_cast<std::int64_t>(kAbsent);
+    const Masks mr = Masks{} - static_cast<std::int64_t>(d.bpMr);
+    const Masks rev = Masks{} - static_cast<std::int64_t>(d.bpRev);
+    const Masks ma = Masks{} - static_cast<std::int64_t>(d.plotMa);
+    for (std::size_t i = 0; i < bars.count();) {
+      const std::size_t take = std::min(bars.count() - i, kBlock - k);
+      if (take < kWidth) {
+        for (std::size_t j = i; j < i + take; ++j) {
+          rowOf[k + j - i] = rowFor(bars.tStrength(j), bars.tSEma(j));
+          write(k + j - i, PlotHistory::bitsOf(bars.tStrength(j)),
+                d.plotMa ? PlotHistory::bitsOf(bars.tSSma(j)) : kAbsent, bars.mrBuy(j), bars.mrSell(j),
+                bars.revUp(j), bars.revDn(j));
+        }
+      } else {
+        for (std::size_t done = 0; done < take; done += kWidth) {
+          const std::size_t j = std::min(done, take - kWidth);
+          const std::size_t at = i + j;
+          const Lanes s = bars.tStrengths<Lanes>(at);
+          const Masks shown = (Masks)s;
+          const Lanes average = bars.tSSmas<Lanes>(at);
+          // Where `on`, the strength; elsewhere the absent value.
+          const auto when = [&](Masks on) { return absent ^ ((shown ^ absent) & on); };
+          const Masks plots[6] = {shown,
+                                  absent ^ (((Masks)average ^ absent) & ma),
+                                  when((Masks)bars.mrBuys<Lanes>(at) & mr),
+                                  when((Masks)bars.mrSells<Lanes>(at) & mr),
+                                  when((Masks)bars.revUps<Lanes>(at) & rev),
+                                  when((Masks)bars.revDns<Lanes>(at) & rev)};
+          for (std::size_t p = 0; p < 6; ++p) std::memcpy(block[p].data() + k + j, &plots[p], sizeof plots[p]);
+          // As `rowFor`: 1 + 2 x !up + !beyond, with the comparisons' all ones for true.
+          const Lanes m = bars.tSEmas<Lanes>(at);
+          const Masks up = (Masks)(s > Lanes{});
+          const Masks beyond = (up & (Masks)(s > m)) | (~up & (Masks)(s < m));
+          const Masks row = 4 + 2 * up + beyond;
+          for (std::size_t b = 0; b < kWidth; ++b) rowOf[k + j + b] = static_cast<std::uint8_t>(row[b]);
+        }
+      }
+      i += take;
+      k += take;
+      if (k == kBlock) {
+        rows.addRows(rowOf.data(), k, cells);
+        k = 0;
+      }
+    }
+  };
+  dlo.addHistory(feed, Sinks{candle, steadyRun});
   if (k != 0) rows.addRows(rowOf.data(), k, cells);
   return true;
 }

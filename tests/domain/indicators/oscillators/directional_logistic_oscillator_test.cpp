@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -333,10 +334,12 @@ TEST(DirectionalLogisticOscillator, AHistoryPassEqualsAddsAndLeavesTheirStateFor
   }
   auto input = [](const Candle& c, bool isNew) { return HighLowCloseInput{c.close(), c.high(), isNew, c.low()}; };
   // The last one's scale overflows the strength's exp whenever +DI's curve leads: its bars go
-  // without a strength between bars that have one, inside runs of bars that have every stage.
+  // without a strength between bars that have one, inside runs of bars that have every stage. The
+  // one before it has its bands long before its cycle line.
   const DirectionalLogisticConfig configs[] = {DirectionalLogisticConfig{5, 40, 2.5, 6, 0.5, 2},
                                                DirectionalLogisticConfig{3, 12, 2.0, 2, 0.18, 1},
                                                DirectionalLogisticConfig{},
+                                               DirectionalLogisticConfig{3, 2, 2.0, 9, 0.18, 1},
                                                DirectionalLogisticConfig{5, 40, 1e306, 6, 0.5, 2}};
   for (const auto& config : configs) {
     SCOPED_TRACE(config.meanLb);
@@ -357,16 +360,60 @@ TEST(DirectionalLogisticOscillator, AHistoryPassEqualsAddsAndLeavesTheirStateFor
       });
       ASSERT_EQ(i, head.size());
       if (cut == candles.size()) EXPECT_GT(steadyBars, 0U);
+      std::vector<std::pair<RollingDirectionalLogisticOscillator, RollingDirectionalLogisticOscillator>> passes{
+          {pass, byAdd}};
+      // A sink that takes the steady runs whole: each bar of a run as the adds show it, the state
+      // after the run as theirs. Ticks after it go on below.
+      {
+        RollingDirectionalLogisticOscillator inRuns(config);
+        RollingDirectionalLogisticOscillator adds(config);
+        std::size_t bar = 0;
+        std::size_t runBars = 0;
+        struct Sink {
+          std::function<void()> candle;
+          std::function<void(const RollingDirectionalLogisticOscillator::SteadyBars&)> run;
+          void operator()(const Candle&) const { candle(); }
+          void operator()(const RollingDirectionalLogisticOscillator::SteadyBars& bars) const { run(bars); }
+        };
+        inRuns.addHistory(*feed, Sink{[&] {
+                                        adds.add(input(head[bar], true));
+                                        ASSERT_EQ(stateOf(inRuns), stateOf(adds)) << "bar " << bar;
+                                        ++bar;
+                                      },
+                                      [&](const RollingDirectionalLogisticOscillator::SteadyBars& bars) {
+                                        ASSERT_GT(bars.count(), 0U);
+                                        for (std::size_t j = 0; j < bars.count(); ++j, ++bar) {
+                                          adds.add(input(head[bar], true));
+                                          const std::vector<std::optional<double>> got{
+                                              bars.tStrength(j), bars.tSSma(j), bars.tSEma(j),
+                                              bars.mrBuy(j) ? 1.0 : 0.0, bars.mrSell(j) ? 1.0 : 0.0,
+                                              bars.revUp(j) ? 1.0 : 0.0, bars.revDn(j) ? 1.0 : 0.0};
+                                          const std::vector<std::optional<double>> want{
+                                              adds.tStrength(), adds.tSSma(), adds.tSEma(),
+                                              adds.mrBuy() ? 1.0 : 0.0, adds.mrSell() ? 1.0 : 0.0,
+                                              adds.revUp() ? 1.0 : 0.0, adds.revDn() ? 1.0 : 0.0};
+                                          ASSERT_EQ(got, want) << "bar " << bar;
+                                        }
+                                        runBars += bars.count();
+                                        ASSERT_EQ(stateOf(inRuns), stateOf(adds)) << "after bar " << bar - 1;
+                                      }});
+        ASSERT_EQ(bar, head.size());
+        if (cut == candles.size()) EXPECT_GT(runBars, 0U);
+        passes.push_back({inRuns, adds});
+      }
       // Later ticks: a replacement of the newest bar (another price, a gap, back), then new bars.
-      for (std::size_t j = cut; j < candles.size() + 3; ++j) {
-        const Candle& next = candles[j % candles.size()];
-        const Candle& last = head.back();
-        const Candle other = hlcCandle(0, last.high() * 1.01, last.low(), last.close() * 1.005);
-        for (const HighLowCloseInput& tick : {input(other, false), input(candles[gaps[0]], false), input(last, false),
-                                              input(next, true), input(other, false), input(next, false)}) {
-          pass.add(tick);
-          byAdd.add(tick);
-          ASSERT_EQ(stateOf(pass), stateOf(byAdd)) << "tick after bar " << j;
+      for (auto& [later, reference] : passes) {
+        for (std::size_t j = cut; j < candles.size() + 3; ++j) {
+          const Candle& next = candles[j % candles.size()];
+          const Candle& last = head.back();
+          const Candle other = hlcCandle(0, last.high() * 1.01, last.low(), last.close() * 1.005);
+          for (const HighLowCloseInput& tick : {input(other, false), input(candles[gaps[0]], false),
+                                                input(last, false), input(next, true), input(other, false),
+                                                input(next, false)}) {
+            later.add(tick);
+            reference.add(tick);
+            ASSERT_EQ(stateOf(later), stateOf(reference)) << "tick after bar " << j;
+          }
         }
       }
     }
