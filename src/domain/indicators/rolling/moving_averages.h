@@ -887,13 +887,20 @@ class RollingWMA::Lane {
 
     // The i-th step of the stretch, of x after `held`: `steadyStep(x)`'s operations in its order.
     [[gnu::always_inline]] double step(std::size_t i, double held, double x) {
+      add(i, held, x);
+      return weighted / denominator;
+    }
+    // `step` but for its reading, weighted / denominator.
+    [[gnu::always_inline]] void add(std::size_t i, double held, double x) {
       values[capacity + i] = held;
       const double s = sum;
       weighted = weighted - s + newestWeight * x;
       sum = s - values[i + 1] + x;
-      return weighted / denominator;
     }
   };
+  // Two lanes' readings in one division: the divider paces the halves' steps, and it divides a
+  // pair of values as fast as one (each as the scalar division rounds it).
+  typedef double Pair __attribute__((vector_size(16)));
   // The longest ring a stretch copies, and the room for it and a block's steps.
   static constexpr std::size_t kStraightCapacity = 128;
   static constexpr std::size_t kStraightRoom = kStraightCapacity + rolling_detail::BlockReadings::kBars;
@@ -1077,9 +1084,11 @@ inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& v
             for (; i < steps; ++i) {
               x = value(start + first + i);
               if (!RollingWMA::Lane::finite(x)) [[unlikely]] break;
-              const double a = hs.step(i, held, x);
-              const double b = fs.step(i, held, x);
-              d.value[first + i] = 2 * a - b;
+              hs.add(i, held, x);
+              fs.add(i, held, x);
+              const RollingWMA::Lane::Pair q =
+                  RollingWMA::Lane::Pair{hs.weighted, fs.weighted} / RollingWMA::Lane::Pair{hs.denominator, fs.denominator};
+              d.value[first + i] = 2 * q[0] - q[1];
               held = x;
             }
             half.endStraight(hs, i, held);
