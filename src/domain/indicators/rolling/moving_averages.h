@@ -18,8 +18,10 @@
 // every part's bar into a gap.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -872,6 +874,67 @@ class RollingWMA::Lane {
     return currentWeightedSum_ / denominator_;
   }
 
+  // `steadyStep`s as plain values over a copy of the ring laid out oldest first in `values`, for
+  // a stretch of them: each step's commit goes on after the copy, so no ring index is advanced and
+  // wrapped, and the oldest of step i is values[i + 1].
+  struct Straight {
+    double* values;
+    std::size_t capacity;
+    double sum;
+    double weighted;
+    double newestWeight;
+    double denominator;
+
+    // The i-th step of the stretch, of x after `held`: `steadyStep(x)`'s operations in its order.
+    [[gnu::always_inline]] double step(std::size_t i, double held, double x) {
+      add(i, held, x);
+      return weighted / denominator;
+    }
+    // `step` but for its reading, weighted / denominator.
+    [[gnu::always_inline]] void add(std::size_t i, double held, double x) {
+      values[capacity + i] = held;
+      const double s = sum;
+      weighted = weighted - s + newestWeight * x;
+      sum = s - values[i + 1] + x;
+    }
+  };
+  // Two lanes' readings in one division: the divider paces the halves' steps, and it divides a
+  // pair of values as fast as one (each as the scalar division rounds it).
+  typedef double Pair __attribute__((vector_size(16)));
+  // The longest ring a stretch copies, and the room for it and a block's steps.
+  static constexpr std::size_t kStraightCapacity = 128;
+  static constexpr std::size_t kStraightRoom = kStraightCapacity + rolling_detail::BlockReadings::kBars;
+  bool straightFits() const { return run_.ring.capacity <= kStraightCapacity; }
+  // std::isfinite(x) for the straight steps' loops: x - x is 0 for a finite x and NaN for the rest,
+  // so no constant takes a register there.
+  static bool finite(double x) {
+    const double z = x - x;
+    return z == z;
+  }
+  // From a lane on its `steadyBars` whose ring `straightFits`, into `room` (kStraightRoom values);
+  // the stretch takes at most kStraightRoom - capacity steps.
+  Straight straight(double* room) const {
+    const rolling_detail::ValueRing::Cursor& ring = run_.ring;
+    const std::size_t tail = ring.capacity - ring.next;
+    std::copy_n(ring.slots + ring.next, tail, room);
+    std::copy_n(ring.slots, ring.next, room + tail);
+    return Straight{room, ring.capacity, currentSum_, currentWeightedSum_, newestWeight_, denominator_};
+  }
+  // After `steps` steps of `s` (at most `steadyBars`), the last of `held`: the ring takes the
+  // newest values back, oldest first from slot 0. The committed sums are left behind: a lane's
+  // next step commits, and sets them, before it reads them, so a stretch is followed by a step of
+  // this lane before `endLane`.
+  void endStraight(const Straight& s, std::size_t steps, double held) {
+    if (steps == 0) return;
+    rolling_detail::ValueRing::Cursor& ring = run_.ring;
+    std::copy_n(s.values + steps, ring.capacity, ring.slots);
+    ring.next = 0;
+    run_.resync.advanceBeforeDue(steps);
+    currentSum_ = s.sum;
+    currentWeightedSum_ = s.weighted;
+    run_.held = held;
+  }
+
  private:
   friend class RollingWMA;
 
@@ -977,8 +1040,15 @@ inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& v
     RollingReading<double> smoothed{0.0, false};
     bool fedAny = false;
     rolling_detail::BlockReadings d;
+    // Where the straight steps copy the rings.
+    std::array<double, RollingWMA::Lane::kStraightRoom> halfRoom;
+    std::array<double, RollingWMA::Lane::kStraightRoom> fullRoom;
+    std::array<double, RollingWMA::Lane::kStraightRoom> smoothRoom;
     for (std::size_t start = 0; start < count; start += rolling_detail::BlockReadings::kBars) {
       const std::size_t n = std::min(rolling_detail::BlockReadings::kBars, count - start);
+      // The steady steps leave each bar present; a bar without both halves also has NaN for its
+      // value, so the smoothing's straight steps test the value alone.
+      std::fill_n(d.present.begin(), n, true);
       // Where both halves are steady, their bars up to the next re-add of a sum take the steady
       // step in a loop of their own; a bar that is not finite, and the bars before they are steady,
       // the plain one. `value` is read once per bar (it may read a feed on): a bar that ends a
@@ -991,7 +1061,8 @@ inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& v
           double hv = 0.0;
           double fv = 0.0;
           std::size_t j = k;
-          for (const std::size_t end = k + steady; j < end; ++j) {
+          const std::size_t end = k + steady;
+          while (j < end) {
             x = value(start + j);
             if (!std::isfinite(x)) [[unlikely]] {
               read = true;
@@ -1000,7 +1071,37 @@ inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& v
             hv = half.steadyStep(x);
             fv = full.steadyStep(x);
             d.value[j] = 2 * hv - fv;
-            d.present[j] = true;
+            ++j;
+            // The bars after, short of the stretch's last, with x held by both: straight steps.
+            // The last bar's steady step sets the sums they leave.
+            if (end - j < 2 || !half.straightFits() || !full.straightFits()) continue;
+            RollingWMA::Lane::Straight hs = half.straight(halfRoom.data());
+            RollingWMA::Lane::Straight fs = full.straight(fullRoom.data());
+            const std::size_t first = j;
+            const std::size_t steps = end - 1 - j;
+            double held = x;
+            std::size_t i = 0;
+            for (; i < steps; ++i) {
+              x = value(start + first + i);
+              if (!RollingWMA::Lane::finite(x)) [[unlikely]] break;
+              hs.add(i, held, x);
+              fs.add(i, held, x);
+              const RollingWMA::Lane::Pair q =
+                  RollingWMA::Lane::Pair{hs.weighted, fs.weighted} / RollingWMA::Lane::Pair{hs.denominator, fs.denominator};
+              d.value[first + i] = 2 * q[0] - q[1];
+              held = x;
+            }
+            half.endStraight(hs, i, held);
+            full.endStraight(fs, i, held);
+            j += i;
+            if (i != 0) {
+              hv = hs.weighted / hs.denominator;
+              fv = fs.weighted / fs.denominator;
+            }
+            if (i != steps) {
+              read = true;
+              break;
+            }
           }
           if (j != k) {
             h = RollingReading<double>{hv, true};
@@ -1012,8 +1113,9 @@ inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& v
         if (!read) x = value(start + k);
         h = half.step(x);
         f = full.step(x);
-        d.value[k] = 2 * h.value - f.value;
-        d.present[k] = h.present && f.present;
+        const bool present = h.present && f.present;
+        d.present[k] = present;
+        d.value[k] = present ? 2 * h.value - f.value : std::numeric_limits<double>::quiet_NaN();
         ++k;
       }
       for (std::size_t k = 0; k < n;) {
@@ -1021,10 +1123,31 @@ inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& v
           const std::size_t steady = std::min(smooth.steadyBars(), n - k);
           std::size_t j = k;
           double sv = 0.0;
-          for (const std::size_t end = k + steady; j < end; ++j) {
-            if (!d.present[j] || !std::isfinite(d.value[j])) [[unlikely]] break;
-            sv = smooth.steadyStep(d.value[j]);
+          const std::size_t end = k + steady;
+          while (j < end) {
+            const double v = d.value[j];
+            if (!d.present[j] || !std::isfinite(v)) [[unlikely]] break;
+            sv = smooth.steadyStep(v);
             sink(start + j, RollingReading<double>{sv, true});
+            ++j;
+            // The bars after, short of the stretch's last, as the halves take them.
+            if (end - j < 2 || !smooth.straightFits()) continue;
+            RollingWMA::Lane::Straight ss = smooth.straight(smoothRoom.data());
+            const std::size_t first = j;
+            const std::size_t steps = end - 1 - j;
+            double held = v;
+            std::size_t i = 0;
+            for (; i < steps; ++i) {
+              // A bar without both halves holds NaN.
+              const double y = d.value[first + i];
+              if (!RollingWMA::Lane::finite(y)) [[unlikely]] break;
+              sink(start + first + i, RollingReading<double>{ss.step(i, held, y), true});
+              held = y;
+            }
+            smooth.endStraight(ss, i, held);
+            j += i;
+            if (i != 0) sv = ss.weighted / ss.denominator;
+            if (i != steps) break;
           }
           if (j != k) {
             smoothed = RollingReading<double>{sv, true};

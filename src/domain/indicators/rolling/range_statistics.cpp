@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <span>
 
 #include "domain/candles/candles_feed.h"
@@ -94,10 +95,39 @@ std::size_t countBelow(std::span<const double> values, double x) {
 }
 
 // below[i] = how many of window[i], ..., window[i + length - 1] are strictly below xs[i], for i
-// under m: the counts of a run, each of its own stretch of one series.
+// under m: the counts of a run, each of its own stretch of one series. One loop over the windows,
+// where a window's last length % 4 values take one compare of its last four with the lanes counted
+// before masked off. x > v (ordered, quiet) is v < x, false for NaN either way; in that order the
+// compare reads v from memory. (Written out: a helper would not take this function's target.)
 __attribute__((target("avx2"))) void countWindowsBelowWide(const double* series, std::size_t length,
                                                            const double* xs, std::size_t m, std::uint32_t* below) {
-  for (std::size_t i = 0; i < m; ++i) below[i] = static_cast<std::uint32_t>(countBelowWide(series + i, length, xs[i]));
+  if (length < 4) {
+    for (std::size_t i = 0; i < m; ++i) below[i] = static_cast<std::uint32_t>(countBelowWide(series + i, length, xs[i]));
+    return;
+  }
+  const std::size_t sixteens = length / 16 * 16;
+  const std::size_t fours = length / 4 * 4;
+  const std::size_t rest = length % 4;
+  const WideRankMasks tail{rest >= 4 ? -1 : 0, rest >= 3 ? -1 : 0, rest >= 2 ? -1 : 0, rest >= 1 ? -1 : 0};
+  for (std::size_t w = 0; w < m; ++w) {
+    const double* a = series + w;
+    const __m256d xv = _mm256_set1_pd(xs[w]);
+    WideRankMasks c0{};
+    WideRankMasks c1{};
+    WideRankMasks c2{};
+    WideRankMasks c3{};
+    std::size_t i = 0;
+    for (; i < sixteens; i += 16) {
+      c0 -= (WideRankMasks)_mm256_cmp_pd(xv, _mm256_loadu_pd(a + i), _CMP_GT_OQ);
+      c1 -= (WideRankMasks)_mm256_cmp_pd(xv, _mm256_loadu_pd(a + i + 4), _CMP_GT_OQ);
+      c2 -= (WideRankMasks)_mm256_cmp_pd(xv, _mm256_loadu_pd(a + i + 8), _CMP_GT_OQ);
+      c3 -= (WideRankMasks)_mm256_cmp_pd(xv, _mm256_loadu_pd(a + i + 12), _CMP_GT_OQ);
+    }
+    for (; i < fours; i += 4) c0 -= (WideRankMasks)_mm256_cmp_pd(xv, _mm256_loadu_pd(a + i), _CMP_GT_OQ);
+    c1 -= (WideRankMasks)_mm256_cmp_pd(xv, _mm256_loadu_pd(a + length - 4), _CMP_GT_OQ) & tail;
+    const WideRankMasks c = (c0 + c1) + (c2 + c3);
+    below[w] = static_cast<std::uint32_t>((c[0] + c[1]) + (c[2] + c[3]));
+  }
 }
 
 void countWindowsBelow(const double* series, std::size_t length, const double* xs, std::size_t m,

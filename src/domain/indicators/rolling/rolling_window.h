@@ -203,6 +203,8 @@ class ResyncClock {
   // How many ticks from here answer false, and one of them.
   std::size_t ticksBeforeDue(std::size_t capacity) const { return std::max(capacity, kMinInterval) - 1 - count_; }
   void tickBeforeDue() { ++count_; }
+  // `ticks` of `tickBeforeDue` at once, no more than `ticksBeforeDue` gave.
+  void advanceBeforeDue(std::size_t ticks) { count_ += ticks; }
 
  private:
   std::size_t count_ = 0;

@@ -410,6 +410,15 @@ TEST(HistoryRuns, WindowsOfWholeBlocksMatchOneAddPerBar) {
     }
   }
   rolling_detail::keepToPlainVectors(false);
+  // Hull's averages step their whole blocks over copies of the rings up to a length: windows on
+  // both sides of it.
+  for (const std::vector<double>* xs : {&x, &edges}) {
+    expectRunsMatchAdds<ReadingSubject<RollingHMA, 15>>("RollingHMA_15", *xs);
+    expectRunsMatchAdds<ReadingSubject<RollingHMA, 60>>("RollingHMA_60", *xs);
+    constexpr int kCopied = static_cast<int>(RollingWMA::Lane::kStraightCapacity);
+    expectRunsMatchAdds<ReadingSubject<RollingHMA, kCopied>>("RollingHMA_copied", *xs);
+    expectRunsMatchAdds<ReadingSubject<RollingHMA, kCopied + 1>>("RollingHMA_copied_plus_one", *xs);
+  }
 }
 
 // The true range reads its candles from a feed: a run over the candles from the oldest against an

@@ -258,7 +258,12 @@ TEST(RollingPercentileRank, RunsOfNewBarsMatchAScanOfTheWindow) {
       {"one value", 1, 3, 0.0},
       {"two, gaps", 2, 3, 0.1},
       {"short, gaps", 5, 4, 0.2},
+      // Windows of each length % 4 past the wide steps and the quads.
+      {"below a quad", 4, 3, 0.1},
+      {"a quad and one", 6, 5, 0.05},
+      {"one wide step", 17, 7, 0.05},
       {"one wide step and three", 19, 7, 0.05},
+      {"a wide step, a quad and one", 22, 7, 0.05},
       {"long, ties", 100, 6, 0.0},
       {"long, rare gaps", 100, 1000, 0.01},
       {"longest scanned", RollingPercentileRank::kScanUpTo, 9, 0.02},
