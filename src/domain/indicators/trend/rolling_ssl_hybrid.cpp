@@ -402,25 +402,117 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
   emaHigh_.addNewBarsPair(emaLow_, n, high.data(), low.data(), steps[0].data(), steps[1].data());
   maHigh_.addNewBarsPair(maLow_, n, high.data(), low.data(), steps[2].data(), steps[3].data());
   exitHigh_.addNewBarsPair(exitLow_, n, high.data(), low.data(), steps[4].data(), steps[5].data());
+  // `compose` over the run, with the states of the step lines and the exit in locals written back
+  // once, and each candle's output built in registers and stored once. Every candle of a run is a
+  // new one: it commits the states the one before left.
+  const bool overClose = config_.source == CandleSource::close;
+  const double mult = config_.mult;
+  const double multy = config_.multy;
+  const double atrCrit = config_.atrCrit;
+  const SharedColor bullish = config_.masterBullishColor;
+  const SharedColor bearish = config_.masterBearishColor;
+  // Only the states the last candle left are carried; what it committed is read back from the
+  // output of the one before it once the run is over.
+  int current1 = ssl1_.current;
+  int current2 = ssl2_.current;
+  int current3 = exit_.current;
+  bool hasCurrentExit = currentExit_.has_value();
+  double currentExit = currentExit_.value_or(0.0);
+  // A branch: a reading is missing only over an average's first candles.
+  const auto valueOr = [](RollingReading<double> r, double fallback) { return r.present ? r.value : fallback; };
   for (std::size_t i = 0; i < n; ++i) {
-    // Every field is set: a zeroed bar costs a fill and stalls the reads of the fields set over it.
-    Bar bar;
-    bar.open = open[i];
-    bar.high = high[i];
-    bar.low = low[i];
-    bar.close = close[i];
-    bar.previousClose = previous[i];
-    bar.hasOlder = k + i > 0;
-    bar.bbmc = bbmc[i];
-    bar.source = source[i];
-    bar.keltma = config_.source != CandleSource::close ? keltma[i] : RollingReading<double>{0.0, false};
-    bar.atr = atrReading[i];
-    bar.atrPercentile = rank[i];
-    bar.rangema = rangema[i];
-    for (std::size_t j = 0; j < 6; ++j) bar.steps[j] = steps[j][i];
-    compose<true>(true, bar, out[i]);
+    const double c = close[i];
+    const double h = high[i];
+    const double l = low[i];
+    const double p = previous[i];
+    const double bbmcValue = valueOr(bbmc[i], c);
+    // The channel's average is the baseline's kind and length: over the close it is the baseline.
+    const double keltmaValue = overClose ? bbmcValue : valueOr(keltma[i], source[i]);
+    const double atrValue = atr[i];
+    const double upperBand = c + atrValue * mult;
+    const double lowerBand = c - atrValue * mult;
+    const double atrPercentile = rank[i].value_or(0.0);
+    const double rangemaValue = valueOr(rangema[i], range[i]);
+    const double width = rangemaValue * multy;
+    const double upperk = keltmaValue + width;
+    const double lowerk = keltmaValue - width;
+    // One step line: the state flips when the close leaves the pair; the line is the side against it.
+    const auto step = [&](std::size_t pair, int committed, int& hlv, double& value) {
+      const double hi = valueOr(steps[pair][i], h);
+      const double lo = valueOr(steps[pair + 1][i], l);
+      hlv = pick(c > hi, 1, pick(c < lo, -1, committed));
+      value = pick(hlv < 0, hi, lo);
+    };
+    int hlv = 0, hlv2 = 0, hlv3 = 0;
+    double sslDown = 0.0, sslDown2 = 0.0, sslExit = 0.0;
+    step(0, current1, hlv, sslDown);
+    step(2, current2, hlv2, sslDown2);
+    step(4, current3, hlv3, sslExit);
+    current1 = hlv;
+    current2 = hlv2;
+    current3 = hlv3;
+    // Only the run's first candle can find no exit before it: a branch guessed right.
+    const double previousExit = hasCurrentExit ? currentExit : sslExit;
+    hasCurrentExit = true;
+    currentExit = sslExit;
+
+    const bool isBullish = (c > bbmcValue) & (c > sslDown2);
+    const bool isBearish = (c < bbmcValue) & (c < sslDown2);
+    const bool buyAtr = isBullish & (c - atrValue * atrCrit < sslDown2);
+    const bool sellAtr = isBearish & (c + atrValue * atrCrit > sslDown2);
+
+    const int alpha = alphaOf(atrPercentile);
+    const SharedColor bullColor = rollingSslHybridWithAlpha(bullish, alpha);
+    const SharedColor bearColor = rollingSslHybridWithAlpha(bearish, alpha);
+    const bool baseCrossLong = (c > sslExit) & (p <= previousExit);
+    const bool baseCrossShort = (c < sslExit) & (p >= previousExit);
+    const bool candlesizeViolation = (std::abs(c - open[i]) > atrValue) & (upperBand > bbmcValue) & (lowerBand < bbmcValue);
+    out[i] = SslHybridOutput{
+        .atr = atrValue,
+        .atrPercentile = atrPercentile,
+        .baseCrossLong = baseCrossLong,
+        .baseCrossShort = baseCrossShort,
+        .baselineColor = pick(c > upperk, bullColor, pick(c < lowerk, bearColor, kRollingSslHybridGrey)),
+        .bbmc = bbmcValue,
+        .bearColor = bearColor,
+        .bullColor = bullColor,
+        .buyAtr = buyAtr,
+        .candlesizeViolation = candlesizeViolation,
+        .hlv = hlv,
+        .hlv2 = hlv2,
+        .hlv3 = hlv3,
+        .lowerBand = lowerBand,
+        .lowerk = lowerk,
+        .rangema = rangemaValue,
+        .sellAtr = sellAtr,
+        .ssl2Color = pick(buyAtr, bullColor, pick(sellAtr, bearColor, kRollingSslHybridGrey)),
+        .sslColor = pick(c > sslDown, bullColor, bearColor),
+        .sslDown = sslDown,
+        .sslDown2 = sslDown2,
+        .sslExit = sslExit,
+        .upperBand = upperBand,
+        .upperk = upperk,
+    };
   }
-  if (n > 0) output_ = out[n - 1];
+  if (n > 0) {
+    if (n > 1) {
+      const SslHybridOutput& before = out[n - 2];
+      ssl1_.committed = before.hlv;
+      ssl2_.committed = before.hlv2;
+      exit_.committed = before.hlv3;
+      committedExit_ = before.sslExit;
+    } else {
+      ssl1_.committed = ssl1_.current;
+      ssl2_.committed = ssl2_.current;
+      exit_.committed = exit_.current;
+      committedExit_ = currentExit_;
+    }
+    ssl1_.current = current1;
+    ssl2_.current = current2;
+    exit_.current = current3;
+    currentExit_ = currentExit;
+    output_ = out[n - 1];
+  }
   seen_.valid = false;
   return n;
 }

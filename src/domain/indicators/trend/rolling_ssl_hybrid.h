@@ -166,8 +166,8 @@ class RollingSslHybrid {
   // The true range of a bar, or its high minus low, as the channel takes it.
   double channelRange(double high, double low, bool hasOlder, double previousClose) const;
   // The candle's output from its bar; a new candle first commits the states of the one before.
-  // Inlined into the run's loop, where the bar then never goes through memory. `kMasks` picks
-  // between values by masks, not branches: over a run the conditions follow the prices at random.
+  // A live add takes it with branches (`kMasks` false); the run's loop in `addNewCandles` is the
+  // same steps with masks, as over a run the conditions follow the prices at random.
   template <bool kMasks>
   [[gnu::always_inline]] inline void compose(bool isNew, const Bar& bar, SslHybridOutput& out);
 

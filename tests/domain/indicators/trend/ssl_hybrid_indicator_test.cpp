@@ -333,6 +333,16 @@ TEST(RollingSslHybrid, RunsOfNewCandlesEqualAddingThemOneByOne) {
       const std::size_t n = runs.addNewCandles(*feed, k, std::span(out).first(std::min(size, history - k)));
       ASSERT_GT(n, 0u) << c.name;
       for (std::size_t i = 0; i < n; ++i) expectIdentical(expected[k + i], out[i], c.name + " run at " + std::to_string(k + i));
+      // A tick on the run's last candle recomputes from the states the run committed.
+      RollingSslHybrid ticked = runs;
+      RollingSslHybrid reference(c.config);
+      for (std::size_t j = 0; j < k + n; ++j) {
+        reference.add(FeedIndexInput{*feed, static_cast<std::int64_t>(candles.size() - 1 - j), true});
+      }
+      const auto last = static_cast<std::int64_t>(candles.size() - k - n);
+      ticked.add(FeedIndexInput{*feed, last, false});
+      reference.add(FeedIndexInput{*feed, last, false});
+      expectIdentical(*reference.currentValue(), *ticked.currentValue(), c.name + " tick after the run at " + std::to_string(k));
       k += n;
     }
     expectIdentical(*one.currentValue(), *runs.currentValue(), c.name + " after the runs");
