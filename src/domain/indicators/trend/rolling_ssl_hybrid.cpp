@@ -412,10 +412,11 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
   const SharedColor bullish = config_.masterBullishColor;
   const SharedColor bearish = config_.masterBearishColor;
   // Only the states the last candle left are carried; what it committed is read back from the
-  // output of the one before it once the run is over.
-  int current1 = ssl1_.current;
-  int current2 = ssl2_.current;
-  int current3 = exit_.current;
+  // output of the one before it once the run is over. A state is 1 or -1, carried as whether it
+  // is below.
+  bool below1 = ssl1_.current < 0;
+  bool below2 = ssl2_.current < 0;
+  bool below3 = exit_.current < 0;
   bool hasCurrentExit = currentExit_.has_value();
   double currentExit = currentExit_.value_or(0.0);
   // A branch: a reading is missing only over an average's first candles.
@@ -437,20 +438,18 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
     const double upperk = keltmaValue + width;
     const double lowerk = keltmaValue - width;
     // One step line: the state flips when the close leaves the pair; the line is the side against it.
-    const auto step = [&](std::size_t pair, int committed, int& hlv, double& value) {
+    const auto step = [&](std::size_t pair, bool& below, int& hlv, double& value) {
       const double hi = valueOr(steps[pair][i], h);
       const double lo = valueOr(steps[pair + 1][i], l);
-      hlv = pick(c > hi, 1, pick(c < lo, -1, committed));
-      value = pick(hlv < 0, hi, lo);
+      below = !(c > hi) & ((c < lo) | below);
+      hlv = 1 - 2 * static_cast<int>(below);
+      value = pick(below, hi, lo);
     };
     int hlv = 0, hlv2 = 0, hlv3 = 0;
     double sslDown = 0.0, sslDown2 = 0.0, sslExit = 0.0;
-    step(0, current1, hlv, sslDown);
-    step(2, current2, hlv2, sslDown2);
-    step(4, current3, hlv3, sslExit);
-    current1 = hlv;
-    current2 = hlv2;
-    current3 = hlv3;
+    step(0, below1, hlv, sslDown);
+    step(2, below2, hlv2, sslDown2);
+    step(4, below3, hlv3, sslExit);
     // Only the run's first candle can find no exit before it: a branch guessed right.
     const double previousExit = hasCurrentExit ? currentExit : sslExit;
     hasCurrentExit = true;
@@ -464,6 +463,11 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
     const int alpha = alphaOf(atrPercentile);
     const SharedColor bullColor = rollingSslHybridWithAlpha(bullish, alpha);
     const SharedColor bearColor = rollingSslHybridWithAlpha(bearish, alpha);
+    // The colour of the first of two conditions that holds, by its place: no mask per pick.
+    const std::array<SharedColor, 3> shades{bullColor, bearColor, kRollingSslHybridGrey};
+    const auto shade = [&shades](bool first, bool second) {
+      return shades[static_cast<std::size_t>(2 - 2 * static_cast<int>(first) - static_cast<int>(second & !first))];
+    };
     const bool baseCrossLong = (c > sslExit) & (p <= previousExit);
     const bool baseCrossShort = (c < sslExit) & (p >= previousExit);
     const bool candlesizeViolation = (std::abs(c - open[i]) > atrValue) & (upperBand > bbmcValue) & (lowerBand < bbmcValue);
@@ -472,7 +476,7 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
         .atrPercentile = atrPercentile,
         .baseCrossLong = baseCrossLong,
         .baseCrossShort = baseCrossShort,
-        .baselineColor = pick(c > upperk, bullColor, pick(c < lowerk, bearColor, kRollingSslHybridGrey)),
+        .baselineColor = shade(c > upperk, c < lowerk),
         .bbmc = bbmcValue,
         .bearColor = bearColor,
         .bullColor = bullColor,
@@ -485,8 +489,8 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
         .lowerk = lowerk,
         .rangema = rangemaValue,
         .sellAtr = sellAtr,
-        .ssl2Color = pick(buyAtr, bullColor, pick(sellAtr, bearColor, kRollingSslHybridGrey)),
-        .sslColor = pick(c > sslDown, bullColor, bearColor),
+        .ssl2Color = shade(buyAtr, sellAtr),
+        .sslColor = shades[static_cast<std::size_t>(!(c > sslDown))],
         .sslDown = sslDown,
         .sslDown2 = sslDown2,
         .sslExit = sslExit,
@@ -507,9 +511,9 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
       exit_.committed = exit_.current;
       committedExit_ = currentExit_;
     }
-    ssl1_.current = current1;
-    ssl2_.current = current2;
-    exit_.current = current3;
+    ssl1_.current = out[n - 1].hlv;
+    ssl2_.current = out[n - 1].hlv2;
+    exit_.current = out[n - 1].hlv3;
     currentExit_ = currentExit;
     output_ = out[n - 1];
   }
