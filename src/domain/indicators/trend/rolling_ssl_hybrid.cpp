@@ -41,25 +41,6 @@ inline std::uint64_t pickBits(bool cond, std::uint64_t a, std::uint64_t b) {
 inline double pick(bool cond, double a, double b) {
   return std::bit_cast<double>(pickBits(cond, std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b)));
 }
-inline int pick(bool cond, int a, int b) {
-  return static_cast<int>(static_cast<std::uint32_t>(
-      pickBits(cond, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b))));
-}
-inline SharedColor pick(bool cond, SharedColor a, SharedColor b) {
-  return SharedColor(static_cast<std::uint32_t>(pickBits(cond, a.value, b.value)));
-}
-inline bool pick(bool cond, bool a, bool b) { return (cond & a) | (!cond & b); }
-
-// `pick` by masks in a run over new candles; by a branch on a live add, where a tick repeats the
-// conditions of the one before and the branch is guessed right.
-template <bool kMasks, typename T>
-inline T choose(bool cond, T a, T b) {
-  if constexpr (kMasks) {
-    return pick(cond, a, b);
-  } else {
-    return cond ? a : b;
-  }
-}
 
 }  // namespace
 
@@ -241,7 +222,6 @@ int RollingSslHybrid::alphaMiss(double atrPercentile) {
   return e.alpha;
 }
 
-template <bool kMasks>
 void RollingSslHybrid::compose(bool isNew, const Bar& bar, SslHybridOutput& out) {
   if (isNew) {
     for (StepLine* line : {&ssl1_, &ssl2_, &exit_}) line->committed = line->current;
@@ -271,35 +251,31 @@ void RollingSslHybrid::compose(bool isNew, const Bar& bar, SslHybridOutput& out)
   const auto step = [&](std::size_t pair, StepLine& line, int& hlv, double& value) {
     const double hi = valueOr(bar.steps[pair], h);
     const double lo = valueOr(bar.steps[pair + 1], l);
-    hlv = choose<kMasks>(c > hi, 1, choose<kMasks>(c < lo, -1, line.committed));
+    hlv = c > hi ? 1 : c < lo ? -1 : line.committed;
     line.current = hlv;
-    value = choose<kMasks>(hlv < 0, hi, lo);
+    value = hlv < 0 ? hi : lo;
   };
   step(0, ssl1_, out.hlv, out.sslDown);
   step(2, ssl2_, out.hlv2, out.sslDown2);
   step(4, exit_, out.hlv3, out.sslExit);
   currentExit_ = out.sslExit;
 
-  // `choose(a, b, false)` is a && b: none of the conditions has a side effect.
-  const bool bullish = choose<kMasks>(c > out.bbmc, c > out.sslDown2, false);
-  const bool bearish = choose<kMasks>(c < out.bbmc, c < out.sslDown2, false);
-  out.buyAtr = choose<kMasks>(bullish, c - out.atr * config_.atrCrit < out.sslDown2, false);
-  out.sellAtr = choose<kMasks>(bearish, c + out.atr * config_.atrCrit > out.sslDown2, false);
+  const bool bullish = c > out.bbmc && c > out.sslDown2;
+  const bool bearish = c < out.bbmc && c < out.sslDown2;
+  out.buyAtr = bullish && c - out.atr * config_.atrCrit < out.sslDown2;
+  out.sellAtr = bearish && c + out.atr * config_.atrCrit > out.sslDown2;
 
   const int alpha = alphaOf(out.atrPercentile);
   out.bullColor = rollingSslHybridWithAlpha(config_.masterBullishColor, alpha);
   out.bearColor = rollingSslHybridWithAlpha(config_.masterBearishColor, alpha);
-  out.baselineColor = choose<kMasks>(c > out.upperk, out.bullColor,
-                                     choose<kMasks>(c < out.lowerk, out.bearColor, kRollingSslHybridGrey));
-  out.sslColor = choose<kMasks>(c > out.sslDown, out.bullColor, out.bearColor);
-  out.ssl2Color =
-      choose<kMasks>(out.buyAtr, out.bullColor, choose<kMasks>(out.sellAtr, out.bearColor, kRollingSslHybridGrey));
+  out.baselineColor = c > out.upperk ? out.bullColor : c < out.lowerk ? out.bearColor : kRollingSslHybridGrey;
+  out.sslColor = c > out.sslDown ? out.bullColor : out.bearColor;
+  out.ssl2Color = out.buyAtr ? out.bullColor : out.sellAtr ? out.bearColor : kRollingSslHybridGrey;
 
   const double previousExit = committedExit_.value_or(out.sslExit);
-  out.baseCrossLong = choose<kMasks>(c > out.sslExit, p <= previousExit, false);
-  out.baseCrossShort = choose<kMasks>(c < out.sslExit, p >= previousExit, false);
-  out.candlesizeViolation = choose<kMasks>(
-      std::abs(c - o) > out.atr, choose<kMasks>(out.upperBand > out.bbmc, out.lowerBand < out.bbmc, false), false);
+  out.baseCrossLong = c > out.sslExit && p <= previousExit;
+  out.baseCrossShort = c < out.sslExit && p >= previousExit;
+  out.candlesizeViolation = std::abs(c - o) > out.atr && out.upperBand > out.bbmc && out.lowerBand < out.bbmc;
 }
 
 void RollingSslHybrid::add(const FeedIndexInput& input) {
@@ -352,7 +328,7 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
   seen_ = seen;
   // Composed in place for the same reason.
   if (!output_) output_.emplace();
-  compose<false>(isNew, bar, *output_);
+  compose(isNew, bar, *output_);
 }
 
 std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out) {

@@ -166,9 +166,9 @@ class RollingSslHybrid {
   // The true range of a bar, or its high minus low, as the channel takes it.
   double channelRange(double high, double low, bool hasOlder, double previousClose) const;
   // The candle's output from its bar; a new candle first commits the states of the one before.
-  // A live add takes it with branches (`kMasks` false); the run's loop in `addNewCandles` is the
-  // same steps with masks, as over a run the conditions follow the prices at random.
-  template <bool kMasks>
+  // A live add takes it with branches, as a tick repeats the conditions of the one before; the
+  // run's loop in `addNewCandles` is the same steps with masks, as over a run the conditions
+  // follow the prices at random.
   [[gnu::always_inline]] inline void compose(bool isNew, const Bar& bar, SslHybridOutput& out);
 
   // The prices the last add read, by their bits, and what it read from the calculators: a live
