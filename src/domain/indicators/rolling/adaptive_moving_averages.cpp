@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace zedevid {
@@ -66,6 +67,81 @@ struct RollingJma::Lane {
     gap = !RollingJma::step(committed, x, alpha, beta, phaseRatio, oneMinusAlphaSq, alphaSq, current);
     return gap ? RollingReading<double>{0.0, false} : RollingReading<double>{*current.output, true};
   }
+  // Two lanes' whole states side by side, one lane in each half: once the state a step starts from
+  // has all its values none of the fallbacks apply, and each packed operation rounds each half as
+  // the scalar one would, so a pair of steps costs about one.
+  typedef double Pair __attribute__((vector_size(16)));
+  typedef std::int64_t PairMask __attribute__((vector_size(16)));
+  struct Whole {
+    Pair e0;
+    Pair e1;
+    Pair e2;
+    Pair output;
+  };
+  static Pair pick(PairMask taken, Pair stepped, Pair held) {
+    return (Pair)(((PairMask)stepped & taken) | ((PairMask)held & ~taken));
+  }
+  // A run of both lanes from states whose last step was taken: `base` is then each one's committed
+  // and current state after a gap, and what its next step starts from.
+  struct PairRun {
+    PairRun(const Lane& a, const Lane& b)
+        : oneMinusAlpha{1 - a.alpha, 1 - b.alpha},
+          alpha{a.alpha, b.alpha},
+          oneMinusBeta{1 - a.beta, 1 - b.beta},
+          beta{a.beta, b.beta},
+          phaseRatio{a.phaseRatio, b.phaseRatio},
+          oneMinusAlphaSq{a.oneMinusAlphaSq, b.oneMinusAlphaSq},
+          alphaSq{a.alphaSq, b.alphaSq},
+          base{Pair{*a.current.e0, *b.current.e0}, Pair{*a.current.e1, *b.current.e1},
+               Pair{*a.current.e2, *b.current.e2}, Pair{*a.current.output, *b.current.output}} {}
+
+    // The step of both lanes, the same operations in the same order as `RollingJma::step`; gives
+    // where it was taken. The output is finite only when every value is (a non-finite one carries
+    // through each later sum and product), so it is the one test.
+    [[gnu::always_inline]] PairMask step(Pair x, RollingReading<double>& ra, RollingReading<double>& rb) {
+      const Pair e0 = oneMinusAlpha * x + alpha * base.e0;
+      const Pair e1 = (x - e0) * oneMinusBeta + beta * base.e1;
+      const Pair e2 = (phaseRatio * e1 + e0 - base.output) * oneMinusAlphaSq + alphaSq * base.e2;
+      const Pair output = base.output + e2;
+      const Pair z = output - output;  // 0 where finite, NaN elsewhere
+      const PairMask taken = (PairMask)(z == z);
+      if (taken[0] & taken[1]) [[likely]] {
+        base = Whole{e0, e1, e2, output};
+        ra = RollingReading<double>{output[0], true};
+        rb = RollingReading<double>{output[1], true};
+        return taken;
+      }
+      base = Whole{pick(taken, e0, base.e0), pick(taken, e1, base.e1), pick(taken, e2, base.e2),
+                   pick(taken, output, base.output)};
+      ra = taken[0] ? RollingReading<double>{output[0], true} : RollingReading<double>{0.0, false};
+      rb = taken[1] ? RollingReading<double>{output[1], true} : RollingReading<double>{0.0, false};
+      return taken;
+    }
+    // The last bar of the run, leaving each lane as `add` of each bar would have.
+    [[gnu::always_inline]] void last(Pair x, RollingReading<double>& ra, RollingReading<double>& rb, Lane& a,
+                                     Lane& b) {
+      const Whole before = base;
+      const PairMask taken = step(x, ra, rb);
+      a.endRun(before, base, 0, taken[0] != 0);
+      b.endRun(before, base, 1, taken[1] != 0);
+    }
+
+    Pair oneMinusAlpha;
+    Pair alpha;
+    Pair oneMinusBeta;
+    Pair beta;
+    Pair phaseRatio;
+    Pair oneMinusAlphaSq;
+    Pair alphaSq;
+    Whole base;
+  };
+  // After a run's last step from `before` to `after`, half `k` of each.
+  void endRun(const Whole& before, const Whole& after, int k, bool taken) {
+    committed = State{before.e0[k], before.e1[k], before.e2[k], before.output[k]};
+    current = State{after.e0[k], after.e1[k], after.e2[k], after.output[k]};
+    gap = !taken;
+  }
+
   void store(RollingJma& j) const {
     j.committed_ = committed;
     j.current_ = current;
@@ -88,9 +164,17 @@ void RollingJma::addNewBarsSideBySide(RollingJma& a, const double* xa, RollingRe
   if (count == 0) return;
   Lane la(a);
   Lane lb(b);
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t i = 0;
+  // Until both have taken a step their fallbacks may apply and a gap may have left the committed
+  // state behind the current one.
+  for (; i < count && (la.gap || lb.gap); ++i) {
     ra[i] = la.step(xa[i]);
     rb[i] = lb.step(xb[i]);
+  }
+  if (i < count) {
+    Lane::PairRun run(la, lb);
+    for (; i + 1 < count; ++i) run.step(Lane::Pair{xa[i], xb[i]}, ra[i], rb[i]);
+    run.last(Lane::Pair{xa[i], xb[i]}, ra[i], rb[i], la, lb);
   }
   la.store(a);
   lb.store(b);
