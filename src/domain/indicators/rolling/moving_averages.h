@@ -964,9 +964,37 @@ inline void RollingWMA::addNewBars(std::size_t count, Value&& value, Sink&& sink
   // The sums, the bar and its ring in registers: the sink's writes cannot make them reload.
   Lane run = lane();
   RollingReading<double> last{0.0, false};
-  for (std::size_t i = 0; i < count; ++i) {
+  // Where the straight steps copy the ring.
+  std::array<double, Lane::kStraightRoom> room;
+  for (std::size_t i = 0; i < count;) {
     last = run.step(value(i));
     sink(i, last);
+    ++i;
+    // The steady bars after, short of the run's last and of the stretch's, take straight steps:
+    // the ring's index is not wrapped each bar. A plain step follows them, which commits the sums
+    // they leave. `value` is read once per bar: a bar that is not finite goes on with the value read.
+    if (!run.straightFits()) continue;
+    const std::size_t steady = std::min(run.steadyBars(), count - i);
+    if (steady < 2) continue;
+    const std::size_t steps = std::min(steady - 1, Lane::kStraightRoom - run.run_.ring.capacity);
+    Lane::Straight s = run.straight(room.data());
+    double held = run.run_.held;
+    double x = 0.0;
+    std::size_t k = 0;
+    for (; k < steps; ++k) {
+      x = value(i + k);
+      if (!Lane::finite(x)) [[unlikely]] break;
+      last = RollingReading<double>{s.step(k, held, x), true};
+      sink(i + k, last);
+      held = x;
+    }
+    run.endStraight(s, k, held);
+    i += k;
+    if (k != steps) {
+      last = run.step(x);
+      sink(i, last);
+      ++i;
+    }
   }
   endLane(run, last);
 }

@@ -222,9 +222,11 @@ inline void SmoothingSwitcher::addNewBarsOf(const double* values, std::size_t co
     sma->addNewBars(count, value, sink);
   } else if (rolling_detail::SeededAverage* average = recursive()) {
     average->addNewBars(count, value, sink);
+  } else if (auto* wma = std::get_if<RollingWMA>(&calc_)) {
+    // The weighted average through its run form (the ATR's "WMA" smoothing).
+    wma->addNewBars(count, value, sink);
   } else {
-    // The weighted average through its run form (the ATR's "WMA" smoothing); the rest bar by bar.
-    if (!addNewBarsAs<RollingWMA>(count, value, sink)) addNewBars(count, value, sink);
+    addNewBars(count, value, sink);
     return;
   }
   keepRun(values, count);

@@ -418,6 +418,11 @@ TEST(HistoryRuns, WindowsOfWholeBlocksMatchOneAddPerBar) {
     constexpr int kCopied = static_cast<int>(RollingWMA::Lane::kStraightCapacity);
     expectRunsMatchAdds<ReadingSubject<RollingHMA, kCopied>>("RollingHMA_copied", *xs);
     expectRunsMatchAdds<ReadingSubject<RollingHMA, kCopied + 1>>("RollingHMA_copied_plus_one", *xs);
+    // The weighted average's own runs take the same straight steps, so do the ATR's over it.
+    expectRunsMatchAdds<ReadingSubject<RollingWMA, 14>>("RollingWMA_14", *xs);
+    expectRunsMatchAdds<ReadingSubject<RollingWMA, kCopied>>("RollingWMA_copied", *xs);
+    expectRunsMatchAdds<ReadingSubject<RollingWMA, kCopied + 1>>("RollingWMA_copied_plus_one", *xs);
+    expectRunsMatchAdds<SwitcherArraySubject<SmoothType::wma>>("SmoothingSwitcher_wma_of", *xs);
   }
 }
 
