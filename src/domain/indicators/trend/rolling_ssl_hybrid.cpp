@@ -417,7 +417,8 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
     const auto step = [&](std::size_t pair, bool& below, int& hlv, double& value) {
       const double hi = valueOr(steps[pair][i], h);
       const double lo = valueOr(steps[pair + 1][i], l);
-      below = !(c > hi) & ((c < lo) | below);
+      const bool notAbove = !(c > hi);
+      below = notAbove & ((c < lo) | below);
       hlv = 1 - 2 * static_cast<int>(below);
       value = pick(below, hi, lo);
     };
