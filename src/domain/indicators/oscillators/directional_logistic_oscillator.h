@@ -334,7 +334,9 @@ void RollingDirectionalLogisticOscillator::addHistory(const CandlesFeed& feed, S
     const std::size_t n = std::min(kBlock, length - start);
     for (std::size_t k = 0; k < n; ++k) {
       candle[k] = &candles.next();
+      // Both lines the prices span: a candle is a line and a half.
       CandlesFeed::readAheadOf(*candle[k]);
+      CandlesFeed::readAheadOf(*candle[k], 0, 64);
     }
     adx_.addNewBars(
         n, [&](std::size_t k) { return HighLowClose{candle[k]->high(), candle[k]->low(), candle[k]->close()}; },
@@ -523,14 +525,8 @@ inline RollingDirectionalLogisticOscillator::SteadyBars RollingDirectionalLogist
   run.upperEmaSlots[before - 1] = upperEma_.value_or(kNaN);
   const double* mean = run.mean();
   const double* average = run.average();
-  for (std::size_t i = 0; i < count; ++i) {
-    RollingPercentileBands::addPair(thresholdsSma_, ValueInput{true, mean[i]}, thresholdsEma_,
-                                    ValueInput{true, average[i]});
-    run.lowerSmaSlots[before + i] = thresholdsSma_.lower().value_or(kNaN);
-    run.upperSmaSlots[before + i] = thresholdsSma_.upper().value_or(kNaN);
-    run.lowerEmaSlots[before + i] = thresholdsEma_.lower().value_or(kNaN);
-    run.upperEmaSlots[before + i] = thresholdsEma_.upper().value_or(kNaN);
-  }
+  thresholdsSma_.addNewBars(mean, count, run.lowerSmaSlots.data() + before, run.upperSmaSlots.data() + before);
+  thresholdsEma_.addNewBars(average, count, run.lowerEmaSlots.data() + before, run.upperEmaSlots.data() + before);
   // The opens of the bars pushed the cycle of the bar before each; the ring keeps the newest two.
   const double* cycle = run.cycle();
   const auto last = static_cast<std::ptrdiff_t>(count) - 1;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <limits>
 #include <span>
 
 #include "domain/candles/candles_feed.h"
@@ -296,6 +298,236 @@ void WindowExtremeCalculation<Better>::clear() {
 template class WindowExtremeCalculation<Greater>;
 template class WindowExtremeCalculation<Less>;
 
+// ---- Runs of ranks over one merged order ----
+
+namespace {
+
+// The first places of x[0 .. count - 1] in a (n >= 1 values, ascending), eight searches side by
+// side: they do not wait on each other, so their chains of loads overlap (four left the core idle
+// between loads).
+void lowerBoundsOf(const double* a, std::size_t n, const double* x, std::size_t count, std::uint32_t* out) {
+  auto finish = [a](const double* base, double v) {
+    return static_cast<std::uint32_t>(base - a) + (*base < v ? 1U : 0U);
+  };
+  constexpr std::size_t kChains = 8;
+  std::size_t j = 0;
+  for (; j + kChains <= count; j += kChains) {
+    std::array<const double*, kChains> b;
+    std::array<double, kChains> v;
+    for (std::size_t c = 0; c < kChains; ++c) {
+      b[c] = a;
+      v[c] = x[j + c];
+    }
+    for (std::size_t len = n; len > 1;) {
+      const std::size_t half = len / 2;
+      for (std::size_t c = 0; c < kChains; ++c) b[c] = b[c][half] < v[c] ? b[c] + half : b[c];
+      len -= half;
+    }
+    for (std::size_t c = 0; c < kChains; ++c) out[j + c] = finish(b[c], v[c]);
+  }
+  for (; j < count; ++j) {
+    const double* b = a;
+    for (std::size_t len = n; len > 1;) {
+      const std::size_t half = len / 2;
+      b = b[half] < x[j] ? b + half : b;
+      len -= half;
+    }
+    out[j] = finish(b, x[j]);
+  }
+}
+
+// The place of the r-th (from 0) set bit of a word that has more than r.
+inline std::size_t selectInWord(std::uint64_t word, std::size_t r) {
+  for (; r != 0; --r) word &= word - 1;
+  return static_cast<std::size_t>(std::countr_zero(word));
+}
+
+}  // namespace
+
+bool SortedWindow::rankRun(const ValueRing& ring, double held, const double* values, std::size_t m, std::size_t rank0,
+                           std::size_t rank1, double* out0, double* out1, RunScratch& s) {
+  const std::size_t n = sorted_.size();
+  double* a = sorted_.data();
+  const std::size_t arriving = m + 1;
+  const std::size_t slots = n + arriving;
+  const std::size_t words = (slots + 63) / 64;
+  s.arrivals.resize(arriving);
+  s.merged.resize(slots);
+  s.slotRing.resize(slots);
+  s.owner.resize(slots);
+  s.bits.resize(words);
+  s.gaps.resize(arriving);
+  s.newSlots.resize(arriving);
+  s.sorting.resize(arriving);
+  s.shared.resize(arriving);
+  s.starts.resize(n + 1);
+  s.filled.assign(n + 1, 0);
+  s.committedPlace.resize(n);
+  s.indexOf.resize(n);
+  s.ringOf.resize(n);
+  // Value j arrives with bar j - 1.
+  double* arrivals = s.arrivals.data();
+  arrivals[0] = held;
+  std::copy_n(values, m, arrivals + 1);
+  bool plain = true;
+  for (std::size_t j = 0; j < arriving; ++j) plain &= std::isfinite(arrivals[j]) & (arrivals[j] != 0.0);
+  if (!plain) return false;
+  std::uint32_t zero = 0;
+  const double noZero = 0.0;
+  lowerBoundsOf(a, n, &noZero, 1, &zero);
+  if (zero < n && a[zero] == 0.0) return false;
+  if (!s.tracked) {
+    // Each ring value's place, found once; of equal values it would be open which is whose.
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (a[i + 1] == a[i]) return false;
+    }
+    lowerBoundsOf(a, n, ring.slots().data(), n, s.indexOf.data());
+    for (std::size_t slot = 0; slot < n; ++slot) s.ringOf[s.indexOf[slot]] = static_cast<std::uint32_t>(slot);
+    s.tracked = true;
+  }
+  lowerBoundsOf(a, n, arrivals, arriving, s.gaps.data());
+  for (std::size_t j = 0; j < arriving; ++j) ++s.filled[s.gaps[j]];
+  // Gap i's arrivals take the places from starts[i], committed value i the place after them.
+  double* merged = s.merged.data();
+  std::uint32_t* slotRing = s.slotRing.data();
+  std::uint32_t* committedPlace = s.committedPlace.data();
+  std::uint32_t at = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    s.starts[i] = at;
+    at += s.filled[i];
+    s.filled[i] = 0;
+    merged[at] = a[i];
+    slotRing[at] = s.ringOf[i];
+    committedPlace[i] = at;
+    ++at;
+  }
+  s.starts[n] = at;
+  s.filled[n] = 0;
+  // Bar j's commit pushes value j into the slot of the ring's j-th oldest (value m stays held).
+  const std::size_t capacity = ring.capacity();
+  const std::size_t oldestSlot = ring.slotOf(0);
+  auto ringSlot = [&](std::size_t j) {
+    const std::size_t slot = oldestSlot + j;
+    return static_cast<std::uint32_t>(slot >= capacity ? slot - capacity : slot);
+  };
+  // Each gap's arrivals in arrival order, then sorted where a gap took more than one: a trend past
+  // the window's ends sends whole runs of the run to one gap, falling or rising.
+  std::uint32_t* owner = s.owner.data();
+  std::uint32_t* newSlots = s.newSlots.data();
+  // The gaps that take a second arrival, listed without a branch.
+  std::uint32_t* shared = s.shared.data();
+  std::size_t sharedCount = 0;
+  for (std::size_t j = 0; j < arriving; ++j) {
+    const std::uint32_t g = s.gaps[j];
+    const std::uint32_t count = s.filled[g]++;
+    const std::uint32_t place = s.starts[g] + count;
+    merged[place] = arrivals[j];
+    owner[place] = static_cast<std::uint32_t>(j);
+    newSlots[j] = place;
+    shared[sharedCount] = g;
+    sharedCount += count == 1 ? 1 : 0;
+  }
+  RunScratch::Arrival* sorting = s.sorting.data();
+  for (std::size_t at = 0; at < sharedCount; ++at) {
+    const std::uint32_t g = shared[at];
+    const std::uint32_t count = s.filled[g];
+    const std::uint32_t first = s.starts[g];
+    for (std::uint32_t k = 0; k < count; ++k) sorting[k] = {merged[first + k], owner[first + k]};
+    if (count <= 8) {
+      // Most gaps take a few, in no order a branch could learn: each one's place is counted.
+      for (std::uint32_t k = 0; k < count; ++k) {
+        const double v = sorting[k].value;
+        std::uint32_t place = first;
+        for (std::uint32_t i = 0; i < count; ++i) {
+          place += (sorting[i].value < v) | ((sorting[i].value == v) & (i < k)) ? 1 : 0;
+        }
+        merged[place] = v;
+        owner[place] = sorting[k].index;
+        newSlots[sorting[k].index] = place;
+      }
+      continue;
+    }
+    std::sort(sorting, sorting + count,
+              [](const RunScratch::Arrival& x, const RunScratch::Arrival& y) { return x.value < y.value; });
+    for (std::uint32_t k = 0; k < count; ++k) {
+      merged[first + k] = sorting[k].value;
+      owner[first + k] = sorting[k].index;
+      newSlots[sorting[k].index] = first + k;
+    }
+  }
+  for (std::size_t j = 0; j < arriving; ++j) slotRing[newSlots[j]] = ringSlot(j);
+  // The ranked window before bar 0: the committed values but the ring's oldest, and `held`.
+  std::uint64_t* bits = s.bits.data();
+  std::fill_n(bits, words, ~std::uint64_t{0});
+  if (slots % 64 != 0) bits[words - 1] = (std::uint64_t{1} << (slots % 64)) - 1;
+  auto set = [bits](std::size_t place) { bits[place >> 6] |= std::uint64_t{1} << (place & 63); };
+  auto unset = [bits](std::size_t place) { bits[place >> 6] &= ~(std::uint64_t{1} << (place & 63)); };
+  for (std::size_t j = 1; j < arriving; ++j) unset(newSlots[j]);
+  unset(committedPlace[s.indexOf[oldestSlot]]);
+  // The set place before `place` and the one after it (both exist where they are asked for).
+  auto before = [bits](std::size_t place) {
+    std::size_t w = place >> 6;
+    std::uint64_t word = bits[w] & ((std::uint64_t{1} << (place & 63)) - 1);
+    while (word == 0) word = bits[--w];
+    return (w << 6) + 63 - static_cast<std::size_t>(std::countl_zero(word));
+  };
+  auto after = [bits](std::size_t place) {
+    std::size_t w = place >> 6;
+    std::uint64_t word = bits[w] & ((~std::uint64_t{0} << (place & 63)) << 1);
+    while (word == 0) word = bits[++w];
+    return (w << 6) + static_cast<std::size_t>(std::countr_zero(word));
+  };
+  auto select = [bits](std::size_t r) {
+    std::size_t w = 0;
+    for (;; ++w) {
+      const auto c = static_cast<std::size_t>(std::popcount(bits[w]));
+      if (r < c) break;
+      r -= c;
+    }
+    return (w << 6) + selectInWord(bits[w], r);
+  };
+  std::size_t p0 = select(rank0);
+  std::size_t p1 = select(rank1);
+  // Bar t sends out the ring's (t + 1)-th oldest: the oldest left with the commit before the run.
+  // Their places first, so that the bars' steps wait on nothing but each other.
+  std::uint32_t* leaving = s.gaps.data();
+  const std::uint32_t* indexOf = s.indexOf.data();
+  for (std::size_t t = 0; t < m; ++t) leaving[t] = committedPlace[indexOf[ringSlot(t + 1)]];
+  for (std::size_t t = 0; t < m; ++t) {
+    const std::size_t in = newSlots[t + 1];
+    const std::size_t out = leaving[t];
+    // An arrival below a ranked place moves its rank up by one, a departure at or below it down.
+    set(in);
+    if (in < p0) p0 = before(p0);
+    if (in < p1) p1 = before(p1);
+    unset(out);
+    if (out <= p0) p0 = after(p0);
+    if (out <= p1) p1 = after(p1);
+    out0[t] = merged[p0];
+    out1[t] = merged[p1];
+  }
+  // The committed window after the run: the last bar's value is held, the value it sent out is
+  // the ring's oldest again.
+  const std::uint32_t oldest = ringSlot(m);
+  unset(newSlots[m]);
+  set(committedPlace[indexOf[oldest]]);
+  std::uint32_t* ringOf = s.ringOf.data();
+  std::uint32_t* index = s.indexOf.data();
+  std::uint32_t k = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+      const std::size_t place = (w << 6) + static_cast<std::size_t>(std::countr_zero(word));
+      const std::uint32_t slot = slotRing[place];
+      a[k] = merged[place];
+      ringOf[k] = slot;
+      index[slot] = k;
+      ++k;
+    }
+  }
+  removed_ = index[oldest];
+  return true;
+}
+
 }  // namespace rolling_detail
 
 // ---- RollingWindowRange ----
@@ -472,6 +704,7 @@ RollingPercentileBands::RollingPercentileBands(int length, double lowerPercentag
       sorted_(rangeStatisticsToSize(length_)) {}
 
 void RollingPercentileBands::add(const ValueInput& input) {
+  scratch_.tracked = false;
   const bool leaves = bar_.ring().full();
   bar_.open(input.isNewCandle, [&](double v, bool) { sorted_.commit(v, leaves, bar_.ring()); });
   rank(input.value);
@@ -484,6 +717,8 @@ void RollingPercentileBands::addPair(RollingPercentileBands& a, const ValueInput
     bool leaves = false;
     double value = 0.0;
   };
+  a.scratch_.tracked = false;
+  b.scratch_.tracked = false;
   Commit ca{false, a.bar_.ring().full(), 0.0};
   Commit cb{false, b.bar_.ring().full(), 0.0};
   a.bar_.open(inputA.isNewCandle, [&](double v, bool) {
@@ -505,6 +740,41 @@ void RollingPercentileBands::addPair(RollingPercentileBands& a, const ValueInput
   b.rank(inputB.value);
 }
 
+void RollingPercentileBands::addNewBars(const double* values, std::size_t count, double* lowerOut, double* upperOut) {
+  // Below this window a run is too short to pay for its merge.
+  constexpr std::size_t kRunFromWindow = 32;
+  constexpr std::size_t kLongestRun = 512;
+  const std::size_t window = rangeStatisticsToSize(length_);
+  std::size_t i = 0;
+  while (i < count) {
+    std::size_t m = std::min({count - i, window - 1, kLongestRun});
+    if (window >= kRunFromWindow && m >= 2 && bar_.pending() && bar_.ring().full()) {
+      if (sorted_.rankRun(bar_.ring(), bar_.pendingValue(), values + i, m, lowerRank_, upperRank_, lowerOut + i,
+                          upperOut + i, scratch_)) {
+        auto run = bar_.beginRun();
+        bool unused = false;
+        for (std::size_t j = 0; j < m; ++j) {
+          run.commit(unused);
+          run.holdFinite(values[i + j]);
+        }
+        bar_.endRun(run);
+        lower_ = lowerOut[i + m - 1];
+        upper_ = upperOut[i + m - 1];
+        i += m;
+        continue;
+      }
+    } else {
+      m = 1;
+    }
+    // Bar by bar, the whole stretch a run could not take (its checks would fail again).
+    for (const std::size_t end = i + m; i < end; ++i) {
+      add(ValueInput{true, values[i]});
+      lowerOut[i] = lower_.value_or(kNaN);
+      upperOut[i] = upper_.value_or(kNaN);
+    }
+  }
+}
+
 void RollingPercentileBands::rank(double x) {
   bar_.hold(x);
   if (!bar_.pending() || bar_.ring().size() + 1 < rangeStatisticsToSize(length_)) [[unlikely]] {
@@ -517,6 +787,7 @@ void RollingPercentileBands::rank(double x) {
 }
 
 void RollingPercentileBands::clear() {
+  scratch_.tracked = false;
   bar_.clear();
   sorted_.clear();
   lower_.reset();

@@ -53,6 +53,18 @@ class AverageTrueRange {
   // `SmoothingSwitcher::addNewBars`), beside the candle it read.
   template <typename Sink>
   void addNewCandles(const CandlesFeed& feed, std::int64_t from, std::int64_t to, Sink&& sink);
+  // As `addNewCandles` of `count` new candles whose true ranges (`trueRange`) an owner that read
+  // them has already worked out: sink(i, reading) for the i-th.
+  template <typename Sink>
+  void addNewTrueRanges(const double* trueRanges, std::size_t count, Sink&& sink) {
+    if (count == 0) return;
+    RollingReading<double> last{};
+    smoother_.addNewBarsOf(trueRanges, count, [&](std::size_t i, RollingReading<double> r) {
+      last = r;
+      sink(i, r);
+    });
+    value_ = last;
+  }
   std::optional<double> currentValue() const { return value_; }
   // A present kind that differs is taken, an absent one keeps the current kind.
   void reconfigure(const AtrConfig& config);
@@ -307,6 +319,9 @@ class RollingPercentileBands {
   // `a.add(inputA)` and `b.add(inputB)`, with the searches of the two windows side by side.
   static void addPair(RollingPercentileBands& a, const ValueInput& inputA, RollingPercentileBands& b,
                       const ValueInput& inputB);
+  // `add` of values[0 .. count - 1] as new bars, each bar's bands into lowerOut[i] and upperOut[i]
+  // (NaN where absent).
+  void addNewBars(const double* values, std::size_t count, double* lowerOut, double* upperOut);
   std::optional<double> lower() const { return lower_; }
   std::optional<double> upper() const { return upper_; }
   void clear();
@@ -320,6 +335,7 @@ class RollingPercentileBands {
   std::size_t upperRank_;
   rolling_detail::UncountedBar bar_;
   rolling_detail::SortedWindow sorted_;
+  rolling_detail::SortedWindow::RunScratch scratch_;
   rolling_detail::Maybe lower_;
   rolling_detail::Maybe upper_;
 };

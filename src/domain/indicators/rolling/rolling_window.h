@@ -40,6 +40,8 @@ class ValueRing {
   double nextOut() const { return slots_[next_]; }
   double fromOldest(std::size_t i) const { return slots_[slot(i)]; }
   double fromNewest(std::size_t i) const { return slots_[slot(size_ - 1 - i)]; }
+  // The slot that holds the i-th oldest value.
+  std::size_t slotOf(std::size_t i) const { return slot(i); }
   // Every slot, in slot order: for a reader to which the order does not matter (a count), which
   // then takes one run of slots and no wrap (the +0.0 of the slots a filling ring has not written
   // are its to discount).
@@ -661,6 +663,51 @@ class SortedWindow {
     const std::size_t excluded = ring.full() && next < x ? 1 : 0;
     return at + (v < x ? 1 : 0) - leaving - excluded;
   }
+
+  // Working arrays of `rankRun`, kept by the owner so that runs allocate once, and where each
+  // ring slot's value sits in the window after the last run (while `tracked`: a commit of any other
+  // kind clears it). A copy starts empty.
+  struct RunScratch {
+    RunScratch() = default;
+    RunScratch(const RunScratch&) {}
+    RunScratch& operator=(const RunScratch&) {
+      tracked = false;
+      return *this;
+    }
+
+    bool tracked = false;
+    std::vector<std::uint32_t> indexOf;         // per ring slot: its value's index in the window
+    std::vector<std::uint32_t> ringOf;          // per window index: the ring slot of its value
+    std::vector<double> arrivals;               // the run's values, `held` first
+    std::vector<double> merged;                 // the window's and the run's values, ascending
+    std::vector<std::uint32_t> slotRing;        // per place of `merged`: its value's ring slot
+    std::vector<std::uint32_t> owner;           // per place of a run value: which one
+    std::vector<std::uint64_t> bits;            // the places in the ranked window
+    std::vector<std::uint32_t> gaps;            // per run value: the committed values below it
+    std::vector<std::uint32_t> starts;          // per gap: its first place
+    std::vector<std::uint32_t> filled;          // per gap: run values in it
+    std::vector<std::uint32_t> committedPlace;  // per window index: its place
+    std::vector<std::uint32_t> newSlots;        // per run value: its place
+    struct Arrival {
+      double value;
+      std::uint32_t index;
+    };
+    std::vector<Arrival> sorting;               // a gap's run values, being sorted
+    std::vector<std::uint32_t> shared;          // the gaps that take more than one run value
+  };
+
+  // A run of m new bars on a full window (the ring's capacity, as many values as here) that holds
+  // `held`: bar j commits the value before it (`held` for bar 0) and ranks values[j] against the
+  // window, as `commit` then `rankedWith` do; out0[j], out1[j] are its rank0-th and rank1-th
+  // smallest. The window and the run's values are merged into one order, where each bar sets the
+  // place of the value it ranks and clears that of the one leaving: no bar searches or moves
+  // values. False, with nothing changed, where that order could give other bits than the bars'
+  // own: a value that is not finite, a zero (-0 and +0 compare equal), or, before the ring's
+  // places are tracked, two equal values in the window. The caller then pushes `held` and
+  // values[0 .. m - 2] into the ring and holds values[m - 1].
+  // Needs 1 <= m < the capacity and ranks below it.
+  bool rankRun(const ValueRing& ring, double held, const double* values, std::size_t m, std::size_t rank0,
+               std::size_t rank1, double* out0, double* out1, RunScratch& scratch);
 
   std::size_t size() const { return sorted_.size(); }
   void clear() {

@@ -654,5 +654,77 @@ TEST(RollingPercentileBands, SignedZerosGiveTheSinglePercentilesBits) {
   }
 }
 
+// Runs of new bars against the same bars added one by one, bit for bit: through series without
+// ties (where a run merges them), ties arriving later, signed zeros, gaps and spikes; runs shorter
+// and longer than the window; live bars between runs; and copies taken between them, which must go
+// on as the original would.
+TEST(RollingPercentileBands, RunsOfNewBarsGiveTheBarByBarBands) {
+  const auto same = [](double run, const std::optional<double>& bar) {
+    if (!bar) return std::isnan(run);
+    return std::memcmp(&run, &*bar, sizeof(double)) == 0;
+  };
+  LiveScriptShape plain;
+  plain.gapShare = 0.0;
+  plain.repeatShare = 0.0;
+  plain.step = 0.02;
+  LiveScriptShape walk;
+  walk.step = 0.002;
+  walk.repeatShare = 0.3;
+  LiveScriptShape spikes;
+  spikes.spikeShare = 0.05;
+  std::vector<ScriptBar> bars;
+  for (std::vector<ScriptBar> part : {liveScript(51, 1200, plain), liveScript(52, 900, walk), zerosScript(53, 200),
+                                      liveScript(54, 1200, plain), liveScript(55, 900, spikes),
+                                      liveScript(56, 1500, plain)}) {
+    bars.insert(bars.end(), part.begin(), part.end());
+  }
+  for (int length : {5, 31, 32, 33, 64, 360, 700}) {
+    for (const auto& [lowerP, upperP] : {std::pair{10.0, 90.0}, std::pair{5.0, 95.0}, std::pair{0.0, 100.0}}) {
+      RollingPercentileBands runs(length, lowerP, upperP);
+      RollingPercentileBands reference(length, lowerP, upperP);
+      std::mt19937_64 rng(static_cast<std::uint64_t>(length) * 7 + static_cast<std::uint64_t>(lowerP));
+      std::vector<double> values;
+      std::vector<double> lowerOut;
+      std::vector<double> upperOut;
+      std::size_t ranked = 0;
+      for (std::size_t i = 0; i < bars.size();) {
+        const std::string at = "length " + std::to_string(length) + ", " + std::to_string(lowerP) + ", bar " +
+                               std::to_string(i);
+        if (rng() % 4 == 0) {
+          for (std::size_t t = 0; t < bars[i].ticks.size(); ++t) {
+            const ValueInput input{t == 0, bars[i].ticks[t]};
+            runs.add(input);
+            reference.add(input);
+            ASSERT_EQ(runs.lower(), reference.lower()) << at;
+            ASSERT_EQ(runs.upper(), reference.upper()) << at;
+          }
+          ++i;
+          continue;
+        }
+        const std::size_t n = std::min<std::size_t>(rng() % 2 == 0 ? 1 + rng() % 8 : 1 + rng() % 800, bars.size() - i);
+        values.clear();
+        for (std::size_t j = 0; j < n; ++j) values.push_back(bars[i + j].ticks.back());
+        lowerOut.assign(n, 1.0);
+        upperOut.assign(n, 1.0);
+        runs.addNewBars(values.data(), n, lowerOut.data(), upperOut.data());
+        for (std::size_t j = 0; j < n; ++j) {
+          reference.add(ValueInput{true, values[j]});
+          ASSERT_TRUE(same(lowerOut[j], reference.lower())) << at << " + " << j;
+          ASSERT_TRUE(same(upperOut[j], reference.upper())) << at << " + " << j;
+          ranked += reference.lower() ? 1 : 0;
+        }
+        ASSERT_EQ(runs.lower(), reference.lower()) << at;
+        ASSERT_EQ(runs.upper(), reference.upper()) << at;
+        if (rng() % 6 == 0) {
+          const RollingPercentileBands copy(runs);
+          runs = copy;
+        }
+        i += n;
+      }
+      EXPECT_GT(ranked, bars.size() / 2) << length;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zedevid::testing
