@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -589,6 +590,13 @@ class RollingHullAverage final
   // `count` new bars in one call (see `RollingTEMA::addNewBars`).
   template <typename Value, typename Sink>
   void addNewBars(std::size_t count, Value&& value, Sink&& sink);
+  // `addNewBars` of N averages over weighted averages side by side, average m over values[m][i]
+  // into out[m][i], as each run alone would give them. A run's sums wait on the bar before;
+  // stepped together, one average computes while another waits.
+  template <std::size_t N>
+  static void addNewBarsSideBySide(const std::array<RollingHullAverage*, N>& averages,
+                                   const std::array<const double*, N>& values,
+                                   const std::array<RollingReading<double>*, N>& out, std::size_t count);
 
  private:
   int length_;
@@ -901,6 +909,49 @@ class RollingWMA::Lane {
   // Two lanes' readings in one division: the divider paces the halves' steps, and it divides a
   // pair of values as fast as one (each as the scalar division rounds it).
   typedef double Pair __attribute__((vector_size(16)));
+  // Two stretches side by side, their sums as pairs: each step is both stretches' `add` in their
+  // order, lane by lane in one instruction.
+  struct StraightPair {
+    double* first;
+    double* second;
+    std::size_t firstCapacity;
+    std::size_t secondCapacity;
+    Pair sum;
+    Pair weighted;
+    Pair newestWeight;
+    Pair denominator;
+
+    StraightPair(const Straight& a, const Straight& b)
+        : first(a.values),
+          second(b.values),
+          firstCapacity(a.capacity),
+          secondCapacity(b.capacity),
+          sum{a.sum, b.sum},
+          weighted{a.weighted, b.weighted},
+          newestWeight{a.newestWeight, b.newestWeight},
+          denominator{a.denominator, b.denominator} {}
+    // Step i of the first of held[0] then x[0], and of the second of held[1] then x[1]: their
+    // readings.
+    [[gnu::always_inline]] Pair step(std::size_t i, Pair held, Pair x) {
+      first[firstCapacity + i] = held[0];
+      second[secondCapacity + i] = held[1];
+      const Pair s = sum;
+      weighted = weighted - s + newestWeight * x;
+      sum = s - Pair{first[i + 1], second[i + 1]} + x;
+      return weighted / denominator;
+    }
+    // Both stretches over one input.
+    [[gnu::always_inline]] Pair step(std::size_t i, double held, double x) {
+      return step(i, Pair{held, held}, Pair{x, x});
+    }
+    // Where the stretches ended, back into `a` and `b`.
+    void end(Straight& a, Straight& b) const {
+      a.sum = sum[0];
+      a.weighted = weighted[0];
+      b.sum = sum[1];
+      b.weighted = weighted[1];
+    }
+  };
   // The longest ring a stretch copies, and the room for it and a block's steps.
   static constexpr std::size_t kStraightCapacity = 128;
   static constexpr std::size_t kStraightRoom = kStraightCapacity + rolling_detail::BlockReadings::kBars;
@@ -1220,6 +1271,221 @@ inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& v
     rolling_detail::runGated(smooth_, gate_, n, d, s);
     for (std::size_t k = 0; k < n; ++k) sink(start + k, RollingReading<double>{s.value[k], s.present[k]});
   }
+}
+
+template <class Average>
+template <std::size_t N>
+inline void RollingHullAverage<Average>::addNewBarsSideBySide(const std::array<RollingHullAverage*, N>& averages,
+                                                              const std::array<const double*, N>& values,
+                                                              const std::array<RollingReading<double>*, N>& out,
+                                                              std::size_t count) {
+  static_assert(std::is_same_v<Average, RollingWMA>);
+  if (count == 0) return;
+  using Lane = RollingWMA::Lane;
+  // Each part of each average takes the steps its own run would, bar by bar: the plain, steady and
+  // straight steps give the same values. Here the smoothing steps on each bar right after the
+  // halves, rather than over a block after them, so that its sums and theirs go side by side.
+  const auto lanesOf = [&averages](auto part) {
+    return [&]<std::size_t... m>(std::index_sequence<m...>) {
+      return std::array<Lane, N>{(averages[m]->*part).lane()...};
+    }(std::make_index_sequence<N>{});
+  };
+  std::array<Lane, N> half = lanesOf(&RollingHullAverage::half_);
+  std::array<Lane, N> full = lanesOf(&RollingHullAverage::full_);
+  std::array<Lane, N> smooth = lanesOf(&RollingHullAverage::smooth_);
+  const auto each = [](auto&& f) {
+    [&]<std::size_t... m>(std::index_sequence<m...>) { (f(std::integral_constant<std::size_t, m>{}), ...); }(
+        std::make_index_sequence<N>{});
+  };
+  const auto all = [](auto&& f) {
+    return [&]<std::size_t... m>(std::index_sequence<m...>) {
+      return (f(std::integral_constant<std::size_t, m>{}) && ...);
+    }(std::make_index_sequence<N>{});
+  };
+  std::array<RollingReading<double>, N> h{};
+  std::array<RollingReading<double>, N> f{};
+  std::array<RollingReading<double>, N> smoothed{};
+  std::array<bool, N> fedAny{};
+  std::array<bool, N> lastPresent{};
+  std::array<std::array<double, Lane::kStraightRoom>, N> halfRoom;
+  std::array<std::array<double, Lane::kStraightRoom>, N> fullRoom;
+  std::array<std::array<double, Lane::kStraightRoom>, N> smoothRoom;
+  std::array<double, N> x{};
+  std::array<double, N> d{};
+  // The smoothing's step of a bar whose halves are both present, of any value.
+  const auto smoothPlain = [&](auto m, std::size_t at) {
+    const RollingReading<double> s = smooth[m].step(d[m]);
+    smoothed[m] = s;
+    fedAny[m] = true;
+    out[m][at] = s;
+  };
+  // Bar `at` of average m by the plain steps, from any state and of any value.
+  const auto plain = [&](auto m, std::size_t at) {
+    h[m] = half[m].step(x[m]);
+    f[m] = full[m].step(x[m]);
+    const bool present = h[m].present && f[m].present;
+    lastPresent[m] = present;
+    if (present) {
+      d[m] = 2 * h[m].value - f[m].value;
+      smoothPlain(m, at);
+    } else {
+      out[m][at] = RollingReading<double>{0.0, false};
+    }
+  };
+  for (std::size_t k = 0; k < count;) {
+    each([&](auto m) { x[m] = values[m][k]; });
+    std::size_t steady = std::min(count - k, rolling_detail::BlockReadings::kBars);
+    each([&](auto m) {
+      steady = std::min({steady, half[m].steadyBars(), full[m].steadyBars(), smooth[m].steadyBars()});
+    });
+    const bool fits = all([&](auto m) {
+      return half[m].straightFits() && full[m].straightFits() && smooth[m].straightFits();
+    });
+    if (steady < 3 || !fits || !all([&](auto m) { return std::isfinite(x[m]); })) [[unlikely]] {
+      each([&](auto m) { plain(m, k); });
+      ++k;
+      continue;
+    }
+    // The stretch's first bar by steady steps, its last left to the next round: a stretch of
+    // straight steps is followed by a step of each of its lanes.
+    each([&](auto m) {
+      const double hv = half[m].steadyStep(x[m]);
+      const double fv = full[m].steadyStep(x[m]);
+      h[m] = RollingReading<double>{hv, true};
+      f[m] = RollingReading<double>{fv, true};
+      lastPresent[m] = true;
+      d[m] = 2 * hv - fv;
+    });
+    if (!all([&](auto m) { return std::isfinite(d[m]); })) [[unlikely]] {
+      each([&](auto m) { smoothPlain(m, k); });
+      ++k;
+      continue;
+    }
+    each([&](auto m) {
+      const double sv = smooth[m].steadyStep(d[m]);
+      smoothed[m] = RollingReading<double>{sv, true};
+      fedAny[m] = true;
+      out[m][k] = smoothed[m];
+    });
+    ++k;
+    std::array<Lane::Straight, N> hs;
+    std::array<Lane::Straight, N> fs;
+    std::array<Lane::Straight, N> ss;
+    each([&](auto m) {
+      hs[m] = half[m].straight(halfRoom[m].data());
+      fs[m] = full[m].straight(fullRoom[m].data());
+      ss[m] = smooth[m].straight(smoothRoom[m].data());
+    });
+    const std::size_t first = k;
+    const std::size_t steps = steady - 2;
+    // A difference that is not finite ends the stretch after the halves' step of its bar.
+    bool halvesAhead = false;
+    // Each average's stretch as one value, each its own local in the loop below: so its sums stay
+    // in registers, where in an array the room's stores could be taken to overwrite them.
+    struct Stretch {
+      const double* in;
+      RollingReading<double>* to;
+      Lane::StraightPair halves;
+      Lane::Straight smooth;
+      double heldX;
+      double heldD;
+      double x;
+      double d;
+    };
+    std::array<Stretch, N> stretch = [&]<std::size_t... m>(std::index_sequence<m...>) {
+      return std::array<Stretch, N>{
+          Stretch{values[m] + first, out[m] + first, Lane::StraightPair(hs[m], fs[m]), ss[m], x[m], d[m], 0.0, 0.0}...};
+    }(std::make_index_sequence<N>{});
+    // The first two averages' smoothing as one pair: the lanes' sums in two registers rather than
+    // four, where the halves take most of them.
+    std::optional<Lane::StraightPair> twoSmooth;
+    if constexpr (N >= 2) twoSmooth.emplace(stretch[0].smooth, stretch[1].smooth);
+    const auto smoothOne = [](std::size_t i, auto& t) {
+      t.to[i] = RollingReading<double>{t.smooth.step(i, t.heldD, t.d), true};
+      t.heldD = t.d;
+    };
+    const auto smoothStep = [&](std::size_t i, auto& a, auto&... rest) {
+      if constexpr (N >= 2) {
+        [&](auto& b, auto&... others) {
+          const Lane::Pair q = twoSmooth->step(i, Lane::Pair{a.heldD, b.heldD}, Lane::Pair{a.d, b.d});
+          a.to[i] = RollingReading<double>{q[0], true};
+          b.to[i] = RollingReading<double>{q[1], true};
+          a.heldD = a.d;
+          b.heldD = b.d;
+          (smoothOne(i, others), ...);
+        }(rest...);
+      } else {
+        smoothOne(i, a);
+      }
+    };
+    const auto smoothEnd = [&](auto& a, auto&... rest) {
+      if constexpr (N >= 2) {
+        [&](auto& b, auto&...) { twoSmooth->end(a.smooth, b.smooth); }(rest...);
+      }
+    };
+    const std::size_t i = [&]<std::size_t... m>(std::index_sequence<m...>) {
+      return [&](auto... st) {
+        std::size_t i = 0;
+        for (; i < steps; ++i) {
+          ((st.x = st.in[i]), ...);
+          if (!(Lane::finite(st.x) && ...)) [[unlikely]] break;
+          (
+              [&](auto& t) {
+                const Lane::Pair q = t.halves.step(i, t.heldX, t.x);
+                t.d = 2 * q[0] - q[1];
+                t.heldX = t.x;
+              }(st),
+              ...);
+          if (!(Lane::finite(st.d) && ...)) [[unlikely]] {
+            halvesAhead = true;
+            break;
+          }
+          smoothStep(i, st...);
+        }
+        smoothEnd(st...);
+        ((stretch[m] = st), ...);
+        return i;
+      }(stretch[m]...);
+    }(std::make_index_sequence<N>{});
+    each([&](auto m) {
+      ss[m] = stretch[m].smooth;
+      x[m] = stretch[m].heldX;
+      d[m] = stretch[m].heldD;
+    });
+    // The differences of the bar the halves stepped ahead on, for the smoothing's plain step.
+    std::array<double, N> ahead{};
+    each([&](auto m) { ahead[m] = stretch[m].d; });
+    std::array<Lane::StraightPair, N> halves = [&]<std::size_t... m>(std::index_sequence<m...>) {
+      return std::array<Lane::StraightPair, N>{stretch[m].halves...};
+    }(std::make_index_sequence<N>{});
+    std::array<double, N> heldX = x;
+    std::array<double, N> heldD = d;
+    const std::size_t halfSteps = halvesAhead ? i + 1 : i;
+    each([&](auto m) {
+      halves[m].end(hs[m], fs[m]);
+      half[m].endStraight(hs[m], halfSteps, heldX[m]);
+      full[m].endStraight(fs[m], halfSteps, heldX[m]);
+      if (halfSteps != 0) {
+        h[m] = RollingReading<double>{hs[m].weighted / hs[m].denominator, true};
+        f[m] = RollingReading<double>{fs[m].weighted / fs[m].denominator, true};
+      }
+      smooth[m].endStraight(ss[m], i, heldD[m]);
+      if (i != 0) smoothed[m] = RollingReading<double>{ss[m].weighted / ss[m].denominator, true};
+    });
+    k = first + i;
+    if (halvesAhead) {
+      d = ahead;
+      each([&](auto m) { smoothPlain(m, k); });
+      ++k;
+    }
+  }
+  each([&](auto m) {
+    averages[m]->gate_.endRun(lastPresent[m]);
+    averages[m]->half_.endLane(half[m], h[m]);
+    averages[m]->full_.endLane(full[m], f[m]);
+    // An average never fed keeps its state: its bar stays as it was.
+    if (fedAny[m]) averages[m]->smooth_.endLane(smooth[m], smoothed[m]);
+  });
 }
 
 template <typename Value, typename Sink>

@@ -6,17 +6,11 @@
 #include <cstdint>
 
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/trend/rolling_ssl_hybrid_run.h"
 
 namespace zedevid {
 
 namespace {
-
-constexpr SharedColor kRollingSslHybridGrey{0xFF666666};
-
-// The colour's red, green and blue with alpha `alpha`; its own alpha is discarded.
-SharedColor rollingSslHybridWithAlpha(SharedColor c, int alpha) {
-  return SharedColor((c.value & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha & 0xFF) << 24));
-}
 
 // The alpha byte of the risk transparency.
 int riskAlpha(bool enabled, double atrPercentile, double sensitivity) {
@@ -30,16 +24,6 @@ int riskAlpha(bool enabled, double atrPercentile, double sensitivity) {
     }
   }
   return static_cast<int>(std::round((1.0 - t / 100.0) * 255.0));
-}
-
-// `a` where `cond` holds, else `b`, by masks rather than a branch: the conditions follow the
-// prices, and a branch would be guessed wrong on every cross.
-inline std::uint64_t pickBits(bool cond, std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t m = std::uint64_t{0} - static_cast<std::uint64_t>(cond);
-  return (a & m) | (b & ~m);
-}
-inline double pick(bool cond, double a, double b) {
-  return std::bit_cast<double>(pickBits(cond, std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b)));
 }
 
 }  // namespace
@@ -158,6 +142,7 @@ void SslHybridSubMA::addNewBars(std::size_t count, const double* high, const dou
 
 void SslHybridSubMA::addNewBarsPair(SslHybridSubMA& lows, std::size_t count, const double* high, const double* low,
                                     RollingReading<double>* outHigh, RollingReading<double>* outLow) {
+  if (addNewBarsSideBySide<2>({this, &lows}, {high, low}, {outHigh, outLow}, count)) return;
   RollingJma* const highs = std::get_if<RollingJma>(&calc_);
   RollingJma* const lowsJma = std::get_if<RollingJma>(&lows.calc_);
   if (highs != nullptr && lowsJma != nullptr) {
@@ -166,6 +151,19 @@ void SslHybridSubMA::addNewBarsPair(SslHybridSubMA& lows, std::size_t count, con
   }
   addNewBars(count, high, low, high, outHigh);
   lows.addNewBars(count, high, low, low, outLow);
+}
+
+template <std::size_t N>
+bool SslHybridSubMA::addNewBarsSideBySide(const std::array<SslHybridSubMA*, N>& averages,
+                                          const std::array<const double*, N>& values,
+                                          const std::array<RollingReading<double>*, N>& out, std::size_t count) {
+  std::array<RollingHMA*, N> hulls{};
+  for (std::size_t m = 0; m < N; ++m) {
+    hulls[m] = std::get_if<RollingHMA>(&averages[m]->calc_);
+    if (hulls[m] == nullptr) return false;
+  }
+  RollingHMA::addNewBarsSideBySide(hulls, values, out, count);
+  return true;
 }
 
 std::optional<double> SslHybridSubMA::currentValue() const {
@@ -205,14 +203,6 @@ RollingSslHybrid::RollingSslHybrid(SslHybridConfig config)
 double RollingSslHybrid::channelRange(double h, double l, bool hasOlder, double p) const {
   const double tr = hasOlder ? std::max({h - l, std::abs(h - p), std::abs(l - p)}) : h - l;
   return config_.useTrueRange ? tr : h - l;
-}
-
-int RollingSslHybrid::alphaOf(double atrPercentile) {
-  // A rank takes one of a window's few fractions: the alpha of each is worked out once.
-  const auto bits = std::bit_cast<std::uint64_t>(atrPercentile);
-  const AlphaEntry& e = alphaEntryOf(bits);
-  if (e.known && e.bits == bits) [[likely]] return e.alpha;
-  return alphaMiss(atrPercentile);
 }
 
 int RollingSslHybrid::alphaMiss(double atrPercentile) {
@@ -266,11 +256,11 @@ void RollingSslHybrid::compose(bool isNew, const Bar& bar, SslHybridOutput& out)
   out.sellAtr = bearish && c + out.atr * config_.atrCrit > out.sslDown2;
 
   const int alpha = alphaOf(out.atrPercentile);
-  out.bullColor = rollingSslHybridWithAlpha(config_.masterBullishColor, alpha);
-  out.bearColor = rollingSslHybridWithAlpha(config_.masterBearishColor, alpha);
-  out.baselineColor = c > out.upperk ? out.bullColor : c < out.lowerk ? out.bearColor : kRollingSslHybridGrey;
+  out.bullColor = ssl_hybrid_detail::withAlpha(config_.masterBullishColor, alpha);
+  out.bearColor = ssl_hybrid_detail::withAlpha(config_.masterBearishColor, alpha);
+  out.baselineColor = c > out.upperk ? out.bullColor : c < out.lowerk ? out.bearColor : ssl_hybrid_detail::kGrey;
   out.sslColor = c > out.sslDown ? out.bullColor : out.bearColor;
-  out.ssl2Color = out.buyAtr ? out.bullColor : out.sellAtr ? out.bearColor : kRollingSslHybridGrey;
+  out.ssl2Color = out.buyAtr ? out.bullColor : out.sellAtr ? out.bearColor : ssl_hybrid_detail::kGrey;
 
   const double previousExit = committedExit_.value_or(out.sslExit);
   out.baseCrossLong = c > out.sslExit && p <= previousExit;
@@ -331,19 +321,26 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
   compose(isNew, bar, *output_);
 }
 
-std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out) {
+std::size_t RollingSslHybrid::runAverages(const CandlesFeed& feed, std::size_t k, std::size_t most, RunBars& a) {
   const std::size_t length = feed.length();
   if (k >= length) return 0;
-  const std::size_t n = std::min({out.size(), kRun, length - k});
+  const std::size_t n = std::min({most, kRun, length - k});
   const auto from = static_cast<std::int64_t>(length - 1 - k);
-  // A few spare slots each: arrays a whole number of pages long put a candle's reads of all of them
-  // at one offset in a page, where a load can be held up as if it clashed with a store to another
-  // array at that offset (1-2 ns a candle in interleaved rounds).
-  constexpr std::size_t kSlots = kRun + 5;
-  std::array<double, kSlots> open, high, low, close, source, previous, atr, range;
-  std::array<RollingReading<double>, kSlots> bbmc, keltma, atrReading, rangema;
-  std::array<rolling_detail::Maybe, kSlots> rank;
-  std::array<std::array<RollingReading<double>, kSlots>, 6> steps;
+  // The run's arrays by their names.
+  auto& open = a.open;
+  auto& high = a.high;
+  auto& low = a.low;
+  auto& close = a.close;
+  auto& source = a.source;
+  auto& previous = a.previous;
+  auto& atr = a.atr;
+  auto& range = a.range;
+  auto& trueRange = a.trueRange;
+  auto& bbmc = a.bbmc;
+  auto& keltma = a.keltma;
+  auto& rangema = a.rangema;
+  auto& rank = a.rank;
+  auto& steps = a.steps;
   {
     auto candles = feed.readFromOldest(from);
     bool hasOlder = k > 0;
@@ -355,147 +352,37 @@ std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t
       high[i] = candle.high();
       low[i] = candle.low();
       close[i] = candle.close();
-      source[i] = config_.source == CandleSource::close ? close[i] : candle.getSourceValue(config_.source);
+      // Over the close, the channel reads no source of its own.
+      if (config_.source != CandleSource::close) source[i] = candle.getSourceValue(config_.source);
       previous[i] = hasOlder ? previousClose : close[i];
       range[i] = channelRange(high[i], low[i], hasOlder, previous[i]);
+      // The ATR's, which gives NaN where a price is not finite.
+      trueRange[i] = AverageTrueRange::trueRange(high[i], low[i], hasOlder, previous[i]);
       hasOlder = true;
       previousClose = close[i];
     }
   }
-  bbmc_.addNewBars(n, high.data(), low.data(), close.data(), bbmc.data());
+  // The baseline and SSL1 are of one kind: as Hull's averages they step side by side.
+  if (!SslHybridSubMA::addNewBarsSideBySide<3>({&bbmc_, &emaHigh_, &emaLow_}, {close.data(), high.data(), low.data()},
+                                               {bbmc.data(), steps[0].data(), steps[1].data()}, n)) {
+    bbmc_.addNewBars(n, high.data(), low.data(), close.data(), bbmc.data());
+    emaHigh_.addNewBarsPair(emaLow_, n, high.data(), low.data(), steps[0].data(), steps[1].data());
+  }
   if (config_.source != CandleSource::close) {
     keltma_.addNewBars(n, high.data(), low.data(), source.data(), keltma.data());
   }
-  atr_.addNewCandles(feed, from, from - static_cast<std::int64_t>(n - 1),
-                     [&](std::int64_t index, const Candle&, RollingReading<double> r) {
-                       const auto i = static_cast<std::size_t>(from - index);
-                       atrReading[i] = r;
-                       atr[i] = r.present ? r.value : high[i] - low[i];
-                     });
+  atr_.addNewTrueRanges(trueRange.data(), n,
+                        [&](std::size_t i, RollingReading<double> r) { atr[i] = r.present ? r.value : high[i] - low[i]; });
   rangema_.addNewBars(
       n, [&](std::size_t i) { return range[i]; }, [&](std::size_t i, RollingReading<double> r) { rangema[i] = r; });
   atrPercentile_.addNewBars(n, atr.data(), rank.data());
-  emaHigh_.addNewBarsPair(emaLow_, n, high.data(), low.data(), steps[0].data(), steps[1].data());
   maHigh_.addNewBarsPair(maLow_, n, high.data(), low.data(), steps[2].data(), steps[3].data());
   exitHigh_.addNewBarsPair(exitLow_, n, high.data(), low.data(), steps[4].data(), steps[5].data());
-  // `compose` over the run, with the states of the step lines and the exit in locals written back
-  // once, and each candle's output built in registers and stored once. Every candle of a run is a
-  // new one: it commits the states the one before left.
-  const bool overClose = config_.source == CandleSource::close;
-  const double mult = config_.mult;
-  const double multy = config_.multy;
-  const double atrCrit = config_.atrCrit;
-  const SharedColor bullish = config_.masterBullishColor;
-  const SharedColor bearish = config_.masterBearishColor;
-  // Only the states the last candle left are carried; what it committed is read back from the
-  // output of the one before it once the run is over. A state is 1 or -1, carried as whether it
-  // is below.
-  bool below1 = ssl1_.current < 0;
-  bool below2 = ssl2_.current < 0;
-  bool below3 = exit_.current < 0;
-  bool hasCurrentExit = currentExit_.has_value();
-  double currentExit = currentExit_.value_or(0.0);
-  // A branch: a reading is missing only over an average's first candles.
-  const auto valueOr = [](RollingReading<double> r, double fallback) { return r.present ? r.value : fallback; };
-  for (std::size_t i = 0; i < n; ++i) {
-    const double c = close[i];
-    const double h = high[i];
-    const double l = low[i];
-    const double p = previous[i];
-    const double bbmcValue = valueOr(bbmc[i], c);
-    // The channel's average is the baseline's kind and length: over the close it is the baseline.
-    const double keltmaValue = overClose ? bbmcValue : valueOr(keltma[i], source[i]);
-    const double atrValue = atr[i];
-    const double upperBand = c + atrValue * mult;
-    const double lowerBand = c - atrValue * mult;
-    const double atrPercentile = rank[i].value_or(0.0);
-    const double rangemaValue = valueOr(rangema[i], range[i]);
-    const double width = rangemaValue * multy;
-    const double upperk = keltmaValue + width;
-    const double lowerk = keltmaValue - width;
-    // One step line: the state flips when the close leaves the pair; the line is the side against it.
-    const auto step = [&](std::size_t pair, bool& below, int& hlv, double& value) {
-      const double hi = valueOr(steps[pair][i], h);
-      const double lo = valueOr(steps[pair + 1][i], l);
-      const bool notAbove = !(c > hi);
-      below = notAbove & ((c < lo) | below);
-      hlv = 1 - 2 * static_cast<int>(below);
-      value = pick(below, hi, lo);
-    };
-    int hlv = 0, hlv2 = 0, hlv3 = 0;
-    double sslDown = 0.0, sslDown2 = 0.0, sslExit = 0.0;
-    step(0, below1, hlv, sslDown);
-    step(2, below2, hlv2, sslDown2);
-    step(4, below3, hlv3, sslExit);
-    // Only the run's first candle can find no exit before it: a branch guessed right.
-    const double previousExit = hasCurrentExit ? currentExit : sslExit;
-    hasCurrentExit = true;
-    currentExit = sslExit;
-
-    const bool isBullish = (c > bbmcValue) & (c > sslDown2);
-    const bool isBearish = (c < bbmcValue) & (c < sslDown2);
-    const bool buyAtr = isBullish & (c - atrValue * atrCrit < sslDown2);
-    const bool sellAtr = isBearish & (c + atrValue * atrCrit > sslDown2);
-
-    const int alpha = alphaOf(atrPercentile);
-    const SharedColor bullColor = rollingSslHybridWithAlpha(bullish, alpha);
-    const SharedColor bearColor = rollingSslHybridWithAlpha(bearish, alpha);
-    // The colour of the first of two conditions that holds, by its place: no mask per pick.
-    const std::array<SharedColor, 3> shades{bullColor, bearColor, kRollingSslHybridGrey};
-    const auto shade = [&shades](bool first, bool second) {
-      return shades[static_cast<std::size_t>(2 - 2 * static_cast<int>(first) - static_cast<int>(second & !first))];
-    };
-    const bool baseCrossLong = (c > sslExit) & (p <= previousExit);
-    const bool baseCrossShort = (c < sslExit) & (p >= previousExit);
-    const bool candlesizeViolation = (std::abs(c - open[i]) > atrValue) & (upperBand > bbmcValue) & (lowerBand < bbmcValue);
-    out[i] = SslHybridOutput{
-        .atr = atrValue,
-        .atrPercentile = atrPercentile,
-        .baseCrossLong = baseCrossLong,
-        .baseCrossShort = baseCrossShort,
-        .baselineColor = shade(c > upperk, c < lowerk),
-        .bbmc = bbmcValue,
-        .bearColor = bearColor,
-        .bullColor = bullColor,
-        .buyAtr = buyAtr,
-        .candlesizeViolation = candlesizeViolation,
-        .hlv = hlv,
-        .hlv2 = hlv2,
-        .hlv3 = hlv3,
-        .lowerBand = lowerBand,
-        .lowerk = lowerk,
-        .rangema = rangemaValue,
-        .sellAtr = sellAtr,
-        .ssl2Color = shade(buyAtr, sellAtr),
-        .sslColor = shades[static_cast<std::size_t>(!(c > sslDown))],
-        .sslDown = sslDown,
-        .sslDown2 = sslDown2,
-        .sslExit = sslExit,
-        .upperBand = upperBand,
-        .upperk = upperk,
-    };
-  }
-  if (n > 0) {
-    if (n > 1) {
-      const SslHybridOutput& before = out[n - 2];
-      ssl1_.committed = before.hlv;
-      ssl2_.committed = before.hlv2;
-      exit_.committed = before.hlv3;
-      committedExit_ = before.sslExit;
-    } else {
-      ssl1_.committed = ssl1_.current;
-      ssl2_.committed = ssl2_.current;
-      exit_.committed = exit_.current;
-      committedExit_ = currentExit_;
-    }
-    ssl1_.current = out[n - 1].hlv;
-    ssl2_.current = out[n - 1].hlv2;
-    exit_.current = out[n - 1].hlv3;
-    currentExit_ = currentExit;
-    output_ = out[n - 1];
-  }
-  seen_.valid = false;
   return n;
+}
+
+std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out) {
+  return addNewCandlesTo(feed, k, out.size(), [out](std::size_t i, const SslHybridOutput& o) { out[i] = o; });
 }
 
 void RollingSslHybrid::clear() {

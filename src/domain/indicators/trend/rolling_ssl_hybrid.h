@@ -109,9 +109,15 @@ class SslHybridSubMA {
   void addNewBars(std::size_t count, const double* high, const double* low, const double* value,
                   RollingReading<double>* out);
   // `addNewBars` of the highs to this average and of the lows to `lows`, one of the same kind and
-  // length; recursive kinds step the two side by side.
+  // length; recursive kinds and Hull's averages step the two side by side.
   void addNewBarsPair(SslHybridSubMA& lows, std::size_t count, const double* high, const double* low,
                       RollingReading<double>* outHigh, RollingReading<double>* outLow);
+  // `addNewBars` of each of `averages` over values[m] into out[m], stepped side by side where all
+  // of them are Hull's averages; false, having changed nothing, where one is not.
+  template <std::size_t N>
+  static bool addNewBarsSideBySide(const std::array<SslHybridSubMA*, N>& averages,
+                                   const std::array<const double*, N>& values,
+                                   const std::array<RollingReading<double>*, N>& out, std::size_t count);
   std::optional<double> currentValue() const;
   void clear();
 
@@ -133,6 +139,11 @@ class RollingSslHybrid {
   // as `add` of each one after the other would give them: out[i] for the i-th. The averages go
   // over the whole run one after the other. Gives how many candles it took.
   std::size_t addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out);
+  // As `addNewCandles` of at most `most` candles, each one's output handed to sink(i, output) as
+  // it is composed rather than kept (rolling_ssl_hybrid_run.h): a pass that writes rows from it
+  // reads no stored output back.
+  template <typename Sink>
+  std::size_t addNewCandlesTo(const CandlesFeed& feed, std::size_t k, std::size_t most, Sink&& sink);
   // The most candles `addNewCandles` takes in one call: a whole block of the averages' runs, so
   // each average sets up its steady loop half as often as over 128.
   static constexpr std::size_t kRun = 256;
@@ -163,6 +174,19 @@ class RollingSslHybrid {
     RollingReading<double> rangema;
     std::array<RollingReading<double>, 6> steps;  // SSL1, SSL2 and the exit line: high, low
   };
+  // A run's candles and the readings of its averages, candle by candle. A few spare slots each:
+  // arrays a whole number of pages long put a candle's reads of all of them at one offset in a
+  // page, where a load can be held up as if it clashed with a store to another array at that
+  // offset (1-2 ns a candle in interleaved rounds).
+  static constexpr std::size_t kSlots = kRun + 5;
+  struct RunBars {
+    std::array<double, kSlots> open, high, low, close, source, previous, atr, range, trueRange;
+    std::array<RollingReading<double>, kSlots> bbmc, keltma, rangema;
+    std::array<rolling_detail::Maybe, kSlots> rank;
+    std::array<std::array<RollingReading<double>, kSlots>, 6> steps;
+  };
+  // The averages of `addNewCandlesTo` over its candles, into `bars`: how many candles it took.
+  std::size_t runAverages(const CandlesFeed& feed, std::size_t k, std::size_t most, RunBars& bars);
   // The true range of a bar, or its high minus low, as the channel takes it.
   double channelRange(double high, double low, bool hasOlder, double previousClose) const;
   // The candle's output from its bar; a new candle first commits the states of the one before.

@@ -1,6 +1,7 @@
 #include "domain/indicators/trend/ssl_hybrid_indicator.h"
 
 #include "domain/indicators/setting_checks.h"
+#include "domain/indicators/trend/rolling_ssl_hybrid_run.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -117,8 +118,8 @@ constexpr std::size_t kLines = 7;
 
 }  // namespace
 
-template <typename Set, typename Colour>
-std::uint32_t SSLHybridIndicator::rowOf(const SslHybridOutput& o, const Candle& candle, const Set& set,
+template <typename CandleOf, typename Set, typename Colour>
+std::uint32_t SSLHybridIndicator::rowOf(const SslHybridOutput& o, const CandleOf& candle, const Set& set,
                                         const Colour& colour) {
   const SslHybridDisplay show = show_;
   const bool channel = show.baseline && drawn_.showBaselineChannel;
@@ -142,16 +143,16 @@ std::uint32_t SSLHybridIndicator::rowOf(const SslHybridOutput& o, const Candle& 
   if (show.exitArrows && o.baseCrossLong) {
     bits |= kExitBuy;
     colour(next, o.bullColor);
-    set(next++, candle.low() - o.atr * 0.3);
+    set(next++, candle().low() - o.atr * 0.3);
   }
   if (show.exitArrows && o.baseCrossShort) {
     bits |= kExitSell;
     colour(next, o.bearColor);
-    set(next++, candle.high() + o.atr * 0.3);
+    set(next++, candle().high() + o.atr * 0.3);
   }
   if (drawn_.showSignals && o.candlesizeViolation) {
     bits |= kDiamond;
-    set(next++, candle.high() + o.atr * 0.6);
+    set(next++, candle().high() + o.atr * 0.6);
   }
   // The bar colour follows the baseline's.
   colour(next, o.baselineColor);
@@ -163,7 +164,7 @@ bool SSLHybridIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
   RollingSslHybrid& ssl = *calculator_;
   ssl.add(FeedIndexInput{feed, index, isNewCandle});
   out.use(rowOf(
-      *ssl.currentValue(), feed[index],
+      *ssl.currentValue(), [&]() -> const Candle& { return feed[index]; },
       [&out](std::size_t position, const std::optional<double>& v) { out.setAt(position, v); },
       [&out](std::size_t position, SharedColor c) { out.setColour(position, c); }));
   return true;
@@ -172,7 +173,6 @@ bool SSLHybridIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
 bool SSLHybridIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   RollingSslHybrid& ssl = *calculator_;
   const std::size_t length = feed.length();
-  std::array<SslHybridOutput, RollingSslHybrid::kRun> run;
   // A run's rows, values (the seven lines and at most three markers) and colours, candle by candle:
   // the history writes the lines a column at a time and the markers where a candle has them.
   constexpr std::size_t kValues = 10;
@@ -181,18 +181,20 @@ bool SSLHybridIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& r
   std::array<std::uint64_t, RollingSslHybrid::kRun * kValues> values;
   std::array<SharedColor, RollingSslHybrid::kRun * kColours> colours{};
   for (std::size_t k = 0; k < length;) {
-    const std::size_t n = ssl.addNewCandles(feed, k, run);
-    auto candles = feed.readFromOldest(static_cast<std::int64_t>(length - 1 - k));
-    for (std::size_t i = 0; i < n; ++i) {
+    // Each candle's row from its output as the run composes it; only a marker reads the candle.
+    const auto from = static_cast<std::int64_t>(length - 1 - k);
+    const std::size_t n = ssl.addNewCandlesTo(feed, k, RollingSslHybrid::kRun, [&](std::size_t i, const SslHybridOutput& o) {
       std::uint64_t* own = values.data() + i * kValues;
       SharedColor* ownColours = colours.data() + i * kColours;
-      std::fill_n(own, kValues, PlotHistory::bitsOf(std::nullopt));
+      // The lines are always set: only the markers' places start absent.
+      std::fill(own + kLines, own + kValues, PlotHistory::bitsOf(std::nullopt));
       const auto set = [own](std::size_t position, const std::optional<double>& v) {
         own[position] = PlotHistory::bitsOf(v);
       };
       const auto colour = [ownColours](std::size_t position, SharedColor c) { ownColours[position] = c; };
-      rowOfCandle[i] = static_cast<std::uint8_t>(rowOf(run[i], candles.next(), set, colour));
-    }
+      const auto candle = [&feed, from, i]() -> const Candle& { return feed[from - static_cast<std::int64_t>(i)]; };
+      rowOfCandle[i] = static_cast<std::uint8_t>(rowOf(o, candle, set, colour));
+    });
     rows.addColouredBlock(rowOfCandle.data(), n, values.data(), kValues, colours.data(), kColours);
     k += n;
   }

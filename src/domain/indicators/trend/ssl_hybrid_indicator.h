@@ -64,9 +64,10 @@ class SSLHybridIndicator final : public IndicatorKind<SSLHybridIndicator, Rollin
   SslHybridDisplay show_;
 
   // The candle's row (the markers it shows), its values through set(position, value) and the
-  // colours of its lines and arrows through colour(position, colour).
-  template <typename Set, typename Colour>
-  std::uint32_t rowOf(const SslHybridOutput& o, const Candle& candle, const Set& set, const Colour& colour);
+  // colours of its lines and arrows through colour(position, colour); candle() gives the candle,
+  // which only a marker reads.
+  template <typename CandleOf, typename Set, typename Colour>
+  std::uint32_t rowOf(const SslHybridOutput& o, const CandleOf& candle, const Set& set, const Colour& colour);
 };
 
 

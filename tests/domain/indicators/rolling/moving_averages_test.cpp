@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "calculator_steps.h"
 
@@ -243,6 +249,80 @@ TEST(MovingAverages, CopiesContinueIndependently) {
   for (int i = 1; i <= 21; ++i) fresh.add(ValueInput{true, 10 + std::sin(i)});
   EXPECT_EQ(source.currentValue(), fresh.currentValue());
   EXPECT_NE(copy->currentValue(), fresh.currentValue());
+}
+
+// Hull's averages stepped side by side over runs of new bars read, bit for bit, what `add` of each
+// bar gives each of them alone: across gaps in one of them, sums that overflow (a difference of the
+// halves that is not finite while the input is), runs longer than a block and the sums' re-adds,
+// and leave the state of those adds, so live bars and ticks after the runs agree.
+TEST(RollingHMA, RunsSideBySideEqualAddingEachBar) {
+  const double huge = std::numeric_limits<double>::max();
+  struct Case {
+    const char* name;
+    std::array<int, 3> lengths;
+    std::array<std::map<int, double>, 3> holes;  // bar -> input replacing the wave there
+  };
+  const std::vector<Case> cases{
+      {"no gaps", {60, 60, 60}, {}},
+      {"lengths apart", {15, 60, 9}, {}},
+      {"a gap in one", {60, 60, 60}, {{{}, {{700, kNan}, {701, kInf}, {1500, kNan}}, {}}}},
+      {"gaps in all at one bar", {15, 15, 15}, {{{{300, kNan}}, {{300, -kInf}}, {{300, kNan}}}}},
+      {"overflow", {15, 60, 60}, {{{{900, huge}, {901, huge}}, {}, {{2000, -huge}, {2001, -huge}, {2002, huge}}}}},
+      {"early gaps", {60, 15, 60}, {{{{0, kNan}, {3, kNan}}, {{61, kNan}}, {{66, kNan}, {70, kInf}}}}},
+  };
+  const int bars = 2600;
+  const auto wave = [](int i, double shift) { return 50 + shift + 4 * std::sin(i * 0.37) + 0.01 * i; };
+  for (const Case& c : cases) {
+    std::array<std::vector<double>, 3> xs;
+    for (std::size_t m = 0; m < 3; ++m) {
+      xs[m].resize(bars);
+      for (int i = 0; i < bars; ++i) {
+        const auto h = c.holes[m].find(i);
+        xs[m][static_cast<std::size_t>(i)] = h != c.holes[m].end() ? h->second : wave(i, 2.0 * static_cast<double>(m));
+      }
+    }
+    std::vector<RollingHMA> one;
+    std::vector<RollingHMA> run;
+    for (const int length : c.lengths) {
+      one.emplace_back(length);
+      run.emplace_back(length);
+    }
+    std::array<std::vector<RollingReading<double>>, 3> readings;
+    for (auto& r : readings) r.resize(bars);
+    const std::size_t sizes[] = {1, 256, 7, 300, 2, 3, 600, 40};
+    for (std::size_t k = 0, r = 0; k < static_cast<std::size_t>(bars); ++r) {
+      const std::size_t n = std::min(sizes[r % 8], static_cast<std::size_t>(bars) - k);
+      RollingHMA::addNewBarsSideBySide<3>({&run[0], &run[1], &run[2]},
+                                          {xs[0].data() + k, xs[1].data() + k, xs[2].data() + k},
+                                          {readings[0].data() + k, readings[1].data() + k, readings[2].data() + k}, n);
+      k += n;
+    }
+    const auto expectSame = [](std::optional<double> expected, RollingReading<double> got, const std::string& where) {
+      ASSERT_EQ(expected.has_value(), got.present) << where;
+      if (expected) ASSERT_EQ(std::bit_cast<std::uint64_t>(*expected), std::bit_cast<std::uint64_t>(got.value)) << where;
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(bars); ++i) {
+      for (std::size_t m = 0; m < 3; ++m) {
+        one[m].add(ValueInput{true, xs[m][i]});
+        expectSame(one[m].currentValue(), readings[m][i],
+                   std::string(c.name) + " " + std::to_string(m) + " at " + std::to_string(i));
+      }
+    }
+    // Ticks on the runs' last bar first: they step from the state committed before it.
+    for (int i = bars - 1; i < bars + 4; ++i) {
+      for (const bool isNew : {true, false, false}) {
+        if (isNew && i == bars - 1) continue;
+        const double x = isNew ? wave(i, 0.0) : (i % 2 == 0 ? kNan : wave(i, 0.5));
+        for (std::size_t m = 0; m < 3; ++m) {
+          one[m].add(ValueInput{isNew, x});
+          run[m].add(ValueInput{isNew, x});
+          const std::optional<double> v = run[m].currentValue();
+          expectSame(one[m].currentValue(), RollingReading<double>{v.value_or(0.0), v.has_value()},
+                     std::string(c.name) + " live " + std::to_string(m) + " at " + std::to_string(i));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
