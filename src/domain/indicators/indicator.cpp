@@ -257,7 +257,12 @@ PlotHistory::RowId Indicator::rowIdFor(std::uint32_t row, PlotHistory& history) 
       }
       if (overridden) colours &= ~(1U << i);
     }
-    rowIds_[row] = history.rowFor(plots, rowDataPerCandle(row), colours);
+    const PlotHistory::RowId id = history.rowFor(plots, rowDataPerCandle(row), colours);
+    const std::uint32_t sparse = rowSparsePlots(row);
+    for (std::size_t i = 0; i < plots.size() && i < 32; ++i) {
+      if (((sparse >> i) & 1U) != 0) history.keepSparse(history.rowCurve(id, i));
+    }
+    rowIds_[row] = id;
   }
   return rowIds_[row];
 }
