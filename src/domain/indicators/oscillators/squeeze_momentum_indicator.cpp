@@ -12,15 +12,6 @@ SqueezeMomentumConfig squeezeMomentumIndicatorConfigOf(const SqueezeMomentumSett
   return SqueezeMomentumConfig{s.bbLength, s.bbMult, s.kcLength, s.kcMult, s.useTrueRange};
 }
 
-// The momentum of the candle before the one being calculated: the newest stored list for a new
-// candle, the one before it for a live update (the newest still holds this candle's old plots).
-std::optional<double> previousMomentum(const PlotHistory& history, bool isNewCandle) {
-  const std::size_t position = isNewCandle ? 0 : 1;
-  if (history.length() <= position) return std::nullopt;
-  const auto at = static_cast<std::int64_t>(position);
-  return history.value(at, history.curveAt(at, "Squeeze Momentum"));
-}
-
 }  // namespace
 
 SqueezeMomentumIndicator::SqueezeMomentumIndicator(std::int64_t id, Settings settings,
@@ -66,19 +57,24 @@ PlotStyle SqueezeMomentumIndicator::getDefaultCurveStyle(std::string_view curveN
 void SqueezeMomentumIndicator::resetState() {
   Indicator::resetState();
   calculator_->clear();
+  newestMomentum_.reset();
+  previousMomentum_.reset();
 }
 
 // Rows: the histogram's colour (0 growing positive, 1 falling positive, 2 growing negative, 3 falling
 // negative) times 3, plus the squeeze state's (0 on, 1 off, 2 none).
 bool SqueezeMomentumIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                            PlotHistory& history, RowValues& out) {
+                                            PlotHistory&, RowValues& out) {
   const Candle& c = feed[index];
   std::optional<double> prevClose;
   if (index + 1 < static_cast<std::int64_t>(feed.length())) prevClose = feed[index + 1].close();
   RollingSqueezeMomentum& squeeze = *calculator_;
   squeeze.add(SqueezeMomentumInput{c.close(), c.high(), isNewCandle, c.low(), c.open(), prevClose});
   const SqueezeMomentumOutput r = squeeze.currentValue();
-  const std::optional<double> previous = previousMomentum(history, isNewCandle);
+  // A live update of the newest candle compares with the same candle before as a new one does.
+  if (isNewCandle) previousMomentum_ = newestMomentum_;
+  newestMomentum_ = r.value;
+  const std::optional<double> previous = previousMomentum_;
   const double m = r.value.value_or(0.0);
   std::uint32_t histogram = 0;
   if (m > 0) {

@@ -61,6 +61,12 @@ class SqueezeMomentumIndicator final
   SqueezeMomentumIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSqueezeMomentum> calculator);
   SqueezeMomentumIndicator(const SqueezeMomentumIndicator&) = default;
   static const Bindings& inputBindings();
+
+  // The momentum written for the newest candle and for the one before it: a candle's colour
+  // compares with the candle before, which the history holds too, but reading it there costs a
+  // search by title on every candle.
+  std::optional<double> newestMomentum_;
+  std::optional<double> previousMomentum_;
 };
 
 }  // namespace zedevid
