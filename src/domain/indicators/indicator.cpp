@@ -257,12 +257,7 @@ PlotHistory::RowId Indicator::rowIdFor(std::uint32_t row, PlotHistory& history) 
       }
       if (overridden) colours &= ~(1U << i);
     }
-    const PlotHistory::RowId id = history.rowFor(plots, rowDataPerCandle(row), colours);
-    const std::uint32_t sparse = rowSparsePlots(row);
-    for (std::size_t i = 0; i < plots.size() && i < 32; ++i) {
-      if (((sparse >> i) & 1U) != 0) history.keepSparse(history.rowCurve(id, i));
-    }
-    rowIds_[row] = id;
+    rowIds_[row] = history.rowFor(plots, rowDataPerCandle(row), colours);
   }
   return rowIds_[row];
 }

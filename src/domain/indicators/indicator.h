@@ -285,10 +285,6 @@ class Indicator {
   // `RowValues::setColour`, so the row does not change with the colour. A colour the style inputs
   // override stays the input's.
   virtual std::uint32_t rowColourPerCandle(std::uint32_t) const { return 0; }
-  // The positions (bit i for position i) of the row's plots that mark a small share of the candles
-  // (signals): their curves keep cells however long the history grows (`PlotHistory::keepSparse`),
-  // not columns that a pass fills with absent values on every other candle.
-  virtual std::uint32_t rowSparsePlots(std::uint32_t) const { return 0; }
 
   // Appends the candles of a history pass, oldest first, as rows with their values (one per plot of
   // the row, in its order, as `PlotHistory::bitsOf` gives them).

@@ -147,8 +147,6 @@ class PlotHistory {
   RowId rowFor(const PlotList& plots, std::uint32_t dataPerCandle = 0, std::uint32_t colourPerCandle = 0);
   // Whether the row's candles give colours of their own.
   bool rowColoured(RowId row) const { return rows_[row].colourPerCandle != 0; }
-  // The curve of the row's plot at `position`.
-  CurveId rowCurve(RowId row, std::size_t position) const { return rows_[row].cells.at(position).curve; }
   // The values a candle of the row takes: one per plot, then the number of each of its plots that
   // stands for a family (see `familyFor`), in their order, as a value.
   std::size_t rowSize(RowId row) const { return rows_[row].cells.size() + rows_[row].numbered; }

@@ -177,44 +177,5 @@ INSTANTIATE_TEST_SUITE_P(
                       saved("oscSmoothLen", std::int64_t{2})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Signal marks fall on a few candles in a hundred. Their curves keep cells however long the
-// history grows, so a kind's history costs the columns of its lines and a little more; a mark curve
-// given a column instead holds an absent value on every other candle, 8 bytes each. Each kind here
-// has four or more mark curves that reach the count at which a curve would take a column.
-TEST(KindPass, SignalMarksTakeNoColumnsOnALongHistory) {
-  struct Case {
-    const char* name;
-    IndicatorName kind;
-    double mostBytesPerCandle;  // its lines' columns, the layouts and the marks' cells, with room
-  };
-  const std::vector<Case> cases{
-      {"turtle channels", IndicatorName::turtleTradeChannels, 88.0},
-      {"two-pole oscillator", IndicatorName::twoPoleOscillator, 80.0},
-      {"half trend", IndicatorName::halfTrend, 48.0},
-  };
-  // The composite four times over, each copy later than the one before.
-  const std::vector<Candle>& daily = testing::dailyComposite();
-  std::vector<Candle> candles;
-  const Duration span = daily.back().closeTime().difference(daily.front().openTime());
-  for (int copy = 0; copy < 4; ++copy) {
-    for (const Candle& c : daily) {
-      const Duration shift = copy * span;
-      candles.emplace_back(c.openTime().add(shift), c.closeTime().add(shift), c.open(), c.high(), c.low(), c.close(),
-                           c.volume());
-    }
-  }
-  auto feed = testing::feedOf(candles);
-  for (const Case& c : cases) {
-    auto kind = testing::engineBuild(c.kind, {});
-    kind->initCurvesData(*feed);
-    const auto& history = kind->curvesDataByIndex();
-    ASSERT_TRUE(history);
-    ASSERT_EQ(history->length(), candles.size());
-    EXPECT_LE(static_cast<double>(history->memoryBytes()) / static_cast<double>(history->length()),
-              c.mostBytesPerCandle)
-        << c.name;
-  }
-}
-
 }  // namespace
 }  // namespace zedevid

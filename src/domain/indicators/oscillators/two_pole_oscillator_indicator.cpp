@@ -3,8 +3,6 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
-#include <bit>
-
 namespace zedevid {
 
 namespace {
@@ -272,20 +270,6 @@ bool TwoPoleOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowW
   // The live candles' next targets find their titles and room made.
   if (families_.history == &history) titlesAhead(history, calculator_->nextTargetId(), kTitlesAhead / 2);
   return true;
-}
-
-// The arrows, crosses and dots of a signal fall on a few candles in a hundred: their positions in
-// the row `rowPlots` builds.
-std::uint32_t TwoPoleOscillatorIndicator::rowSparsePlots(std::uint32_t row) const {
-  if (row == 0 || row > kRowKeys) return 0;
-  const std::uint32_t key = row - 1;
-  const auto count = [key](std::uint32_t marks) { return static_cast<std::uint32_t>(std::popcount(key & marks)); };
-  const std::uint32_t targets = count(kHasBuy | kHasSell);
-  const std::uint32_t marks = count(kBuySignal | kSellSignal | kBuyBroken | kSellBroken);
-  const std::uint32_t dots = 2 * count(kBuySignal | kSellSignal);
-  // The two lines sit between the marks and the dots.
-  const std::uint32_t dotsFrom = targets + marks + 2;
-  return (((1U << marks) - 1) << targets) | (((1U << dots) - 1) << dotsFrom);
 }
 
 PlotList TwoPoleOscillatorIndicator::rowPlots(std::uint32_t row) const {

@@ -44,7 +44,6 @@ class TwoPoleOscillatorIndicator final
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
-  std::uint32_t rowSparsePlots(std::uint32_t row) const override;
   bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:

@@ -127,8 +127,6 @@ class OrderBlockFinder final
                     Indicator::RowValues& out) override;
   bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
-  // The triangles mark the candles that confirm a block.
-  std::uint32_t rowSparsePlots(std::uint32_t) const override { return (1U << 2) | (1U << 5); }
   std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
 
  private:

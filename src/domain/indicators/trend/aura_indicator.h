@@ -43,8 +43,6 @@ class AuraIndicator final : public IndicatorKind<AuraIndicator, RollingAuraV14, 
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
-  // The BUY and SELL labels (after the four lines) fall on a few candles in a hundred.
-  std::uint32_t rowSparsePlots(std::uint32_t) const override { return 0x30U; }
   bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:

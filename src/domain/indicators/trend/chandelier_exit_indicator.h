@@ -58,8 +58,6 @@ class ChandelierExitIndicator final : public IndicatorKind<ChandelierExitIndicat
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
-  // The stop starts and their labels (after the four lines) fall on a few candles in a hundred.
-  std::uint32_t rowSparsePlots(std::uint32_t) const override { return 0xF0U; }
   std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
   bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 

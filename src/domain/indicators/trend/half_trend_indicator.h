@@ -42,9 +42,6 @@ class HalfTrendIndicator final : public IndicatorKind<HalfTrendIndicator, Rollin
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
-  // The arrows and labels of the signal rows (after the line and the two channels) fall on a few
-  // candles in a hundred.
-  std::uint32_t rowSparsePlots(std::uint32_t) const override { return 0x78U; }
 
  private:
   friend class Indicator;

@@ -160,8 +160,6 @@ class TurtleTradeChannelsIndicator final
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
-  // The entry and exit marks and their labels fall on a few candles in a hundred.
-  std::uint32_t rowSparsePlots(std::uint32_t) const override { return 0xFF00U; }
 
  private:
   friend class Indicator;
