@@ -381,10 +381,6 @@ std::size_t RollingSslHybrid::runAverages(const CandlesFeed& feed, std::size_t k
   return n;
 }
 
-std::size_t RollingSslHybrid::addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out) {
-  return addNewCandlesTo(feed, k, out.size(), [out](std::size_t i, const SslHybridOutput& o) { out[i] = o; });
-}
-
 void RollingSslHybrid::clear() {
   for (SslHybridSubMA* ma : {&bbmc_, &keltma_, &emaHigh_, &emaLow_, &maHigh_, &maLow_, &exitHigh_, &exitLow_}) {
     ma->clear();

@@ -135,16 +135,14 @@ class RollingSslHybrid {
   explicit RollingSslHybrid(SslHybridConfig config);
 
   void add(const FeedIndexInput& input);
-  // The candles of `feed` from the k-th oldest on, at most out.size() of them, each a new candle,
-  // as `add` of each one after the other would give them: out[i] for the i-th. The averages go
-  // over the whole run one after the other. Gives how many candles it took.
-  std::size_t addNewCandles(const CandlesFeed& feed, std::size_t k, std::span<SslHybridOutput> out);
-  // As `addNewCandles` of at most `most` candles, each one's output handed to sink(i, output) as
-  // it is composed rather than kept (rolling_ssl_hybrid_run.h): a pass that writes rows from it
-  // reads no stored output back.
+  // The candles of `feed` from the k-th oldest on, at most `most` of them, each a new candle, as
+  // `add` of each one after the other would give them: sink(i, output) for the i-th, as it is
+  // composed rather than kept (rolling_ssl_hybrid_run.h), so a pass that writes rows from it reads
+  // no stored output back. The averages go over the whole run one after the other. Gives how many
+  // candles it took.
   template <typename Sink>
   std::size_t addNewCandlesTo(const CandlesFeed& feed, std::size_t k, std::size_t most, Sink&& sink);
-  // The most candles `addNewCandles` takes in one call: a whole block of the averages' runs, so
+  // The most candles `addNewCandlesTo` takes in one call: a whole block of the averages' runs, so
   // each average sets up its steady loop half as often as over 128.
   static constexpr std::size_t kRun = 256;
   const std::optional<SslHybridOutput>& currentValue() const { return output_; }
@@ -191,7 +189,7 @@ class RollingSslHybrid {
   double channelRange(double high, double low, bool hasOlder, double previousClose) const;
   // The candle's output from its bar; a new candle first commits the states of the one before.
   // A live add takes it with branches, as a tick repeats the conditions of the one before; the
-  // run's loop in `addNewCandles` is the same steps with masks, as over a run the conditions
+  // run's loop in `addNewCandlesTo` is the same steps with masks, as over a run the conditions
   // follow the prices at random.
   [[gnu::always_inline]] inline void compose(bool isNew, const Bar& bar, SslHybridOutput& out);
 

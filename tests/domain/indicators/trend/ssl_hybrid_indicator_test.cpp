@@ -16,6 +16,7 @@
 
 #include "../kind_test_support.h"
 #include "domain/indicators/trend/rolling_ssl_hybrid.h"
+#include "domain/indicators/trend/rolling_ssl_hybrid_run.h"
 #include "domain/indicators/trend/ssl_hybrid_indicator.h"
 
 namespace zedevid::testing {
@@ -330,7 +331,8 @@ TEST(RollingSslHybrid, RunsOfNewCandlesEqualAddingThemOneByOne) {
     std::vector<SslHybridOutput> out(RollingSslHybrid::kRun);
     std::size_t k = 0;
     for (std::size_t size = 1; k < history; size = size * 3 % RollingSslHybrid::kRun + 1) {
-      const std::size_t n = runs.addNewCandles(*feed, k, std::span(out).first(std::min(size, history - k)));
+      const std::size_t n = runs.addNewCandlesTo(*feed, k, std::min(size, history - k),
+                                                 [&out](std::size_t i, const SslHybridOutput& o) { out[i] = o; });
       ASSERT_GT(n, 0u) << c.name;
       for (std::size_t i = 0; i < n; ++i) expectIdentical(expected[k + i], out[i], c.name + " run at " + std::to_string(k + i));
       // A tick on the run's last candle recomputes from the states the run committed.
