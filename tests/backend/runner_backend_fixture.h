@@ -28,9 +28,11 @@ using testing::pgValue;
 class CountingLoop final : public EventLoop {
  public:
   explicit CountingLoop(ManualEventLoop& inner) : inner_(inner) {}
+  // Counted once queued: a step that sees the count rise finds the answer in the queue, never
+  // fires the next timer before it.
   void post(Task task) override {
-    posts.fetch_add(1);
     inner_.post(std::move(task));
+    posts.fetch_add(1);
   }
   TimerId schedule(Duration delay, Task task) override { return inner_.schedule(delay, std::move(task)); }
   void cancel(TimerId id) override { inner_.cancel(id); }
