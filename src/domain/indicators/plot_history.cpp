@@ -1176,7 +1176,10 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
                            std::span<PlotData> data, std::size_t othersHeld, bool fresh, const std::uint16_t* styles) {
   // A slot never written holds nothing to release (a history pass writes only such slots).
   const std::uint32_t old = fresh ? 0 : layoutAt(slot);
-  if (old != 0 || hasVersions_) release(slot, false, old);
+  const bool released = old != 0 || hasVersions_;
+  if (released) release(slot, false, old);
+  // The release took the cells of the row's own curves: an absent value has none left to clear.
+  const bool cellsGone = released && old == row.layout;
   setLayout(slot, row.layout, othersHeld);
   std::size_t nextData = 0;
   auto nextNumber = static_cast<std::uint32_t>(row.cells.size());
@@ -1193,7 +1196,7 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
       putOwned(c, slot, values[i], cell.style, std::move(own));
     } else if (c.dense && style == 0 && c.styleOf.empty()) {
       c.values[slot] = values[i];
-    } else if (!c.dense && c.cells.empty() && values[i] == kAbsentBits && style == 0) {
+    } else if (!c.dense && (cellsGone || c.cells.empty()) && values[i] == kAbsentBits && style == 0) {
       // A curve without a value so far (a line the settings do not draw) stays without cells.
     } else {
       put(c, slot, values[i], style, nullptr);
