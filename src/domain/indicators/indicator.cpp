@@ -290,6 +290,39 @@ void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history
   }
 }
 
+void Indicator::evaluatePassCandle(const CandlesFeed& feed, RowWriter& rows, std::int64_t index) {
+  PlotHistory& history = rows.history_;
+  RowValues row;
+  bool asRow = false;
+  {
+    const PlotHistory::WriteScope scope(history, true);
+    asRow = calculateRow(index, true, feed, history, row);
+  }
+  if (!asRow) {
+    evaluateList(feed, history, index, true, false);
+    return;
+  }
+  const std::uint32_t r = row.row();
+  const PlotHistory::RowId id = rowsHistory_ == &history && r < rowIds_.size() && rowIds_[r] != kNoRow
+                                    ? rowIds_[r]
+                                    : rowIdFor(r, history);
+  const auto data = row.data(history.rowDataCount(id));
+  if (history.rowColoured(id)) {
+    history.addRow(id, row.bits(history.rowSize(id)), data, row.colours());
+    return;
+  }
+  if (r < RowWriter::kShortcuts) {
+    PlotHistory::RowShortcut& shortcut = rows.shortcuts_[r];
+    const std::uint64_t* values = row.bits(RowValues::kMaxPlots).data();
+    if (data.empty() ? history.appendThrough(shortcut, values) : history.appendThrough(shortcut, values, data)) return;
+    history.addRow(id, row.bits(history.rowSize(id)), data);
+    // Once per change of the columns, as `RowWriter::add`.
+    if (!history.shortcutTried(shortcut)) history.shortcutFor(id, shortcut);
+    return;
+  }
+  history.addRow(id, row.bits(history.rowSize(id)), data);
+}
+
 void Indicator::RowWriter::addSlow(std::uint32_t row, std::span<const std::uint64_t> values,
                                    std::span<PlotData> data) {
   if (row >= kind_.rowIds_.size() || kind_.rowIds_[row] == kNoRow) kind_.rowIdFor(row, history_);
@@ -476,8 +509,9 @@ void Indicator::initCurvesData(const CandlesFeed& feed) {
         history_ = std::make_shared<PlotHistory>(length + kHistoryHeadroom);
         history = history_.get();
       }
+      RowWriter byCandle(*this, *history);
       for (auto index = static_cast<std::int64_t>(length) - 1; index >= 0; --index) {
-        evaluateCalculator(feed, *history, index, true);
+        evaluatePassCandle(feed, byCandle, index);
       }
     }
     history->releaseSpareColumns();

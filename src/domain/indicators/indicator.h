@@ -457,6 +457,9 @@ class Indicator {
   // candle, or in place of the newest with `replace`.
   void evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,
                           bool replace = false);
+  // As `evaluateCalculator` of a new candle in a history pass, writing a row through `rows`: the
+  // columns the row's curves took are written straight, without finding the row's layout again.
+  void evaluatePassCandle(const CandlesFeed& feed, RowWriter& rows, std::int64_t index);
   // As `evaluateCalculator`, for a kind that calculates lists.
   void evaluateList(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,
                     bool replace);
