@@ -120,6 +120,8 @@ RollingPercentageVolumeOscillator::RollingPercentageVolumeOscillator()
 // Flattened: the three averages' adds inline into one body, so consecutive candles' chains overlap
 // instead of waiting on calls.
 [[gnu::flatten]] void RollingPercentageVolumeOscillator::add(const VolumeInput& input) {
+  if (input.isNewCandle) previousHistogram_ = newestHistogram_;
+  newestHistogram_ = 0.0;
   const RollingReading<double> fast = fastMa_.add(input.isNewCandle, input.volume);
   const RollingReading<double> slow = slowMa_.add(input.isNewCandle, input.volume);
   histogram_.reset();
@@ -131,7 +133,10 @@ RollingPercentageVolumeOscillator::RollingPercentageVolumeOscillator()
   const RollingReading<double> signal = signalMa_.add(input.isNewCandle, pvo);
   if (!signal.present) return;
   signal_ = signal.value;
-  histogram_ = pvo - signal.value;
+  const double histogram = pvo - signal.value;
+  histogram_ = histogram;
+  // As the history keeps it: through its bits, where a value that is not a number is none.
+  newestHistogram_ = PlotHistory::valueOfBits(PlotHistory::bitsOf(histogram)).value_or(0.0);
 }
 
 void RollingPercentageVolumeOscillator::reconfigure(const PvoConfig& config) {
@@ -172,6 +177,8 @@ void RollingPercentageVolumeOscillator::clear() {
   histogram_.reset();
   pvo_.reset();
   signal_.reset();
+  newestHistogram_ = 0.0;
+  previousHistogram_ = 0.0;
 }
 
 // ---- VolumeOscillatorIndicator ----
@@ -281,13 +288,6 @@ namespace {
 
 // The histogram of the candle before the one being calculated: the newest stored list for a new
 // candle, the one before it for a live update; 0 when there is none.
-double volumeOscillatorsPreviousHistogram(const PlotHistory& history, bool isNewCandle) {
-  const std::size_t position = isNewCandle ? 0 : 1;
-  if (history.length() <= position) return 0.0;
-  const auto at = static_cast<std::int64_t>(position);
-  return history.value(at, history.curveAt(at, "Histogram")).value_or(0.0);
-}
-
 // The histogram's colour, as a row: 0 rising above zero (also no value), 1 falling above zero, 2 rising
 // below, 3 falling below.
 std::uint32_t histogramRow(std::optional<double> histogram, double previous) {
@@ -299,11 +299,10 @@ std::uint32_t histogramRow(std::optional<double> histogram, double previous) {
 }  // namespace
 
 bool PercentageVolumeOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                                       PlotHistory& history, RowValues& out) {
+                                                       PlotHistory&, RowValues& out) {
   calculator_->add(VolumeInput{isNewCandle, feed[index].volume()});
   const PvoValue v = calculator_->currentValue();
-  out.set(histogramRow(v.histogram, volumeOscillatorsPreviousHistogram(history, isNewCandle)),
-          {v.histogram, v.pvo, v.signal});
+  out.set(histogramRow(v.histogram, calculator_->previousHistogram()), {v.histogram, v.pvo, v.signal});
   return true;
 }
 

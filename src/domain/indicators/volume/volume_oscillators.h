@@ -102,6 +102,9 @@ class RollingPercentageVolumeOscillator {
 
   void add(const VolumeInput& input);
   PvoValue currentValue() const { return PvoValue{histogram_.get(), pvo_.get(), signal_.get()}; }
+  // The histogram of the candle before the newest as its history reads it (0 where it holds none):
+  // the newest bar's colour follows the change from it. Kept here, it is no lookup of the curve.
+  double previousHistogram() const { return previousHistogram_; }
   // Rebuilds only the averages whose parameters changed, from their retained windows.
   void reconfigure(const PvoConfig& config);
   void clear();
@@ -117,6 +120,8 @@ class RollingPercentageVolumeOscillator {
   SmoothingLine signalMa_;
   // Plain pairs: written on every candle and read right after (see `Maybe`).
   rolling_detail::Maybe histogram_, pvo_, signal_;
+  double newestHistogram_ = 0.0;
+  double previousHistogram_ = 0.0;
 };
 
 struct VolumeOscillatorSettings {
