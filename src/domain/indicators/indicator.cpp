@@ -262,9 +262,11 @@ PlotHistory::RowId Indicator::rowIdFor(std::uint32_t row, PlotHistory& history) 
   return rowIds_[row];
 }
 
-void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
-                                   bool isNewCandle, bool replace) {
-  RowValues row;
+// Inline in both callers: a live tick and each candle of a pass go through it.
+[[gnu::always_inline]] inline PlotHistory::RowId Indicator::calculateCandleRow(const CandlesFeed& feed,
+                                                                              PlotHistory& history,
+                                                                              std::int64_t index, bool isNewCandle,
+                                                                              bool replace, RowValues& row) {
   bool asRow = false;
   {
     const PlotHistory::WriteScope scope(history, isNewCandle);
@@ -272,13 +274,18 @@ void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history
   }
   if (!asRow) {
     evaluateList(feed, history, index, isNewCandle, replace);
-    return;
+    return kNoRow;
   }
   // The row's id is known after its first candle: no call, no style pass.
   const std::uint32_t r = row.row();
-  const PlotHistory::RowId id = rowsHistory_ == &history && r < rowIds_.size() && rowIds_[r] != kNoRow
-                                    ? rowIds_[r]
-                                    : rowIdFor(r, history);
+  return rowsHistory_ == &history && r < rowIds_.size() && rowIds_[r] != kNoRow ? rowIds_[r] : rowIdFor(r, history);
+}
+
+void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
+                                   bool isNewCandle, bool replace) {
+  RowValues row;
+  const PlotHistory::RowId id = calculateCandleRow(feed, history, index, isNewCandle, replace, row);
+  if (id == kNoRow) return;
   const SharedColor* colours = history.rowColoured(id) ? row.colours() : nullptr;
   if (replace && history.rewriteLiveRow(id, row.bits(RowValues::kMaxPlots).data(), colours)) return;
   const auto bits = row.bits(history.rowSize(id));
@@ -290,46 +297,44 @@ void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history
   }
 }
 
+[[gnu::always_inline]] inline void Indicator::RowWriter::addFound(std::uint32_t row, PlotHistory::RowId id,
+                                                                  std::span<const std::uint64_t> values,
+                                                                  std::span<PlotData> data) {
+  if (row < kShortcuts) {
+    PlotHistory::RowShortcut& shortcut = shortcuts_[row];
+    if (data.empty() ? history_.appendThrough(shortcut, values.data())
+                     : history_.appendThrough(shortcut, values.data(), data)) {
+      return;
+    }
+  }
+  addPlanned(row, id, values, data);
+}
+
+[[gnu::always_inline]] inline void Indicator::RowWriter::addPlanned(std::uint32_t row, PlotHistory::RowId id,
+                                                                    std::span<const std::uint64_t> values,
+                                                                    std::span<PlotData> data) {
+  history_.addRow(id, values.first(history_.rowSize(id)), data);
+  // Once per change of the columns: a curve that took its columns makes its rows direct.
+  if (row < kShortcuts && !history_.shortcutTried(shortcuts_[row])) history_.shortcutFor(id, shortcuts_[row]);
+}
+
 void Indicator::evaluatePassCandle(const CandlesFeed& feed, RowWriter& rows, std::int64_t index) {
   PlotHistory& history = rows.history_;
   RowValues row;
-  bool asRow = false;
-  {
-    const PlotHistory::WriteScope scope(history, true);
-    asRow = calculateRow(index, true, feed, history, row);
-  }
-  if (!asRow) {
-    evaluateList(feed, history, index, true, false);
-    return;
-  }
-  const std::uint32_t r = row.row();
-  const PlotHistory::RowId id = rowsHistory_ == &history && r < rowIds_.size() && rowIds_[r] != kNoRow
-                                    ? rowIds_[r]
-                                    : rowIdFor(r, history);
+  const PlotHistory::RowId id = calculateCandleRow(feed, history, index, true, false, row);
+  if (id == kNoRow) return;
   const auto data = row.data(history.rowDataCount(id));
   if (history.rowColoured(id)) {
     history.addRow(id, row.bits(history.rowSize(id)), data, row.colours());
     return;
   }
-  if (r < RowWriter::kShortcuts) {
-    PlotHistory::RowShortcut& shortcut = rows.shortcuts_[r];
-    const std::uint64_t* values = row.bits(RowValues::kMaxPlots).data();
-    if (data.empty() ? history.appendThrough(shortcut, values) : history.appendThrough(shortcut, values, data)) return;
-    history.addRow(id, row.bits(history.rowSize(id)), data);
-    // Once per change of the columns, as `RowWriter::add`.
-    if (!history.shortcutTried(shortcut)) history.shortcutFor(id, shortcut);
-    return;
-  }
-  history.addRow(id, row.bits(history.rowSize(id)), data);
+  rows.addFound(row.row(), id, row.bits(RowValues::kMaxPlots), data);
 }
 
 void Indicator::RowWriter::addSlow(std::uint32_t row, std::span<const std::uint64_t> values,
                                    std::span<PlotData> data) {
   if (row >= kind_.rowIds_.size() || kind_.rowIds_[row] == kNoRow) kind_.rowIdFor(row, history_);
-  const PlotHistory::RowId id = kind_.rowIds_[row];
-  history_.addRow(id, values.first(history_.rowSize(id)), data);
-  // Once per change of the columns: a curve that took its columns makes its rows direct.
-  if (row < kShortcuts && !history_.shortcutTried(shortcuts_[row])) history_.shortcutFor(id, shortcuts_[row]);
+  addPlanned(row, kind_.rowIds_[row], values, data);
 }
 
 void Indicator::RowWriter::addColoured(std::uint32_t row, std::span<const std::uint64_t> values,

@@ -349,6 +349,12 @@ class Indicator {
       }
     }
     void addSlow(std::uint32_t row, std::span<const std::uint64_t> values, std::span<PlotData> data);
+    // As `add` of a row whose id the caller has found: through its shortcut where that holds.
+    void addFound(std::uint32_t row, PlotHistory::RowId id, std::span<const std::uint64_t> values,
+                  std::span<PlotData> data);
+    // The candle through the row's plan, and the row's shortcut made once per change of the columns.
+    void addPlanned(std::uint32_t row, PlotHistory::RowId id, std::span<const std::uint64_t> values,
+                    std::span<PlotData> data);
     Indicator& kind_;
     PlotHistory& history_;
     std::array<PlotHistory::RowShortcut, kShortcuts> shortcuts_{};
@@ -460,6 +466,10 @@ class Indicator {
   // As `evaluateCalculator` of a new candle in a history pass, writing a row through `rows`: the
   // columns the row's curves took are written straight, without finding the row's layout again.
   void evaluatePassCandle(const CandlesFeed& feed, RowWriter& rows, std::int64_t index);
+  // The calculation of one candle into `row`, and the id of its row; kNoRow for a kind that wrote a
+  // list instead (`evaluateList`, with `replace`).
+  PlotHistory::RowId calculateCandleRow(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
+                                        bool isNewCandle, bool replace, RowValues& row);
   // As `evaluateCalculator`, for a kind that calculates lists.
   void evaluateList(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,
                     bool replace);
