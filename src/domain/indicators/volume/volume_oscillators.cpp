@@ -286,8 +286,6 @@ void PercentageVolumeOscillatorIndicator::resetState() {
 
 namespace {
 
-// The histogram of the candle before the one being calculated: the newest stored list for a new
-// candle, the one before it for a live update; 0 when there is none.
 // The histogram's colour, as a row: 0 rising above zero (also no value), 1 falling above zero, 2 rising
 // below, 3 falling below.
 std::uint32_t histogramRow(std::optional<double> histogram, double previous) {
