@@ -15,7 +15,7 @@ namespace {
 
 using testing::DevBackend;
 
-struct Trader {
+struct BrokerTrader {
   std::string id;
   std::string token;
 };
@@ -28,7 +28,7 @@ class BrokerLinksBackend : public ::testing::Test {
     backend = *loaded;
   }
 
-  Trader trader(const std::string& who) const {
+  BrokerTrader trader(const std::string& who) const {
     const Json session = backend.signUp(who);
     return {session["user"]["id"].get<std::string>(), session["access_token"].get<std::string>()};
   }
@@ -36,10 +36,10 @@ class BrokerLinksBackend : public ::testing::Test {
     auto c = backend.http();
     return c.Post(path, backend.headers(token), body.dump(), "application/json");
   }
-  httplib::Result link(const Trader& t, const Json& body) const {
+  httplib::Result link(const BrokerTrader& t, const Json& body) const {
     return post(t.token, "/rest/v1/rpc/link_broker_account", body);
   }
-  Json get(const Trader& t, const std::string& path, int* status = nullptr) const {
+  Json get(const BrokerTrader& t, const std::string& path, int* status = nullptr) const {
     auto c = backend.http();
     auto res = c.Get(path, backend.headers(t.token));
     if (status) *status = res ? res->status : 0;
@@ -59,7 +59,7 @@ class BrokerLinksBackend : public ::testing::Test {
 };
 
 TEST_F(BrokerLinksBackend, ALinkWritesOneRowAndOneEncryptedKeyPerModeWithoutInventedFigures) {
-  const Trader ann = trader("links-a");
+  const BrokerTrader ann = trader("links-a");
   auto res = link(ann, keyed("okx", false, "  ann-key ", "ann-secret-live", "ann-pass"));
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200) << res->body;
@@ -121,8 +121,8 @@ TEST_F(BrokerLinksBackend, ALinkWritesOneRowAndOneEncryptedKeyPerModeWithoutInve
 }
 
 TEST_F(BrokerLinksBackend, AnotherUserReachesNoneOfTheRowsAndNobodySelectsASecret) {
-  const Trader ann = trader("links-owner");
-  const Trader bob = trader("links-other");
+  const BrokerTrader ann = trader("links-owner");
+  const BrokerTrader bob = trader("links-other");
   ASSERT_EQ(link(ann, keyed("binance", false, "ann-api-key", "ann-api-secret"))->status, 200);
   const std::string annRow =
       testing::pgValue(backend.db, "select id from public.broker_accounts where user_id = $1", {ann.id}).value_or("");
@@ -173,7 +173,7 @@ TEST_F(BrokerLinksBackend, AnotherUserReachesNoneOfTheRowsAndNobodySelectsASecre
 }
 
 TEST_F(BrokerLinksBackend, TheProceduresRefuseBrokenInputAndWriteNothing) {
-  const Trader ann = trader("links-refused");
+  const BrokerTrader ann = trader("links-refused");
   const std::string longText(5000, 'x');
   struct Case {
     const char* what;

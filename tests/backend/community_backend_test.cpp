@@ -15,11 +15,11 @@ namespace community_backend_test {
 
 using testing::DevBackend;
 
-struct Trader {
+struct CommunityTrader {
   std::unique_ptr<testing::GatewayHarness> h;
   std::shared_ptr<StrategyRepository> repository;
   StrategyService service;
-  explicit Trader(std::unique_ptr<testing::GatewayHarness> harness)
+  explicit CommunityTrader(std::unique_ptr<testing::GatewayHarness> harness)
       : h(std::move(harness)), repository(std::make_shared<StrategyRepository>(h->gateway)), service(repository) {}
 
   std::vector<std::string> publicIds() {
@@ -75,7 +75,7 @@ TEST(CommunityBackend, OnlyPublishedStrategiesAreListedFollowedAndTheirAuthorsDe
   testing::pgExec(backend.db, "insert into public.strategies (id, author_id, name) values ($1, $2, 'Private first')",
                   {strategy, aId});
 
-  Trader follower(backend.gateway(b));
+  CommunityTrader follower(backend.gateway(b));
   EXPECT_FALSE(contains(follower.publicIds(), strategy)) << "unpublished";
   EXPECT_NE(follower.write(&StrategyService::followStrategy, strategy), nullptr) << "an unpublished strategy cannot be followed";
   EXPECT_NE(follower.write(&StrategyService::useStrategy, strategy), nullptr);
@@ -117,7 +117,7 @@ TEST(CommunityBackend, OnlyPublishedStrategiesAreListedFollowedAndTheirAuthorsDe
 }
 
 TEST(CommunityBackend, ReadsOfAnUnreachableBackendAnswerEmptyAndZero) {
-  Trader nobody(std::make_unique<testing::GatewayHarness>("http://127.0.0.1:9"));
+  CommunityTrader nobody(std::make_unique<testing::GatewayHarness>("http://127.0.0.1:9"));
   nobody.h->client->setSession(AuthSession::fromJson(
       Json{{"access_token", "t"}, {"refresh_token", "r"}, {"expires_in", 3600}, {"user", Json{{"id", "u1"}}}}, nobody.h->loop.now()));
   EXPECT_TRUE(nobody.publicIds().empty());

@@ -18,8 +18,8 @@ using testing::DevBackend;
 using testing::pgExec;
 using testing::pgValue;
 
-struct Trader {
-  Trader(const DevBackend& backend, const std::string& who) {
+struct ForkingTrader {
+  ForkingTrader(const DevBackend& backend, const std::string& who) {
     account = backend.signUp(who);
     id = account["user"]["id"].get<std::string>();
     harness = backend.gateway(account);
@@ -52,8 +52,8 @@ TEST(CommunityForkBackend, AForkIsAFreshPrivateCopyWithoutReputation) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
   const DevBackend& backend = *loaded;
-  Trader a(backend, "fork-author");
-  Trader b(backend, "fork-forker");
+  ForkingTrader a(backend, "fork-author");
+  ForkingTrader b(backend, "fork-forker");
   const std::string alpha = stored(backend, a.id, "Alpha", true);
 
   auto copy = b.await<StrategyByMarket>([&](auto done) { b.repo->duplicateStrategy(alpha, done); });
@@ -87,9 +87,9 @@ TEST(CommunityForkBackend, AnotherTradersPrivateStrategyEndsTheChainAndCannotBeR
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
   const DevBackend& backend = *loaded;
-  Trader a(backend, "lineage-author");
-  Trader b(backend, "lineage-reader");
-  Trader c(backend, "lineage-third");
+  ForkingTrader a(backend, "lineage-author");
+  ForkingTrader b(backend, "lineage-reader");
+  ForkingTrader c(backend, "lineage-third");
   const std::string root = stored(backend, a.id, "Root", false);
   const std::string middle = stored(backend, c.id, "Middle", true, root);
   const std::string leaf = stored(backend, c.id, "Leaf", true, middle);
@@ -117,7 +117,7 @@ TEST(CommunityForkBackend, AStrategyWithARunnerRecordCannotBeDeleted) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
   const DevBackend& backend = *loaded;
-  Trader a(backend, "runner-owner");
+  ForkingTrader a(backend, "runner-owner");
   const std::string kept = stored(backend, a.id, "Kept", false);
   pgExec(backend.db, "insert into public.runner_sessions (user_id, strategy_id, status) values ($1, $2, 'offline')", {a.id, kept});
   std::optional<std::exception_ptr> refused;

@@ -15,7 +15,7 @@ using testing::DevBackend;
 using testing::pgExec;
 using testing::pgValue;
 
-struct Trader {
+struct RunnerTrader {
   std::string id;
   std::string token;
 };
@@ -34,7 +34,7 @@ class RunnerControlBackend : public ::testing::Test {
     backend = *loaded;
   }
 
-  Trader trader(const std::string& who) const {
+  RunnerTrader trader(const std::string& who) const {
     const Json session = backend.signUp(who);
     return {session["user"]["id"].get<std::string>(), session["access_token"].get<std::string>()};
   }
@@ -74,18 +74,18 @@ class RunnerControlBackend : public ::testing::Test {
     headers.emplace("Prefer", "return=representation");
     return reply(c.Delete(path, headers));
   }
-  std::string strategy(const Trader& t, const std::string& name = "S") const {
+  std::string strategy(const RunnerTrader& t, const std::string& name = "S") const {
     return *pgValue(backend.db, "insert into public.strategies (author_id, name) values ($1, $2) returning id", {t.id, name});
   }
   // A runner record the user writes through the row interface.
-  Json session(const Trader& t, const std::string& strategyId, const Json& extra = Json::object()) const {
+  Json session(const RunnerTrader& t, const std::string& strategyId, const Json& extra = Json::object()) const {
     Json row{{"user_id", t.id}, {"strategy_id", strategyId}, {"broker", "binance"}, {"broker_env", "demo"}};
     for (const auto& [k, v] : extra.items()) row[k] = v;
     const Reply r = post(t.token, "/rest/v1/runner_sessions", row);
     EXPECT_EQ(r.status, 201) << r.text;
     return r.body.is_array() && !r.body.empty() ? r.body.at(0) : Json::object();
   }
-  std::string enrolCode(const Trader& t, const std::string& sessionId) const {
+  std::string enrolCode(const RunnerTrader& t, const std::string& sessionId) const {
     const Reply r = rpc(t.token, "create_runner_enrolment", {{"p_session", sessionId}});
     EXPECT_EQ(r.status, 200) << r.text;
     return r.body.is_array() && !r.body.empty() ? r.body.at(0).value("code", "") : "";
@@ -96,7 +96,7 @@ class RunnerControlBackend : public ::testing::Test {
     EXPECT_EQ(r.status, 200) << r.text;
     return r.body.is_array() && !r.body.empty() ? r.body.at(0).value("credential", "") : "";
   }
-  std::string command(const Trader& t, const std::string& token, const std::string& name, const Json& payload) const {
+  std::string command(const RunnerTrader& t, const std::string& token, const std::string& name, const Json& payload) const {
     const Reply r = post(t.token, "/rest/v1/runner_commands",
                          {{"user_id", t.id}, {"runner_token", token}, {"command", name}, {"payload", payload}});
     EXPECT_EQ(r.status, 201) << r.text;
@@ -111,14 +111,14 @@ class RunnerControlBackend : public ::testing::Test {
 };
 
 TEST_F(RunnerControlBackend, OneRecordPerStrategyTokensFromTheBackendAndNoDeleteUnderARunner) {
-  const Trader ann = trader("runner-one");
+  const RunnerTrader ann = trader("runner-one");
   const std::string s = strategy(ann);
   const Json row = session(ann, s);
   const std::string token = row.value("runner_token", "");
   ASSERT_EQ(token.size(), 56u) << row.dump();
   EXPECT_EQ(token.rfind("ov_live_", 0), 0u);
   EXPECT_EQ(token.find_first_not_of("0123456789abcdef", 8), std::string::npos);
-  EXPECT_NE(session(Trader{ann.id, ann.token}, strategy(ann)).value("runner_token", ""), token) << "tokens are drawn, not derived";
+  EXPECT_NE(session(RunnerTrader{ann.id, ann.token}, strategy(ann)).value("runner_token", ""), token) << "tokens are drawn, not derived";
 
   // A second record of the same strategy is refused.
   EXPECT_EQ(post(ann.token, "/rest/v1/runner_sessions", {{"user_id", ann.id}, {"strategy_id", s}}).status, 409);
@@ -157,7 +157,7 @@ TEST_F(RunnerControlBackend, OneRecordPerStrategyTokensFromTheBackendAndNoDelete
 }
 
 TEST_F(RunnerControlBackend, HeartbeatsAreStampedWithTheBackendClock) {
-  const Trader ann = trader("runner-clock");
+  const RunnerTrader ann = trader("runner-clock");
   const Json row = session(ann, strategy(ann));
   const std::string id = row.value("id", "");
   // A runner writing with the service key and a clock two hours fast still gets the backend's time.
@@ -176,8 +176,8 @@ TEST_F(RunnerControlBackend, HeartbeatsAreStampedWithTheBackendClock) {
 }
 
 TEST_F(RunnerControlBackend, AnEnrolmentCodeWorksOnceWithinAnHourForItsOwnRecordOnly) {
-  const Trader ann = trader("runner-enrol-a");
-  const Trader bob = trader("runner-enrol-b");
+  const RunnerTrader ann = trader("runner-enrol-a");
+  const RunnerTrader bob = trader("runner-enrol-b");
   const Json annRow = session(ann, strategy(ann));
   const Json bobRow = session(bob, strategy(bob));
   const std::string annId = annRow.value("id", "");
@@ -246,7 +246,7 @@ TEST_F(RunnerControlBackend, AnEnrolmentCodeWorksOnceWithinAnHourForItsOwnRecord
 }
 
 TEST_F(RunnerControlBackend, AHostCredentialServesTheRecordsOfItsHostOnly) {
-  const Trader ann = trader("runner-host");
+  const RunnerTrader ann = trader("runner-host");
   const Json onHost = session(ann, strategy(ann), {{"host_id", "vps-ann-1"}});
   const Json elsewhere = session(ann, strategy(ann), {{"host_id", "vps-ann-2"}});
   EXPECT_EQ(rpc(ann.token, "create_host_enrolment", {{"p_host", "  "}}).status, 400);
@@ -264,8 +264,8 @@ TEST_F(RunnerControlBackend, AHostCredentialServesTheRecordsOfItsHostOnly) {
 }
 
 TEST_F(RunnerControlBackend, CommandsKeepTheirFinalStatusAndIncidentsStayAsWritten) {
-  const Trader ann = trader("runner-rules-a");
-  const Trader bob = trader("runner-rules-b");
+  const RunnerTrader ann = trader("runner-rules-a");
+  const RunnerTrader bob = trader("runner-rules-b");
   const Json row = session(ann, strategy(ann));
   const std::string token = row.value("runner_token", "");
   const std::string credential = credentialFor(enrolCode(ann, row.value("id", "")));

@@ -26,8 +26,8 @@ using testing::DevBackend;
 using testing::pgExec;
 using testing::pgValue;
 
-struct Trader {
-  Trader(const DevBackend& backend, const std::string& who) {
+struct StoreTrader {
+  StoreTrader(const DevBackend& backend, const std::string& who) {
     account = backend.signUp(who);
     id = account["user"]["id"].get<std::string>();
     harness = backend.gateway(account);
@@ -137,7 +137,7 @@ void runnerOnline(const DevBackend& b, const std::string& userId, const std::str
 TEST(StrategyStoreBackend, NestedLogicReadsBackEqualAndInOrderAndTheIndicatorResyncWritesOnce) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-rt");
+  StoreTrader ann(*backend, "store-rt");
   const auto logic = threeReasons(randomIds());
   const auto stored = ann.save(strategy("Round trip", logic));
   ASSERT_FALSE(stored.id().empty());
@@ -165,7 +165,7 @@ TEST(StrategyStoreBackend, NestedLogicReadsBackEqualAndInOrderAndTheIndicatorRes
   EXPECT_GE(popular.value().at("relativeStrengthIndex"), 1);
 
   // Another trader reads a published strategy with the settings it needs and writes nothing.
-  Trader bob(*backend, "store-rt-b");
+  StoreTrader bob(*backend, "store-rt-b");
   const auto shared = ann.save(strategy("Shared", threeReasons(randomIds())));
   ASSERT_EQ(ann.write([&](auto done) { ann.repo->setPublished(shared.id(), true, done); }), nullptr);
   const std::string untouched = stamp(*backend, shared.id());
@@ -201,8 +201,8 @@ TEST(StrategyStoreBackend, NestedLogicReadsBackEqualAndInOrderAndTheIndicatorRes
 TEST(StrategyStoreBackend, AFailedSaveLeavesNoHalfStrategyAndARetryDoesNotDuplicateIt) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-tx");
-  Trader bob(*backend, "store-tx-b");
+  StoreTrader ann(*backend, "store-tx");
+  StoreTrader bob(*backend, "store-tx-b");
   const auto bobs = bob.save(strategy("Bob's", threeReasons(randomIds())));
   // Ann's new strategy names one of Bob's reason ids: the whole save is refused.
   ReasonCompositeMap foreign;
@@ -225,8 +225,8 @@ TEST(StrategyStoreBackend, AFailedSaveLeavesNoHalfStrategyAndARetryDoesNotDuplic
 TEST(StrategyStoreBackend, OnlyTheAuthorWritesAndTheAuthorsOnlineRunnerLocks) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-lock-a");
-  Trader bob(*backend, "store-lock-b");
+  StoreTrader ann(*backend, "store-lock-a");
+  StoreTrader bob(*backend, "store-lock-b");
   const auto s = ann.save(strategy("Alpha", threeReasons(randomIds())));
   const std::string reasonId = s.strategyReasonStringAndCompositeList().entries().front().first.id();
 
@@ -304,7 +304,7 @@ TEST(StrategyStoreBackend, OnlyTheAuthorWritesAndTheAuthorsOnlineRunnerLocks) {
 TEST(StrategyStoreBackend, TheServersFiguresAreRefusedToTheAuthor) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-figures");
+  StoreTrader ann(*backend, "store-figures");
   const auto s = ann.save(strategy("Figures"));
   pgExec(backend->db,
          "update public.strategies set total_pnl = 5, win_rate = 60, trades_count = 7, is_verified = true where id = $1",
@@ -351,7 +351,7 @@ TEST(StrategyStoreBackend, TheServersFiguresAreRefusedToTheAuthor) {
 TEST(StrategyStoreBackend, DuplicatesGetFreshIdsAParentAndNoStandingOfTheSource) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-dup");
+  StoreTrader ann(*backend, "store-dup");
   const auto alpha = ann.save(strategy("Alpha", threeReasons(randomIds())));
   ASSERT_EQ(ann.write([&](auto done) { ann.repo->setPublished(alpha.id(), true, done); }), nullptr);
   pgExec(backend->db, "update public.strategies set status = 'running', rating = 4, total_pnl = 9 where id = $1",
@@ -391,7 +391,7 @@ TEST(StrategyStoreBackend, DuplicatesGetFreshIdsAParentAndNoStandingOfTheSource)
 TEST(StrategyStoreBackend, AncestorsWalkUpUntilAMissingRowOrACycle) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-lineage");
+  StoreTrader ann(*backend, "store-lineage");
   auto names = [&](const std::string& id) {
     auto list = ann.await<std::vector<StrategyByMarket>>([&](auto done) { ann.repo->getAncestors(id, done); });
     EXPECT_TRUE(list.ok());
@@ -437,7 +437,7 @@ TEST(StrategyStoreBackend, AncestorsWalkUpUntilAMissingRowOrACycle) {
 TEST(StrategyStoreBackend, ReasonAndCompositeWritesAnswerTheIdsTheyStored) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-reasons");
+  StoreTrader ann(*backend, "store-reasons");
   const auto s = ann.save(strategy("Reasons"));
   auto& reasons = ann.repo->reasons();
 
@@ -491,7 +491,7 @@ TEST(StrategyStoreBackend, ReasonAndCompositeWritesAnswerTheIdsTheyStored) {
 TEST(StrategyStoreBackend, TheReasonServiceCleansTriggerFunctionsAndReportsFailedUpdates) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-service");
+  StoreTrader ann(*backend, "store-service");
   const auto logic = threeReasons(randomIds());
   const auto held = logic.entries()[0].first;
   ReasonCompositeMap inTrigger;
@@ -540,7 +540,7 @@ TEST(StrategyStoreBackend, TheReasonServiceCleansTriggerFunctionsAndReportsFaile
 TEST(StrategyStoreBackend, AStopOnlyChangeSendsANullLimitToEveryRunner) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-modify");
+  StoreTrader ann(*backend, "store-modify");
   MarketsRepository markets(ann.harness->gateway, [] { return std::nullopt; });
   auto answer = ann.await<PositionResponse>([&](auto done) {
     markets.modifyPosition("D-1", UpdatePositionRequest(std::nullopt, 1.2345), done);
@@ -570,8 +570,8 @@ TEST(StrategyStoreBackend, AStopOnlyChangeSendsANullLimitToEveryRunner) {
 TEST(StrategyStoreBackend, TheOwnStrategyStreamFollowsTheSignedInUser) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-stream-a");
-  Trader bob(*backend, "store-stream-b");
+  StoreTrader ann(*backend, "store-stream-a");
+  StoreTrader bob(*backend, "store-stream-b");
   ann.save(strategy("Ann's"));
   bob.save(strategy("Bob's"));
 
@@ -591,7 +591,7 @@ TEST(StrategyStoreBackend, TheOwnStrategyStreamFollowsTheSignedInUser) {
         lists.push_back(names);
       },
       true);
-  auto signIn = [&](const Trader& who) {
+  auto signIn = [&](const StoreTrader& who) {
     std::optional<std::exception_ptr> done;
     auth.signInWithPassword(who.account["user"]["email"].get<std::string>(), "correct horse 1",
                             [&](std::exception_ptr e) { done = e; });
@@ -617,7 +617,7 @@ TEST(StrategyStoreBackend, TheOwnStrategyStreamFollowsTheSignedInUser) {
 TEST(StrategyStoreBackend, TheOwnStrategyStreamDropsADeletedStrategy) {
   auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend is not running";
-  Trader ann(*backend, "store-stream-del");
+  StoreTrader ann(*backend, "store-stream-del");
   const auto kept = ann.save(strategy("Kept"));
   const auto gone = ann.save(strategy("Gone"));
 

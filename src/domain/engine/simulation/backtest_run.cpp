@@ -12,7 +12,6 @@
 namespace zedevid {
 namespace {
 
-constexpr std::size_t kSpareFeedCapacity = 100;
 constexpr std::int64_t kBudgetMargin = 300;
 
 std::int64_t barMinutes(Resolution resolution) {
@@ -111,7 +110,7 @@ std::map<Key, RunSeries> seriesByKey(std::map<Key, std::vector<Candle>>& owned,
 }
 
 std::unique_ptr<CandlesFeed> feedOf(RunSeries series) {
-  const std::size_t capacity = series.view().size() + kSpareFeedCapacity;
+  const std::size_t capacity = series.view().size() + kBacktestSpareFeedCapacity;
   if (series.borrowed) return std::make_unique<CandlesFeed>(*series.borrowed, capacity);
   return std::make_unique<CandlesFeed>(std::move(series.owned), capacity);
 }

@@ -19,6 +19,7 @@
 // than two primary candles in the range; failures of the engine pass unchanged.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,6 +48,8 @@ inline constexpr std::int64_t kBacktestWarmUpBars = 250;
 // The candles one series of a run may hold, and the fewest a fetch asks for.
 inline constexpr std::int64_t kBacktestCandleCap = 50'000;
 inline constexpr std::int64_t kBacktestCandleFloor = 5'000;
+// A run's feeds keep room beyond their history's candles.
+inline constexpr std::size_t kBacktestSpareFeedCapacity = 100;
 
 // The candles asked for each series: the range's bars on the primary resolution (whole minutes per
 // bar, at least one, rounded up) plus 300, at least 5,000, at most 50,000.

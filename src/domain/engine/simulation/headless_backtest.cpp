@@ -27,9 +27,6 @@
 namespace zedevid {
 namespace {
 
-// The feed's room beyond the file's candles.
-constexpr std::size_t kSpareFeedCapacity = 100;
-
 // The two gross figures differ; the usage text says how.
 constexpr std::string_view kGrossProfitNote =
     "In the --trades journal, grossProfit is a trade's move before costs (its profit plus the spread it paid); "
@@ -342,7 +339,7 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
       try {
         CsvCandleParseOptions options;
         options.timeZone = a.timeZone;
-        options.spareCapacity = kSpareFeedCapacity;
+        options.spareCapacity = kBacktestSpareFeedCapacity;
         // The text read goes from memory as the reading moves on: the candles are the file's weight.
         options.doneWith = [&](std::string_view part) { file->release(part); };
         return parseCsvCandles(csv, options);

@@ -223,7 +223,7 @@ TEST(DirectionalLogisticOscillator, FactoryDefaultsLevelsAndReconfiguration) {
 }
 
 // EMA seeded with the simple average of its first `length` values, as the definition reads.
-struct SeededEma {
+struct DloReferenceEma {
   int length;
   std::vector<double> seed;
   std::optional<double> value;
@@ -266,8 +266,8 @@ TEST(DirectionalLogisticOscillator, TheStrengthOfLiveTicksFollowsAScanOfTheLongM
     // the long means by a scan of the newest `meanLb` triples.
     RollingAdx adx(config.diLength, config.diLength);
     std::vector<std::array<double, 3>> triples;
-    SeededEma probs[3] = {{smoothLen, {}, {}}, {smoothLen, {}, {}}, {smoothLen, {}, {}}};
-    SeededEma strength{smoothLen, {}, {}};
+    DloReferenceEma probs[3] = {{smoothLen, {}, {}}, {smoothLen, {}, {}}, {smoothLen, {}, {}}};
+    DloReferenceEma strength{smoothLen, {}, {}};
     std::size_t compared = 0;
     for (std::size_t i = 0; i < script.size(); ++i) {
       adx.add(candle(script[i].final()));

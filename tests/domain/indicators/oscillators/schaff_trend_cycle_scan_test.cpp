@@ -20,7 +20,7 @@ namespace zedevid::testing {
 namespace {
 
 // An exponential average seeded with the simple average of its first `period` values.
-struct SeededEma {
+struct SchaffReferenceEma {
   int period;
   std::vector<double> seed;
   std::optional<double> value;
@@ -60,11 +60,11 @@ struct Cycle {
 };
 
 std::vector<Cycle> publishedCycle(const std::vector<ScriptBar>& script, const SchaffTrendCycleConfig& c) {
-  SeededEma fast{std::max(c.fastLength, 1), {}, {}};
-  SeededEma slow{std::max(c.slowLength, 1), {}, {}};
-  SeededEma first{3, {}, {}};
-  SeededEma final{3, {}, {}};
-  SeededEma signal{5, {}, {}};
+  SchaffReferenceEma fast{std::max(c.fastLength, 1), {}, {}};
+  SchaffReferenceEma slow{std::max(c.slowLength, 1), {}, {}};
+  SchaffReferenceEma first{3, {}, {}};
+  SchaffReferenceEma final{3, {}, {}};
+  SchaffReferenceEma signal{5, {}, {}};
   const auto n = static_cast<std::size_t>(std::max(c.cycleLength, 1));
   std::vector<double> macds;
   std::vector<double> d1s;

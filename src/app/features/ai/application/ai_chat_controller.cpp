@@ -16,7 +16,7 @@
 
 namespace zedevid {
 
-namespace texts = ai_chat_texts;
+namespace aict = ai_chat_texts;
 
 namespace {
 
@@ -65,7 +65,7 @@ AiChatController::AiChatController(AiChatDeps deps) : deps_(std::move(deps)) { m
 ChatMessage AiChatController::greeting() const {
   ChatMessage m;
   m.role = "model";
-  m.text = std::string(texts::kGreeting.in(deps_.language()));
+  m.text = std::string(aict::kGreeting.in(deps_.language()));
   m.timestamp = deps_.loop->now();
   m.model = "System";
   return m;
@@ -229,8 +229,8 @@ void AiChatController::sendMessage(const std::string& typed, const std::string& 
     // The converter's reason is a sentence of its own ("The script uses a loop (for or while).").
     std::string reason(trim(*refusedReason));
     if (!reason.empty() && reason.back() != '.') reason += '.';
-    messages_.push_back(notice(std::string(texts::kPineRefused.in(language)) + reason +
-                               std::string(texts::kPineRefusedEnd.in(language))));
+    messages_.push_back(notice(std::string(aict::kPineRefused.in(language)) + reason +
+                               std::string(aict::kPineRefusedEnd.in(language))));
   }
   loading_ = true;
   publish();
@@ -266,9 +266,9 @@ void AiChatController::sendMessage(const std::string& typed, const std::string& 
     const auto optimised = PineScriptOptimizer::optimize(script);
     history.back().text = optimised.buildPrompt(locale);
   }
-  const char* directive = language == Language::ru ? texts::kDirectiveRu
-                          : language == Language::fr ? texts::kDirectiveFr
-                                                     : texts::kDirectiveEn;
+  const char* directive = language == Language::ru ? aict::kDirectiveRu
+                          : language == Language::fr ? aict::kDirectiveFr
+                                                     : aict::kDirectiveEn;
   if (active) {
     const Json full = active->toFullMap();
     Json summary = Json::object();
@@ -297,7 +297,7 @@ void AiChatController::sendMessage(const std::string& typed, const std::string& 
 void AiChatController::onReply(Json reply, std::string model, std::optional<StrategyByMarket> active) {
   const Language language = deps_.language();
   std::string text = reply.contains("text") && reply["text"].is_string() ? reply["text"].get<std::string>()
-                                                                          : std::string(texts::kNoText.in(language));
+                                                                          : std::string(aict::kNoText.in(language));
   ChatMessage out;
   out.role = "model";
   out.timestamp = deps_.loop->now();
@@ -315,7 +315,7 @@ void AiChatController::onReply(Json reply, std::string model, std::optional<Stra
     if (const auto start = brokenStrategyStart(text)) {
       // The prose before it stays; the unreadable block gives way to the plain word that nothing was saved.
       std::string prose(trimRight(std::string_view(text).substr(0, *start)));
-      out.text = (prose.empty() ? std::string() : prose + "\n") + std::string(texts::kNoValidStrategy.in(language));
+      out.text = (prose.empty() ? std::string() : prose + "\n") + std::string(aict::kNoValidStrategy.in(language));
       AppLog::w("AI reply held a strategy block that cannot be read; nothing saved", kChatTag);
       return finish(std::move(out));
     }
@@ -325,8 +325,8 @@ void AiChatController::onReply(Json reply, std::string model, std::optional<Stra
   auto saveFailed = [text, candidate, language, model, finish](ChatMessage message, const std::string& error) {
     AppLog::e("Error parsing or saving strategy JSON: " + error, kChatTag);
     std::string replaced = text;
-    const std::string notice = std::string(texts::kSaveFailedStart.in(language)) + SecuritySanitizer::sanitize(error) +
-                               std::string(texts::kSaveFailedEnd.in(language));
+    const std::string notice = std::string(aict::kSaveFailedStart.in(language)) + SecuritySanitizer::sanitize(error) +
+                               std::string(aict::kSaveFailedEnd.in(language));
     replaced.replace(replaced.find(candidate->block), candidate->block.size(), notice);
     message.text = replaced;
     finish(std::move(message));
@@ -352,8 +352,8 @@ void AiChatController::onReply(Json reply, std::string model, std::optional<Stra
                if (!saved) return saveFailed(std::move(out), getExceptionString(saved.error(), language));
                const StrategyByMarket& s = saved.value();
                const std::string confirmation =
-                   update ? std::string(texts::kUpdatedStart.in(language)) + s.name() + std::string(texts::kUpdatedEnd.in(language))
-                          : std::string(texts::kCreatedStart.in(language)) + s.name() + std::string(texts::kCreatedEnd.in(language));
+                   update ? std::string(aict::kUpdatedStart.in(language)) + s.name() + std::string(aict::kUpdatedEnd.in(language))
+                          : std::string(aict::kCreatedStart.in(language)) + s.name() + std::string(aict::kCreatedEnd.in(language));
                std::string replaced = text;
                replaced.replace(replaced.find(candidate->block), candidate->block.size(), confirmation);
                out.text = replaced;
@@ -388,7 +388,7 @@ void AiChatController::cancel() {
   // The awaited reply now finds a newer number and is dropped.
   ++request_;
   loading_ = false;
-  messages_.push_back(notice(std::string(texts::kCancelled.in(deps_.language()))));
+  messages_.push_back(notice(std::string(aict::kCancelled.in(deps_.language()))));
   publish();
 }
 
@@ -400,35 +400,35 @@ void AiChatController::onFailure(std::exception_ptr error, const std::string& pr
   } catch (const AiProviderFailure& e) {
     switch (e.kind()) {
       case AiProviderFailure::Kind::providerStatus:
-        text = e.providerStatus() == 503 ? std::string(texts::kHighDemand.in(language))
-                                         : std::string(texts::kProviderStatusStart.in(language)) +
+        text = e.providerStatus() == 503 ? std::string(aict::kHighDemand.in(language))
+                                         : std::string(aict::kProviderStatusStart.in(language)) +
                                                std::to_string(e.providerStatus()) +
-                                               std::string(texts::kProviderStatusEnd.in(language));
+                                               std::string(aict::kProviderStatusEnd.in(language));
         break;
-      case AiProviderFailure::Kind::unreadable: text = std::string(texts::kProviderUnreadable.in(language)); break;
-      case AiProviderFailure::Kind::timedOut: text = std::string(texts::kProviderTimedOut.in(language)); break;
-      case AiProviderFailure::Kind::unreachable: text = std::string(texts::kProviderUnreachable.in(language)); break;
-      case AiProviderFailure::Kind::paused: text = std::string(texts::kProviderPaused.in(language)); break;
+      case AiProviderFailure::Kind::unreadable: text = std::string(aict::kProviderUnreadable.in(language)); break;
+      case AiProviderFailure::Kind::timedOut: text = std::string(aict::kProviderTimedOut.in(language)); break;
+      case AiProviderFailure::Kind::unreachable: text = std::string(aict::kProviderUnreachable.in(language)); break;
+      case AiProviderFailure::Kind::paused: text = std::string(aict::kProviderPaused.in(language)); break;
     }
     text = "⚠️ " + text;
   } catch (const DeadlineExceededException&) {
     // The backend itself gave no answer within the client's wait.
-    text = "⚠️ " + std::string(texts::kProviderTimedOut.in(language));
+    text = "⚠️ " + std::string(aict::kProviderTimedOut.in(language));
   } catch (const AiBurstRateLimitException& e) {
-    text = "⏳ " + (e.errorText() && !e.errorText()->empty() ? *e.errorText() : std::string(texts::kBurst.in(language)));
+    text = "⏳ " + (e.errorText() && !e.errorText()->empty() ? *e.errorText() : std::string(aict::kBurst.in(language)));
   } catch (const UnauthenticatedException&) {
-    text = "⚠️ " + std::string(texts::kKeyRequiredStart.in(language)) +
-           std::string(aiProviderLabel(aiProviderTypeFromString(provider))) + std::string(texts::kKeyRequiredEnd.in(language));
+    text = "⚠️ " + std::string(aict::kKeyRequiredStart.in(language)) +
+           std::string(aiProviderLabel(aiProviderTypeFromString(provider))) + std::string(aict::kKeyRequiredEnd.in(language));
   } catch (const PermissionException&) {
-    text = "⚠️ " + std::string(texts::kInvalidKey.in(language));
+    text = "⚠️ " + std::string(aict::kInvalidKey.in(language));
   } catch (const GeneralException& e) {
     const std::string message = e.toString();
     if (contains(message, "503") || contains(message, "high demand") || contains(message, "UNAVAILABLE")) {
-      text = std::string(texts::kHighDemand.in(language));
+      text = std::string(aict::kHighDemand.in(language));
     } else if (contains(message, "500") || contains(message, "bad response")) {
-      text = std::string(texts::kServerError.in(language));
+      text = std::string(aict::kServerError.in(language));
     } else if (contains(message, "API key not valid")) {
-      text = std::string(texts::kInvalidKey.in(language));
+      text = std::string(aict::kInvalidKey.in(language));
     } else {
       text = message;
     }
@@ -461,8 +461,8 @@ void AiChatController::importLocalStrategy(const StrategyByMarket& strategy, con
   auto failed = [this, addUser, language](const std::string& error) {
     AppLog::e("Failed to import local fast-path strategy: " + error, kChatTag);
     addUser();
-    messages_.push_back(notice("⚠️ " + std::string(texts::kSaveFailedStart.in(language)) + error +
-                               std::string(texts::kSaveFailedEnd.in(language))));
+    messages_.push_back(notice("⚠️ " + std::string(aict::kSaveFailedStart.in(language)) + error +
+                               std::string(aict::kSaveFailedEnd.in(language))));
     publish();
   };
   // An update over the edited strategy keeps what the intake keeps; the converter gave its id.
@@ -476,9 +476,9 @@ void AiChatController::importLocalStrategy(const StrategyByMarket& strategy, con
     addUser();
     ChatMessage m;
     m.role = "model";
-    m.text = std::string(texts::kFastPathStart.in(language)) + s.name() + std::string(texts::kFastPathEnd.in(language));
+    m.text = std::string(aict::kFastPathStart.in(language)) + s.name() + std::string(aict::kFastPathEnd.in(language));
     if (!leftOut.empty()) {
-      m.text += "\n\n" + std::string(texts::kFastPathLeftOut.in(language));
+      m.text += "\n\n" + std::string(aict::kFastPathLeftOut.in(language));
       for (const std::string& line : leftOut) m.text += "\n• " + line;
     }
     m.model = "Fast-Path (0 tokens)";

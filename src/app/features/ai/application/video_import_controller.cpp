@@ -14,8 +14,6 @@
 
 namespace zedevid {
 
-namespace texts = video_import_texts;
-
 namespace {
 
 constexpr const char* kImportTag = "StrategyHubController";
@@ -87,23 +85,23 @@ void VideoImportController::fail(const std::string& raw) {
 void VideoImportController::analyzeCurrentUrl() {
   const std::string link(trim(state_.urlInput));
   if (link.empty()) {
-    state_.errorMessage = texts::kEmptyLink;
+    state_.errorMessage = video_import_texts::kEmptyLink;
     return publish();
   }
   if (!extractVideoId(link)) {
-    state_.errorMessage = texts::kBadLink;
+    state_.errorMessage = video_import_texts::kBadLink;
     return publish();
   }
   if (state_.isAnalyzing) return;
   state_.isAnalyzing = true;
-  state_.statusMessage = texts::kExtracting;
+  state_.statusMessage = video_import_texts::kExtracting;
   state_.errorMessage.reset();
   publish();
   deps_.extractTranscript(link, [this, alive = std::weak_ptr<int>(alive_), link](TranscriptResult result) {
     if (alive.expired()) return;
     if (!result.transcript) return fail(result.error);
     const VideoTranscript& t = *result.transcript;
-    if (trim(t.transcript).empty()) return fail(texts::kNoTranscript);
+    if (trim(t.transcript).empty()) return fail(video_import_texts::kNoTranscript);
     compile(Source{t.channelName.empty() ? "YouTube Creator" : t.channelName, t.duration, t.thumbnailUrl,
                    t.title.empty() ? "YouTube Trading Strategy" : t.title, t.transcript, t.videoId, link, t.sample});
   });
@@ -112,7 +110,7 @@ void VideoImportController::analyzeCurrentUrl() {
 void VideoImportController::analyzeManualTranscript(const std::optional<std::string>& title, const std::string& transcript) {
   const std::string notes(trim(transcript));
   if (notes.empty()) {
-    state_.errorMessage = texts::kEmptyNotes;
+    state_.errorMessage = video_import_texts::kEmptyNotes;
     return publish();
   }
   if (state_.isAnalyzing) return;
@@ -144,7 +142,7 @@ std::string VideoImportController::prompt(const std::string& title, const std::s
 
 void VideoImportController::compile(Source source) {
   state_.isAnalyzing = true;
-  state_.statusMessage = texts::kCompiling;
+  state_.statusMessage = video_import_texts::kCompiling;
   state_.errorMessage.reset();
   publish();
   // Only the provider the user chose: its key or no request.
@@ -170,7 +168,7 @@ void VideoImportController::onReply(Source source, const Json& reply) {
   const std::string text = reply.is_object() && reply.contains("text") && reply["text"].is_string()
                                ? reply["text"].get<std::string>()
                                : std::string();
-  if (text.empty()) return fail(texts::kNoResponse);
+  if (text.empty()) return fail(video_import_texts::kNoResponse);
   if (startsWith(text, "Error:")) return fail(text);
   std::optional<Json> map;
   try {
@@ -178,7 +176,7 @@ void VideoImportController::onReply(Source source, const Json& reply) {
   } catch (const std::exception& e) {
     AppLog::w(std::string("Strategy JSON refused: ") + e.what(), kImportTag);
   }
-  if (!map || !map->is_object()) return fail(texts::kNoJson);
+  if (!map || !map->is_object()) return fail(video_import_texts::kNoJson);
   const std::string userId = deps_.userId ? deps_.userId().value_or("") : std::string();
   std::optional<std::string> epic = deps_.workspaceEpic ? deps_.workspaceEpic() : std::nullopt;
   Json completed = AiChatController::completeMap(std::move(*map), std::nullopt, epic && !epic->empty() ? *epic : "EURUSD", userId);

@@ -28,12 +28,12 @@
 
 namespace zedevid {
 
-namespace t = ai_manager_texts;
+namespace amt = ai_manager_texts;
 
 namespace {
 
 const char* const kGoals[] = {"Maximize Pips", "Minimize Drawdown", "Balanced Growth"};
-const Tr* const kGoalLabels[] = {&t::kMaximizePips, &t::kMinimizeDrawdown, &t::kBalancedGrowth};
+const Tr* const kGoalLabels[] = {&amt::kMaximizePips, &amt::kMinimizeDrawdown, &amt::kBalancedGrowth};
 
 QFrame* card(QWidget* parent, const char* name) {
   auto* frame = new QFrame(parent);
@@ -84,7 +84,7 @@ ModalOverlay* confirmation(QWidget* host, const ScreenContext& context, const ch
   auto* text = roleLabel(TextStyle::bodyMedium, "confirmText", panel);
   text->setText(qs(question));
   auto* buttons = new QHBoxLayout;
-  auto* cancel = new QPushButton(qs(t::kCancel.str(context.language)), panel);
+  auto* cancel = new QPushButton(qs(amt::kCancel.str(context.language)), panel);
   cancel->setObjectName(QStringLiteral("confirmCancel"));
   auto* ok = new QPushButton(qs(confirm), panel);
   ok->setObjectName(QStringLiteral("confirmOk"));
@@ -113,15 +113,15 @@ ModalOverlay* confirmation(QWidget* host, const ScreenContext& context, const ch
 ModalOverlay* showAutonomousAiDisableDialog(QWidget* host, const ScreenContext& context, const std::string& strategyName,
                                             std::function<void(bool)> answered) {
   const Language l = context.language;
-  return confirmation(host, context, "autonomousAiDisableDialog", t::kTurnOffTitle.str(l),
-                      t::kTurnOffStart.str(l) + strategyName + t::kTurnOffEnd.str(l), t::kTurnOff.str(l),
+  return confirmation(host, context, "autonomousAiDisableDialog", amt::kTurnOffTitle.str(l),
+                      amt::kTurnOffStart.str(l) + strategyName + amt::kTurnOffEnd.str(l), amt::kTurnOff.str(l),
                       std::move(answered));
 }
 
 ModalOverlay* showDirectExecutionDialog(QWidget* host, const ScreenContext& context, std::function<void(bool)> answered) {
   const Language l = context.language;
-  return confirmation(host, context, "directExecutionDialog", t::kDirectTitle.str(l), t::kDirectQuestion.str(l),
-                      t::kAllow.str(l), std::move(answered));
+  return confirmation(host, context, "directExecutionDialog", amt::kDirectTitle.str(l), amt::kDirectQuestion.str(l),
+                      amt::kAllow.str(l), std::move(answered));
 }
 
 AiDecisionRow aiDecisionRow(const AiStrategyLog& log, Language language) {
@@ -141,7 +141,7 @@ AiDecisionRow aiDecisionRow(const AiStrategyLog& log, Language language) {
   } else if (present(log.marketContext)) {
     row.text = *log.marketContext;
   } else {
-    row.text = t::kDecisionLogged.str(language);
+    row.text = amt::kDecisionLogged.str(language);
   }
   if (decision && decision->biasDirection() == BiasDirection::bullish) {
     row.bias = "BULLISH";
@@ -152,7 +152,7 @@ AiDecisionRow aiDecisionRow(const AiStrategyLog& log, Language language) {
   } else if (decision) {
     row.bias = "NEUTRAL";
   } else {
-    row.bias = qs(t::kNeutral.str(language)).toUpper().toStdString();
+    row.bias = qs(amt::kNeutral.str(language)).toUpper().toStdString();
   }
   return row;
 }
@@ -352,16 +352,16 @@ AiInstructionsTab::AiInstructionsTab(AiInstructionsDeps deps, std::string strate
     const auto found = AiModelCatalog::findModel(model);
     showAiKeyDialog(window(), *deps_.keys, context_, found ? found->provider() : AiModelCatalog::deduceProvider(model));
   });
-  connect(reset_, &QPushButton::clicked, this, [this] { applyPreset(t::kDefaultDirectives); });
-  connect(presets_[0], &QPushButton::clicked, this, [this] { applyPreset(t::kCapitalShield); });
-  connect(presets_[1], &QPushButton::clicked, this, [this] { applyPreset(t::kTrendMomentum); });
-  connect(presets_[2], &QPushButton::clicked, this, [this] { applyPreset(t::kDefaultDirectives); });
+  connect(reset_, &QPushButton::clicked, this, [this] { applyPreset(amt::kDefaultDirectives); });
+  connect(presets_[0], &QPushButton::clicked, this, [this] { applyPreset(amt::kCapitalShield); });
+  connect(presets_[1], &QPushButton::clicked, this, [this] { applyPreset(amt::kTrendMomentum); });
+  connect(presets_[2], &QPushButton::clicked, this, [this] { applyPreset(amt::kDefaultDirectives); });
   connect(directives_, &QPlainTextEdit::textChanged, this, [this] { render(); });
   connect(save_, &QPushButton::clicked, this, [this] {
     if (controller_->state().isSaving) return;
     std::weak_ptr<int> alive = alive_;
     controller_->saveSettings(directives_->toPlainText().toStdString(), [this, alive](const AiManagerWrite& w) {
-      if (!alive.expired()) report(w, t::kSaved.str(context_.language));
+      if (!alive.expired()) report(w, amt::kSaved.str(context_.language));
     });
   });
   auto openThoughts = [this] {
@@ -390,14 +390,14 @@ void AiInstructionsTab::onStrategy(const std::optional<StrategyByMarket>& strate
 void AiInstructionsTab::fillDirectives() {
   if (!strategy_ && !filledFor_.empty()) return;
   const std::string stored = strategy_ && strategy_->aiManager() ? strategy_->aiManager()->systemPrompt() : "";
-  const std::string text = trim(stored).empty() ? std::string(t::kDefaultDirectives) : stored;
+  const std::string text = trim(stored).empty() ? std::string(amt::kDefaultDirectives) : stored;
   directives_->setPlainText(qs(text));
   if (strategy_) filledFor_ = strategyId_;
 }
 
 void AiInstructionsTab::applyPreset(const char* text) {
   directives_->setPlainText(qs(std::string(trim(text))));
-  message_->setText(qs(t::kPresets.str(context_.language)));
+  message_->setText(qs(amt::kPresets.str(context_.language)));
   message_->setStyleSheet(QString());
   message_->show();
 }
@@ -410,7 +410,7 @@ void AiInstructionsTab::onAutonomousToggled(bool on) {
     autonomous_->toggleAutonomousAi(value, strategy, [this, alive, strategy, value](const AiManagerWrite& w) {
       if (alive.expired()) return;
       const Language l = context_.language;
-      report(w, (value ? t::kEnabledFor.str(l) : t::kDisabledFor.str(l)) + strategy.name());
+      report(w, (value ? amt::kEnabledFor.str(l) : amt::kDisabledFor.str(l)) + strategy.name());
     });
   };
   if (on) return toggle(true);
@@ -453,8 +453,8 @@ QString AiInstructionsTab::directives() const { return directives_->toPlainText(
 
 std::vector<bool> AiInstructionsTab::highlightedPresets() const {
   const std::string text(trim(directives_->toPlainText().toStdString()));
-  const bool shield = contains(text, t::kCapitalShieldMarker);
-  const bool trend = contains(text, t::kTrendMomentumMarker);
+  const bool shield = contains(text, amt::kCapitalShieldMarker);
+  const bool trend = contains(text, amt::kTrendMomentumMarker);
   return {shield, trend, !shield && !trend};
 }
 
@@ -465,36 +465,36 @@ void AiInstructionsTab::render() {
   rendering_ = true;
   const Language l = context_.language;
   const AiInstructionsState& s = controller_->state();
-  title_->setText(qs(t::kTitle.str(l)));
-  subtitle_->setText(qs(t::kSubtitle.str(l)));
-  liveThoughts_->setText(qs(t::kLiveThoughts.str(l)));
+  title_->setText(qs(amt::kTitle.str(l)));
+  subtitle_->setText(qs(amt::kSubtitle.str(l)));
+  liveThoughts_->setText(qs(amt::kLiveThoughts.str(l)));
 
   const bool on = strategy_ && autonomous_->state().resolveAiEnabled(*strategy_);
-  autonomousTitle_->setText(qs(t::kAutonomous.str(l)));
-  setBadge(autonomousBadge_, on ? t::kActive.str(l) : t::kOff.str(l), on ? "#22c55e" : "#94a3b8");
-  autonomousLine_->setText(qs(t::kAutonomousLine.str(l)));
+  autonomousTitle_->setText(qs(amt::kAutonomous.str(l)));
+  setBadge(autonomousBadge_, on ? amt::kActive.str(l) : amt::kOff.str(l), on ? "#22c55e" : "#94a3b8");
+  autonomousLine_->setText(qs(amt::kAutonomousLine.str(l)));
   autonomousSwitch_->setChecked(on);
   autonomousSwitch_->setEnabled(strategy_ && !autonomous_->state().isUpdating(strategyId_));
 
-  modelTitle_->setText(qs(t::kModel.str(l)));
+  modelTitle_->setText(qs(amt::kModel.str(l)));
   int modelIndex = model_->findData(qs(s.provider));
   if (modelIndex < 0) modelIndex = model_->findData(QStringLiteral("gpt-4o"));
   if (modelIndex < 0) modelIndex = 0;
   model_->setCurrentIndex(modelIndex);
-  keyTitle_->setText(qs(t::kApiKey.str(l)));
+  keyTitle_->setText(qs(amt::kApiKey.str(l)));
   const auto known = AiModelCatalog::findModel(s.provider);
   const AiProviderType providerType = known ? known->provider() : AiModelCatalog::deduceProvider(s.provider);
   const bool hasKey = deps_.keys && deps_.keys->key(providerType).has_value();
   keyButton_->setVisible(deps_.keys != nullptr);
   keyButton_->setText(qs(std::string(aiProviderLabel(providerType)) + " · " +
-                         (hasKey ? "✓ " + t::kKeyStored.str(l) : "+ " + t::kKeyMissing.str(l))));
+                         (hasKey ? "✓ " + amt::kKeyStored.str(l) : "+ " + amt::kKeyMissing.str(l))));
   keyButton_->setStyleSheet(hasKey ? QStringLiteral("color: #22c55e;") : QStringLiteral("color: #f59e0b;"));
 
-  directivesTitle_->setText(qs(t::kDirectives.str(l)));
-  reset_->setText(qs(t::kReset.str(l)));
-  directivesLine_->setText(qs(t::kDirectivesLine.str(l)));
-  presetsTitle_->setText(qs(t::kPresets.str(l)));
-  const Tr* chipTexts[] = {&t::kCapitalShieldChip, &t::kTrendMomentumChip, &t::kBalancedChip};
+  directivesTitle_->setText(qs(amt::kDirectives.str(l)));
+  reset_->setText(qs(amt::kReset.str(l)));
+  directivesLine_->setText(qs(amt::kDirectivesLine.str(l)));
+  presetsTitle_->setText(qs(amt::kPresets.str(l)));
+  const Tr* chipTexts[] = {&amt::kCapitalShieldChip, &amt::kTrendMomentumChip, &amt::kBalancedChip};
   const auto lit = highlightedPresets();
   for (std::size_t i = 0; i < presets_.size(); ++i) {
     presets_[i]->setText(qs(chipTexts[i]->str(l)));
@@ -503,22 +503,22 @@ void AiInstructionsTab::render() {
                                                        "border-radius: 12px; padding: 3px 10px; }")
                                       : QStringLiteral("QPushButton { border: 1px solid #475569; border-radius: 12px; padding: 3px 10px; }"));
   }
-  directives_->setPlaceholderText(qs(t::kHint.str(l)));
+  directives_->setPlaceholderText(qs(amt::kHint.str(l)));
 
-  permissionsTitle_->setText(qs(t::kPermissions.str(l)));
-  directTitle_->setText(qs(t::kDirect.str(l)));
-  setBadge(directBadge_, s.allowDirectExecution ? t::kDirectOn.str(l) : t::kDirectOff.str(l),
+  permissionsTitle_->setText(qs(amt::kPermissions.str(l)));
+  directTitle_->setText(qs(amt::kDirect.str(l)));
+  setBadge(directBadge_, s.allowDirectExecution ? amt::kDirectOn.str(l) : amt::kDirectOff.str(l),
            s.allowDirectExecution ? "#f59e0b" : "#94a3b8");
-  directLine_->setText(qs(t::kDirectLine.str(l)));
+  directLine_->setText(qs(amt::kDirectLine.str(l)));
   directSwitch_->setChecked(s.allowDirectExecution);
-  directWarning_->setText(qs(t::kDirectWarning.str(l)));
+  directWarning_->setText(qs(amt::kDirectWarning.str(l)));
   directWarning_->setVisible(s.allowDirectExecution);
-  haltTitle_->setText(qs(t::kHalt.str(l)));
-  setBadge(haltBadge_, s.allowHalt ? t::kHaltOn.str(l) : t::kHaltOff.str(l), s.allowHalt ? "#22c55e" : "#94a3b8");
-  haltLine_->setText(qs(t::kHaltLine.str(l)));
+  haltTitle_->setText(qs(amt::kHalt.str(l)));
+  setBadge(haltBadge_, s.allowHalt ? amt::kHaltOn.str(l) : amt::kHaltOff.str(l), s.allowHalt ? "#22c55e" : "#94a3b8");
+  haltLine_->setText(qs(amt::kHaltLine.str(l)));
   haltSwitch_->setChecked(s.allowHalt);
-  goalTitle_->setText(qs(t::kGoal.str(l)));
-  goalLine_->setText(qs(t::kGoalLine.str(l)));
+  goalTitle_->setText(qs(amt::kGoal.str(l)));
+  goalLine_->setText(qs(amt::kGoalLine.str(l)));
   for (int i = 0; i < 3; ++i) goal_->setItemText(i, qs(kGoalLabels[i]->str(l)));
   // A stored goal outside the three stays shown as it is stored.
   while (goal_->count() > 3) goal_->removeItem(3);
@@ -529,11 +529,11 @@ void AiInstructionsTab::render() {
   }
   goal_->setCurrentIndex(goalIndex);
 
-  save_->setText(qs(s.isSaving ? t::kSaving.str(l) : t::kSave.str(l)));
+  save_->setText(qs(s.isSaving ? amt::kSaving.str(l) : amt::kSave.str(l)));
   save_->setEnabled(!s.isSaving && strategy_.has_value());
 
-  recentTitle_->setText(qs(t::kRecent.str(l)));
-  viewThoughts_->setText(qs(t::kViewThoughts.str(l)));
+  recentTitle_->setText(qs(amt::kRecent.str(l)));
+  viewThoughts_->setText(qs(amt::kViewThoughts.str(l)));
   while (auto* item = recentRows_->takeAt(0)) {
     delete item->widget();  // rows hold no handler that could be running now
     delete item;
@@ -544,7 +544,7 @@ void AiInstructionsTab::render() {
     recentRows_->addWidget(loading);
   } else if (logs_.empty()) {
     auto* empty = roleLabel(TextStyle::labelMuted, "aiRecentEmpty", this);
-    empty->setText(qs(t::kNoLogs.str(l)));
+    empty->setText(qs(amt::kNoLogs.str(l)));
     recentRows_->addWidget(empty);
   } else {
     for (std::size_t i = 0; i < logs_.size() && i < 3; ++i) {

@@ -20,12 +20,12 @@
 
 namespace zedevid {
 
-namespace t = ai_manager_texts;
+namespace amt = ai_manager_texts;
 
 namespace {
 
-const Tr* const kFilterLabels[] = {&t::kFilterAll,     &t::kFilterBullish, &t::kFilterBearish,
-                                   &t::kFilterNeutral, &t::kFilterVetoed,  &t::kFilterBreaker};
+const Tr* const kFilterLabels[] = {&amt::kFilterAll,     &amt::kFilterBullish, &amt::kFilterBearish,
+                                   &amt::kFilterNeutral, &amt::kFilterVetoed,  &amt::kFilterBreaker};
 const char* const kFilterAccents[] = {"#6366f1", "#22c55e", "#ef4444", "#6366f1", "#ef4444", "#ef4444"};
 
 std::string clock(const DateTime& at) {
@@ -53,7 +53,7 @@ AiThoughtsPanel::AiThoughtsPanel(ProviderContainer& container, StrategyByMarket 
   badge_->setObjectName(QStringLiteral("aiThoughtsState"));
   auto* live = new QLabel(this);
   live->setObjectName(QStringLiteral("aiThoughtsLive"));
-  live->setText(QStringLiteral("● ") + qs(t::kLiveStream.str(context.language)));
+  live->setText(QStringLiteral("● ") + qs(amt::kLiveStream.str(context.language)));
   live->setStyleSheet(QStringLiteral("color: #22c55e; font-size: 10px; font-weight: 600;"));
   titleRow->addWidget(title_);
   titleRow->addWidget(badge_);
@@ -172,16 +172,16 @@ void AiThoughtsPanel::setQuery(const std::string& query) {
 void AiThoughtsPanel::render() {
   const Language l = context_.language;
   const bool on = autonomous_->state().resolveAiEnabled(strategy_);
-  title_->setText(qs(t::kThoughtsTitle.str(l)));
-  badge_->setText(qs(on ? t::kActive.str(l) : t::kOff.str(l)));
+  title_->setText(qs(amt::kThoughtsTitle.str(l)));
+  badge_->setText(qs(on ? amt::kActive.str(l) : amt::kOff.str(l)));
   badge_->setStyleSheet(on ? QStringLiteral("color: #22c55e; font-weight: 600;") : QStringLiteral("color: #94a3b8;"));
-  std::string sub = t::kStreamFor.str(l) + strategy_.name();
-  if (!logs_.empty()) sub += " · " + std::to_string(logs_.size()) + t::kThoughtsCount.str(l);
+  std::string sub = amt::kStreamFor.str(l) + strategy_.name();
+  if (!logs_.empty()) sub += " · " + std::to_string(logs_.size()) + amt::kThoughtsCount.str(l);
   subtitle_->setText(qs(sub));
   subtitle_->setStyleSheet(QString());
-  search_->setToolTip(qs(searchOpen_ ? t::kSearchClose.str(l) : t::kSearchOpen.str(l)));
+  search_->setToolTip(qs(searchOpen_ ? amt::kSearchClose.str(l) : amt::kSearchOpen.str(l)));
   search_->setStyleSheet(query_.empty() ? QString() : QStringLiteral("color: #6366f1;"));
-  searchField_->setPlaceholderText(qs(t::kSearchHint.str(l)));
+  searchField_->setPlaceholderText(qs(amt::kSearchHint.str(l)));
   searchField_->setVisible(!logs_.empty() && (searchOpen_ || !query_.empty()));
 
   const auto counts = countThoughts(logs_);
@@ -207,10 +207,10 @@ void AiThoughtsPanel::render() {
     rows_->addWidget(loading);
   } else if (logs_.empty()) {
     auto* empty = roleLabel(TextStyle::titleSmall, "aiThoughtsEmpty", list_);
-    empty->setText(qs(t::kNoThoughts.str(l)));
+    empty->setText(qs(amt::kNoThoughts.str(l)));
     empty->setAlignment(Qt::AlignCenter);
     auto* line = roleLabel(TextStyle::labelMuted, "aiThoughtsEmptyLine", list_);
-    line->setText(qs(t::kNoLogs.str(l)));
+    line->setText(qs(amt::kNoLogs.str(l)));
     line->setAlignment(Qt::AlignCenter);
     rows_->addWidget(empty);
     rows_->addWidget(line);
@@ -218,7 +218,7 @@ void AiThoughtsPanel::render() {
     const auto shown = filterThoughts(logs_, filter_, query_);
     if (shown.empty()) {
       auto* none = roleLabel(TextStyle::labelMuted, "aiThoughtsNoMatch", list_);
-      none->setText(qs(t::kNoMatch.str(l)));
+      none->setText(qs(amt::kNoMatch.str(l)));
       none->setAlignment(Qt::AlignCenter);
       rows_->addWidget(none);
     }
@@ -230,7 +230,7 @@ void AiThoughtsPanel::render() {
       auto* v = new QVBoxLayout(card);
       auto* head = new QHBoxLayout;
       auto* when = roleLabel(TextStyle::monoCaption, "thoughtTime", card);
-      when->setText(qs(clock(shown[i].createdAt) + (i == 0 ? "  · " + t::kLatest.str(l) : std::string())));
+      when->setText(qs(clock(shown[i].createdAt) + (i == 0 ? "  · " + amt::kLatest.str(l) : std::string())));
       when->setWordWrap(false);
       auto* bias = roleLabel(row.tone > 0 ? TextStyle::valuePositive : row.tone < 0 ? TextStyle::valueNegative
                                                                                    : TextStyle::labelMuted,
@@ -249,10 +249,10 @@ void AiThoughtsPanel::render() {
   }
   rows_->addStretch(1);
 
-  footerLabel_->setText(qs(t::kAutonomous.str(l)));
+  footerLabel_->setText(qs(amt::kAutonomous.str(l)));
   footerSwitch_->setChecked(on);
   footerSwitch_->setEnabled(!autonomous_->state().isUpdating(strategy_.id()));
-  close_->setText(qs(t::kClose.str(l)));
+  close_->setText(qs(amt::kClose.str(l)));
 }
 
 ModalOverlay* showAiThoughtsDialog(QWidget* host, ProviderContainer& container, const StrategyByMarket& strategy,

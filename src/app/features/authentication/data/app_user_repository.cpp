@@ -51,7 +51,7 @@ bool flag(const Json& row, const char* key) {
   return v->get<bool>();
 }
 
-std::vector<std::string> texts(const Json& row, const char* key) {
+std::vector<std::string> textList(const Json& row, const char* key) {
   std::vector<std::string> out;
   const Json* v = field(row, key);
   if (!v) return out;
@@ -92,8 +92,8 @@ AppUserModel AppUserModel::fromJson(const Json& row) {
   }
   m.loginCount = integer(row, "login_count");
   m.avatarUrl = optText(row, "avatar_url");
-  m.favoriteIndicators = texts(row, "favorite_indicators");
-  m.favoriteStrategies = texts(row, "favorite_strategies");
+  m.favoriteIndicators = textList(row, "favorite_indicators");
+  m.favoriteStrategies = textList(row, "favorite_strategies");
   m.disclaimerAccepted = flag(row, "disclaimer_accepted");
   m.disclaimerAcceptedAt = optTime(row, "disclaimer_accepted_at");
   m.hasSeenWalkthrough = flag(row, "has_seen_walkthrough");

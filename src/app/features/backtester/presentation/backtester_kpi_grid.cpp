@@ -14,7 +14,7 @@
 
 namespace zedevid {
 
-namespace texts = backtester_texts;
+namespace bkt = backtester_texts;
 
 namespace {
 
@@ -90,8 +90,8 @@ void BacktesterKpiGrid::relayout(int width) {
 void BacktesterKpiGrid::render() {
   const Language l = language_;
   const BacktesterKpiGridState& s = state_;
-  const Tr titles[] = {texts::kNetProfit, texts::kWinRate, texts::kProfitFactor,
-                       texts::kSharpe,    texts::kMaxDrawdown, texts::kTotalTrades};
+  const Tr titles[] = {bkt::kNetProfit, bkt::kWinRate, bkt::kProfitFactor,
+                       bkt::kSharpe,    bkt::kMaxDrawdown, bkt::kTotalTrades};
   const std::string values[] = {
       kpiSignedFixed(s.netPnl, 2, s.isProfitable) + " " + currency_,
       toStringAsFixed(s.winRatePercent, 1) + "%",
@@ -102,17 +102,17 @@ void BacktesterKpiGrid::render() {
   };
   const std::string subtitles[] = {
       (s.isProfitable ? "\u25B2 " : "\u25BC ") + kpiSignedFixed(s.netPnlPercent, 1, s.isProfitable) + "%",
-      std::to_string(s.winningTrades) + texts::kWins.str(l) + std::to_string(s.losingTrades) + texts::kLosses.str(l),
-      texts::kGrossRatio.str(l),
+      std::to_string(s.winningTrades) + bkt::kWins.str(l) + std::to_string(s.losingTrades) + bkt::kLosses.str(l),
+      bkt::kGrossRatio.str(l),
       "Sortino: " + s.sortinoText,
       "Calmar: " + s.calmarText,
-      texts::kAudited.str(l),
+      bkt::kAudited.str(l),
   };
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     Tile& t = tiles_[i];
     t.title->setText(qs(titles[i].in(l)));
-    t.title->setToolTip(qs(texts::kDescriptions[i].in(l)));
-    t.frame->setToolTip(qs(texts::kDescriptions[i].in(l)));
+    t.title->setToolTip(qs(bkt::kDescriptions[i].in(l)));
+    t.frame->setToolTip(qs(bkt::kDescriptions[i].in(l)));
     t.value->setText(qs(values[i]));
     t.subtitle->setText(qs(subtitles[i]));
   }

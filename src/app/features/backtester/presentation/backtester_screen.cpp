@@ -37,7 +37,7 @@
 
 namespace zedevid {
 
-namespace texts = backtester_texts;
+namespace bkt = backtester_texts;
 
 // Outside the unnamed namespace: the page stack below, declared in the header, holds one.
 // The stock stack asks every page for its height on each layout pass, its widget's item going
@@ -120,18 +120,18 @@ QString backtesterRunErrorText(const AppExceptionPtr& error, Language l) {
     const QString subject = qs(refused->subject());
     switch (refused->refusal()) {
       case BacktestRefusal::startAfterEnd:
-        return qs(texts::kRefusedStartAfterEnd.in(l));
+        return qs(bkt::kRefusedStartAfterEnd.in(l));
       case BacktestRefusal::noCandleInRange:
-        return qs(texts::kRefusedNoCandleA.in(l)) + subject + qs(texts::kRefusedNoCandleB.in(l));
+        return qs(bkt::kRefusedNoCandleA.in(l)) + subject + qs(bkt::kRefusedNoCandleB.in(l));
       case BacktestRefusal::finerTimeframeMissing:
-        return qs(texts::kRefusedFinerA.in(l)) + subject + qs(texts::kRefusedFinerB.in(l));
+        return qs(bkt::kRefusedFinerA.in(l)) + subject + qs(bkt::kRefusedFinerB.in(l));
       case BacktestRefusal::syntheticSeries:
-        return qs(texts::kRefusedSyntheticA.in(l)) + subject + qs(texts::kRefusedSyntheticB.in(l));
+        return qs(bkt::kRefusedSyntheticA.in(l)) + subject + qs(bkt::kRefusedSyntheticB.in(l));
       case BacktestRefusal::fileResolutionMismatch:
-        return qs(texts::kRefusedFileResolutionA.in(l)) + subject + QStringLiteral(").");
+        return qs(bkt::kRefusedFileResolutionA.in(l)) + subject + QStringLiteral(").");
     }
   }
-  if (error && error->typeName() == "NotFoundException") return qs(texts::kRefusedFewCandles.in(l));
+  if (error && error->typeName() == "NotFoundException") return qs(bkt::kRefusedFewCandles.in(l));
   return qs(getExceptionString(error.get(), l));
 }
 
@@ -147,42 +147,42 @@ QString backtesterMessageText(const BacktesterMessage& m, Language l) {
   using Id = BacktesterMessageId;
   switch (m.id) {
     case Id::runFailed:
-      return qs(texts::kFailed.in(l)) + backtesterRunErrorText(m.error, l);
+      return qs(bkt::kFailed.in(l)) + backtesterRunErrorText(m.error, l);
     case Id::backtestCompleted:
-      return qs(texts::kMsgCompletedA.in(l)) + backtesterArg(m, 0) + qs(texts::kMsgCompletedB.in(l));
+      return qs(bkt::kMsgCompletedA.in(l)) + backtesterArg(m, 0) + qs(bkt::kMsgCompletedB.in(l));
     case Id::journalExported:
-      return qs(texts::kMsgJournalExported.in(l));
+      return qs(bkt::kMsgJournalExported.in(l));
     case Id::journalExportFailed:
-      return qs(texts::kMsgJournalFailed.in(l)) + backtesterWhy(m, 0, l);
+      return qs(bkt::kMsgJournalFailed.in(l)) + backtesterWhy(m, 0, l);
     case Id::auditExported:
-      return qs(texts::kMsgAuditExported.in(l));
+      return qs(bkt::kMsgAuditExported.in(l));
     case Id::auditExportFailed:
-      return qs(texts::kMsgAuditFailed.in(l)) + backtesterWhy(m, 0, l);
+      return qs(bkt::kMsgAuditFailed.in(l)) + backtesterWhy(m, 0, l);
     case Id::monteCarloFailed:
-      return qs(texts::kMsgMonteCarloFailed.in(l)) + backtesterWhy(m, 0, l);
+      return qs(bkt::kMsgMonteCarloFailed.in(l)) + backtesterWhy(m, 0, l);
     case Id::walkForwardNeedsCandles:
-      return qs(texts::kMsgWalkForwardNeedsA.in(l)) + backtesterArg(m, 0) + qs(texts::kMsgWalkForwardNeedsB.in(l));
+      return qs(bkt::kMsgWalkForwardNeedsA.in(l)) + backtesterArg(m, 0) + qs(bkt::kMsgWalkForwardNeedsB.in(l));
     case Id::walkForwardFailed:
-      return qs(texts::kMsgWalkForwardFailed.in(l)) + backtesterWhy(m, 0, l);
+      return qs(bkt::kMsgWalkForwardFailed.in(l)) + backtesterWhy(m, 0, l);
     case Id::optimizationNeedsCandles:
-      return qs(texts::kMsgOptimizationNeeds.in(l));
+      return qs(bkt::kMsgOptimizationNeeds.in(l));
     case Id::optimizationFailed:
-      return qs(texts::kMsgOptimizationFailed.in(l)) + backtesterWhy(m, 0, l);
+      return qs(bkt::kMsgOptimizationFailed.in(l)) + backtesterWhy(m, 0, l);
     case Id::parametersAdopted:
-      return qs(texts::kMsgAdoptedA.in(l)) + backtesterArg(m, 0) + qs(texts::kMsgAdoptedB.in(l)) + backtesterArg(m, 1) +
+      return qs(bkt::kMsgAdoptedA.in(l)) + backtesterArg(m, 0) + qs(bkt::kMsgAdoptedB.in(l)) + backtesterArg(m, 1) +
              QStringLiteral(")");
     case Id::crisisFailed:
-      return qs(texts::kMsgCrisisFailed.in(l)) + backtesterWhy(m, 0, l);
+      return qs(bkt::kMsgCrisisFailed.in(l)) + backtesterWhy(m, 0, l);
     case Id::portfolioFailed:
-      return qs(texts::kMsgPortfolioFailed.in(l)) + backtesterWhy(m, 0, l);
+      return qs(bkt::kMsgPortfolioFailed.in(l)) + backtesterWhy(m, 0, l);
     case Id::portfolioAssetFailed:
-      return qs(texts::kMsgPortfolioFailed.in(l)) + backtesterArg(m, 0) + QStringLiteral(": ") + backtesterWhy(m, 1, l);
+      return qs(bkt::kMsgPortfolioFailed.in(l)) + backtesterArg(m, 0) + QStringLiteral(": ") + backtesterWhy(m, 1, l);
     case Id::datasetNotStored:
       return backtesterArg(m, 0);
     case Id::backtestCancelled:
-      return qs(texts::kMsgCancelled.in(l));
+      return qs(bkt::kMsgCancelled.in(l));
     case Id::deploymentNeedsRunner:
-      return qs((backtesterArg(m, 0) == QStringLiteral("live") ? texts::kMsgLiveNeedsRunner : texts::kMsgPaperNeedsRunner).in(l));
+      return qs((backtesterArg(m, 0) == QStringLiteral("live") ? bkt::kMsgLiveNeedsRunner : bkt::kMsgPaperNeedsRunner).in(l));
   }
   return qs(unexpectedErrorText(l));
 }
@@ -202,13 +202,13 @@ QString backtesterShortNumber(double value, int digits) {
 QString backtesterFinancingText(const FinancingRate& rate, Language l) {
   switch (rate.kind) {
     case FinancingRate::Kind::none:
-      return qs(texts::kHeaderNoFinancing.in(l));
+      return qs(bkt::kHeaderNoFinancing.in(l));
     case FinancingRate::Kind::shareOfValuePerNight:
-      return backtesterShortNumber(rate.value * 100.0, 4) + qs(texts::kHeaderOfValue.in(l));
+      return backtesterShortNumber(rate.value * 100.0, 4) + qs(bkt::kHeaderOfValue.in(l));
     case FinancingRate::Kind::shareOfValuePerYear:
-      return backtesterShortNumber(rate.value * 100.0, 4) + qs(texts::kHeaderOfValueYear.in(l));
+      return backtesterShortNumber(rate.value * 100.0, 4) + qs(bkt::kHeaderOfValueYear.in(l));
     case FinancingRate::Kind::pipsPerNight:
-      return backtesterShortNumber(rate.value, 4) + qs(texts::kHeaderPips.in(l));
+      return backtesterShortNumber(rate.value, 4) + qs(bkt::kHeaderPips.in(l));
   }
   return {};
 }
@@ -219,33 +219,33 @@ QString backtesterCostsText(const RunCosts& c, Language l) {
   const QString dot = QStringLiteral(" · ");
   const QString broker = qs(displayName(c.broker));
   // French elides "de" before a vowel ("Coûts d'Alpaca").
-  QString costsOf = qs(texts::kHeaderCostsOf.in(l));
+  QString costsOf = qs(bkt::kHeaderCostsOf.in(l));
   if (l == Language::fr && !broker.isEmpty() && QStringLiteral("AEIOUYaeiouy").contains(broker.front())) {
-    costsOf = qs(texts::kHeaderCostsOfElided.in(l));
+    costsOf = qs(bkt::kHeaderCostsOfElided.in(l));
   }
   QString text = costsOf + broker + QStringLiteral(": ") +
-                 qs(texts::kHeaderSpread.in(l)) + backtesterShortNumber(c.spreadPips.min(), 2) + QStringLiteral("–") +
-                 backtesterShortNumber(c.spreadPips.max(), 2) + qs(texts::kHeaderPips.in(l)) +
-                 qs(texts::kHeaderPipOf.in(l)) + qs(formatDouble(c.pipSize)) + QStringLiteral(")") + dot;
+                 qs(bkt::kHeaderSpread.in(l)) + backtesterShortNumber(c.spreadPips.min(), 2) + QStringLiteral("–") +
+                 backtesterShortNumber(c.spreadPips.max(), 2) + qs(bkt::kHeaderPips.in(l)) +
+                 qs(bkt::kHeaderPipOf.in(l)) + qs(formatDouble(c.pipSize)) + QStringLiteral(")") + dot;
   if (c.financingLong.kind == FinancingRate::Kind::none && c.financingShort.kind == FinancingRate::Kind::none) {
-    text += qs(texts::kHeaderNoFinancing.in(l));
+    text += qs(bkt::kHeaderNoFinancing.in(l));
   } else {
-    text += qs(texts::kHeaderFinancing.in(l)) + backtesterFinancingText(c.financingLong, l) +
-            qs(texts::kHeaderShort.in(l)) + backtesterFinancingText(c.financingShort, l);
+    text += qs(bkt::kHeaderFinancing.in(l)) + backtesterFinancingText(c.financingLong, l) +
+            qs(bkt::kHeaderShort.in(l)) + backtesterFinancingText(c.financingShort, l);
   }
-  text += dot + qs(texts::kHeaderCommission.in(l)) + backtesterShortNumber(c.commissionRate, 4);
+  text += dot + qs(bkt::kHeaderCommission.in(l)) + backtesterShortNumber(c.commissionRate, 4);
   switch (c.commissionType) {
     case CommissionType::percent:
-      text += qs(texts::kHeaderOfTradeValue.in(l));
+      text += qs(bkt::kHeaderOfTradeValue.in(l));
       break;
     case CommissionType::perOrder:
-      text += qs(texts::kHeaderPerOrder.in(l));
+      text += qs(bkt::kHeaderPerOrder.in(l));
       break;
     case CommissionType::perContract:
-      text += qs(texts::kHeaderPerContract.in(l));
+      text += qs(bkt::kHeaderPerContract.in(l));
       break;
   }
-  text += qs((c.strategyCommission ? texts::kHeaderStrategyCommission : texts::kHeaderBrokerCommission).in(l));
+  text += qs((c.strategyCommission ? bkt::kHeaderStrategyCommission : bkt::kHeaderBrokerCommission).in(l));
   return text;
 }
 
@@ -678,9 +678,9 @@ void BacktesterScreen::applyRoute(const BacktesterRouteParams& route) {
 }
 
 QString BacktesterScreen::runError(const AppExceptionPtr& error) const {
-  if (error && (error->typeName() == "PreconditionException")) return qs(texts::kRefusedSoon.in(language_));
-  if (error && (error->typeName() == "InvalidArgumentException")) return qs(texts::kRefusedNeeds.in(language_));
-  return qs(texts::kFailed.in(language_)) + qs(getExceptionString(error.get(), language_));
+  if (error && (error->typeName() == "PreconditionException")) return qs(bkt::kRefusedSoon.in(language_));
+  if (error && (error->typeName() == "InvalidArgumentException")) return qs(bkt::kRefusedNeeds.in(language_));
+  return qs(bkt::kFailed.in(language_)) + qs(getExceptionString(error.get(), language_));
 }
 
 void BacktesterScreen::run() {
@@ -697,8 +697,8 @@ void BacktesterScreen::render() {
   rendering_ = true;
   const Language l = language_;
   const BacktesterState& s = controller_->state();
-  title_->setText(qs(texts::kBannerTitle.in(l)));
-  dismiss_->setText(qs(texts::kDismiss.in(l)));
+  title_->setText(qs(bkt::kBannerTitle.in(l)));
+  dismiss_->setText(qs(bkt::kDismiss.in(l)));
 
   // The message bar: a refused click, else the run's failure or success.
   std::optional<QString> text = refusal_;
@@ -720,14 +720,14 @@ void BacktesterScreen::render() {
   pages_->setCurrentIndex(s.isLoading ? 1 : s.backtestReport ? 2 : 0);
 
   // Steps.
-  const Tr stepTexts[] = {texts::kStepStrategy, texts::kStepData, texts::kStepProperties};
+  const Tr stepTexts[] = {bkt::kStepStrategy, bkt::kStepData, bkt::kStepProperties};
   for (int i = 0; i < 3; ++i) {
     stepButtons_[i]->setText(qs(stepTexts[i].in(l)));
     stepButtons_[i]->setChecked(static_cast<int>(s.step) == i);
   }
   steps_->setCurrentIndex(static_cast<int>(s.step));
 
-  strategyLabel_->setText(qs(texts::kChooseStrategy.in(l)));
+  strategyLabel_->setText(qs(bkt::kChooseStrategy.in(l)));
   strategyPicker_->clear();
   int selected = -1;
   for (const StrategyByMarket& strategy : s.strategies) {
@@ -736,9 +736,9 @@ void BacktesterScreen::render() {
   }
   strategyPicker_->setCurrentIndex(selected);
   if (s.isFetchingConfig) {
-    strategyInfo_->setText(qs(texts::kLoadingStrategy.in(l)));
+    strategyInfo_->setText(qs(bkt::kLoadingStrategy.in(l)));
   } else if (s.strategies.empty() && !s.isFetchingStrategies) {
-    strategyInfo_->setText(qs(texts::kNoStrategies.in(l)));
+    strategyInfo_->setText(qs(bkt::kNoStrategies.in(l)));
   } else if (s.strategyConfig) {
     std::string info = s.strategyConfig->epic();
     if (!s.strategyConfig->resolutions().empty()) info += " · " + std::string(enumName(s.strategyConfig->resolutions().front()));
@@ -747,13 +747,13 @@ void BacktesterScreen::render() {
     strategyInfo_->clear();
   }
 
-  modeLive_->setText(qs(texts::kLiveMarket.in(l)));
-  modeCsv_->setText(qs(texts::kCsvImport.in(l)));
+  modeLive_->setText(qs(bkt::kLiveMarket.in(l)));
+  modeCsv_->setText(qs(bkt::kCsvImport.in(l)));
   modeLive_->setChecked(!s.isCsvMode());
   modeCsv_->setChecked(s.isCsvMode());
-  symbolLabel_->setText(qs(texts::kSymbol.in(l)));
+  symbolLabel_->setText(qs(bkt::kSymbol.in(l)));
   if (!epicField_->hasFocus()) epicField_->setText(qs(s.epic));
-  distributorLabel_->setText(qs(texts::kDistributor.in(l)));
+  distributorLabel_->setText(qs(bkt::kDistributor.in(l)));
   // A source that left the list (an account unlinked) stays chosen; the first entry shows.
   distributorPicker_->setCurrentIndex(std::max(0, distributorPicker_->findData(qs(s.distributorId))));
   for (QWidget* w : std::initializer_list<QWidget*>{distributorLabel_, distributorPicker_}) w->setVisible(!s.isCsvMode());
@@ -764,75 +764,75 @@ void BacktesterScreen::render() {
   basketPicker_->setVisible(!s.isCsvMode());
   basketPicker_->render(s, l);
   csvSection_->setVisible(s.isCsvMode());
-  resolutionLabel_->setText(qs(texts::kResolution.in(l)));
+  resolutionLabel_->setText(qs(bkt::kResolution.in(l)));
   resolutionPicker_->setCurrentIndex(resolutionPicker_->findData(static_cast<int>(s.selectedResolution)));
-  fromLabel_->setText(qs(texts::kFrom.in(l)));
-  toLabel_->setText(qs(texts::kTo.in(l)));
+  fromLabel_->setText(qs(bkt::kFrom.in(l)));
+  toLabel_->setText(qs(bkt::kTo.in(l)));
   startDate_->setDate(backtesterDateOf(s.startDate));
   endDate_->setDate(backtesterDateOf(s.endDate));
-  importCsv_->setText(qs((s.hasDataset() ? texts::kChangeFile : texts::kImportCsv).in(l)));
+  importCsv_->setText(qs((s.hasDataset() ? bkt::kChangeFile : bkt::kImportCsv).in(l)));
   importCsv_->setEnabled(!s.isParsingCsv);
   openDownloader_->setVisible(downloaderOpener_ != nullptr);
-  openDownloader_->setText(qs((s.hasDataset() ? texts::kApiProvider : texts::kDownloadFromProvider).in(l)));
-  exportCandles_->setText(qs(texts::kExportCandles.in(l)));
+  openDownloader_->setText(qs((s.hasDataset() ? bkt::kApiProvider : bkt::kDownloadFromProvider).in(l)));
+  exportCandles_->setText(qs(bkt::kExportCandles.in(l)));
   exportCandles_->setEnabled(s.hasDataset());
-  storedLabel_->setText(qs(texts::kStoredDataset.in(l)));
-  loadStored_->setText(qs(texts::kLoadDataset.in(l)));
+  storedLabel_->setText(qs(bkt::kStoredDataset.in(l)));
+  loadStored_->setText(qs(bkt::kLoadDataset.in(l)));
   if (s.isParsingCsv) {
-    datasetInfo_->setText(qs(texts::kParsing.in(l)));
+    datasetInfo_->setText(qs(bkt::kParsing.in(l)));
   } else if (s.hasDataset()) {
     datasetInfo_->setText(qs(s.csvFileName.value_or("")) + QStringLiteral(" · ") + QString::number(s.csvCandles->size()) +
-                          qs(texts::kDatasetCandles.in(l)) + backtesterDayText(*s.csvStartDate) + QStringLiteral(" → ") +
+                          qs(bkt::kDatasetCandles.in(l)) + backtesterDayText(*s.csvStartDate) + QStringLiteral(" → ") +
                           backtesterDayText(*s.csvEndDate));
   } else {
-    datasetInfo_->setText(qs(texts::kNoDataset.in(l)));
+    datasetInfo_->setText(qs(bkt::kNoDataset.in(l)));
   }
   csvError_->setVisible(s.csvError.has_value());
   QString csvProblem = qs(s.csvError.value_or(""));
   if (s.csvProblem) {
     switch (*s.csvProblem) {
       case BacktesterCsvProblem::unreadable:
-        csvProblem = qs(texts::kCsvUnreadable.in(l));
+        csvProblem = qs(bkt::kCsvUnreadable.in(l));
         break;
       case BacktesterCsvProblem::noCandle:
-        csvProblem = qs(texts::kCsvNoCandle.in(l));
+        csvProblem = qs(bkt::kCsvNoCandle.in(l));
         break;
       case BacktesterCsvProblem::datasetNotStored:
-        csvProblem = qs(texts::kCsvNotStored.in(l)) + qs(s.csvProblemSubject);
+        csvProblem = qs(bkt::kCsvNotStored.in(l)) + qs(s.csvProblemSubject);
         break;
     }
   }
   csvError_->setText(csvProblem);
 
   // Properties: the values the run will use, the strategy's own until the tab overrides them.
-  capitalLabel_->setText(qs(texts::kInitialCapital.in(l)));
-  slippageLabel_->setText(qs(texts::kSlippage.in(l)));
-  commissionLabel_->setText(qs(texts::kCommission.in(l)));
-  pyramidingLabel_->setText(qs(texts::kPyramiding.in(l)));
-  policyLabel_->setText(qs(texts::kIntraBar.in(l)));
+  capitalLabel_->setText(qs(bkt::kInitialCapital.in(l)));
+  slippageLabel_->setText(qs(bkt::kSlippage.in(l)));
+  commissionLabel_->setText(qs(bkt::kCommission.in(l)));
+  pyramidingLabel_->setText(qs(bkt::kPyramiding.in(l)));
+  policyLabel_->setText(qs(bkt::kIntraBar.in(l)));
   const StrategyProperties* own = s.strategyConfig ? &s.strategyConfig->properties() : nullptr;
   const double ownSize = own != nullptr ? own->defaultOrderSize() : 1.0;
   const double ownAtr = own != nullptr ? own->positionSizingAtrMultiplier().value_or(1.5) : 1.5;
-  orderSizeLabel_->setText(qs(texts::kOrderSize.in(l)) + (s.orderSizeOverride ? QString() : qs(texts::kStrategyValue.in(l))));
-  atrLabel_->setText(qs(texts::kAtrMultiplier.in(l)) + (s.atrMultiplierOverride ? QString() : qs(texts::kStrategyValue.in(l))));
+  orderSizeLabel_->setText(qs(bkt::kOrderSize.in(l)) + (s.orderSizeOverride ? QString() : qs(bkt::kStrategyValue.in(l))));
+  atrLabel_->setText(qs(bkt::kAtrMultiplier.in(l)) + (s.atrMultiplierOverride ? QString() : qs(bkt::kStrategyValue.in(l))));
   if (!capital_->hasFocus()) capital_->setValue(s.initialCapital);
   if (!slippage_->hasFocus()) slippage_->setValue(static_cast<int>(s.slippagePips));
   if (!commission_->hasFocus()) commission_->setValue(s.commissionPerTrade);
   if (!pyramiding_->hasFocus()) pyramiding_->setValue(static_cast<int>(s.pyramiding));
   if (!orderSize_->hasFocus()) orderSize_->setValue(s.orderSizeOverride.value_or(ownSize));
   if (!atr_->hasFocus()) atr_->setValue(s.atrMultiplierOverride.value_or(ownAtr));
-  for (int i = 0; i < 4; ++i) policy_->setItemText(i, qs(texts::kPolicies[i].in(l)));
+  for (int i = 0; i < 4; ++i) policy_->setItemText(i, qs(bkt::kPolicies[i].in(l)));
   policy_->setCurrentIndex(static_cast<int>(s.intraBarCollisionPolicy));
   // What "Apply" on a sweep candidate keeps for the next run's copy of the strategy.
-  adoptedLabel_->setText(qs(texts::kAdoptedParameters.in(l)));
-  adopted_->setText(s.parameterOverrides ? qs(backtester_card_texts::wordedParameters(parameterMapLabel(*s.parameterOverrides, ", "), l)) + qs(texts::kAdoptedNote.in(l))
+  adoptedLabel_->setText(qs(bkt::kAdoptedParameters.in(l)));
+  adopted_->setText(s.parameterOverrides ? qs(backtester_card_texts::wordedParameters(parameterMapLabel(*s.parameterOverrides, ", "), l)) + qs(bkt::kAdoptedNote.in(l))
                                          : QString());
   adoptedLabel_->setVisible(s.parameterOverrides.has_value());
   adopted_->setVisible(s.parameterOverrides.has_value());
 
   // Run rule: a strategy, a ready data source, no run loading.
   const bool ready = s.isCsvMode() ? s.hasDataset() : basketMode ? !s.basketAssets.empty() : !s.epic.empty();
-  run_->setText(qs(texts::kRun.in(l)));
+  run_->setText(qs(bkt::kRun.in(l)));
   run_->setEnabled(s.selectedStrategyId.has_value() && s.strategyConfig.has_value() && ready && !s.isLoading);
 
   // Loading view: names the source.
@@ -840,11 +840,11 @@ void BacktesterScreen::render() {
   if (s.loadingSource) {
     source = qs(*s.loadingSource);
   } else if (s.isCsvMode()) {
-    source = s.csvFileName ? qs(*s.csvFileName) : qs(texts::kSourceNoFile.in(l));
+    source = s.csvFileName ? qs(*s.csvFileName) : qs(bkt::kSourceNoFile.in(l));
   } else {
-    source = s.epic.empty() ? qs(texts::kSourceNoMarket.in(l)) : qs(s.epic);
+    source = s.epic.empty() ? qs(bkt::kSourceNoMarket.in(l)) : qs(s.epic);
   }
-  loadingText_->setText(qs(texts::kLoadingTitle.in(l)) + QStringLiteral("\n") + qs(texts::kLoadingLine.in(l)) + source);
+  loadingText_->setText(qs(bkt::kLoadingTitle.in(l)) + QStringLiteral("\n") + qs(bkt::kLoadingLine.in(l)) + source);
 
   // Results.
   if (s.runRecord) {
@@ -853,43 +853,43 @@ void BacktesterScreen::render() {
     const DateTime to = r.testedRange ? r.testedRange->end : r.endDate;
     const QString dot = QStringLiteral(" · ");
     QString header = qs(r.strategyName) + dot + qs(r.epic) + dot + qs(displayName(r.broker)) + dot +
-                     qs(texts::kResolutionWords[static_cast<std::size_t>(r.resolution)].in(l)) + dot;
-    if (r.testedCandles > 0) header += QString::number(r.testedCandles) + qs(texts::kHeaderCandles.in(l)) + dot;
+                     qs(bkt::kResolutionWords[static_cast<std::size_t>(r.resolution)].in(l)) + dot;
+    if (r.testedCandles > 0) header += QString::number(r.testedCandles) + qs(bkt::kHeaderCandles.in(l)) + dot;
     header += backtesterDayText(from) + QStringLiteral(" → ") + backtesterDayText(to);
     if (r.costs) header += QStringLiteral("\n") + backtesterCostsText(*r.costs, l);
     for (const IncompleteTimeframe& t : r.incompleteTimeframes) {
-      header += QStringLiteral("\n") + qs(texts::kIncompleteA.in(l)) +
-                qs(texts::kResolutionWords[static_cast<std::size_t>(t.timeframe)].in(l)) + qs(texts::kIncompleteB.in(l)) +
-                QString::number(t.candles) + qs(texts::kIncompleteC.in(l)) + QString::number(t.candlesPerBar) +
-                qs(texts::kIncompleteD.in(l));
+      header += QStringLiteral("\n") + qs(bkt::kIncompleteA.in(l)) +
+                qs(bkt::kResolutionWords[static_cast<std::size_t>(t.timeframe)].in(l)) + qs(bkt::kIncompleteB.in(l)) +
+                QString::number(t.candles) + qs(bkt::kIncompleteC.in(l)) + QString::number(t.candlesPerBar) +
+                qs(bkt::kIncompleteD.in(l));
     }
     if (s.backtestReport && s.backtestReport->accountExhaustedAt()) {
-      header += QStringLiteral("\n") + qs(texts::kAccountExhausted.in(l)) +
-                backtesterDayText(*s.backtestReport->accountExhaustedAt()) + qs(texts::kAccountExhaustedTail.in(l));
+      header += QStringLiteral("\n") + qs(bkt::kAccountExhausted.in(l)) +
+                backtesterDayText(*s.backtestReport->accountExhaustedAt()) + qs(bkt::kAccountExhaustedTail.in(l));
     }
     resultsHeader_->setText(header);
   }
   rangeNotice_->setVisible(s.rangeNotice.has_value());
   if (s.rangeNotice && s.runRecord && s.runRecord->requestedCandles) {
-    rangeNotice_->setText(qs(texts::kCapped.in(l)) + QString::number(s.runRecord->testedCandles) +
-                          qs(texts::kCappedOf.in(l)) + QString::number(*s.runRecord->requestedCandles) +
-                          qs(texts::kCappedCandles.in(l)) + qs(*s.rangeNotice));
+    rangeNotice_->setText(qs(bkt::kCapped.in(l)) + QString::number(s.runRecord->testedCandles) +
+                          qs(bkt::kCappedOf.in(l)) + QString::number(*s.runRecord->requestedCandles) +
+                          qs(bkt::kCappedCandles.in(l)) + qs(*s.rangeNotice));
   } else {
     rangeNotice_->setText(qs(s.rangeNotice.value_or("")));
   }
-  newSetup_->setText(qs(texts::kNewSetup.in(l)));
-  runAgain_->setText(qs(texts::kRunAgain.in(l)));
+  newSetup_->setText(qs(bkt::kNewSetup.in(l)));
+  runAgain_->setText(qs(bkt::kRunAgain.in(l)));
   runAgain_->setEnabled(!s.isLoading);
-  changeParameters_->setText(qs(texts::kChangeParameters.in(l)));
-  paperTrade_->setText(qs(texts::kPaperTrade.in(l)));
-  deployLive_->setText(qs(texts::kDeployLive.in(l)));
-  cancelRun_->setText(qs(texts::kCancelRun.in(l)));
-  exportJournal_->setText(qs(texts::kExportJournal.in(l)));
+  changeParameters_->setText(qs(bkt::kChangeParameters.in(l)));
+  paperTrade_->setText(qs(bkt::kPaperTrade.in(l)));
+  deployLive_->setText(qs(bkt::kDeployLive.in(l)));
+  cancelRun_->setText(qs(bkt::kCancelRun.in(l)));
+  exportJournal_->setText(qs(bkt::kExportJournal.in(l)));
   exportJournal_->setEnabled(s.backtestReport && !s.backtestReport->trades().empty());
-  exportAudit_->setText(qs(texts::kExportAudit.in(l)));
+  exportAudit_->setText(qs(bkt::kExportAudit.in(l)));
   for (int i = 0; i < 6; ++i) {
     // "&" would mark a shortcut letter.
-    resultTabs_[i]->setText(qs(texts::kResultTabs[i].in(l)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    resultTabs_[i]->setText(qs(bkt::kResultTabs[i].in(l)).replace(QLatin1Char('&'), QStringLiteral("&&")));
     resultTabs_[i]->setChecked(static_cast<int>(s.activeResultsTab) == i);
   }
   // The figures are worked out again only for another report: every progress step of an analysis

@@ -23,12 +23,12 @@ QString midCss(std::uint32_t argb) { return QColor::fromRgba(argb).name(); }
 MissingIndicatorsDialog::MissingIndicatorsDialog(const MissingIndicatorsPrompt& prompt, Language language,
                                                  const AppThemeStyle* style, QWidget* parent)
     : QDialog(parent) {
-  namespace t = missing_indicator_texts;
+  namespace mit = missing_indicator_texts;
   setObjectName(QStringLiteral("missingIndicatorsDialog"));
-  setWindowTitle(qs(t::kTitle.in(language)));
+  setWindowTitle(qs(mit::kTitle.in(language)));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  auto* title = new QLabel(qs(t::kTitle.in(language)), this);
+  auto* title = new QLabel(qs(mit::kTitle.in(language)), this);
   title->setObjectName(QStringLiteral("missingIndicatorsTitle"));
   title->setStyleSheet(QStringLiteral("font-weight:600;font-size:16px;"));
   title->setWordWrap(true);
@@ -59,16 +59,16 @@ MissingIndicatorsDialog::MissingIndicatorsDialog(const MissingIndicatorsPrompt& 
     buttons->addWidget(button);
     buttons_[static_cast<int>(answer)] = button;
   };
-  add(MissingIndicatorsAnswer::cancel, t::kCancel, "missingIndicatorsCancel", textButton.arg(outline));
+  add(MissingIndicatorsAnswer::cancel, mit::kCancel, "missingIndicatorsCancel", textButton.arg(outline));
   if (prompt.canDelete) {
     // Beside Add it is the lesser choice; alone it is the one the prompt is about.
-    add(MissingIndicatorsAnswer::deleteReasons, t::kDelete, "missingIndicatorsDelete",
+    add(MissingIndicatorsAnswer::deleteReasons, mit::kDelete, "missingIndicatorsDelete",
         prompt.canAdd ? textButton.arg(error) : filled.arg(error, onError));
   }
   if (prompt.canAdd) {
-    add(MissingIndicatorsAnswer::addIndicators, t::kAdd, "missingIndicatorsAdd", filled.arg(primary, onPrimary));
+    add(MissingIndicatorsAnswer::addIndicators, mit::kAdd, "missingIndicatorsAdd", filled.arg(primary, onPrimary));
   }
-  add(MissingIndicatorsAnswer::createNewStrategy, t::kCreateNew, "missingIndicatorsCreate", textButton.arg(primary));
+  add(MissingIndicatorsAnswer::createNewStrategy, mit::kCreateNew, "missingIndicatorsCreate", textButton.arg(primary));
   layout->addLayout(buttons);
 }
 

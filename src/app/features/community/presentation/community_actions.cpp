@@ -22,7 +22,7 @@
 
 namespace zedevid {
 
-namespace texts = community_texts;
+namespace cmt = community_texts;
 
 void CommunityActions::inspect(QWidget* from, const StrategyModel& strategy, Language language) {
   showStrategyInspectorDialog(from, *this, strategy, language);
@@ -39,7 +39,7 @@ void CommunityActions::fork(QWidget* from, const StrategyModel& strategy, Langua
         .duplicateStrategy(id, [this, view, language, failed](Result<StrategyByMarket> copy) {
           if (!view) return;
           if (!copy) {
-            if (failed) failed(qs(texts::kForkFailed.in(language)) + qs(getExceptionString(*copy.error(), language)));
+            if (failed) failed(qs(cmt::kForkFailed.in(language)) + qs(getExceptionString(*copy.error(), language)));
             return;
           }
           const std::string copyId = copy.value().id();
@@ -84,14 +84,14 @@ void CommunityActions::openInWorkspace(QWidget* from, const StrategyByMarket& st
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(dialog);
   auto* prompt = roleLabel(TextStyle::bodyMedium, "marketChoicePrompt", dialog);
-  prompt->setText(qs(texts::kPickMarket.in(language)));
+  prompt->setText(qs(cmt::kPickMarket.in(language)));
   auto* field = new QLineEdit(dialog);
   field->setObjectName(QStringLiteral("marketChoiceField"));
   auto* buttons = new QHBoxLayout();
-  auto* cancel = new QPushButton(qs(texts::kCancel.in(language)), dialog);
+  auto* cancel = new QPushButton(qs(cmt::kCancel.in(language)), dialog);
   cancel->setObjectName(QStringLiteral("marketChoiceCancel"));
   auto* ok = primaryButton("marketChoiceOpen", dialog);
-  ok->setText(qs(texts::kOpen.in(language)));
+  ok->setText(qs(cmt::kOpen.in(language)));
   ok->setEnabled(false);
   buttons->addStretch(1);
   buttons->addWidget(cancel);

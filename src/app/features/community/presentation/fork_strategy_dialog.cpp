@@ -13,33 +13,33 @@
 
 namespace zedevid {
 
-namespace texts = community_texts;
+namespace cmt = community_texts;
 
 ForkStrategyDialog::ForkStrategyDialog(const StrategyModel& strategy, Language language, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("forkDialog"));
-  setWindowTitle(qs(texts::kForkTitle.in(language)));
+  setWindowTitle(qs(cmt::kForkTitle.in(language)));
   auto* layout = new QVBoxLayout(this);
   auto* title = roleLabel(TextStyle::titleLarge, "forkTitle", this);
-  title->setText(qs(texts::kForkTitle.in(language)));
+  title->setText(qs(cmt::kForkTitle.in(language)));
   auto* body = roleLabel(TextStyle::bodyMedium, "forkBody", this);
   body->setWordWrap(true);
-  body->setText(qs(texts::kForkBody.in(language)) + QStringLiteral("\"") + qs(strategy.name()) + QStringLiteral("\""));
+  body->setText(qs(cmt::kForkBody.in(language)) + QStringLiteral("\"") + qs(strategy.name()) + QStringLiteral("\""));
   auto* origin = roleLabel(TextStyle::bodySmall, "forkOrigin", this);
-  origin->setText(qs(getLineageBadgeText(strategy, language)) + QStringLiteral(" • ") + qs(texts::kCreator.in(language)) +
+  origin->setText(qs(getLineageBadgeText(strategy, language)) + QStringLiteral(" • ") + qs(cmt::kCreator.in(language)) +
                   qs(creatorCode(strategy)));
   auto* rule = roleLabel(TextStyle::bodySmall, "forkRule", this);
   rule->setWordWrap(true);
-  rule->setText(qs(texts::kForkRule.in(language)));
+  rule->setText(qs(cmt::kForkRule.in(language)));
   layout->addWidget(title);
   layout->addWidget(body);
   layout->addWidget(origin);
   layout->addWidget(rule);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(qs(texts::kCancel.in(language)), this);
+  auto* cancel = new QPushButton(qs(cmt::kCancel.in(language)), this);
   cancel->setObjectName(QStringLiteral("cancelFork"));
   auto* confirm = primaryButton("confirmFork", this);
-  confirm->setText(qs(texts::kForkConfirm.in(language)));
+  confirm->setText(qs(cmt::kForkConfirm.in(language)));
   buttons->addWidget(cancel);
   buttons->addWidget(confirm);
   layout->addLayout(buttons);

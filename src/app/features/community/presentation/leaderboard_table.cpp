@@ -20,7 +20,7 @@
 
 namespace zedevid {
 
-namespace texts = community_texts;
+namespace cmt = community_texts;
 using namespace community_widgets;
 
 namespace {
@@ -100,7 +100,7 @@ void LeaderboardTable::setPage(int page) {
 
 void LeaderboardTable::render() {
   for (int i = 0; i < 6; ++i) {
-    if (auto* cell = header_->findChild<QLabel*>(QStringLiteral("column%1").arg(i))) cell->setText(tr3(texts::kColumns[i], language_));
+    if (auto* cell = header_->findChild<QLabel*>(QStringLiteral("column%1").arg(i))) cell->setText(tr3(cmt::kColumns[i], language_));
   }
   marks_.clear();
   while (QLayoutItem* item = rows_->takeAt(0)) {
@@ -167,24 +167,24 @@ QWidget* LeaderboardTable::makeRow(const StrategyModel& strategy, int index) {
   name->setText(nameText);
   if (strategy.hasEnglishTranslation() && languageCode(language_) != strategy.sourceLanguage()) {
     QString code = qs(strategy.sourceLanguage()).toUpper();
-    name->setToolTip(tr3(texts::kTranslatedFrom, language_) + code);
+    name->setToolTip(tr3(cmt::kTranslatedFrom, language_) + code);
   }
   lines->addWidget(name);
   auto* badges = new QHBoxLayout();
   auto* lineage = roleLabel(isOriginalBlueprint(strategy) ? TextStyle::badgePrimary : TextStyle::badgeInfo, "rowLineage", identity);
-  lineage->setText(tr3(isOriginalBlueprint(strategy) ? texts::kOriginalBadge : texts::kForkBadge, language_));
+  lineage->setText(tr3(isOriginalBlueprint(strategy) ? cmt::kOriginalBadge : cmt::kForkBadge, language_));
   badges->addWidget(lineage);
   if (usingCount(strategy) > 1) {
     auto* prot = roleLabel(TextStyle::badgeSuccess, "rowProtected", identity);
-    prot->setText(tr3(texts::kProtected, language_));
-    prot->setToolTip(tr3(texts::kProtectedTip, language_));
+    prot->setText(tr3(cmt::kProtected, language_));
+    prot->setToolTip(tr3(cmt::kProtectedTip, language_));
     badges->addWidget(prot);
   }
   badges->addStretch(1);
   lines->addLayout(badges);
   auto* origin = roleLabel(TextStyle::bodySmall, "rowOrigin", identity);
   origin->setText(qs(storedText(strategy.assetClass())) + QStringLiteral(" • ") +
-                  qs(storedText(strategy.timeframe())) + QStringLiteral(" • ") + tr3(texts::kCreator, language_) +
+                  qs(storedText(strategy.timeframe())) + QStringLiteral(" • ") + tr3(cmt::kCreator, language_) +
                   qs(creatorCode(strategy)));
   lines->addWidget(origin);
   layout->addWidget(identity, 3);
@@ -212,13 +212,13 @@ QWidget* LeaderboardTable::makeRow(const StrategyModel& strategy, int index) {
   const std::string id = strategy.id();
   auto* inspect = rowButton("rowInspect", id, actionsBox);
   inspect->setText(QStringLiteral("⌕"));
-  inspect->setToolTip(tr3(texts::kInspect, language_));
+  inspect->setToolTip(tr3(cmt::kInspect, language_));
   auto* fork = rowButton("rowFork", id, actionsBox);
   fork->setText(QStringLiteral("⑂"));
-  fork->setToolTip(tr3(texts::kForkAction, language_));
+  fork->setToolTip(tr3(cmt::kForkAction, language_));
   auto* backtest = rowButton("rowBacktest", id, actionsBox);
   backtest->setText(QStringLiteral("▶"));
-  backtest->setToolTip(tr3(texts::kBacktest, language_));
+  backtest->setToolTip(tr3(cmt::kBacktest, language_));
   auto* follow = rowButton("rowFollow", id, actionsBox);
   auto* run = rowButton("rowRun", id, actionsBox);
   // The glyph buttons keep a small square; the run button is as wide as its longer word, which is
@@ -226,8 +226,8 @@ QWidget* LeaderboardTable::makeRow(const StrategyModel& strategy, int index) {
   for (QPushButton* b : {inspect, fork, backtest, follow}) b->setFixedWidth(40);
   run->ensurePolished();
   const QFontMetrics metrics(run->font());
-  run->setMinimumWidth(std::max(metrics.horizontalAdvance(tr3(texts::kRun, language_)),
-                                metrics.horizontalAdvance(tr3(texts::kStop, language_))) + 32);
+  run->setMinimumWidth(std::max(metrics.horizontalAdvance(tr3(cmt::kRun, language_)),
+                                metrics.horizontalAdvance(tr3(cmt::kStop, language_))) + 32);
   actionsBox->setFixedWidth(4 * 40 + run->minimumWidth() + 4 * actions->spacing());
   for (QPushButton* b : {inspect, fork, backtest, follow, run}) actions->addWidget(b);
 
@@ -249,10 +249,10 @@ QWidget* LeaderboardTable::makeRow(const StrategyModel& strategy, int index) {
     const bool used = marks->using_.valueOrNull() && *marks->using_.valueOrNull() && !marks->using_.hasError();
     const bool busy = engagementBusy_ || marks->following.isLoading() || marks->using_.isLoading();
     followPtr->setText(followed ? QStringLiteral("★") : QStringLiteral("☆"));
-    followPtr->setToolTip(tr3(followed ? texts::kUnfollow : texts::kFollow, language_));
+    followPtr->setToolTip(tr3(followed ? cmt::kUnfollow : cmt::kFollow, language_));
     followPtr->setProperty("followed", followed);
     followPtr->setEnabled(!busy);
-    runPtr->setText(tr3(used ? texts::kStop : texts::kRun, language_));
+    runPtr->setText(tr3(used ? cmt::kStop : cmt::kRun, language_));
     runPtr->setProperty("used", used);
     runPtr->setEnabled(!busy);
   };

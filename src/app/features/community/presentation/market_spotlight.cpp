@@ -66,7 +66,7 @@ SpotlightTexts spotlightTexts(const EmergingStrategyInsight& insight, Language l
 
 namespace {
 
-QString rgba(Argb color, double opacity) {
+QString spotlightRgba(Argb color, double opacity) {
   const QColor c = toQColor(color);
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity, 0, 'f', 2);
 }
@@ -256,15 +256,15 @@ void MarketSpotlightCarousel::restyle() {
                                .arg(hex(s.surfaceContainer), hex(s.outlineVariant)));
   spinner_->setColor(toQColor(s.tertiary));
   card_->setStyleSheet(QStringLiteral("#marketSpotlight { background: %1; border: 1.5px solid %2; border-radius: 16px; }")
-                           .arg(hex(s.surfaceContainer), rgba(s.tertiary, 0.35)));
+                           .arg(hex(s.surfaceContainer), spotlightRgba(s.tertiary, 0.35)));
   QColor glow = toQColor(s.tertiary);
   glow.setAlphaF(0.18);
   static_cast<QGraphicsDropShadowEffect*>(card_->graphicsEffect())->setColor(glow);
   emerging_->setStyleSheet(QStringLiteral("#spotlightEmerging { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                               .arg(rgba(s.tertiary, 0.12), rgba(s.tertiary, 0.35)));
+                               .arg(spotlightRgba(s.tertiary, 0.12), spotlightRgba(s.tertiary, 0.35)));
   emergingIcon_->setPixmap(renderIcon(sparkleIcon(), toQColor(s.tertiary), 14, devicePixelRatioF()));
   outperforming_->setStyleSheet(QStringLiteral("#spotlightOutperforming { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                    .arg(rgba(s.success, 0.12), rgba(s.success, 0.35)));
+                                    .arg(spotlightRgba(s.success, 0.12), spotlightRgba(s.success, 0.35)));
   outperformIcon_->setPixmap(renderIcon(statusIcon(), toQColor(s.success), 14, devicePixelRatioF()));
   metrics_->setStyleSheet(QStringLiteral("#spotlightMetrics { background: %1; border: 1px solid %2; border-radius: 12px; }")
                               .arg(hex(s.surfaceDim), hex(s.outlineVariant)));

@@ -15,7 +15,7 @@
 
 namespace zedevid {
 
-namespace texts = community_texts;
+namespace cmt = community_texts;
 using namespace community_widgets;
 
 namespace {
@@ -116,30 +116,30 @@ void StrategyOriginalityMeter::render() {
   const StrategyByMarket* parent =
       hasParent && !parent_.hasError() && parent_.valueOrNull() && *parent_.valueOrNull() ? &**parent_.valueOrNull() : nullptr;
   analyzing_->setVisible(loading);
-  analyzing_->setText(tr3(texts::kAnalyzing, language_));
+  analyzing_->setText(tr3(cmt::kAnalyzing, language_));
   card_->setVisible(parent != nullptr);
   setVisible(loading || parent != nullptr);
   if (!parent) return;
   const SimilarityResult& result = comparer_.measure(*parent, *current_);
   const bool original = isOriginalFork(result.overallSimilarity);
-  title_->setText(tr3(texts::kMeterTitle, language_));
-  subtitle_->setText(tr3(texts::kMeterVs, language_) + qs(parent->name()) + QStringLiteral(")"));
+  title_->setText(tr3(cmt::kMeterTitle, language_));
+  subtitle_->setText(tr3(cmt::kMeterVs, language_) + qs(parent->name()) + QStringLiteral(")"));
   verdict_->setText(qs(originalityVerdictText(original, language_)));
   verdict_->setProperty("original", original);
   const QString colour = original ? QStringLiteral("#22c55e") : QStringLiteral("#f59e0b");
   verdict_->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
   card_->setStyleSheet(QStringLiteral("#originalityCard { border: 1px solid %1; border-radius: 10px; }").arg(colour));
-  divergence_->setText(tr3(texts::kDivergence, language_) + QStringLiteral(": ") + qs(originalityPercentText(result.divergencePercentage())));
-  similarity_->setText(tr3(texts::kSimilarity, language_) + QStringLiteral(": ") + qs(originalityPercentText(result.similarityPercentage())));
+  divergence_->setText(tr3(cmt::kDivergence, language_) + QStringLiteral(": ") + qs(originalityPercentText(result.divergencePercentage())));
+  similarity_->setText(tr3(cmt::kSimilarity, language_) + QStringLiteral(": ") + qs(originalityPercentText(result.similarityPercentage())));
   bar_->setValue(static_cast<int>(result.divergencePercentage() * 10));
   jitter_->setVisible(result.hasParameterJitter);
-  jitter_->setText(tr3(texts::kJitter, language_));
+  jitter_->setText(tr3(cmt::kJitter, language_));
   toggle_->setText(expanded_ ? QStringLiteral("▴") : QStringLiteral("▾"));
   facets_->setVisible(expanded_);
-  const Tr* facetNames[] = {&texts::kIndicatorsFacet, &texts::kLogicFacet, &texts::kRiskFacet};
+  const Tr* facetNames[] = {&cmt::kIndicatorsFacet, &cmt::kLogicFacet, &cmt::kRiskFacet};
   const double scores[] = {result.indicatorSimilarity, result.conditionSimilarity, result.riskSimilarity};
   for (int i = 0; i < 3; ++i) facetLabels_[i]->setText(tr3(*facetNames[i], language_) + QStringLiteral("\n") + qs(facetPercentText(scores[i])));
-  fingerprint_->setText(tr3(texts::kFingerprint, language_) + QStringLiteral(": ") + qs(shortFingerprint(result.structuralHash)));
+  fingerprint_->setText(tr3(cmt::kFingerprint, language_) + QStringLiteral(": ") + qs(shortFingerprint(result.structuralHash)));
   fingerprint_->setToolTip(qs(result.structuralHash));
 }
 

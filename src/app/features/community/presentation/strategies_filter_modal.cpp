@@ -14,7 +14,7 @@
 
 namespace zedevid {
 
-namespace texts = community_texts;
+namespace cmt = community_texts;
 
 namespace {
 
@@ -34,21 +34,21 @@ StrategiesFilterModal::StrategiesFilterModal(ProviderContainer& container, Langu
     : QDialog(parent), container_(container), language_(language) {
   setObjectName(QStringLiteral("advancedFilters"));
   setMaximumWidth(520);
-  setWindowTitle(qs(texts::kAdvancedFilters.in(language)));
+  setWindowTitle(qs(cmt::kAdvancedFilters.in(language)));
   auto* layout = new QVBoxLayout(this);
   auto* title = roleLabel(TextStyle::titleMedium, "advancedFiltersTitle", this);
-  title->setText(qs(texts::kAdvancedFilters.in(language)));
+  title->setText(qs(cmt::kAdvancedFilters.in(language)));
   count_ = roleLabel(TextStyle::bodySmall, "advancedFiltersCount", this);
   layout->addWidget(title);
   layout->addWidget(count_);
   auto& notifier = container_.notifier(strategiesFilterProvider);
-  originals_ = new QCheckBox(qs(texts::kOriginalsOnly.in(language)) + QStringLiteral("\n") +
-                                 qs(texts::kOriginalsOnlySubtitle.in(language)),
+  originals_ = new QCheckBox(qs(cmt::kOriginalsOnly.in(language)) + QStringLiteral("\n") +
+                                 qs(cmt::kOriginalsOnlySubtitle.in(language)),
                              this);
   originals_->setObjectName(QStringLiteral("onlyOriginals"));
   // The ampersand is shown, never a shortcut mark.
-  immutable_ = new QCheckBox(buttonText(qs(texts::kImmutableOnly.in(language)) + QStringLiteral("\n") +
-                                        qs(texts::kImmutableOnlySubtitle.in(language))),
+  immutable_ = new QCheckBox(buttonText(qs(cmt::kImmutableOnly.in(language)) + QStringLiteral("\n") +
+                                        qs(cmt::kImmutableOnlySubtitle.in(language))),
                              this);
   immutable_->setObjectName(QStringLiteral("onlyImmutable"));
   layout->addWidget(originals_);
@@ -63,7 +63,7 @@ StrategiesFilterModal::StrategiesFilterModal(ProviderContainer& container, Langu
     heading->setText(qs(label.in(language)));
     layout->addWidget(heading);
     auto* row = new QHBoxLayout();
-    auto* all = new QPushButton(qs(texts::kAllChip.in(language)), this);
+    auto* all = new QPushButton(qs(cmt::kAllChip.in(language)), this);
     all->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("All"));
     all->setCheckable(true);
     chips.push_back(all);
@@ -87,19 +87,19 @@ StrategiesFilterModal::StrategiesFilterModal(ProviderContainer& container, Langu
     }
     layout->addLayout(row);
   };
-  chipGroup(texts::kMinWinRate, "minWinRate", "≥ ", kWinRates, winChips_,
+  chipGroup(cmt::kMinWinRate, "minWinRate", "≥ ", kWinRates, winChips_,
             [&notifier](std::optional<double> v) { notifier.setMinWinRate(v); },
             [this] { return container_.read(strategiesFilterProvider).minWinRate; });
-  chipGroup(texts::kMaxDrawdown, "maxDrawdown", "≤ ", kDrawdowns, drawdownChips_,
+  chipGroup(cmt::kMaxDrawdown, "maxDrawdown", "≤ ", kDrawdowns, drawdownChips_,
             [&notifier](std::optional<double> v) { notifier.setMaxDrawdown(v); },
             [this] { return container_.read(strategiesFilterProvider).maxDrawdown; });
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  reset_ = new QPushButton(qs(texts::kReset.in(language)), this);
+  reset_ = new QPushButton(qs(cmt::kReset.in(language)), this);
   reset_->setObjectName(QStringLiteral("resetFilters"));
   auto* apply = primaryButton("applyFilters", this);
-  apply->setText(qs(texts::kApplyFilters.in(language)));
+  apply->setText(qs(cmt::kApplyFilters.in(language)));
   buttons->addWidget(reset_);
   buttons->addWidget(apply);
   layout->addLayout(buttons);
@@ -114,7 +114,7 @@ void StrategiesFilterModal::render() {
   const StrategiesFilter f = container_.read(strategiesFilterProvider);
   const int count =
       activeAdvancedFilterCount(f.onlyOriginalBlueprints, f.onlyImmutable, f.minWinRate.has_value(), f.maxDrawdown.has_value());
-  count_->setText(qs(texts::kFilters.in(language_)) + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")"));
+  count_->setText(qs(cmt::kFilters.in(language_)) + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")"));
   originals_->setChecked(f.onlyOriginalBlueprints);
   immutable_->setChecked(f.onlyImmutable);
   auto mark = [](std::vector<QPushButton*>& chips, const std::optional<double>& value, const double* values) {

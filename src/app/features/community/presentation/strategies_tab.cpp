@@ -31,7 +31,7 @@
 
 namespace zedevid {
 
-namespace texts = community_texts;
+namespace cmt = community_texts;
 using namespace community_widgets;
 
 namespace {
@@ -163,14 +163,14 @@ class DiscoveryView : public QWidget {
     language_ = language;
     spotlight_->applyContext(language, context.style ? *context.style : obsidianHybridStyle());
     table_->setLanguage(language);
-    search_->setPlaceholderText(tr3(texts::kSearchHint, language));
+    search_->setPlaceholderText(tr3(cmt::kSearchHint, language));
     sort_->clear();
     for (const char* key : kSortKeys) sort_->addItem(qs(getSortLabel(std::string(key), language)));
     timeframe_->clear();
-    timeframe_->addItem(tr3(texts::kAllTimeframes, language));
+    timeframe_->addItem(tr3(cmt::kAllTimeframes, language));
     for (int i = 1; i < 6; ++i) timeframe_->addItem(QString::fromLatin1(kTimeframes[i]));
-    filterTitle_->setText(tr3(texts::kFilterTitle, language));
-    rankedBy_->setText(tr3(texts::kRankedBy, language));
+    filterTitle_->setText(tr3(cmt::kFilterTitle, language));
+    rankedBy_->setText(tr3(cmt::kRankedBy, language));
     manifesto_->applyLanguage(language);
     renderStats();
     renderFilterBar();
@@ -190,8 +190,8 @@ class DiscoveryView : public QWidget {
     const StrategyStats* s = stats_value_.valueOrNull();
     const StrategyStats zero;
     const StrategyStats& stats = s ? *s : zero;
-    const Tr* titles[] = {&texts::kVolume, &texts::kActiveStrategies, &texts::kTopGrowth};
-    const Tr* subtitles[] = {&texts::kVolumeSubtitle, &texts::kActiveSubtitle, &texts::kTopGrowthSubtitle};
+    const Tr* titles[] = {&cmt::kVolume, &cmt::kActiveStrategies, &cmt::kTopGrowth};
+    const Tr* subtitles[] = {&cmt::kVolumeSubtitle, &cmt::kActiveSubtitle, &cmt::kTopGrowthSubtitle};
     const QString values[] = {qs(stats.formattedMarketplaceVolume()), QString::number(stats.activeStrategiesCount()),
                               qs(stats.formattedTopGrowthPips())};
     const double changes[] = {stats.volumeChangePercentage(), stats.activeStrategiesChangePercentage(),
@@ -214,13 +214,13 @@ class DiscoveryView : public QWidget {
       if (f.sortBy && *f.sortBy == kSortKeys[i]) sortIndex = i;
     }
     if (sort_->count() == 5) sort_->setCurrentIndex(sortIndex);
-    timeframe_->setToolTip(tr3(texts::kTimeframe, language_) + qs(f.timeframe));
+    timeframe_->setToolTip(tr3(cmt::kTimeframe, language_) + qs(f.timeframe));
     for (int i = 0; i < 6; ++i) {
       if (f.timeframe == kTimeframes[i] && timeframe_->count() == 6) timeframe_->setCurrentIndex(i);
     }
     const int count =
         activeAdvancedFilterCount(f.onlyOriginalBlueprints, f.onlyImmutable, f.minWinRate.has_value(), f.maxDrawdown.has_value());
-    filters_->setText(tr3(texts::kFilters, language_) + (count > 0 ? QStringLiteral(" (%1)").arg(count) : QString()));
+    filters_->setText(tr3(cmt::kFilters, language_) + (count > 0 ? QStringLiteral(" (%1)").arg(count) : QString()));
     filters_->setProperty("activeCount", count);
   }
   void renderList() {
@@ -363,9 +363,9 @@ class FollowingView : public QWidget {
   }
   void setLanguage(Language language) {
     language_ = language;
-    retry_->setText(tr3(texts::kRetry, language));
-    emptyText_->setText(tr3(texts::kNoFollowed, language));
-    browse_->setText(tr3(texts::kBrowse, language));
+    retry_->setText(tr3(cmt::kRetry, language));
+    emptyText_->setText(tr3(cmt::kNoFollowed, language));
+    browse_->setText(tr3(cmt::kBrowse, language));
     render();
   }
 
@@ -374,7 +374,7 @@ class FollowingView : public QWidget {
     std::exception_ptr failure = followed_.hasError() ? followed_.errorOrNull() : nullptr;
     if (!failure && dealsValue_.hasError()) failure = dealsValue_.errorOrNull();
     error_->setVisible(static_cast<bool>(failure));
-    if (failure) errorText_->setText(tr3(texts::kReadFailed, language_) + qs(getExceptionString(failure, language_)));
+    if (failure) errorText_->setText(tr3(cmt::kReadFailed, language_) + qs(getExceptionString(failure, language_)));
     const auto* followed = followed_.hasError() ? nullptr : followed_.valueOrNull();
     empty_->setVisible(followed && followed->empty());
 
@@ -387,12 +387,12 @@ class FollowingView : public QWidget {
       }
       win /= static_cast<double>(used->size());
     }
-    metrics_->setText(tr3(texts::kUsedPips, language_) + QStringLiteral(": ") + qs(fmt::format("{:+.1f}", pips)) +
-                      QStringLiteral("   ") + tr3(texts::kAverageWinRate, language_) + QStringLiteral(": ") +
+    metrics_->setText(tr3(cmt::kUsedPips, language_) + QStringLiteral(": ") + qs(fmt::format("{:+.1f}", pips)) +
+                      QStringLiteral("   ") + tr3(cmt::kAverageWinRate, language_) + QStringLiteral(": ") +
                       qs(fmt::format("{:.1f}%", win)));
 
     clearLayout(followedList_);
-    auto* all = new QPushButton(tr3(texts::kAllStrategies, language_), followedBox_);
+    auto* all = new QPushButton(tr3(cmt::kAllStrategies, language_), followedBox_);
     all->setObjectName(QStringLiteral("followedAll"));
     all->setCheckable(true);
     all->setChecked(!selected_);
@@ -438,14 +438,14 @@ class FollowingView : public QWidget {
 
   void renderDeals() {
     const FollowedDealsState& state = shownDeals_;
-    ongoing_->setText(tr3(texts::kOngoing, language_) + QStringLiteral(" (%1)").arg(state.ongoingCount));
-    executed_->setText(tr3(texts::kExecuted, language_) + QStringLiteral(" (%1)").arg(state.closedCount));
+    ongoing_->setText(tr3(cmt::kOngoing, language_) + QStringLiteral(" (%1)").arg(state.ongoingCount));
+    executed_->setText(tr3(cmt::kExecuted, language_) + QStringLiteral(" (%1)").arg(state.closedCount));
     ongoing_->setChecked(state.showOngoing);
     executed_->setChecked(!state.showOngoing);
     clearLayout(deals_);
     if (state.deals.empty() && hasDeals_) {
       auto* none = roleLabel(TextStyle::bodyMedium, "dealsEmpty", dealsBox_);
-      none->setText(tr3(texts::kNoActivity, language_) + QStringLiteral("\n") + tr3(texts::kNoActivityText, language_));
+      none->setText(tr3(cmt::kNoActivity, language_) + QStringLiteral("\n") + tr3(cmt::kNoActivityText, language_));
       none->setWordWrap(true);
       deals_->addWidget(none);
     }
@@ -548,10 +548,10 @@ StrategiesTab::StrategiesTab(std::shared_ptr<CommunityActions> actions, std::opt
   engagementSubscription_ = c.listen(
       strategyEngagementControllerProvider, [this](const AsyncValue<Unit>* previous, const AsyncValue<Unit>& next) {
         if (next.hasError()) {
-          showMessage([error = next.errorOrNull()](Language l) { return tr3(texts::kUpdateFailed, l) + qs(getExceptionString(error, l)); },
+          showMessage([error = next.errorOrNull()](Language l) { return tr3(cmt::kUpdateFailed, l) + qs(getExceptionString(error, l)); },
                       true);
         } else if (previous && previous->isLoading() && !next.isLoading()) {
-          showMessage([](Language l) { return tr3(texts::kUpdated, l); }, false);
+          showMessage([](Language l) { return tr3(cmt::kUpdated, l); }, false);
         }
       },
       false);
@@ -562,8 +562,8 @@ StrategiesTab::~StrategiesTab() = default;
 
 void StrategiesTab::applyContext(const ScreenContext& context) {
   language_ = context.language;
-  leaderboardTab_->setText(tr3(texts::kLeaderboardTab, language_));
-  followingTab_->setText(tr3(texts::kFollowingTab, language_));
+  leaderboardTab_->setText(tr3(cmt::kLeaderboardTab, language_));
+  followingTab_->setText(tr3(cmt::kFollowingTab, language_));
   discovery_->applyContext(context);
   following_->setLanguage(language_);
   if (messageText_) message_->setText(messageText_(language_));
@@ -572,8 +572,8 @@ void StrategiesTab::applyContext(const ScreenContext& context) {
 
 void StrategiesTab::render() {
   const int tab = actions_->container().read(strategiesActiveTabProvider).tab;
-  title_->setText(tr3(tab == 1 ? texts::kFollowingTitle : texts::kExplorerTitle, language_));
-  subtitle_->setText(tr3(tab == 1 ? texts::kFollowingSubtitle : texts::kExplorerSubtitle, language_));
+  title_->setText(tr3(tab == 1 ? cmt::kFollowingTitle : cmt::kExplorerTitle, language_));
+  subtitle_->setText(tr3(tab == 1 ? cmt::kFollowingSubtitle : cmt::kExplorerSubtitle, language_));
   leaderboardTab_->setChecked(tab == 0);
   followingTab_->setChecked(tab == 1);
   if (tab == 1) following_->start();

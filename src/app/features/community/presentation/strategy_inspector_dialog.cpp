@@ -26,7 +26,7 @@
 
 namespace zedevid {
 
-namespace texts = community_texts;
+namespace cmt = community_texts;
 using namespace community_widgets;
 
 namespace {
@@ -91,13 +91,13 @@ QWidget* lineageCard(const StrategyModel& strategy, Language language, QWidget* 
   auto* badge = roleLabel(isOriginalBlueprint(strategy) ? TextStyle::badgePrimary : TextStyle::badgeInfo, "lineageBadge", card);
   badge->setText(qs(getLineageBadgeText(strategy, language)));
   auto* creator = roleLabel(TextStyle::labelSmall, "lineageCreator", card);
-  creator->setText(tr3(texts::kCreator, language) + qs(creatorCode(strategy)));
+  creator->setText(tr3(cmt::kCreator, language) + qs(creatorCode(strategy)));
   row->addWidget(badge);
   row->addWidget(creator);
   if (usingCount(strategy) > 1) {
     auto* prot = roleLabel(TextStyle::badgeSuccess, "lineageProtected", card);
-    prot->setText(tr3(texts::kProtected, language));
-    prot->setToolTip(tr3(texts::kProtectedTip, language));
+    prot->setText(tr3(cmt::kProtected, language));
+    prot->setToolTip(tr3(cmt::kProtectedTip, language));
     row->addWidget(prot);
   }
   row->addStretch(1);
@@ -165,7 +165,7 @@ void StrategyLineageWidget::render() {
     if (error) return showText(qs(getExceptionString(error, language_)));
   }
   if (!strategy_.valueOrNull() || !ancestors_.valueOrNull() || !forks_.valueOrNull()) return showText(QStringLiteral("…"));
-  if (!*strategy_.valueOrNull()) return showText(tr3(texts::kNotFound, language_));
+  if (!*strategy_.valueOrNull()) return showText(tr3(cmt::kNotFound, language_));
   const StrategyByMarket& strategy = **strategy_.valueOrNull();
   const auto& ancestors = ancestors_.valueOrNull()->items;
   const auto& forks = forks_.valueOrNull()->items;
@@ -177,7 +177,7 @@ void StrategyLineageWidget::render() {
       case Language::ru: sentence = QStringLiteral("У стратегии ") + quoted + QStringLiteral(" нет родительской ветки или форков."); break;
       default: sentence = quoted + QStringLiteral(" has no parent or fork lineage."); break;
     }
-    return showText(tr3(texts::kBaseline, language_) + QStringLiteral("\n") + sentence);
+    return showText(tr3(cmt::kBaseline, language_) + QStringLiteral("\n") + sentence);
   }
   auto open = [this](const StrategyByMarket& node) {
     return [this, node] { actions_.openInWorkspace(this, node, language_); };
@@ -293,7 +293,7 @@ void showStrategyInspectorDialog(QWidget* from, CommunityActions& actions, const
   auto* lineageLayout = new QVBoxLayout(lineage);
   lineageLayout->addWidget(lineageCard(strategy, language, lineage));
   auto* heading = roleLabel(TextStyle::titleSmall, "genealogyHeading", lineage);
-  heading->setText(tr3(texts::kGenealogy, language));
+  heading->setText(tr3(cmt::kGenealogy, language));
   lineageLayout->addWidget(heading);
   lineageLayout->addStretch(1);
   tabs->addTab(lineage, buttonText(tr3(kLineageTabTitle, language)));
@@ -329,11 +329,11 @@ void showStrategyInspectorDialog(QWidget* from, CommunityActions& actions, const
   QObject::connect(dialog, &QObject::destroyed, [logicSubscription] { *logicSubscription = Subscription(); });
 
   auto* buttons = new QHBoxLayout();
-  auto* fork = new QPushButton(tr3(texts::kForkAction, language), dialog);
+  auto* fork = new QPushButton(tr3(cmt::kForkAction, language), dialog);
   fork->setObjectName(QStringLiteral("inspectorFork"));
-  auto* backtest = new QPushButton(tr3(texts::kBacktest, language), dialog);
+  auto* backtest = new QPushButton(tr3(cmt::kBacktest, language), dialog);
   backtest->setObjectName(QStringLiteral("inspectorBacktest"));
-  auto* close = new QPushButton(tr3(texts::kClose, language), dialog);
+  auto* close = new QPushButton(tr3(cmt::kClose, language), dialog);
   close->setObjectName(QStringLiteral("inspectorClose"));
   buttons->addWidget(fork);
   buttons->addWidget(backtest);

@@ -26,7 +26,7 @@
 namespace zedevid {
 namespace {
 
-namespace dt = dashboard_texts;
+namespace dbt = dashboard_texts;
 
 std::string accountKeyName(SupportedBroker broker, bool isDemo) {
   return std::string(enumName(broker)) + (isDemo ? "_demo" : "_live");
@@ -49,7 +49,7 @@ QPushButton* chip(const QString& name, QWidget* parent) {
 
 // "2 of 3 paused" in the screen's language.
 std::string summaryText(const SafetyReport& report, const Tr& verb, Language l) {
-  return std::to_string(report.succeeded) + dt::kOf.str(l) + std::to_string(report.total) + " " + verb.str(l);
+  return std::to_string(report.succeeded) + dbt::kOf.str(l) + std::to_string(report.total) + " " + verb.str(l);
 }
 
 // A runner's line of the liquidation ("<strategy>: stopped") with its outcome in the screen's
@@ -57,7 +57,7 @@ std::string summaryText(const SafetyReport& report, const Tr& verb, Language l) 
 std::string runnerLineText(const std::string& line, Language l) {
   const std::string stopped = ": stopped";
   if (line.size() > stopped.size() && line.compare(line.size() - stopped.size(), stopped.size(), stopped) == 0) {
-    return line.substr(0, line.size() - stopped.size()) + ": " + dt::kRunnerStopped.str(l);
+    return line.substr(0, line.size() - stopped.size()) + ": " + dbt::kRunnerStopped.str(l);
   }
   return line;
 }
@@ -317,14 +317,14 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
     haltAll_ = new SafetyHoldButton(
         *deps_.loop,
         [this, alive = alive_] {
-          showMessage(dt::kHalting.str(language_), false);
+          showMessage(dbt::kHalting.str(language_), false);
           deps_.safety->haltAll([this, alive](SafetyReport report) {
             if (!*alive) return;
-            const std::string summary = summaryText(report, dt::kPaused, language_);
+            const std::string summary = summaryText(report, dbt::kPaused, language_);
             if (report.ok()) {
-              showMessage(dt::kHaltDone.str(language_) + summary, false);
+              showMessage(dbt::kHaltDone.str(language_) + summary, false);
             } else {
-              std::string text = dt::kHaltFailed.str(language_) + (report.error ? *report.error : summary);
+              std::string text = dbt::kHaltFailed.str(language_) + (report.error ? *report.error : summary);
               for (const auto& f : report.failures) text += "\n" + f;
               showMessage(text, true);
             }
@@ -338,8 +338,8 @@ DashboardTab::DashboardTab(DashboardDeps deps, QWidget* parent) : Screen(parent)
         [this, alive = alive_] {
           deps_.safety->liquidateAll([this, alive](SafetyReport report) {
             if (!*alive) return;
-            if (report.error) return showMessage(dt::kLiquidationUnstarted.str(language_) + *report.error, true);
-            std::string text = dt::kLiquidationDone.str(language_) + summaryText(report, dt::kStopped, language_);
+            if (report.error) return showMessage(dbt::kLiquidationUnstarted.str(language_) + *report.error, true);
+            std::string text = dbt::kLiquidationDone.str(language_) + summaryText(report, dbt::kStopped, language_);
             for (const auto& line : report.lines) text += "\n" + runnerLineText(line, language_);
             showMessage(text, !report.ok());
           });
@@ -442,14 +442,14 @@ void DashboardTab::requestMode(bool wantLive) {
   deps_.mode->evaluateToggle(wantLive, [this, alive = alive_](TradingModeVerdict verdict) {
     if (!*alive) return;
     switch (verdict) {
-      case TradingModeVerdict::demoEnabled: showMessage(dt::kSwitchedDemo.str(language_), false); break;
-      case TradingModeVerdict::liveEnabled: showMessage(dt::kSwitchedLive.str(language_), true); break;
+      case TradingModeVerdict::demoEnabled: showMessage(dbt::kSwitchedDemo.str(language_), false); break;
+      case TradingModeVerdict::liveEnabled: showMessage(dbt::kSwitchedLive.str(language_), true); break;
       case TradingModeVerdict::requiresDisclaimer:
         if (deps_.showDisclaimer) {
           deps_.showDisclaimer(this, context_, [this, alive](bool accepted) {
             if (!*alive || !accepted) return refreshAll();
             deps_.mode->confirmLiveAfterDisclaimer();
-            showMessage(dt::kSwitchedLive.str(language_), true);
+            showMessage(dbt::kSwitchedLive.str(language_), true);
           });
         }
         break;
@@ -469,42 +469,42 @@ void DashboardTab::applyContext(const ScreenContext& context) {
 
 void DashboardTab::buildTexts() {
   const Language l = language_;
-  heading_->setText(qs(dt::kHeading.in(l)));
-  subheading_->setText(qs(dt::kSubheading.in(l)));
+  heading_->setText(qs(dbt::kHeading.in(l)));
+  subheading_->setText(qs(dbt::kSubheading.in(l)));
   const std::pair<const char*, const Tr*> labels[] = {
-      {"totalBalance", &dt::kTotalBalance}, {"totalPl", &dt::kTotalPl}, {"equityMargin", &dt::kEquity}, {"availableFunds", &dt::kAvailable}};
+      {"totalBalance", &dbt::kTotalBalance}, {"totalPl", &dbt::kTotalPl}, {"equityMargin", &dbt::kEquity}, {"availableFunds", &dbt::kAvailable}};
   for (const auto& [name, text] : labels) cards_[name].first->setText(qs(text->in(l)));
-  accountsTitle_->setText(qs(dt::kLinkedAccounts.in(l)));
-  curveTitle_->setText(qs(dt::kCurveTitle.in(l)));
-  tradesTitle_->setText(qs(dt::kRecentTrades.in(l)));
-  const std::pair<const char*, const Tr*> windows[] = {{"24H", &dt::kLast24h}, {"7D", &dt::kLast7d}, {"1M", &dt::kLast1m}, {"ALL", &dt::kAll}};
+  accountsTitle_->setText(qs(dbt::kLinkedAccounts.in(l)));
+  curveTitle_->setText(qs(dbt::kCurveTitle.in(l)));
+  tradesTitle_->setText(qs(dbt::kRecentTrades.in(l)));
+  const std::pair<const char*, const Tr*> windows[] = {{"24H", &dbt::kLast24h}, {"7D", &dbt::kLast7d}, {"1M", &dbt::kLast1m}, {"ALL", &dbt::kAll}};
   for (const auto& [w, text] : windows) {
     tradeWindows_[w]->setText(qs(text->in(l)));
     curveChips_[w]->setText(qs(text->in(l)));
   }
-  curveChips_["YTD"]->setText(qs(dt::kYearToDate.in(l)));
-  linkBroker_->setText(qs(dt::kLinkBroker.in(l)));
-  noSwitches_->setText(qs(dt::kNoSwitches.in(l)));
-  createStrategy_->setText(qs(dt::kCreateStrategy.in(l)));
-  trades_->setHorizontalHeaderLabels({qs(dt::kColOpened.in(l)), qs(dt::kColMarket.in(l)), qs(dt::kColSide.in(l)),
-                                      qs(dt::kColBroker.in(l)), qs(dt::kColAccount.in(l)), qs(dt::kColCurrency.in(l)),
-                                      qs(dt::kColClosed.in(l)), qs(dt::kColResult.in(l))});
-  tradesEmpty_->setText(qs(dt::kNoTrades.in(l)));
-  viewAll_->setText(qs(dt::kViewAll.in(l)));
-  quickTitle_->setText(qs(dt::kQuickActions.in(l)));
-  deployAgent_->setText(qs(dt::kDeployAgent.in(l)));
-  syncAccounts_->setText(qs(dt::kSyncAccounts.in(l)));
-  switchesTitle_->setText(qs(dt::kSwitches.in(l)));
+  curveChips_["YTD"]->setText(qs(dbt::kYearToDate.in(l)));
+  linkBroker_->setText(qs(dbt::kLinkBroker.in(l)));
+  noSwitches_->setText(qs(dbt::kNoSwitches.in(l)));
+  createStrategy_->setText(qs(dbt::kCreateStrategy.in(l)));
+  trades_->setHorizontalHeaderLabels({qs(dbt::kColOpened.in(l)), qs(dbt::kColMarket.in(l)), qs(dbt::kColSide.in(l)),
+                                      qs(dbt::kColBroker.in(l)), qs(dbt::kColAccount.in(l)), qs(dbt::kColCurrency.in(l)),
+                                      qs(dbt::kColClosed.in(l)), qs(dbt::kColResult.in(l))});
+  tradesEmpty_->setText(qs(dbt::kNoTrades.in(l)));
+  viewAll_->setText(qs(dbt::kViewAll.in(l)));
+  quickTitle_->setText(qs(dbt::kQuickActions.in(l)));
+  deployAgent_->setText(qs(dbt::kDeployAgent.in(l)));
+  syncAccounts_->setText(qs(dbt::kSyncAccounts.in(l)));
+  switchesTitle_->setText(qs(dbt::kSwitches.in(l)));
   if (haltAll_) {
-    haltAll_->setTexts(qs(dt::kHaltAll.in(l)), qs(dt::kHaltAllSub.in(l)), qs(dt::kHold.in(l)), qs(dt::kHolding.in(l)),
-                       qs(dt::kExecuted.in(l)));
-    liquidate_->setTexts(qs(dt::kLiquidate.in(l)), qs(dt::kLiquidateSub.in(l)), qs(dt::kHold.in(l)), qs(dt::kHolding.in(l)),
-                         qs(dt::kExecuted.in(l)));
+    haltAll_->setTexts(qs(dbt::kHaltAll.in(l)), qs(dbt::kHaltAllSub.in(l)), qs(dbt::kHold.in(l)), qs(dbt::kHolding.in(l)),
+                       qs(dbt::kExecuted.in(l)));
+    liquidate_->setTexts(qs(dbt::kLiquidate.in(l)), qs(dbt::kLiquidateSub.in(l)), qs(dbt::kHold.in(l)), qs(dbt::kHolding.in(l)),
+                         qs(dbt::kExecuted.in(l)));
   }
-  strategiesTitle_->setText(qs(dt::kMyStrategies.in(l)));
-  thoughtTitle_->setText(qs(dt::kThoughtStream.in(l)));
-  thoughtText_->setText(qs(dt::kThoughtStreamText.in(l)));
-  openCopilot_->setText(qs(dt::kOpenCopilot.in(l)));
+  strategiesTitle_->setText(qs(dbt::kMyStrategies.in(l)));
+  thoughtTitle_->setText(qs(dbt::kThoughtStream.in(l)));
+  thoughtText_->setText(qs(dbt::kThoughtStreamText.in(l)));
+  openCopilot_->setText(qs(dbt::kOpenCopilot.in(l)));
   if (agentStatus_) renderThoughts();
 }
 
@@ -528,10 +528,10 @@ void DashboardTab::refreshAll() {
     const QSignalBlocker block(liveMode_);
     liveMode_->setChecked(!demo);
   }
-  liveMode_->setText(qs(dt::kLiveSwitch.in(l)));
+  liveMode_->setText(qs(dbt::kLiveSwitch.in(l)));
   banner_->setProperty("live", !demo);
-  banner_->setText(qs((demo ? dt::kDemoTitle : dt::kLiveTitle).in(l)) + QStringLiteral("\n") +
-                   (live == 0 ? qs(dt::kLiveRunnersNone.in(l)) : QString::number(live) + qs(dt::kLiveRunnersSome.in(l))));
+  banner_->setText(qs((demo ? dbt::kDemoTitle : dbt::kLiveTitle).in(l)) + QStringLiteral("\n") +
+                   (live == 0 ? qs(dbt::kLiveRunnersNone.in(l)) : QString::number(live) + qs(dbt::kLiveRunnersSome.in(l))));
   // Why figures are missing: said once above the cards, and in a word on each card.
   QString note;
   QString cardNote;
@@ -541,7 +541,7 @@ void DashboardTab::refreshAll() {
     for (auto& [name, card] : cards_) card.second->setText(QStringLiteral("\u2026"));
   } else if (!shown_->accountsRead) {
     totals_->show();
-    totals_->setText(qs(dt::kReadFailed.in(l)));
+    totals_->setText(qs(dbt::kReadFailed.in(l)));
     for (auto& [name, card] : cards_) card.second->setText(QStringLiteral("\u2014"));
   } else {
     const auto& t = shown_->totals;
@@ -550,14 +550,14 @@ void DashboardTab::refreshAll() {
       if (!f.hasFigures()) unsynced += (unsynced.empty() ? "" : ", ") + brokerModeText(f.account.broker, f.account.isDemo, l);
     }
     if (shown_->accounts.empty()) {
-      note = qs(dt::kNoAccountsWhy.in(l));
-      cardNote = qs(dt::kNoLinkedAccount.in(l));
+      note = qs(dbt::kNoAccountsWhy.in(l));
+      cardNote = qs(dbt::kNoLinkedAccount.in(l));
       offerLink = true;
     } else if (t.empty()) {
-      note = qs(dt::kNoneSyncedWhy.in(l));
-      cardNote = qs(dt::kNotSynchronised.in(l));
+      note = qs(dbt::kNoneSyncedWhy.in(l));
+      cardNote = qs(dbt::kNotSynchronised.in(l));
     } else if (!unsynced.empty()) {
-      note = qs(dt::kSomeUnsynced.str(l) + unsynced);
+      note = qs(dbt::kSomeUnsynced.str(l) + unsynced);
     }
     totals_->setText(qs(totalsLine(t, TotalFigure::balance, l)));
     // Without totals the note says why; "Not synchronised" above it would only repeat it.
@@ -605,7 +605,7 @@ void DashboardTab::renderStrategies() {
   const Language l = language_;
   if (strategies_.empty()) {
     auto* none = roleLabel(TextStyle::labelMuted, "noDashboardStrategies", nullptr);
-    none->setText(qs(dt::kNoStrategies.in(l)));
+    none->setText(qs(dbt::kNoStrategies.in(l)));
     strategyRows_->addWidget(none);
     return;
   }
@@ -635,7 +635,7 @@ void DashboardTab::renderStrategies() {
       auto* run = new QPushButton(row);
       run->setObjectName(qs("strategyRun_" + card.id));
       const bool requested = deps_.writer->isRequested(card.session->id);
-      run->setText(qs((requested ? dt::kRequested : card.online ? dt::kStop : dt::kRun).in(l)));
+      run->setText(qs((requested ? dbt::kRequested : card.online ? dbt::kStop : dbt::kRun).in(l)));
       run->setEnabled(!requested);
       const RunnerSession session = *card.session;
       const bool online = card.online;
@@ -695,7 +695,7 @@ void DashboardTab::renderThoughts() {
       lines = thoughtLinesOf(logs);
     }
   }
-  const Tr& word = status == AgentStatus::active ? dt::kExecuting : status == AgentStatus::analyzing ? dt::kAnalyzing : dt::kStandby;
+  const Tr& word = status == AgentStatus::active ? dbt::kExecuting : status == AgentStatus::analyzing ? dbt::kAnalyzing : dbt::kStandby;
   agentStatus_->setText(QStringLiteral("\u25cf ") + qs(word.in(l)));
   QString text;
   for (const auto& line : lines) {
@@ -704,15 +704,15 @@ void DashboardTab::renderThoughts() {
     std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d]", f.hour, f.minute, f.second);
     std::string body;
     switch (line.kind) {
-      case ThoughtKind::wakeup: body = dt::kWakeup.str(l) + line.detail; break;
+      case ThoughtKind::wakeup: body = dbt::kWakeup.str(l) + line.detail; break;
       case ThoughtKind::summary: body = line.detail; break;
-      case ThoughtKind::bias: body = dt::kBias.str(l) + line.detail; break;
-      case ThoughtKind::mutations: body = dt::kMutations.str(l); break;
-      case ThoughtKind::standby: body = dt::kSystemStandby.str(l); break;
-      case ThoughtKind::startHint: body = dt::kStartHint.str(l); break;
-      case ThoughtKind::monitoring: body = dt::kMonitoring.str(l) + line.detail; break;
-      case ThoughtKind::waiting: body = dt::kWaitingWakeup.str(l); break;
-      case ThoughtKind::loading: body = dt::kLoadingStrategies.str(l); break;
+      case ThoughtKind::bias: body = dbt::kBias.str(l) + line.detail; break;
+      case ThoughtKind::mutations: body = dbt::kMutations.str(l); break;
+      case ThoughtKind::standby: body = dbt::kSystemStandby.str(l); break;
+      case ThoughtKind::startHint: body = dbt::kStartHint.str(l); break;
+      case ThoughtKind::monitoring: body = dbt::kMonitoring.str(l) + line.detail; break;
+      case ThoughtKind::waiting: body = dbt::kWaitingWakeup.str(l); break;
+      case ThoughtKind::loading: body = dbt::kLoadingStrategies.str(l); break;
     }
     if (!text.isEmpty()) text += QLatin1Char('\n');
     text += QString::fromLatin1(stamp) + QStringLiteral(" \u203a ") + qs(body);
@@ -729,12 +729,12 @@ void DashboardTab::renderAccounts() {
   if (!shown_) return;
   if (!shown_->accountsRead) {
     accountRows_->addWidget(roleLabel(TextStyle::errorText, "accountsReadFailed", nullptr));
-    static_cast<QLabel*>(accountRows_->itemAt(0)->widget())->setText(qs(dt::kReadFailed.in(l)));
+    static_cast<QLabel*>(accountRows_->itemAt(0)->widget())->setText(qs(dbt::kReadFailed.in(l)));
     return;
   }
   if (shown_->accounts.empty()) {
     auto* none = roleLabel(TextStyle::labelMuted, "noAccounts", nullptr);
-    none->setText(qs(dt::kNoAccounts.in(l)));
+    none->setText(qs(dbt::kNoAccounts.in(l)));
     accountRows_->addWidget(none);
     return;
   }
@@ -745,7 +745,7 @@ void DashboardTab::renderAccounts() {
     auto* rl = new QVBoxLayout(row);
     rl->setContentsMargins(0, 4, 0, 4);
     auto* name = roleLabel(TextStyle::titleSmall, qs("account_" + key + "_name"), row);
-    name->setText(qs(std::string(displayName(f.account.broker)) + " \u00b7 " + (f.account.isDemo ? dt::kDemo : dt::kLive).str(l)));
+    name->setText(qs(std::string(displayName(f.account.broker)) + " \u00b7 " + (f.account.isDemo ? dbt::kDemo : dbt::kLive).str(l)));
     auto* balance = roleLabel(f.hasFigures() ? TextStyle::titleMedium : TextStyle::labelMuted, qs("account_" + key + "_balance"), row);
     balance->setText(qs(f.balanceText(l)));
     rl->addWidget(name);
@@ -754,7 +754,7 @@ void DashboardTab::renderAccounts() {
       auto* detail = roleLabel(TextStyle::labelMuted, qs("account_" + key + "_detail"), row);
       // French sets a space before the colon.
       const std::string colon = l == Language::fr ? " : " : ": ";
-      detail->setText(qs(dt::kEquity.str(l) + colon + f.equityText(l) + " \u00b7 " + dt::kAvailable.str(l) + colon + f.availableText(l) +
+      detail->setText(qs(dbt::kEquity.str(l) + colon + f.equityText(l) + " \u00b7 " + dbt::kAvailable.str(l) + colon + f.availableText(l) +
                          " \u00b7 P/L" + colon + f.profitLossText(l)));
       detail->setWordWrap(true);
       rl->addWidget(detail);
@@ -800,10 +800,10 @@ void DashboardTab::renderCurve() {
     delete axis;
   }
   if (!curve.available) {
-    curveUnavailable_->setText(qs(dt::kCurveUnavailable.in(l)) +
+    curveUnavailable_->setText(qs(dbt::kCurveUnavailable.in(l)) +
                                (shown_ && shown_->accountsRead && shown_->dealsRead && shown_->totals.empty()
                                     ? QStringLiteral(" \u2014 ") +
-                                          qs((shown_->accounts.empty() ? dt::kNoLinkedAccount : dt::kNotSynchronised).in(l))
+                                          qs((shown_->accounts.empty() ? dbt::kNoLinkedAccount : dbt::kNotSynchronised).in(l))
                                     : QString()));
     curveUnavailable_->show();
     curveValue_->setText(QStringLiteral("\u2014"));
@@ -862,7 +862,7 @@ void DashboardTab::renderDeals() {
   for (auto& [w, b] : tradeWindows_) b->setChecked(w == tradesWindow_);
   trades_->setRowCount(0);
   if (!shown_ || !shown_->dealsRead) {
-    tradesEmpty_->setText(qs((shown_ ? dt::kDealsUnavailable : dt::kNoTrades).in(l)));
+    tradesEmpty_->setText(qs((shown_ ? dbt::kDealsUnavailable : dbt::kNoTrades).in(l)));
     tradesEmpty_->setVisible(shown_.has_value());
     trades_->setVisible(!shown_.has_value());
     tradesPage_->setText(QString());
@@ -876,7 +876,7 @@ void DashboardTab::renderDeals() {
   const int total = static_cast<int>(deals.size());
   const int pages = std::max(1, (total + kDealsPerPage - 1) / kDealsPerPage);
   page_ = std::clamp(page_, 0, pages - 1);
-  tradesEmpty_->setText(qs(dt::kNoTrades.in(l)));
+  tradesEmpty_->setText(qs(dbt::kNoTrades.in(l)));
   tradesEmpty_->setVisible(total == 0);
   trades_->setVisible(total > 0);
   const int first = page_ * kDealsPerPage;
@@ -886,7 +886,7 @@ void DashboardTab::renderDeals() {
     const AccountDeal& d = *deals[static_cast<std::size_t>(i)];
     const QString cells[] = {qs(minuteText(d.openedAt)),
                              qs(d.marketName),
-                             qs((d.direction == TradeDirection::buy ? dt::kLong : dt::kShort).in(l)),
+                             qs((d.direction == TradeDirection::buy ? dbt::kLong : dbt::kShort).in(l)),
                              qs(d.brokerText(l)),
                              qs(d.accountText()),
                              qs(d.currencyText()),
@@ -896,7 +896,7 @@ void DashboardTab::renderDeals() {
   }
   tradesPage_->setText(total == 0 ? QString()
                                   : QString::number(first + 1) + QStringLiteral("\u2013") + QString::number(last) +
-                                        qs(dt::kOf.in(l)) + QString::number(total));
+                                        qs(dbt::kOf.in(l)) + QString::number(total));
   tradesPrev_->setEnabled(page_ > 0);
   tradesNext_->setEnabled(page_ + 1 < pages);
   tradesPrev_->setVisible(total > 0);
@@ -954,12 +954,12 @@ void DashboardTab::renderSwitches() {
     const auto at = switches_.find(name);
     if (at == switches_.end()) continue;
     SwitchRow& sr = at->second;
-    sr.box->setText(qs(std::string(displayName(f.account.broker)) + " \u00b7 " + (f.account.isDemo ? dt::kDemo : dt::kLive).str(l)));
+    sr.box->setText(qs(std::string(displayName(f.account.broker)) + " \u00b7 " + (f.account.isDemo ? dbt::kDemo : dbt::kLive).str(l)));
     const bool readOnly = f.account.readOnly();
     const QSignalBlocker block(sr.box);
     sr.box->setChecked(!readOnly && sr.disabled == false);
     sr.box->setEnabled(!readOnly && sr.disabled.has_value() && !sr.requested);
-    const Tr& word = readOnly ? dt::kReadOnly : sr.requested ? dt::kRequested : sr.disabled == true ? dt::kBlocked : dt::kActive;
+    const Tr& word = readOnly ? dbt::kReadOnly : sr.requested ? dbt::kRequested : sr.disabled == true ? dbt::kBlocked : dbt::kActive;
     sr.state->setText(sr.disabled.has_value() || readOnly || sr.requested ? qs(word.in(l)) : QStringLiteral("\u2026"));
   }
 }
@@ -977,12 +977,12 @@ void DashboardTab::toggleExecution(const BrokerEnvKey& key, bool enabled) {
     row->second.requested = false;
     const Language l = language_;
     const std::string account =
-        std::string(displayName(key.broker)) + " (" + (key.isDemo ? dt::kDemo : dt::kLive).str(l) + ")";
+        std::string(displayName(key.broker)) + " (" + (key.isDemo ? dbt::kDemo : dbt::kLive).str(l) + ")";
     if (error) {
-      showMessage(dt::kSwitchFailed.str(l) + errorText(error), true);
+      showMessage(dbt::kSwitchFailed.str(l) + errorText(error), true);
     } else {
       row->second.disabled = !enabled;
-      showMessage((enabled ? dt::kSwitchEnabled : dt::kSwitchDisabled).str(l) + account, !enabled);
+      showMessage((enabled ? dbt::kSwitchEnabled : dbt::kSwitchDisabled).str(l) + account, !enabled);
     }
     renderSwitches();
   });
@@ -990,14 +990,14 @@ void DashboardTab::toggleExecution(const BrokerEnvKey& key, bool enabled) {
 
 void DashboardTab::syncAccounts() {
   if (!deps_.accounts) return;
-  showMessage(dt::kSyncing.str(language_), false);
+  showMessage(dbt::kSyncing.str(language_), false);
   deps_.accounts->refresh([this, alive = alive_](const AccountSnapshot& s) {
     if (!*alive) return;
-    if (!s.accountsRead) return showMessage(dt::kReadFailed.str(language_), true);
+    if (!s.accountsRead) return showMessage(dbt::kReadFailed.str(language_), true);
     int synced = 0;
     for (const auto& f : s.accounts) synced += f.hasFigures() ? 1 : 0;
-    showMessage(dt::kSynced.str(language_) + std::to_string(s.accounts.size()) + ", " + std::to_string(synced) +
-                    dt::kSyncedWith.str(language_),
+    showMessage(dbt::kSynced.str(language_) + std::to_string(s.accounts.size()) + ", " + std::to_string(synced) +
+                    dbt::kSyncedWith.str(language_),
                 false);
   });
 }

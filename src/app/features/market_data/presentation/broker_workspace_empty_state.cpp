@@ -16,7 +16,7 @@ namespace zedevid {
 
 namespace {
 
-namespace t = market_data_texts;
+namespace mdt = market_data_texts;
 
 std::string candlePrice(double value) {
   char text[32];
@@ -143,39 +143,39 @@ void BrokerWorkspaceEmptyState::showCandle() {
   if (live_ == nullptr) return;
   const Language language = context_.language;
   if (!market_) {
-    live_->setText(qs(t::kNoLiveData.in(language)));
+    live_->setText(qs(mdt::kNoLiveData.in(language)));
     return;
   }
   const auto last = feed_.last();
   if (!last) {
-    live_->setText(qs(market_->epic() + " · " + std::string(t::kWaitingForCandle.in(language))));
+    live_->setText(qs(market_->epic() + " · " + std::string(mdt::kWaitingForCandle.in(language))));
     return;
   }
   const CalendarFields f = last->openTime().toUtc().fields();
   char clock[16];
   std::snprintf(clock, sizeof clock, "%02d:%02d UTC", f.hour, f.minute);
-  live_->setText(qs(market_->epic() + " · " + clock + "\n" + std::string(t::kOpen.in(language)) + " " + candlePrice(last->open()) +
-                    "  " + std::string(t::kHigh.in(language)) + " " + candlePrice(last->high()) + "  " +
-                    std::string(t::kLow.in(language)) + " " + candlePrice(last->low()) + "  " +
-                    std::string(t::kClosePrice.in(language)) + " " + candlePrice(last->close()) + "  " +
-                    std::string(t::kVolume.in(language)) + " " + candlePrice(last->volume())));
+  live_->setText(qs(market_->epic() + " · " + clock + "\n" + std::string(mdt::kOpen.in(language)) + " " + candlePrice(last->open()) +
+                    "  " + std::string(mdt::kHigh.in(language)) + " " + candlePrice(last->high()) + "  " +
+                    std::string(mdt::kLow.in(language)) + " " + candlePrice(last->low()) + "  " +
+                    std::string(mdt::kClosePrice.in(language)) + " " + candlePrice(last->close()) + "  " +
+                    std::string(mdt::kVolume.in(language)) + " " + candlePrice(last->volume())));
 }
 
 void BrokerWorkspaceEmptyState::applyContext(const ScreenContext& context) {
   context_ = context;
   const Language language = context.language;
   if (!broker_) {
-    title_->setText(qs(t::kWorkspaceTitle.in(language)));
-    error_->setText(qs(std::string(t::kUnknownBroker.in(language)) + "\"" + brokerText_ + "\""));
-    hint_->setText(qs(t::kUnknownBrokerHelp.in(language)));
+    title_->setText(qs(mdt::kWorkspaceTitle.in(language)));
+    error_->setText(qs(std::string(mdt::kUnknownBroker.in(language)) + "\"" + brokerText_ + "\""));
+    hint_->setText(qs(mdt::kUnknownBrokerHelp.in(language)));
     return;
   }
   anchor_->setContext(context);
   if (panel_ != nullptr) panel_->applyContext(context);
-  title_->setText(qs(std::string(t::kWorkspaceTitle.in(language)) + " — " + std::string(displayName(*broker_))));
-  hint_->setText(qs(t::kWorkspaceEmpty.in(language)));
+  title_->setText(qs(std::string(mdt::kWorkspaceTitle.in(language)) + " — " + std::string(displayName(*broker_))));
+  hint_->setText(qs(mdt::kWorkspaceEmpty.in(language)));
   const std::string& text = anchor_->controller().text();
-  button_->setText(qs("⌕  " + (text.empty() ? std::string(t::kSearchMarkets.in(language)) : text)));
+  button_->setText(qs("⌕  " + (text.empty() ? std::string(mdt::kSearchMarkets.in(language)) : text)));
   showCandle();
 }
 

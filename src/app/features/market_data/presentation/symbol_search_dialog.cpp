@@ -20,7 +20,7 @@ namespace {
 // Wide enough for an eight-letter pair in bold, e.g. DOGEUSDT.
 constexpr int kSymbolColumnWidth = 96;
 
-namespace t = market_data_texts;
+namespace mdt = market_data_texts;
 
 QString searchRgba(Argb argb) {
   const QColor c = toQColor(argb);
@@ -197,7 +197,7 @@ SymbolSearchDialog::SymbolSearchDialog(ProviderContainer& container, const Scree
   setModal(true);
   const AppThemeStyle& style = *context_.style;
   const Language language = context_.language;
-  setWindowTitle(qs(t::kSearchTitle.in(language)));
+  setWindowTitle(qs(mdt::kSearchTitle.in(language)));
   setMaximumSize(720, 580);
   resize(720, 580);
   setStyleSheet(QStringLiteral("QDialog#symbolSearchDialog { background: %1; border: 1px solid %2; border-radius: 10px; }")
@@ -209,13 +209,13 @@ SymbolSearchDialog::SymbolSearchDialog(ProviderContainer& container, const Scree
 
   auto* header = new QHBoxLayout();
   header->setContentsMargins(20, 0, 12, 12);
-  auto* title = new QLabel(qs(t::kSearchTitle.in(language)), this);
+  auto* title = new QLabel(qs(mdt::kSearchTitle.in(language)), this);
   title->setObjectName(QStringLiteral("symbolSearchTitle"));
   applyTextStyle(title, TextStyle::titleLarge);
   header->addWidget(title, 1);
   auto* close = new QPushButton(QStringLiteral("✕"), this);
   close->setObjectName(QStringLiteral("symbolSearchClose"));
-  close->setToolTip(qs(t::kClose.in(language)));
+  close->setToolTip(qs(mdt::kClose.in(language)));
   close->setFlat(true);
   close->setFixedSize(28, 28);
   close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 16px; }")
@@ -234,14 +234,14 @@ SymbolSearchDialog::SymbolSearchDialog(ProviderContainer& container, const Scree
   inputRow->addWidget(new QLabel(QStringLiteral("⌕"), inputBox));
   input_ = new QLineEdit(qs(args_.initialQuery), inputBox);
   input_->setObjectName(QStringLiteral("symbolSearchInput"));
-  input_->setPlaceholderText(qs(t::kSearchHint.in(language)));
+  input_->setPlaceholderText(qs(mdt::kSearchHint.in(language)));
   input_->setFrame(false);
   input_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
   input_->installEventFilter(this);
   inputRow->addWidget(input_, 1);
   clear_ = new QPushButton(QStringLiteral("✕"), inputBox);
   clear_->setObjectName(QStringLiteral("symbolSearchClear"));
-  clear_->setToolTip(qs(t::kClear.in(language)));
+  clear_->setToolTip(qs(mdt::kClear.in(language)));
   clear_->setFlat(true);
   clear_->setFixedSize(24, 24);
   inputRow->addWidget(clear_);
@@ -296,14 +296,14 @@ SymbolSearchDialog::SymbolSearchDialog(ProviderContainer& container, const Scree
     center->addWidget(bar, 0, Qt::AlignCenter);
   }
   column->addWidget(loading_, 1);
-  empty_ = new QLabel(qs(t::kNoMatch.in(language)), this);
+  empty_ = new QLabel(qs(mdt::kNoMatch.in(language)), this);
   empty_->setObjectName(QStringLiteral("symbolSearchEmpty"));
   empty_->setAlignment(Qt::AlignCenter);
   applyTextStyle(empty_, TextStyle::monoLabelMuted);
   column->addWidget(empty_, 1);
 
   column->addWidget(divider());
-  auto* footer = new QLabel(qs(t::kFooter.in(language)), this);
+  auto* footer = new QLabel(qs(mdt::kFooter.in(language)), this);
   footer->setObjectName(QStringLiteral("symbolSearchFooter"));
   footer->setAlignment(Qt::AlignCenter);
   footer->setContentsMargins(0, 10, 0, 10);

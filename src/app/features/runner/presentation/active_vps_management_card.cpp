@@ -19,7 +19,7 @@
 #include "app/features/runner/presentation/runner_widgets_common.h"
 
 namespace zedevid {
-namespace dt = runner_deployment_texts;
+namespace rdt = runner_deployment_texts;
 using namespace runner_ui;
 
 namespace {
@@ -44,9 +44,9 @@ VpsMetricsGrid::VpsMetricsGrid(const ScreenContext& context, std::function<void(
   grid->setContentsMargins(0, 0, 0, 0);
   const Language l = context_.language;
   const std::pair<const char*, std::string> rows[] = {
-      {"cloudProvider", dt::kCloudHostProvider.str(l)}, {"creationDate", dt::kCreationDate.str(l)}, {"cpu", dt::kCpuLoad.str(l)},
-      {"memory", dt::kMemory.str(l)},                   {"serverIp", dt::kServerIp.str(l)},         {"latency", dt::kExecutionLatency.str(l)},
-      {"heartbeat", dt::kHeartbeat.str(l)},             {"datacenter", dt::kDatacenter.str(l)},     {"broker", dt::kConnectedBroker.str(l)}};
+      {"cloudProvider", rdt::kCloudHostProvider.str(l)}, {"creationDate", rdt::kCreationDate.str(l)}, {"cpu", rdt::kCpuLoad.str(l)},
+      {"memory", rdt::kMemory.str(l)},                   {"serverIp", rdt::kServerIp.str(l)},         {"latency", rdt::kExecutionLatency.str(l)},
+      {"heartbeat", rdt::kHeartbeat.str(l)},             {"datacenter", rdt::kDatacenter.str(l)},     {"broker", rdt::kConnectedBroker.str(l)}};
   int r = 0;
   for (const auto& [key, title] : rows) {
     auto* name = label(title, this, nullptr, false);
@@ -60,17 +60,17 @@ VpsMetricsGrid::VpsMetricsGrid(const ScreenContext& context, std::function<void(
       copyIp_ = new QToolButton(this);
       copyIp_->setObjectName(QStringLiteral("copyIp"));
       copyIp_->setText(QStringLiteral("⧉"));
-      copyIp_->setToolTip(qs(dt::kCopyIp.str(l)));
+      copyIp_->setToolTip(qs(rdt::kCopyIp.str(l)));
       grid->addWidget(copyIp_, r, 2);
       connect(copyIp_, &QToolButton::clicked, this, [this] {
         QApplication::clipboard()->setText(qs(ip_));
-        if (ipCopied_) ipCopied_(dt::kIpCopied.str(context_.language));
+        if (ipCopied_) ipCopied_(rdt::kIpCopied.str(context_.language));
       });
     }
     if (std::string_view(key) == "latency") {
       ping_button_ = new QToolButton(this);
       ping_button_->setObjectName(QStringLiteral("pingButton"));
-      ping_button_->setToolTip(qs(dt::kTestPing.str(l)));
+      ping_button_->setToolTip(qs(rdt::kTestPing.str(l)));
       grid->addWidget(ping_button_, r, 2);
       connect(ping_button_, &QToolButton::clicked, this, [this] {
         if (ping_) ping_();
@@ -98,7 +98,7 @@ void VpsMetricsGrid::setInput(const Input& in) {
   put("memory", s.formattedRam(), s.memoryRssMb < 300);
   const bool hasIp = s.serverIp && !s.serverIp->empty();
   ip_ = hasIp ? *s.serverIp : std::string();
-  put("serverIp", hasIp ? *s.serverIp : dt::kHiddenPending.str(context_.language), false);
+  put("serverIp", hasIp ? *s.serverIp : rdt::kHiddenPending.str(context_.language), false);
   copyIp_->setVisible(hasIp);
   put("latency", in.latencyText,
       (s.latencyMs >= 1 && s.latencyMs <= 79) || (in.lastMeasuredPing && *in.lastMeasuredPing < 80));
@@ -139,8 +139,8 @@ ActiveVpsManagementCard::ActiveVpsManagementCard(const RunnerScreenServices& ser
   warningBox_ = tintedBox(style.warning, this);
   warningBox_->setObjectName(QStringLiteral("heartbeatWarning"));
   auto* wb = new QHBoxLayout(warningBox_);
-  wb->addWidget(label(dt::kNoHeartbeatWarning.str(language), warningBox_), 1);
-  auto* reconfigure = new QPushButton(buttonText(qs(dt::kReconfigure.str(language))), warningBox_);
+  wb->addWidget(label(rdt::kNoHeartbeatWarning.str(language), warningBox_), 1);
+  auto* reconfigure = new QPushButton(buttonText(qs(rdt::kReconfigure.str(language))), warningBox_);
   reconfigure->setObjectName(QStringLiteral("reconfigure"));
   reconfigure->setFlat(true);
   wb->addWidget(reconfigure);
@@ -154,12 +154,12 @@ ActiveVpsManagementCard::ActiveVpsManagementCard(const RunnerScreenServices& ser
   v->addWidget(grid_);
 
   auto* controls = new QHBoxLayout();
-  start_ = new QPushButton(buttonText(qs(dt::kStartVps.str(language))), this);
+  start_ = new QPushButton(buttonText(qs(rdt::kStartVps.str(language))), this);
   start_->setObjectName(QStringLiteral("startVps"));
-  stop_ = new QPushButton(buttonText(qs(dt::kStopVps.str(language))), this);
+  stop_ = new QPushButton(buttonText(qs(rdt::kStopVps.str(language))), this);
   stop_->setObjectName(QStringLiteral("stopVps"));
   stop_->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(style.error)));
-  sync_ = new QPushButton(buttonText(qs(dt::kSyncStrategy.str(language))), this);
+  sync_ = new QPushButton(buttonText(qs(rdt::kSyncStrategy.str(language))), this);
   sync_->setObjectName(QStringLiteral("syncStrategy"));
   controls->addWidget(start_);
   controls->addWidget(stop_);
@@ -177,11 +177,11 @@ ActiveVpsManagementCard::ActiveVpsManagementCard(const RunnerScreenServices& ser
     });
     return b;
   };
-  v->addWidget(wide("viewAudit", dt::kViewAudit, actions_.viewIncidents));
-  v->addWidget(wide("openHealthDashboard", dt::kOpenHealth, actions_.openHealthDashboard));
+  v->addWidget(wide("viewAudit", rdt::kViewAudit, actions_.viewIncidents));
+  v->addWidget(wide("openHealthDashboard", rdt::kOpenHealth, actions_.openHealthDashboard));
   auto* last = new QHBoxLayout();
-  last->addWidget(wide("changeVps", dt::kChangeVps, actions_.changeVps));
-  auto* emergency = wide("emergencyStop", dt::kEmergencyStop, actions_.emergencyStop);
+  last->addWidget(wide("changeVps", rdt::kChangeVps, actions_.changeVps));
+  auto* emergency = wide("emergencyStop", rdt::kEmergencyStop, actions_.emergencyStop);
   emergency->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;}").arg(rgba(style.error), rgba(style.onError)));
   last->addWidget(emergency);
   v->addLayout(last);
@@ -228,12 +228,12 @@ void ActiveVpsManagementCard::render() {
   const bool online = session_.isActuallyOnline(now);
   setProperty("online", online);
   icon_->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(online ? style.success : style.outline)));
-  title_->setText(qs((online ? dt::kActiveNode : dt::kNodeDisconnected).str(language)));
+  title_->setText(qs((online ? rdt::kActiveNode : rdt::kNodeDisconnected).str(language)));
   chip_->setText(qs(upperText(session_.cloudProvider)));
-  subtitle_->setText(qs((online ? dt::kActiveNodeSub : dt::kDisconnectedSub).str(language)));
+  subtitle_->setText(qs((online ? rdt::kActiveNodeSub : rdt::kDisconnectedSub).str(language)));
   const bool error = session_.status == RunnerStatus::error;
   errorBox_->setVisible(error);
-  errorText_->setText(qs(session_.errorMessage.value_or(dt::kDefaultError.str(language))));
+  errorText_->setText(qs(session_.errorMessage.value_or(rdt::kDefaultError.str(language))));
   warningBox_->setVisible(!online && !error);
   start_->setVisible(!online);
   stop_->setVisible(online);
@@ -254,16 +254,16 @@ void ActiveVpsManagementCard::control(bool start) {
   actionLoading_ = true;
   QPushButton* button = start ? start_ : stop_;
   // The runner has not executed it yet: the button says so until it has.
-  button->setText(buttonText(qs(dt::kRequested.str(language))));
+  button->setText(buttonText(qs(rdt::kRequested.str(language))));
   render();
   std::weak_ptr<bool> alive = alive_;
   services_.writer->control(session_, start ? RunnerControlAction::resume : RunnerControlAction::stop,
                             [this, alive, start, button, language](Outcome<RunnerCommand> done) {
                               if (alive.expired()) return;
                               actionLoading_ = false;
-                              button->setText(buttonText(qs((start ? dt::kStartVps : dt::kStopVps).str(language))));
+                              button->setText(buttonText(qs((start ? rdt::kStartVps : rdt::kStopVps).str(language))));
                               if (done) {
-                                showMessage((start ? dt::kStartSent : dt::kStopSent).str(language), start ? "success" : "warning");
+                                showMessage((start ? rdt::kStartSent : rdt::kStopSent).str(language), start ? "success" : "warning");
                               } else {
                                 showMessage(getExceptionString(done.error(), language), "error");
                               }
@@ -278,8 +278,8 @@ void ActiveVpsManagementCard::sync() {
   services_.commands->sendCommand({"SYNC_CONFIG", Json::object()}, session_.runnerToken, session_.strategyId,
                                   [this, alive, language](Outcome<RunnerCommand> sent) {
                                     if (alive.expired()) return;
-                                    if (sent) return showMessage(dt::kSyncSent.str(language), "success");
-                                    showMessage(dt::kSyncFailed.str(language) + getExceptionString(sent.error(), language), "error");
+                                    if (sent) return showMessage(rdt::kSyncSent.str(language), "success");
+                                    showMessage(rdt::kSyncFailed.str(language) + getExceptionString(sent.error(), language), "error");
                                   });
 }
 
@@ -292,7 +292,7 @@ void ActiveVpsManagementCard::ping() {
   auto failed = [this, alive, language](const std::exception_ptr& error) {
     if (alive.expired()) return;
     pinging_ = false;
-    showMessage(dt::kPingFailed.str(language) + getExceptionString(error, language), "error");
+    showMessage(rdt::kPingFailed.str(language) + getExceptionString(error, language), "error");
     renderGrid();
   };
   services_.commands->sendEmergencyCommand(
@@ -308,7 +308,7 @@ void ActiveVpsManagementCard::ping() {
               }
               pinging_ = false;
               lastPing_ = measuredPingMs(done.value().executedAt, done.value().createdAt);
-              showMessage(dt::kPongA.str(language) + std::to_string(lastPing_.value_or(0)) + dt::kMs.str(language), "success");
+              showMessage(rdt::kPongA.str(language) + std::to_string(lastPing_.value_or(0)) + rdt::kMs.str(language), "success");
               renderGrid();
             });
       });

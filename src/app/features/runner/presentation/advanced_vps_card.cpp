@@ -26,7 +26,7 @@
 #include "domain/logging/app_log.h"
 
 namespace zedevid {
-namespace dt = runner_deployment_texts;
+namespace rdt = runner_deployment_texts;
 using namespace runner_ui;
 
 namespace {
@@ -75,18 +75,18 @@ AdvancedVpsCard::AdvancedVpsCard(const RunnerScreenServices& services, const Run
 
   auto* v = new QVBoxLayout(this);
   v->setSpacing(12);
-  auto* title = label(dt::kAdvancedTitle.str(language), this, "advancedTitle");
+  auto* title = label(rdt::kAdvancedTitle.str(language), this, "advancedTitle");
   v->addWidget(title);
-  v->addWidget(label(dt::kAdvancedLine.str(language), this, "advancedLine"));
-  v->addWidget(label(dt::kAdvancedText.str(language), this, "advancedText"));
+  v->addWidget(label(rdt::kAdvancedLine.str(language), this, "advancedLine"));
+  v->addWidget(label(rdt::kAdvancedText.str(language), this, "advancedText"));
 
   // Step 1: the partner to order a server from.
   auto* step1 = new QWidget(this);
   auto* s1 = new QVBoxLayout(step1);
   auto* segments = new QHBoxLayout();
-  hetzner_ = new QPushButton(buttonText(qs(dt::kHetznerSegment.str(language))), step1);
+  hetzner_ = new QPushButton(buttonText(qs(rdt::kHetznerSegment.str(language))), step1);
   hetzner_->setObjectName(QStringLiteral("installProviderHetzner"));
-  digitalOcean_ = new QPushButton(buttonText(qs(dt::kDigitalOceanSegment.str(language))), step1);
+  digitalOcean_ = new QPushButton(buttonText(qs(rdt::kDigitalOceanSegment.str(language))), step1);
   digitalOcean_->setObjectName(QStringLiteral("installProviderDigitalOcean"));
   for (QPushButton* b : {hetzner_, digitalOcean_}) {
     b->setCheckable(true);
@@ -99,13 +99,13 @@ AdvancedVpsCard::AdvancedVpsCard(const RunnerScreenServices& services, const Run
   connect(hetzner_, &QPushButton::clicked, this, [this] { controller_->setCloudProvider(CloudProvider::hetzner); });
   connect(digitalOcean_, &QPushButton::clicked, this, [this] { controller_->setCloudProvider(CloudProvider::digitalOcean); });
   connect(openPartner_, &QPushButton::clicked, this, [this] { openPartner(); });
-  v->addWidget(stepCard(QStringLiteral("1"), dt::kStep1Title.str(language), dt::kStep1Sub.str(language), step1, style, this));
+  v->addWidget(stepCard(QStringLiteral("1"), rdt::kStep1Title.str(language), rdt::kStep1Sub.str(language), step1, style, this));
 
   // Step 2: the install text.
   auto* step2 = new QWidget(this);
   auto* s2 = new QVBoxLayout(step2);
   auto* chips = new QHBoxLayout();
-  const Tr* tabNames[3] = {&dt::kTabDaemon, &dt::kTabSingle, &dt::kTabCompose};
+  const Tr* tabNames[3] = {&rdt::kTabDaemon, &rdt::kTabSingle, &rdt::kTabCompose};
   for (int i = 0; i < 3; ++i) {
     tabs_[i] = new QPushButton(buttonText(qs(tabNames[i]->str(language))), step2);
     tabs_[i]->setObjectName(QStringLiteral("snippetTab%1").arg(i));
@@ -120,10 +120,10 @@ AdvancedVpsCard::AdvancedVpsCard(const RunnerScreenServices& services, const Run
   brokerSection_->setObjectName(QStringLiteral("brokerSection"));
   auto* bs = new QVBoxLayout(brokerSection_);
   bs->setContentsMargins(0, 0, 0, 0);
-  brokerToggle_ = new QPushButton(qs("▸ " + dt::kBrokerConfig.str(language)), brokerSection_);
+  brokerToggle_ = new QPushButton(qs("▸ " + rdt::kBrokerConfig.str(language)), brokerSection_);
   brokerToggle_->setObjectName(QStringLiteral("brokerSectionToggle"));
   bs->addWidget(brokerToggle_);
-  bs->addWidget(label(dt::kBrokerConfigSub.str(language), brokerSection_, "brokerSectionSubtitle"));
+  bs->addWidget(label(rdt::kBrokerConfigSub.str(language), brokerSection_, "brokerSectionSubtitle"));
   brokerBody_ = new QWidget(brokerSection_);
   brokerBody_->setObjectName(QStringLiteral("brokerSectionBody"));
   auto* body = new QVBoxLayout(brokerBody_);
@@ -133,13 +133,13 @@ AdvancedVpsCard::AdvancedVpsCard(const RunnerScreenServices& services, const Run
   for (SupportedBroker b : offeredBrokers()) brokerChoice_->addItem(qs(displayName(b)), qs(enumName(b)));
   environmentChoice_ = new QComboBox(brokerBody_);
   environmentChoice_->setObjectName(QStringLiteral("environmentChoice"));
-  environmentChoice_->addItem(qs(dt::kEnvDemo.str(language)), QStringLiteral("demo"));
-  environmentChoice_->addItem(qs(dt::kEnvReal.str(language)), QStringLiteral("real"));
+  environmentChoice_->addItem(qs(rdt::kEnvDemo.str(language)), QStringLiteral("demo"));
+  environmentChoice_->addItem(qs(rdt::kEnvReal.str(language)), QStringLiteral("real"));
   auto* brokerColumn = new QVBoxLayout();
-  brokerColumn->addWidget(label(dt::kBroker.str(language), brokerBody_));
+  brokerColumn->addWidget(label(rdt::kBroker.str(language), brokerBody_));
   brokerColumn->addWidget(brokerChoice_);
   auto* envColumn = new QVBoxLayout();
-  envColumn->addWidget(label(dt::kEnvironment.str(language), brokerBody_));
+  envColumn->addWidget(label(rdt::kEnvironment.str(language), brokerBody_));
   envColumn->addWidget(environmentChoice_);
   choices->addLayout(brokerColumn, 1);
   choices->addLayout(envColumn, 1);
@@ -167,7 +167,7 @@ AdvancedVpsCard::AdvancedVpsCard(const RunnerScreenServices& services, const Run
   connect(brokerToggle_, &QPushButton::clicked, this, [this, language] {
     const bool open = !brokerBody_->isVisible();
     brokerBody_->setVisible(open);
-    brokerToggle_->setText(qs((open ? "▾ " : "▸ ") + dt::kBrokerConfig.str(language)));
+    brokerToggle_->setText(qs((open ? "▾ " : "▸ ") + rdt::kBrokerConfig.str(language)));
   });
   connect(brokerChoice_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
     const std::string chosen = toStd(brokerChoice_->itemData(index).toString());
@@ -191,7 +191,7 @@ AdvancedVpsCard::AdvancedVpsCard(const RunnerScreenServices& services, const Run
   copy_->setObjectName(QStringLiteral("copyScript"));
   connect(copy_, &QPushButton::clicked, this, [this] { copyScript(); });
   s2->addWidget(copy_);
-  v->addWidget(stepCard(QStringLiteral("2"), dt::kStep2Title.str(language), dt::kStep2Sub.str(language), step2, style, this));
+  v->addWidget(stepCard(QStringLiteral("2"), rdt::kStep2Title.str(language), rdt::kStep2Sub.str(language), step2, style, this));
 
   heartbeat_ = new QFrame(this);
   heartbeat_->setObjectName(QStringLiteral("heartbeatPanel"));
@@ -271,7 +271,7 @@ void AdvancedVpsCard::render(const AdvancedVpsCardState& state) {
   const Language language = services_.context.language;
   hetzner_->setChecked(state.selectedCloudProvider == CloudProvider::hetzner);
   digitalOcean_->setChecked(state.selectedCloudProvider == CloudProvider::digitalOcean);
-  openPartner_->setText(buttonText(qs(dt::kOpen.str(language) + std::string(cloudProviderDisplayName(state.selectedCloudProvider)) + " (" +
+  openPartner_->setText(buttonText(qs(rdt::kOpen.str(language) + std::string(cloudProviderDisplayName(state.selectedCloudProvider)) + " (" +
                                       localizedOfferBadge(state.selectedCloudProvider, language) + ")")));
   for (int i = 0; i < 3; ++i) tabs_[i]->setChecked(state.selectedSnippetTab == i);
   brokerSection_->setVisible(state.selectedSnippetTab != 0);
@@ -284,7 +284,7 @@ void AdvancedVpsCard::render(const AdvancedVpsCardState& state) {
   environmentChoice_->setCurrentIndex(environmentChoice_->findData(qs(state.brokerEnv)));
   remember_->setChecked(state.rememberCredentials);
   layoutBrokerFields();
-  const Tr& copyLabel = state.selectedSnippetTab == 0 ? dt::kCopyDaemon : state.selectedSnippetTab == 1 ? dt::kCopySingle : dt::kCopyCompose;
+  const Tr& copyLabel = state.selectedSnippetTab == 0 ? rdt::kCopyDaemon : state.selectedSnippetTab == 1 ? rdt::kCopySingle : rdt::kCopyCompose;
   copy_->setText(buttonText(qs(copyLabel.str(language))));
   const QString text = qs(installSnippetForTab(state.selectedSnippetTab, installValues(kCodeMask)));
   if (script_->toPlainText() != text) script_->setPlainText(text);
@@ -298,9 +298,9 @@ void AdvancedVpsCard::setSession(const RunnerSession& session) {
   heartbeat_->setProperty("online", online);
   heartbeat_->setStyleSheet(QStringLiteral("#heartbeatPanel{background:%1;border:1px solid %2;border-radius:10px;}")
                                 .arg(rgba(online ? style.success : style.outline, 0.12), rgba(online ? style.success : style.outline, 0.45)));
-  heartbeatTitle_->setText(online ? qs(dt::kConnectedLatency.str(language) + std::to_string(session.latencyMs) + dt::kMsUnit.str(language))
-                                  : qs(dt::kWaitingHeartbeat.str(language)));
-  heartbeatText_->setText(qs((online ? dt::kRunnerActive : dt::kWaitingHint).str(language)));
+  heartbeatTitle_->setText(online ? qs(rdt::kConnectedLatency.str(language) + std::to_string(session.latencyMs) + rdt::kMsUnit.str(language))
+                                  : qs(rdt::kWaitingHeartbeat.str(language)));
+  heartbeatText_->setText(qs((online ? rdt::kRunnerActive : rdt::kWaitingHint).str(language)));
   render(controller_->state());
 }
 
@@ -314,18 +314,18 @@ void AdvancedVpsCard::showMessage(const std::string& text) {
 void AdvancedVpsCard::copyScript() {
   const Language language = services_.context.language;
   const int tab = controller_->state().selectedSnippetTab;
-  if (!services_.createEnrolment) return showMessage(dt::kCodeFailed.str(language));
+  if (!services_.createEnrolment) return showMessage(rdt::kCodeFailed.str(language));
   copy_->setEnabled(false);
   QPointer<AdvancedVpsCard> guard(this);
   auto copied = [guard, language, tab](Outcome<std::string> code) {
     if (!guard) return;
     guard->copy_->setEnabled(true);
-    if (!code) return guard->showMessage(dt::kCodeFailed.str(language) + getExceptionString(code.error(), language));
+    if (!code) return guard->showMessage(rdt::kCodeFailed.str(language) + getExceptionString(code.error(), language));
     // The text is built again from the fields as they are now, with the fresh code.
     QApplication::clipboard()->setText(qs(installSnippetForTab(tab, guard->installValues(code.value()))));
-    const Tr& said = tab == 0 ? dt::kCopiedDaemon : tab == 1 ? dt::kCopiedSingle : dt::kCopiedCompose;
+    const Tr& said = tab == 0 ? rdt::kCopiedDaemon : tab == 1 ? rdt::kCopiedSingle : rdt::kCopiedCompose;
     const DateTime until = (guard->services_.now ? guard->services_.now() : DateTime::now()).add(minutes(60)).toLocal();
-    guard->showMessage(said.str(language) + dt::kCodeValidUntil.str(language) + fmt::format("{:02}:{:02}.", until.hour(), until.minute()));
+    guard->showMessage(said.str(language) + rdt::kCodeValidUntil.str(language) + fmt::format("{:02}:{:02}.", until.hour(), until.minute()));
   };
   // The host daemon enrols for its host; the single-strategy forms for the record.
   const std::string host = session_.hostId ? sanitizeIdentifier(*session_.hostId, "") : std::string();
@@ -345,7 +345,7 @@ void AdvancedVpsCard::copyScript() {
       if (!guard) return;
       if (error) {
         guard->copy_->setEnabled(true);
-        return guard->showMessage(dt::kCodeFailed.str(language) + getExceptionString(error, language));
+        return guard->showMessage(rdt::kCodeFailed.str(language) + getExceptionString(error, language));
       }
       guard->services_.createEnrolment(guard->session_.id, copied);
     });
@@ -355,7 +355,7 @@ void AdvancedVpsCard::copyScript() {
   auto refused = [guard, language](const std::string& why) {
     if (!guard) return;
     guard->copy_->setEnabled(true);
-    guard->showMessage(dt::kKeyNotSaved.str(language) + why);
+    guard->showMessage(rdt::kKeyNotSaved.str(language) + why);
   };
   if (!services_.writeBrokerKey) return refused(getExceptionString(UnavailableException(), language));
   services_.writeBrokerKey(state.selectedBroker, state.brokerEnv, key, [guard, language, refused, enrol](AppExceptionPtr error) {
@@ -377,7 +377,7 @@ void AdvancedVpsCard::openPartner() {
   }
   if (opened) return;
   QApplication::clipboard()->setText(qs(url));
-  showMessage(dt::kLinkCopiedA.str(language) + std::string(cloudProviderDisplayName(provider)) + dt::kLinkCopiedB.str(language));
+  showMessage(rdt::kLinkCopiedA.str(language) + std::string(cloudProviderDisplayName(provider)) + rdt::kLinkCopiedB.str(language));
 }
 
 }  // namespace zedevid

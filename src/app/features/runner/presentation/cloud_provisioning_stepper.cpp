@@ -12,7 +12,7 @@
 #include "app/features/runner/presentation/runner_widgets_common.h"
 
 namespace zedevid {
-namespace dt = runner_deployment_texts;
+namespace rdt = runner_deployment_texts;
 using namespace runner_ui;
 
 namespace {
@@ -128,7 +128,7 @@ void CloudProvisioningStepper::setSteps(const std::vector<ProvisioningStepItem>&
   }
   if (anyFailed) {
     layout_->addSpacing(16);
-    auto* retry = new QPushButton(QStringLiteral("↻ ") + buttonText(qs(dt::kRetry.str(context_.language))), this);
+    auto* retry = new QPushButton(QStringLiteral("↻ ") + buttonText(qs(rdt::kRetry.str(context_.language))), this);
     retry->setObjectName(QStringLiteral("retryDeployment"));
     retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border-radius:8px;padding:8px 14px;}")
                              .arg(rgba(style.error), rgba(style.onError)));

@@ -13,7 +13,7 @@
 #include "app/features/runner/presentation/runner_widgets_common.h"
 
 namespace zedevid {
-namespace dt = runner_deployment_texts;
+namespace rdt = runner_deployment_texts;
 using namespace runner_ui;
 
 namespace {
@@ -45,7 +45,7 @@ EmergencyStopDialog::EmergencyStopDialog(const RunnerScreenServices& services, c
   icon->setStyleSheet(QStringLiteral("color:%1;background:%2;padding:6px;border-radius:6px;").arg(rgba(style.error), rgba(style.error, 0.15)));
   header->addWidget(icon);
   auto* titles = new QVBoxLayout();
-  titles->addWidget(label(dt::kEmergencyTitle.str(language), this, "emergencyTitle", false));
+  titles->addWidget(label(rdt::kEmergencyTitle.str(language), this, "emergencyTitle", false));
   titles->addWidget(label(subtitle, this, "emergencySubtitle", false));
   header->addLayout(titles, 1);
   v->addLayout(header);
@@ -54,10 +54,10 @@ EmergencyStopDialog::EmergencyStopDialog(const RunnerScreenServices& services, c
   confirmation_->setObjectName(QStringLiteral("emergencyConfirmation"));
   auto* c = new QVBoxLayout(confirmation_);
   c->setContentsMargins(0, 0, 0, 0);
-  c->addWidget(label(dt::kEmergencyWhatA.str(language) + upperBroker(session_.broker) + dt::kEmergencyWhatB.str(language), confirmation_,
+  c->addWidget(label(rdt::kEmergencyWhatA.str(language) + upperBroker(session_.broker) + rdt::kEmergencyWhatB.str(language), confirmation_,
                      "emergencyWhatHappens"));
   const bool online = session_.isActuallyOnline(services_.now ? services_.now() : DateTime::now());
-  statusBox_ = label((online ? dt::kVpsOnlineBox : dt::kVpsOfflineBox).str(language), confirmation_, "emergencyStatusBox");
+  statusBox_ = label((online ? rdt::kVpsOnlineBox : rdt::kVpsOfflineBox).str(language), confirmation_, "emergencyStatusBox");
   setColourRole(statusBox_, online ? "success" : "warning", online ? style.success : style.warning);
   c->addWidget(statusBox_);
   progressRow_ = new QWidget(confirmation_);
@@ -68,9 +68,9 @@ EmergencyStopDialog::EmergencyStopDialog(const RunnerScreenServices& services, c
   c->addWidget(progressRow_);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  cancel_ = new QPushButton(buttonText(qs(dt::kCancel.str(language))), confirmation_);
+  cancel_ = new QPushButton(buttonText(qs(rdt::kCancel.str(language))), confirmation_);
   cancel_->setObjectName(QStringLiteral("emergencyCancel"));
-  cut_ = new QPushButton(buttonText(qs("⛔ " + dt::kCutAll.str(language))), confirmation_);
+  cut_ = new QPushButton(buttonText(qs("⛔ " + rdt::kCutAll.str(language))), confirmation_);
   cut_->setObjectName(QStringLiteral("cutAllPositions"));
   cut_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;}").arg(rgba(style.error), rgba(style.onError)));
   buttons->addWidget(cancel_);
@@ -90,7 +90,7 @@ EmergencyStopDialog::EmergencyStopDialog(const RunnerScreenServices& services, c
   resultText_ = label("", resultBox_, "emergencyResultText");
   channel_ = label("", resultBox_, "emergencyChannel");
   channel_->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(style.success)));
-  understood_ = new QPushButton(buttonText(qs(dt::kUnderstood.str(language))), resultBox_);
+  understood_ = new QPushButton(buttonText(qs(rdt::kUnderstood.str(language))), resultBox_);
   understood_->setObjectName(QStringLiteral("emergencyUnderstood"));
   r->addWidget(resultTitle_);
   r->addWidget(resultText_);
@@ -113,8 +113,8 @@ EmergencyStopDialog::~EmergencyStopDialog() {
 void EmergencyStopDialog::start() {
   if (starting_ || controller_->state().isExecuting) return;
   const Language language = services_.context.language;
-  const std::string online = dt::kContacting.str(language);
-  const std::string offline = dt::kOfflineProgress.str(language);
+  const std::string online = rdt::kContacting.str(language);
+  const std::string offline = rdt::kOfflineProgress.str(language);
   // The markets come first: their open orders are what the safety net cancels.
   const auto run = [this, online, offline](std::vector<std::string> markets) {
     starting_ = false;
@@ -137,7 +137,7 @@ void EmergencyStopDialog::render(const EmergencyStopState& state) {
   confirmation_->setVisible(!done);
   resultBox_->setVisible(done);
   progressRow_->setVisible(state.isExecuting);
-  progress_->setText(qs(state.progressMessage.value_or(dt::kInProgress.str(language))));
+  progress_->setText(qs(state.progressMessage.value_or(rdt::kInProgress.str(language))));
   cancel_->setEnabled(!state.isExecuting);
   cut_->setEnabled(!state.isExecuting);
   if (!done) return;
@@ -146,7 +146,7 @@ void EmergencyStopDialog::render(const EmergencyStopState& state) {
   const Argb tint = result.success ? style.success : style.error;
   resultBox_->setStyleSheet(QStringLiteral("#emergencyResult{background:%1;border:1px solid %2;border-radius:10px;}")
                                 .arg(rgba(tint, 0.12), rgba(tint, 0.45)));
-  resultTitle_->setText(qs((result.success ? dt::kValidated : dt::kIncident).str(language)));
+  resultTitle_->setText(qs((result.success ? rdt::kValidated : rdt::kIncident).str(language)));
   resultText_->setText(qs(emergencyResultText(result, session_.broker, language)));
   channel_->setText(qs("✓ " + emergencyChannelLine(result, language)));
 }

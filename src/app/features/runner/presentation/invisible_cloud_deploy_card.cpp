@@ -21,7 +21,7 @@
 #include "domain/models/broker/supported_broker.h"
 
 namespace zedevid {
-namespace dt = runner_deployment_texts;
+namespace rdt = runner_deployment_texts;
 using namespace runner_ui;
 
 namespace {
@@ -52,7 +52,7 @@ InvisibleCloudDeployCard::InvisibleCloudDeployCard(const RunnerScreenServices& s
   auto* b = new QVBoxLayout(banner);
   offerBadge_ = label("", banner, "offerBadge");
   offerDescription_ = label("", banner, "offerDescription");
-  claim_ = new QPushButton(buttonText(qs(dt::kClaimCredits.str(language))), banner);
+  claim_ = new QPushButton(buttonText(qs(rdt::kClaimCredits.str(language))), banner);
   claim_->setObjectName(QStringLiteral("claimCredits"));
   b->addWidget(offerBadge_);
   b->addWidget(offerDescription_);
@@ -64,10 +64,10 @@ InvisibleCloudDeployCard::InvisibleCloudDeployCard(const RunnerScreenServices& s
     }
   });
 
-  v->addWidget(label(dt::kSelectCloudHost.str(language), this, "selectCloudHost"));
+  v->addWidget(label(rdt::kSelectCloudHost.str(language), this, "selectCloudHost"));
   auto* tiles = new QHBoxLayout();
-  const std::string titles[3] = {"DigitalOcean", "Hetzner Cloud", dt::kCustomVpsTitle.str(language)};
-  const std::string descs[3] = {dt::kDigitalOceanOffers.str(language), dt::kHetznerOffers.str(language), dt::kCustomVpsDesc.str(language)};
+  const std::string titles[3] = {"DigitalOcean", "Hetzner Cloud", rdt::kCustomVpsTitle.str(language)};
+  const std::string descs[3] = {rdt::kDigitalOceanOffers.str(language), rdt::kHetznerOffers.str(language), rdt::kCustomVpsDesc.str(language)};
   const char* names[3] = {"tileDigitalOcean", "tileHetzner", "tileCustom"};
   for (int i = 0; i < 3; ++i) {
     // The texts wrap inside the tile: a button's own text would set the row's width, which the
@@ -102,12 +102,12 @@ InvisibleCloudDeployCard::InvisibleCloudDeployCard(const RunnerScreenServices& s
   });
 
   auto* regionRow = new QHBoxLayout();
-  regionRow->addWidget(label(dt::kDomiciliation.str(language), this), 1);
-  auto* compliant = label(dt::kBrokerCompliant.str(language), this, "brokerCompliant", false);
+  regionRow->addWidget(label(rdt::kDomiciliation.str(language), this), 1);
+  auto* compliant = label(rdt::kBrokerCompliant.str(language), this, "brokerCompliant", false);
   compliant->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(style.success)));
   regionRow->addWidget(compliant);
   v->addLayout(regionRow);
-  v->addWidget(label(dt::kDomiciliationNote.str(language), this));
+  v->addWidget(label(rdt::kDomiciliationNote.str(language), this));
   region_ = new QComboBox(this);
   region_->setObjectName(QStringLiteral("regionChoice"));
   v->addWidget(region_);
@@ -121,7 +121,7 @@ InvisibleCloudDeployCard::InvisibleCloudDeployCard(const RunnerScreenServices& s
   progress_->setObjectName(QStringLiteral("deployProgress"));
   auto* p = new QVBoxLayout(progress_);
   p->setContentsMargins(0, 0, 0, 0);
-  p->addWidget(label(dt::kDeployInProgress.str(language), progress_));
+  p->addWidget(label(rdt::kDeployInProgress.str(language), progress_));
   stepper_ = new CloudProvisioningStepper(services_.context, [this] { launch(); }, progress_);
   p->addWidget(stepper_);
   v->addWidget(progress_);
@@ -132,22 +132,22 @@ InvisibleCloudDeployCard::InvisibleCloudDeployCard(const RunnerScreenServices& s
   f->setContentsMargins(0, 0, 0, 0);
   tokenHeading_ = label("", form_, "tokenHeading");
   f->addWidget(tokenHeading_);
-  f->addWidget(label(dt::kGenerateToken.str(language), form_));
+  f->addWidget(label(rdt::kGenerateToken.str(language), form_));
   token_ = new QLineEdit(form_);
   token_->setObjectName(QStringLiteral("cloudToken"));
   token_->setEchoMode(QLineEdit::Password);
-  token_->setPlaceholderText(qs(dt::kTokenHint.str(language)));
+  token_->setPlaceholderText(qs(rdt::kTokenHint.str(language)));
   f->addWidget(token_);
-  f->addWidget(label(dt::kBrokerConfig.str(language), form_));
-  f->addWidget(label(dt::kBrokerConfigSub.str(language), form_));
+  f->addWidget(label(rdt::kBrokerConfig.str(language), form_));
+  f->addWidget(label(rdt::kBrokerConfigSub.str(language), form_));
   auto* choices = new QHBoxLayout();
   broker_ = new QComboBox(form_);
   broker_->setObjectName(QStringLiteral("cloudBrokerChoice"));
   for (SupportedBroker br : cloudBrokers()) broker_->addItem(qs(displayName(br)), qs(enumName(br)));
   environment_ = new QComboBox(form_);
   environment_->setObjectName(QStringLiteral("cloudEnvironmentChoice"));
-  environment_->addItem(qs(dt::kEnvDemo.str(language)), QStringLiteral("demo"));
-  environment_->addItem(qs(dt::kEnvReal.str(language)), QStringLiteral("real"));
+  environment_->addItem(qs(rdt::kEnvDemo.str(language)), QStringLiteral("demo"));
+  environment_->addItem(qs(rdt::kEnvReal.str(language)), QStringLiteral("real"));
   choices->addWidget(broker_, 1);
   choices->addWidget(environment_, 1);
   f->addLayout(choices);
@@ -166,7 +166,7 @@ InvisibleCloudDeployCard::InvisibleCloudDeployCard(const RunnerScreenServices& s
   error_ = label("", form_, "deployError");
   error_->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(style.error)));
   f->addWidget(error_);
-  launch_ = new QPushButton(buttonText(qs(dt::kLaunch.str(language))), form_);
+  launch_ = new QPushButton(buttonText(qs(rdt::kLaunch.str(language))), form_);
   launch_->setObjectName(QStringLiteral("launchDeployment"));
   f->addWidget(launch_);
   v->addWidget(form_);
@@ -270,7 +270,7 @@ void InvisibleCloudDeployCard::render(const InvisibleDeployState& state) {
   progress_->setVisible(started);
   form_->setVisible(!started);
   stepper_->setSteps(state.steps);
-  tokenHeading_->setText(qs(dt::kApiAccessToken.str(language) + std::string(cloudProviderDisplayName(state.selectedProvider))));
+  tokenHeading_->setText(qs(rdt::kApiAccessToken.str(language) + std::string(cloudProviderDisplayName(state.selectedProvider))));
   const int brokerIndex = broker_->findData(qs(state.selectedBroker));
   broker_->setCurrentIndex(brokerIndex);
   environment_->setCurrentIndex(environment_->findData(qs(state.brokerEnv)));

@@ -25,7 +25,7 @@
 #include "domain/services/url.h"
 
 namespace zedevid {
-namespace dt = runner_deployment_texts;
+namespace rdt = runner_deployment_texts;
 using namespace runner_ui;
 
 RunnerDeploymentDialog::RunnerDeploymentDialog(QWidget* host, const RunnerScreenServices& services, RunnerDeploymentParams params,
@@ -61,9 +61,9 @@ RunnerDeploymentDialog::RunnerDeploymentDialog(QWidget* host, const RunnerScreen
   segments_ = new QWidget(this);
   auto* seg = new QHBoxLayout(segments_);
   seg->setContentsMargins(0, 0, 0, 0);
-  segmentCloud_ = new QPushButton(buttonText(qs(dt::kSegmentCloud.str(language))), segments_);
+  segmentCloud_ = new QPushButton(buttonText(qs(rdt::kSegmentCloud.str(language))), segments_);
   segmentCloud_->setObjectName(QStringLiteral("segmentCloud"));
-  segmentExisting_ = new QPushButton(buttonText(qs(dt::kSegmentExisting.str(language))), segments_);
+  segmentExisting_ = new QPushButton(buttonText(qs(rdt::kSegmentExisting.str(language))), segments_);
   segmentExisting_->setObjectName(QStringLiteral("segmentExisting"));
   for (QPushButton* b : {segmentCloud_, segmentExisting_}) {
     b->setCheckable(true);
@@ -97,9 +97,9 @@ RunnerDeploymentDialog::RunnerDeploymentDialog(QWidget* host, const RunnerScreen
   // One line, cut with "…" when the dialog is narrow (the whole text is its tooltip).
   auto* shield = new ElidedLabel(this);
   shield->setObjectName(QStringLiteral("deploymentFooter"));
-  shield->setFullText(qs("🛡 " + dt::kFooter.str(language)));
+  shield->setFullText(qs("🛡 " + rdt::kFooter.str(language)));
   footer->addWidget(shield, 1);
-  auto* closeButton = new QPushButton(buttonText(qs(dt::kClose.str(language))), this);
+  auto* closeButton = new QPushButton(buttonText(qs(rdt::kClose.str(language))), this);
   closeButton->setObjectName(QStringLiteral("deploymentClose"));
   footer->addWidget(closeButton);
   v->addLayout(footer);
@@ -209,16 +209,16 @@ void RunnerDeploymentDialog::showStatus(const std::string& text, const char* rol
 
 void RunnerDeploymentDialog::renderBody() {
   const Language language = services_.context.language;
-  title_->setText(qs((force_ ? dt::kDeployNewVps : dt::kNodeManagement).str(language)));
-  if (streamError_) return showStatus(dt::kRealtimeError.str(language) + *streamError_, "error");
+  title_->setText(qs((force_ ? rdt::kDeployNewVps : rdt::kNodeManagement).str(language)));
+  if (streamError_) return showStatus(rdt::kRealtimeError.str(language) + *streamError_, "error");
   const bool waitingForStream = services_.watchSessions && !streamDelivered_;
   const auto session = shownSession();
   if (!session) {
     if (waitingForStream || future_ == Future::running) return showStatus("…", "progress");
-    if (future_ == Future::failed) return showStatus(dt::kErrorPrefix.str(language) + futureError_, "error");
+    if (future_ == Future::failed) return showStatus(rdt::kErrorPrefix.str(language) + futureError_, "error");
     // A runner record belongs to a strategy: without one there is nothing to deploy yet.
-    if (params_.strategyId.empty()) return showStatus(dt::kNoStrategyToRun.str(language), "warning");
-    return showStatus(dt::kNoSession.str(language), "warning");
+    if (params_.strategyId.empty()) return showStatus(rdt::kNoStrategyToRun.str(language), "warning");
+    return showStatus(rdt::kNoSession.str(language), "warning");
   }
   status_->setVisible(false);
   scroll_->setVisible(true);

@@ -10,7 +10,7 @@
 #include "domain/models/broker/supported_broker.h"
 
 namespace zedevid {
-namespace dt = runner_deployment_texts;
+namespace rdt = runner_deployment_texts;
 namespace {
 
 std::string upper(std::string text) {
@@ -21,15 +21,15 @@ std::string upper(std::string text) {
 }  // namespace
 
 std::string formatLatencyRating(std::int64_t latencyMs, Language language) {
-  if (latencyMs <= 0) return dt::kNotMeasured.str(language);
-  const std::string value = std::to_string(latencyMs) + dt::kMs.str(language);
-  if (latencyMs < 25) return value + dt::kUltraLow.str(language);
-  if (latencyMs < 80) return value + dt::kVeryGood.str(language);
-  return value + dt::kStandard.str(language);
+  if (latencyMs <= 0) return rdt::kNotMeasured.str(language);
+  const std::string value = std::to_string(latencyMs) + rdt::kMs.str(language);
+  if (latencyMs < 25) return value + rdt::kUltraLow.str(language);
+  if (latencyMs < 80) return value + rdt::kVeryGood.str(language);
+  return value + rdt::kStandard.str(language);
 }
 
 std::string formatHeartbeatAge(const std::optional<DateTime>& lastHeartbeatAt, DateTime now, Language language) {
-  if (!lastHeartbeatAt) return dt::kNeverReceived.str(language);
+  if (!lastHeartbeatAt) return rdt::kNeverReceived.str(language);
   const std::int64_t seconds = std::max<std::int64_t>(0, now.difference(*lastHeartbeatAt).count() / 1'000'000);
   if (seconds < 60) {
     switch (language) {
@@ -50,7 +50,7 @@ std::string formatHeartbeatAge(const std::optional<DateTime>& lastHeartbeatAt, D
 }
 
 std::string runnerStrategyShortName(const std::string& strategyId, Language language) {
-  return dt::kStrategyShort.str(language) + strategyId.substr(0, std::min<std::size_t>(8, strategyId.size()));
+  return rdt::kStrategyShort.str(language) + strategyId.substr(0, std::min<std::size_t>(8, strategyId.size()));
 }
 
 std::optional<std::string> requiredGatewayOf(const std::optional<std::string>& broker) {
@@ -62,7 +62,7 @@ std::optional<std::string> requiredGatewayOf(const std::optional<std::string>& b
 }
 
 std::string gatewayNotice(const std::string& gateway, Language language) {
-  return dt::kGatewayBefore.str(language) + gateway + dt::kGatewayAfter.str(language);
+  return rdt::kGatewayBefore.str(language) + gateway + rdt::kGatewayAfter.str(language);
 }
 
 bool sessionCountsAsDeployed(const RunnerSession& session, DateTime now) {
@@ -70,17 +70,17 @@ bool sessionCountsAsDeployed(const RunnerSession& session, DateTime now) {
 }
 
 std::string rememberBoxText(CredentialStoreKind store, Language language) {
-  const Tr& where = store == CredentialStoreKind::desktopKeychain ? dt::kStoreKeychain
-                    : store == CredentialStoreKind::privateFile    ? dt::kStoreFile
-                                                                   : dt::kStoreMemory;
-  return dt::kRememberIn.str(language) + where.str(language);
+  const Tr& where = store == CredentialStoreKind::desktopKeychain ? rdt::kStoreKeychain
+                    : store == CredentialStoreKind::privateFile    ? rdt::kStoreFile
+                                                                   : rdt::kStoreMemory;
+  return rdt::kRememberIn.str(language) + where.str(language);
 }
 
 std::string emergencyResultText(const FailoverExecutionResult& result, const std::string& broker, Language language) {
   const std::string name = upper(broker.empty() ? "binance" : broker);
-  if (result.outcome == FailoverOutcome::vpsSuccess) return dt::kVpsSuccessText.str(language);
+  if (result.outcome == FailoverOutcome::vpsSuccess) return rdt::kVpsSuccessText.str(language);
   if (!result.usedFailover || result.steps.empty()) {
-    return dt::kFailedA.str(language) + result.error.value_or(result.message);
+    return rdt::kFailedA.str(language) + result.error.value_or(result.message);
   }
   std::string list;
   for (const FailoverStep& step : result.steps) {
@@ -89,9 +89,9 @@ std::string emergencyResultText(const FailoverExecutionResult& result, const std
   }
   std::string text;
   if (result.outcome == FailoverOutcome::failoverSuccess) {
-    text = dt::kFailoverDoneA.str(language) + name + dt::kFailoverDoneB.str(language) + list + dt::kPositionsOpen.str(language);
+    text = rdt::kFailoverDoneA.str(language) + name + rdt::kFailoverDoneB.str(language) + list + rdt::kPositionsOpen.str(language);
   } else {
-    text = dt::kManualA.str(language) + name + dt::kManualB.str(language) + list + dt::kManualC.str(language);
+    text = rdt::kManualA.str(language) + name + rdt::kManualB.str(language) + list + rdt::kManualC.str(language);
   }
   if (result.details.is_object() && result.details.contains("open_positions") && result.details["open_positions"].is_array() &&
       !result.details["open_positions"].empty()) {
@@ -103,20 +103,20 @@ std::string emergencyResultText(const FailoverExecutionResult& result, const std
                    (size.is_number() ? " " + fmt::format("{}", size.get<double>()) : std::string()) + " (" +
                    p.value("deal_id", std::string()) + ")";
     }
-    text += "\n" + dt::kOpenPositions.str(language) + positions;
+    text += "\n" + rdt::kOpenPositions.str(language) + positions;
   }
   return text;
 }
 
 std::string emergencyChannelLine(const FailoverExecutionResult& result, Language language) {
-  return (result.usedFailover ? dt::kViaSafetyNetA : dt::kViaRunnerA).str(language) + std::to_string(result.elapsedMs) +
-         dt::kMsClose.str(language);
+  return (result.usedFailover ? rdt::kViaSafetyNetA : rdt::kViaRunnerA).str(language) + std::to_string(result.elapsedMs) +
+         rdt::kMsClose.str(language);
 }
 
 std::string incidentChannelText(const std::string& executedVia, Language language) {
-  if (executedVia == "direct_broker_api") return dt::kChannelDirect.str(language);
-  if (executedVia == "local_runner") return dt::kChannelLocal.str(language);
-  return dt::kChannelVps.str(language);
+  if (executedVia == "direct_broker_api") return rdt::kChannelDirect.str(language);
+  if (executedVia == "local_runner") return rdt::kChannelLocal.str(language);
+  return rdt::kChannelVps.str(language);
 }
 
 std::string formatCreationDate(DateTime createdAt) {

@@ -18,7 +18,7 @@
 #include "app/features/runner/presentation/runner_widgets_common.h"
 
 namespace zedevid {
-namespace dt = runner_deployment_texts;
+namespace rdt = runner_deployment_texts;
 using namespace runner_ui;
 
 RunnerVitalsCards::RunnerVitalsCards(const ScreenContext& context, QWidget* parent) : QWidget(parent), context_(context) {
@@ -29,7 +29,7 @@ RunnerVitalsCards::RunnerVitalsCards(const ScreenContext& context, QWidget* pare
   grid_->setVerticalSpacing(12);
   const Language l = context_.language;
   const std::pair<const char*, std::string> titles[4] = {
-      {"health", dt::kSystemHealth.str(l)}, {"cpu", dt::kCpuLoad.str(l)}, {"memory", dt::kMemory.str(l)}, {"ping", dt::kNetworkPing.str(l)}};
+      {"health", rdt::kSystemHealth.str(l)}, {"cpu", rdt::kCpuLoad.str(l)}, {"memory", rdt::kMemory.str(l)}, {"ping", rdt::kNetworkPing.str(l)}};
   for (int i = 0; i < 4; ++i) {
     Card& card = cards_[i];
     card.box = new QFrame(this);
@@ -84,10 +84,10 @@ void RunnerVitalsCards::setSession(const RunnerSession& s, bool online, DateTime
   const Language l = context_.language;
   const AppThemeStyle& style = styleOf(context_);
   const RunnerHealthStatus health = s.healthStatus(now);
-  const Tr& healthText = health == RunnerHealthStatus::healthy   ? dt::kHealthy
-                         : health == RunnerHealthStatus::warning ? dt::kHighLoad
-                         : health == RunnerHealthStatus::critical ? dt::kCritical
-                                                                  : dt::kOffline;
+  const Tr& healthText = health == RunnerHealthStatus::healthy   ? rdt::kHealthy
+                         : health == RunnerHealthStatus::warning ? rdt::kHighLoad
+                         : health == RunnerHealthStatus::critical ? rdt::kCritical
+                                                                  : rdt::kOffline;
   const Argb healthColour = health == RunnerHealthStatus::healthy   ? style.success
                             : health == RunnerHealthStatus::warning ? style.warning
                             : health == RunnerHealthStatus::critical ? style.error
@@ -96,14 +96,14 @@ void RunnerVitalsCards::setSession(const RunnerSession& s, bool online, DateTime
                            : health == RunnerHealthStatus::warning ? "warning"
                            : health == RunnerHealthStatus::critical ? "error"
                                                                     : "outline";
-  setCard(cards_[0], healthText.str(l), online ? s.formattedUptime() : dt::kOffline.str(l), online ? 1.0 : 0.0, healthColour, healthRole);
+  setCard(cards_[0], healthText.str(l), online ? s.formattedUptime() : rdt::kOffline.str(l), online ? 1.0 : 0.0, healthColour, healthRole);
   const bool hot = s.cpuPercent > 80;
-  setCard(cards_[1], s.formattedCpu(), dt::kCpuSub.str(l), s.cpuPercent / 100.0, hot ? style.error : style.primary, hot ? "error" : "primary");
+  setCard(cards_[1], s.formattedCpu(), rdt::kCpuSub.str(l), s.cpuPercent / 100.0, hot ? style.error : style.primary, hot ? "error" : "primary");
   const bool heavy = s.memoryRssMb > 350;
-  setCard(cards_[2], s.formattedRam(), dt::kRamSub.str(l), s.memoryRssMb / 512.0, heavy ? style.warning : style.success,
+  setCard(cards_[2], s.formattedRam(), rdt::kRamSub.str(l), s.memoryRssMb / 512.0, heavy ? style.warning : style.success,
           heavy ? "warning" : "success");
   const bool slow = s.latencyMs > 200;
-  setCard(cards_[3], online ? std::to_string(s.latencyMs) + dt::kMs.str(l) : std::string("-"), dt::kPingSub.str(l),
+  setCard(cards_[3], online ? std::to_string(s.latencyMs) + rdt::kMs.str(l) : std::string("-"), rdt::kPingSub.str(l),
           online ? 1.0 - std::clamp(static_cast<double>(s.latencyMs) / 400.0, 0.0, 1.0) : 0.0, slow ? style.warning : style.secondary,
           slow ? "warning" : "secondary");
 }
@@ -118,7 +118,7 @@ RunnerHealthDashboardScreen::RunnerHealthDashboardScreen(const RunnerScreenServi
 void RunnerHealthDashboardScreen::build() {
   const Language l = services_.context.language;
   auto* outer = new QVBoxLayout(this);
-  outer->addWidget(label(dt::kHealthTitle.str(l), this, "healthTitle", false));
+  outer->addWidget(label(rdt::kHealthTitle.str(l), this, "healthTitle", false));
   status_ = label("…", this, "healthStatus");
   status_->setAlignment(Qt::AlignCenter);
   outer->addWidget(status_);
@@ -128,10 +128,10 @@ void RunnerHealthDashboardScreen::build() {
   content_ = new QWidget(scroll);
   content_->setMaximumWidth(800);
   auto* v = new QVBoxLayout(content_);
-  v->addWidget(label(dt::kHealthLine.str(l), content_, "healthLine"));
+  v->addWidget(label(rdt::kHealthLine.str(l), content_, "healthLine"));
   vitals_ = new RunnerVitalsCards(services_.context, content_);
   v->addWidget(vitals_);
-  v->addWidget(label(dt::kCloudHostProvider.str(l), content_, "healthSection", false));
+  v->addWidget(label(rdt::kCloudHostProvider.str(l), content_, "healthSection", false));
   grid_ = new VpsMetricsGrid(
       services_.context, [this] { ping(); },
       [this](const std::string& text) {
@@ -140,7 +140,7 @@ void RunnerHealthDashboardScreen::build() {
       },
       content_);
   v->addWidget(grid_);
-  auto* audit = new QPushButton(buttonText(qs(dt::kAuditTitle.str(l))), content_);
+  auto* audit = new QPushButton(buttonText(qs(rdt::kAuditTitle.str(l))), content_);
   audit->setObjectName(QStringLiteral("healthAudit"));
   v->addWidget(audit);
   message_ = label("", content_, "healthMessage");
@@ -201,7 +201,7 @@ void RunnerHealthDashboardScreen::render() {
   if (!session_) {
     status_->setVisible(true);
     content_->setVisible(false);
-    if (delivered_ || !services_.watchSessions) status_->setText(qs(dt::kNodeDisconnected.str(l)));
+    if (delivered_ || !services_.watchSessions) status_->setText(qs(rdt::kNodeDisconnected.str(l)));
     return;
   }
   status_->setVisible(false);
@@ -215,7 +215,7 @@ void RunnerHealthDashboardScreen::render() {
   in.lastMeasuredPing = lastPing_;
   in.pinging = pinging_;
   in.heartbeatText = formatHeartbeatAge(session_->lastHeartbeatAt, now, l);
-  in.latencyText = session_->latencyMs > 0 ? std::to_string(session_->latencyMs) + dt::kMs.str(l) : std::string("-");
+  in.latencyText = session_->latencyMs > 0 ? std::to_string(session_->latencyMs) + rdt::kMs.str(l) : std::string("-");
   grid_->setInput(in);
 }
 
@@ -230,7 +230,7 @@ void RunnerHealthDashboardScreen::ping() {
     if (alive.expired()) return;
     pinging_ = false;
     if (ms) lastPing_ = ms;
-    message_->setText(qs(ms ? dt::kPongA.str(l) + std::to_string(*ms) + dt::kMs.str(l) : dt::kPingFailed.str(l) + failure));
+    message_->setText(qs(ms ? rdt::kPongA.str(l) + std::to_string(*ms) + rdt::kMs.str(l) : rdt::kPingFailed.str(l) + failure));
     message_->setVisible(true);
     render();
   };

@@ -15,7 +15,7 @@
 #include "app/features/runner/presentation/runner_widgets_common.h"
 
 namespace zedevid {
-namespace dt = runner_deployment_texts;
+namespace rdt = runner_deployment_texts;
 using namespace runner_ui;
 
 RunnerIncidentsContent::RunnerIncidentsContent(const RunnerScreenServices& services, const std::string& strategyId,
@@ -28,7 +28,7 @@ RunnerIncidentsContent::RunnerIncidentsContent(const RunnerScreenServices& servi
   auto* v = new QVBoxLayout(this);
   auto* header = new QHBoxLayout();
   auto* titles = new QVBoxLayout();
-  titles->addWidget(label(dt::kAuditTitle.str(language), this, "incidentsTitle", false));
+  titles->addWidget(label(rdt::kAuditTitle.str(language), this, "incidentsTitle", false));
   titles->addWidget(label(subtitle, this, "incidentsSubtitle", false));
   header->addLayout(titles, 1);
   auto* closeButton = new QPushButton(QStringLiteral("✕"), this);
@@ -53,7 +53,7 @@ RunnerIncidentsContent::RunnerIncidentsContent(const RunnerScreenServices& servi
   scroll->setWidget(holder);
   v->addWidget(scroll, 1);
   if (!services_.incidents) {
-    status_->setText(qs(dt::kErrorPrefix.str(language) + "no backend"));
+    status_->setText(qs(rdt::kErrorPrefix.str(language) + "no backend"));
     return;
   }
   if (const auto last = services_.incidents->latest(strategyId)) {
@@ -74,7 +74,7 @@ void RunnerIncidentsContent::setIncidents(const std::vector<RunnerIncident>& inc
   }
   status_->setVisible(incidents.empty());
   if (incidents.empty()) {
-    status_->setText(qs("✓\n" + dt::kNoIncidents.str(language) + "\n" + dt::kNoIncidentsSub.str(language)));
+    status_->setText(qs("✓\n" + rdt::kNoIncidents.str(language) + "\n" + rdt::kNoIncidentsSub.str(language)));
     status_->setProperty("empty", true);
     return;
   }
@@ -102,7 +102,7 @@ void RunnerIncidentsContent::setIncidents(const std::vector<RunnerIncident>& inc
     auto* reason = label(incident.triggerReason, card);
     reason->setObjectName(QStringLiteral("incidentReason%1").arg(i));
     c->addWidget(reason);
-    auto* channel = label(dt::kChannel.str(language) + incidentChannelText(incident.executedVia, language), card, nullptr, false);
+    auto* channel = label(rdt::kChannel.str(language) + incidentChannelText(incident.executedVia, language), card, nullptr, false);
     channel->setObjectName(QStringLiteral("incidentChannel%1").arg(i));
     c->addWidget(channel);
     list_->insertWidget(static_cast<int>(i), card);

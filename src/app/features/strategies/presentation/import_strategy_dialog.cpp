@@ -19,7 +19,7 @@
 
 namespace zedevid {
 
-namespace texts = strategy_hub_texts;
+namespace sht = strategy_hub_texts;
 
 namespace {
 
@@ -30,7 +30,7 @@ QString shortChecksum(const std::optional<std::string>& hex) {
 
 QString indicatorCount(std::size_t count, Language language) {
   const auto n = static_cast<std::int64_t>(count);
-  return qs(texts::kIndicatorCount.format(language, n, std::to_string(n)));
+  return qs(sht::kIndicatorCount.format(language, n, std::to_string(n)));
 }
 
 QPushButton* named(const char* name, QWidget* parent) {
@@ -43,15 +43,15 @@ QPushButton* named(const char* name, QWidget* parent) {
 
 QString importRowDetail(const StrategyByMarket& strategy, Language language) {
   const auto& markets = strategy.recommendedMarkets();
-  const QString market = markets.empty() ? qs(texts::kAnyMarket.in(language)) : qs(markets.front());
+  const QString market = markets.empty() ? qs(sht::kAnyMarket.in(language)) : qs(markets.front());
   return market + QStringLiteral(" • ") + qs(resolutionRowCode(strategy.resolutions().front())) + QStringLiteral(" • ") +
          indicatorCount(strategy.indicatorSettings().size(), language);
 }
 
 QString importChipText(const StrategyImportPreview& preview, Language language) {
-  if (!preview.isValid) return qs(texts::kInvalidFormat.in(language));
+  if (!preview.isValid) return qs(sht::kInvalidFormat.in(language));
   const auto n = static_cast<std::int64_t>(preview.strategies.size());
-  return qs(texts::kStrategyCount.format(language, n, std::to_string(n)));
+  return qs(sht::kStrategyCount.format(language, n, std::to_string(n)));
 }
 
 ImportStrategyDialog::ImportStrategyDialog(std::shared_ptr<StrategyHubController> controller, QWidget* parent)
@@ -162,8 +162,8 @@ void ImportStrategyDialog::render(Language l) {
   const StrategyImportPreview& preview = step.preview;
   const bool importing = s.importState.isImporting;
 
-  title_->setText(qs(texts::kImportTitle.in(l)));
-  subtitle_->setFullText(qs(texts::kImportSubtitle.in(l)));
+  title_->setText(qs(sht::kImportTitle.in(l)));
+  subtitle_->setFullText(qs(sht::kImportSubtitle.in(l)));
   fileName_->setText(fileName_->fontMetrics().elidedText(qs(preview.fileName), Qt::ElideMiddle, 420));
   fileName_->setToolTip(qs(preview.fileName));
   chip_->setText(importChipText(preview, l));
@@ -172,9 +172,9 @@ void ImportStrategyDialog::render(Language l) {
                                        : QStringLiteral("color: #dc2626; background: rgba(220, 38, 38, 0.12); border-radius: 6px; padding: 2px 8px;"));
 
   const auto integrity = preview.integrityStatus;
-  integrity_->setText(qs(integrity == StrategyIntegrityStatus::verified   ? texts::kVerified.in(l)
-                         : integrity == StrategyIntegrityStatus::tampered ? texts::kTampered.in(l)
-                                                                           : texts::kUnsigned.in(l)));
+  integrity_->setText(qs(integrity == StrategyIntegrityStatus::verified   ? sht::kVerified.in(l)
+                         : integrity == StrategyIntegrityStatus::tampered ? sht::kTampered.in(l)
+                                                                           : sht::kUnsigned.in(l)));
   integrity_->setProperty("integrity", qs(toString(integrity)));
   integrity_->setStyleSheet(
       integrity == StrategyIntegrityStatus::verified
@@ -188,9 +188,9 @@ void ImportStrategyDialog::render(Language l) {
   // The checksums differ: the question says which ones, so the user knows what was changed.
   const bool askTampered = integrity == StrategyIntegrityStatus::tampered && preview.isValid && !step.result;
   confirmTampered_->setVisible(askTampered);
-  confirmTampered_->setText(qs(texts::kMismatchStated.in(l)) + shortChecksum(preview.statedChecksum) +
-                            qs(texts::kMismatchActual.in(l)) + shortChecksum(preview.actualChecksum) +
-                            qs(texts::kMismatchConfirm.in(l)));
+  confirmTampered_->setText(qs(sht::kMismatchStated.in(l)) + shortChecksum(preview.statedChecksum) +
+                            qs(sht::kMismatchActual.in(l)) + shortChecksum(preview.actualChecksum) +
+                            qs(sht::kMismatchConfirm.in(l)));
   confirmTampered_->setToolTip(qs(preview.statedChecksum.value_or("")) + QStringLiteral("\n") +
                                qs(preview.actualChecksum.value_or("")));
   confirmTampered_->setEnabled(!importing);
@@ -204,7 +204,7 @@ void ImportStrategyDialog::render(Language l) {
   errors_->setText(errors.join(QStringLiteral("\n")));
   errors_->setVisible(!errors.isEmpty());
 
-  listLabel_->setText(qs(texts::kStrategiesToImport.in(l)));
+  listLabel_->setText(qs(sht::kStrategiesToImport.in(l)));
   listLabel_->setVisible(!preview.strategies.empty());
   listArea_->setVisible(!preview.strategies.empty());
   const QString key = qs(preview.fileName) + QString::number(preview.strategies.size()) + QString::number(static_cast<int>(l));
@@ -228,7 +228,7 @@ void ImportStrategyDialog::render(Language l) {
       number->setStyleSheet(QStringLiteral("border-radius: 12px;"));
       auto* texts2 = new QVBoxLayout();
       auto* name = roleLabel(TextStyle::bodyMedium, "importRowName", row);
-      const QString shownName = strategy.name().empty() ? qs(texts::kUnnamed.in(l)) : qs(strategy.name());
+      const QString shownName = strategy.name().empty() ? qs(sht::kUnnamed.in(l)) : qs(strategy.name());
       name->setText(name->fontMetrics().elidedText(shownName, Qt::ElideRight, 460));
       name->setToolTip(shownName);
       auto* detail = roleLabel(TextStyle::labelMuted, "importRowDetail", row);
@@ -241,9 +241,9 @@ void ImportStrategyDialog::render(Language l) {
     }
   }
 
-  conflictLabel_->setText(qs(texts::kConflict.in(l)));
-  createAsNew_->setText(qs(texts::kCreateAsNew.in(l)));
-  overwrite_->setText(qs(texts::kOverwrite.in(l)));
+  conflictLabel_->setText(qs(sht::kConflict.in(l)));
+  createAsNew_->setText(qs(sht::kCreateAsNew.in(l)));
+  overwrite_->setText(qs(sht::kOverwrite.in(l)));
   {
     const QSignalBlocker a(createAsNew_), b(overwrite_);
     createAsNew_->setChecked(s.importState.conflictMode == StrategyImportConflictMode::createAsNew);
@@ -253,17 +253,17 @@ void ImportStrategyDialog::render(Language l) {
   createAsNew_->setEnabled(idle);
   overwrite_->setEnabled(idle);
   executionError_->setVisible(s.importState.executionError.has_value() && !importing);
-  if (s.importState.executionError) executionError_->setText(qs(texts::kImportFailed.in(l)) + qs(*s.importState.executionError));
+  if (s.importState.executionError) executionError_->setText(qs(sht::kImportFailed.in(l)) + qs(*s.importState.executionError));
 
-  close_->setText(qs(step.result ? texts::kClose.in(l) : texts::kCancel.in(l)));
+  close_->setText(qs(step.result ? sht::kClose.in(l) : sht::kCancel.in(l)));
   close_->setEnabled(!importing);
-  run_->setText(qs(importing ? texts::kImporting.in(l) : texts::kRunImport.in(l)));
+  run_->setText(qs(importing ? sht::kImporting.in(l) : sht::kRunImport.in(l)));
   run_->setEnabled(step.canImport() && !importing);
   run_->setVisible(!step.result);
   result_->setVisible(step.result.has_value());
   if (step.result) {
-    QString text = qs(texts::kImportedCount.in(l)) + QString::number(step.result->importedCount) + QStringLiteral("   ") +
-                   qs(texts::kFailedCount.in(l)) + QString::number(step.result->failedCount);
+    QString text = qs(sht::kImportedCount.in(l)) + QString::number(step.result->importedCount) + QStringLiteral("   ") +
+                   qs(sht::kFailedCount.in(l)) + QString::number(step.result->failedCount);
     for (const auto& m : step.result->messages) text += QStringLiteral("\n") + qs(m);
     result_->setText(text);
   }

@@ -26,7 +26,7 @@
 
 namespace zedevid {
 
-namespace texts = strategy_hub_texts;
+namespace sht = strategy_hub_texts;
 
 namespace {
 
@@ -201,7 +201,7 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   layout->addStretch(1);
 
   connect(dismiss_, &QPushButton::clicked, this, [this] { controller_->dismissMessage(); });
-  const auto create = [this] { controller_->createStrategy(texts::kNewStrategy.str(language_), openStrategy_); };
+  const auto create = [this] { controller_->createStrategy(sht::kNewStrategy.str(language_), openStrategy_); };
   connect(create_, &QPushButton::clicked, this, create);
   connect(getStarted_, &QPushButton::clicked, this, create);
   for (QPushButton* button : {headerAi_, emptyAi_}) {
@@ -308,22 +308,22 @@ QString StrategyHubScreen::messageText(const HubMessage& m) const {
   const auto l = language_;
   const QString name = qs(m.name);
   switch (m.kind) {
-    case HubNotice::created: return qs(texts::kCreated.in(l)) + name;
-    case HubNotice::exported: return qs(texts::kExported.in(l)) + name;
-    case HubNotice::notExported: return qs(texts::kNotExported.in(l));
-    case HubNotice::backupSaved: return qs(texts::kBackupSaved.in(l));
-    case HubNotice::imported: return qs(texts::kImported.in(l));
+    case HubNotice::created: return qs(sht::kCreated.in(l)) + name;
+    case HubNotice::exported: return qs(sht::kExported.in(l)) + name;
+    case HubNotice::notExported: return qs(sht::kNotExported.in(l));
+    case HubNotice::backupSaved: return qs(sht::kBackupSaved.in(l));
+    case HubNotice::imported: return qs(sht::kImported.in(l));
     case HubNotice::importFailed:
       if (!m.name.empty()) return name;
-      return qs(texts::kImportErrorsBefore.in(l)) + QString::number(m.count) + qs(texts::kImportErrorsAfter.in(l));
-    case HubNotice::createFailed: return qs(texts::kCreateFailed.in(l)) + qs(getExceptionString(m.failure, l));
-    case HubNotice::duplicated: return qs(texts::kDuplicated.in(l)) + name;
-    case HubNotice::deleted: return qs(texts::kDeleted.in(l)) + name;
-    case HubNotice::published: return qs(texts::kPublished.in(l)) + name;
-    case HubNotice::unpublished: return qs(texts::kUnpublished.in(l)) + name;
-    case HubNotice::started: return qs(texts::kStarted.in(l)) + name;
-    case HubNotice::stopped: return qs(texts::kStopped.in(l)) + name;
-    case HubNotice::deleteBlocked: return qs(texts::kDeleteBlocked.in(l)) + name;
+      return qs(sht::kImportErrorsBefore.in(l)) + QString::number(m.count) + qs(sht::kImportErrorsAfter.in(l));
+    case HubNotice::createFailed: return qs(sht::kCreateFailed.in(l)) + qs(getExceptionString(m.failure, l));
+    case HubNotice::duplicated: return qs(sht::kDuplicated.in(l)) + name;
+    case HubNotice::deleted: return qs(sht::kDeleted.in(l)) + name;
+    case HubNotice::published: return qs(sht::kPublished.in(l)) + name;
+    case HubNotice::unpublished: return qs(sht::kUnpublished.in(l)) + name;
+    case HubNotice::started: return qs(sht::kStarted.in(l)) + name;
+    case HubNotice::stopped: return qs(sht::kStopped.in(l)) + name;
+    case HubNotice::deleteBlocked: return qs(sht::kDeleteBlocked.in(l)) + name;
     case HubNotice::failed: break;
   }
   const QString failure = qs(getExceptionString(m.failure, l));
@@ -333,14 +333,14 @@ QString StrategyHubScreen::messageText(const HubMessage& m) const {
 void StrategyHubScreen::render() {
   const auto l = language_;
   const StrategyHubState& s = controller_->state();
-  title_->setText(qs(texts::kTitle.in(l)));
-  subtitle_->setText(qs(texts::kSubtitle.in(l)));
-  create_->setText(qs(texts::kCreate.in(l)));
-  import_->setText(qs(texts::kImport.in(l)));
-  backup_->setText(qs(texts::kBackup.in(l)));
-  dismiss_->setText(qs(texts::kDismiss.in(l)));
-  headerAi_->setText(qs(texts::kCreateWithAi.in(l)));
-  emptyAi_->setText(qs(texts::kCreateWithAi.in(l)));
+  title_->setText(qs(sht::kTitle.in(l)));
+  subtitle_->setText(qs(sht::kSubtitle.in(l)));
+  create_->setText(qs(sht::kCreate.in(l)));
+  import_->setText(qs(sht::kImport.in(l)));
+  backup_->setText(qs(sht::kBackup.in(l)));
+  dismiss_->setText(qs(sht::kDismiss.in(l)));
+  headerAi_->setText(qs(sht::kCreateWithAi.in(l)));
+  emptyAi_->setText(qs(sht::kCreateWithAi.in(l)));
   const bool idle = s.signedIn && !s.creating;
   for (QPushButton* button : {create_, import_, getStarted_, headerAi_, emptyAi_}) {
     button->setEnabled(idle);
@@ -353,7 +353,7 @@ void StrategyHubScreen::render() {
   blank.fill(Qt::transparent);
   create_->setIcon(s.creating ? QIcon(blank) : makeIcon(plusIcon(), Qt::white, 18));
   createRing_->setSpinning(s.creating);
-  const QString started = qs(texts::kGetStarted.in(l));
+  const QString started = qs(sht::kGetStarted.in(l));
   getStarted_->setMinimumWidth(getStarted_->fontMetrics().horizontalAdvance(started) + 32);
   getStarted_->setText(s.creating ? QString() : started);
   getStartedRing_->setSpinning(s.creating);
@@ -372,25 +372,25 @@ void StrategyHubScreen::render() {
     for (const auto& strategy : s.strategies) {
       if (strategy.id() == *s.pendingDelete) name = qs(strategy.name());
     }
-    deleteQuestion_->setText(qs(texts::kDeleteQuestion.in(l)) + QStringLiteral("\"") + name + QStringLiteral("\""));
-    confirmDelete_->setText(qs(texts::kConfirmDelete.in(l)));
-    cancelDelete_->setText(qs(texts::kCancel.in(l)));
+    deleteQuestion_->setText(qs(sht::kDeleteQuestion.in(l)) + QStringLiteral("\"") + name + QStringLiteral("\""));
+    confirmDelete_->setText(qs(sht::kConfirmDelete.in(l)));
+    cancelDelete_->setText(qs(sht::kCancel.in(l)));
   }
 
   renderImport();
 
   const bool listed = s.signedIn && !s.listError && !(s.loading && s.strategies.empty());
   if (!s.signedIn) {
-    status_->setText(qs(texts::kSignIn.in(l)));
+    status_->setText(qs(sht::kSignIn.in(l)));
   } else if (s.listError) {
     status_->setText(qs(getExceptionString(s.listError, l)));
   } else {
-    status_->setText(qs(texts::kLoading.in(l)));
+    status_->setText(qs(sht::kLoading.in(l)));
   }
   status_->setVisible(!listed);
   listLoading_->setSpinning(s.signedIn && !s.listError && s.loading && s.strategies.empty());
-  emptyTitle_->setText(qs(texts::kEmptyTitle.in(l)));
-  emptyText_->setText(qs(texts::kEmptyText.in(l)));
+  emptyTitle_->setText(qs(sht::kEmptyTitle.in(l)));
+  emptyText_->setText(qs(sht::kEmptyText.in(l)));
   emptyPanel_->setVisible(listed && s.strategies.empty());
   rowsArea_->setVisible(listed && !s.strategies.empty());
   renderRows();
@@ -442,42 +442,42 @@ QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
   name->setText(qs(strategy.name()));
   name->setWordWrap(true);
   auto* status = roleLabel(TextStyle::labelMuted, QStringLiteral("strategyStatus"), card);
-  status->setText(qs(texts::kStatuses[static_cast<int>(strategy.status())].in(l)));
+  status->setText(qs(sht::kStatuses[static_cast<int>(strategy.status())].in(l)));
   const bool fork = strategy.parentId() && !strategy.parentId()->empty();
   auto* lineage = roleLabel(fork ? TextStyle::badgeInfo : TextStyle::badgePrimary, QStringLiteral("strategyLineage"), card);
-  lineage->setText(qs((fork ? texts::kForkBadge : texts::kOriginalBadge).in(l)));
+  lineage->setText(qs((fork ? sht::kForkBadge : sht::kOriginalBadge).in(l)));
   const bool locked = s.lockedIds.count(strategy.id()) > 0;
   if (locked) name->setText(name->text() + QStringLiteral(" 🔒"));
   auto* lockedBadge = roleLabel(TextStyle::badgeInfo, QStringLiteral("strategyLocked"), card);
-  lockedBadge->setText(qs(texts::kLockedBadge.in(l)));
-  lockedBadge->setToolTip(qs(texts::kLockedTip.in(l)));
+  lockedBadge->setText(qs(sht::kLockedBadge.in(l)));
+  lockedBadge->setToolTip(qs(sht::kLockedTip.in(l)));
   lockedBadge->setVisible(locked);
   const bool aiOn = strategy.aiManager() != nullptr && strategy.aiManager()->isEnabled();
   auto* aiBadge = roleLabel(TextStyle::badgePrimary, QStringLiteral("strategyAi"), card);
-  aiBadge->setText(qs(texts::kAiBadge.in(l)));
-  aiBadge->setToolTip(qs(texts::kAiTip.in(l)));
+  aiBadge->setText(qs(sht::kAiBadge.in(l)));
+  aiBadge->setToolTip(qs(sht::kAiTip.in(l)));
   aiBadge->setVisible(aiOn);
   // Run and stop go to the strategy's runner and wait for its acknowledgement.
   const bool requested = s.controlRequested.count(strategy.id()) > 0;
   const bool active = strategy.status() != StrategyStatus::stopped;
   auto* control = namedButton(active ? "stopStrategy" : "runStrategy", card);
-  control->setText(qs((requested ? texts::kRequested : active ? texts::kStop : texts::kRun).in(l)));
+  control->setText(qs((requested ? sht::kRequested : active ? sht::kStop : sht::kRun).in(l)));
   control->setEnabled(!requested);
   control->setProperty("requested", requested);
-  auto* publish = new QCheckBox(qs(texts::kPublish.in(l)), card);
+  auto* publish = new QCheckBox(qs(sht::kPublish.in(l)), card);
   publish->setObjectName(QStringLiteral("publishStrategy"));
   publish->setChecked(s.publishedIds.count(strategy.id()) > 0);
   auto* open = namedButton("openStrategy", card);
-  open->setText(qs(texts::kOpen.in(l)));
+  open->setText(qs(sht::kOpen.in(l)));
   auto* exportButton = namedButton("exportStrategy", card);
-  exportButton->setText(qs(texts::kExport.in(l)));
+  exportButton->setText(qs(sht::kExport.in(l)));
   auto* duplicate = namedButton("duplicateStrategy", card);
-  duplicate->setText(qs(texts::kDuplicate.in(l)));
+  duplicate->setText(qs(sht::kDuplicate.in(l)));
   auto* remove = namedButton("deleteStrategy", card);
-  remove->setText(qs(texts::kDelete.in(l)));
+  remove->setText(qs(sht::kDelete.in(l)));
   // A strategy traders use stays as it is: the server refuses its deletion anyway.
   remove->setEnabled(!locked);
-  if (locked) remove->setToolTip(qs(texts::kCannotDeleteLocked.in(l)));
+  if (locked) remove->setToolTip(qs(sht::kCannotDeleteLocked.in(l)));
   column->addWidget(name);
   auto* badges = new QHBoxLayout;
   badges->addWidget(status);

@@ -18,7 +18,7 @@ namespace zedevid {
 // Named, not anonymous: the tests of one unity batch share their namespace-scope names.
 namespace video_import_controller_test {
 
-namespace texts = video_import_texts;
+namespace vimt = video_import_texts;
 
 struct Chat {
   std::vector<AiStrategyRepository::ChatTurn> history;
@@ -91,7 +91,7 @@ TEST(VideoImportController, LinkChecksComeBeforeAnyRequestAndARunIsNeverStartedT
   const struct {
     const char* link;
     const char* error;
-  } refused[] = {{"   ", texts::kEmptyLink}, {"https://vimeo.com/12345678901", texts::kBadLink}};
+  } refused[] = {{"   ", vimt::kEmptyLink}, {"https://vimeo.com/12345678901", vimt::kBadLink}};
   for (const auto& c : refused) {
     h.controller->updateUrlInput(c.link);
     h.controller->analyzeCurrentUrl();
@@ -106,7 +106,7 @@ TEST(VideoImportController, LinkChecksComeBeforeAnyRequestAndARunIsNeverStartedT
   ASSERT_EQ(h.extractions.size(), 1u);
   EXPECT_EQ(h.extractions[0].first, "https://youtu.be/dQw4w9WgXcQ");
   EXPECT_TRUE(h.state().isAnalyzing);
-  EXPECT_EQ(h.state().statusMessage, std::optional<std::string>(texts::kExtracting));
+  EXPECT_EQ(h.state().statusMessage, std::optional<std::string>(vimt::kExtracting));
   EXPECT_TRUE(h.chats.empty());
 }
 
@@ -121,7 +121,7 @@ TEST(VideoImportController, AHostileReplyBecomesAFreshStoppedStrategyStoredOnce)
   h.controller->analyzeCurrentUrl();
   h.transcript("Buy when the 9 EMA crosses above the 21 EMA and the RSI is above 50. Put the stop loss at 1.5 ATR.");
   ASSERT_EQ(h.chats.size(), 1u);
-  EXPECT_EQ(h.state().statusMessage, std::optional<std::string>(texts::kCompiling));
+  EXPECT_EQ(h.state().statusMessage, std::optional<std::string>(vimt::kCompiling));
   EXPECT_EQ(h.chats[0].provider, "openai");
   EXPECT_EQ(h.chats[0].key, std::optional<std::string>("sk-test-0123456789abcdef"));
   ASSERT_EQ(h.chats[0].history.size(), 1u);
@@ -164,9 +164,9 @@ TEST(VideoImportController, TheChosenProviderIsKeptAndFailuresBecomeTheirSentenc
   } cases[] = {
       {"a Gemini pick with only an OpenAI key sends nothing", "gemini-2.5-pro", nullptr,
        "An API key for Google Gemini is required. Please add your AI key to continue."},
-      {"an empty reply", "gpt-4o", [](Importer& h) { h.reply(""); }, texts::kNoResponse},
+      {"an empty reply", "gpt-4o", [](Importer& h) { h.reply(""); }, vimt::kNoResponse},
       {"an error reply", "gpt-4o", [](Importer& h) { h.reply("Error: the model refused"); }, "Error: the model refused"},
-      {"prose only", "gpt-4o", [](Importer& h) { h.reply("I cannot find a strategy in this video."); }, texts::kNoJson},
+      {"prose only", "gpt-4o", [](Importer& h) { h.reply("I cannot find a strategy in this video."); }, vimt::kNoJson},
       {"a refused key", "gpt-4o",
        [](Importer& h) { h.chats.back().done(Outcome<Json>::failure(std::make_exception_ptr(PermissionException()))); },
        "Invalid or expired AI API key. Please check your API key in AI settings."},
@@ -201,7 +201,7 @@ TEST(VideoImportController, TheChosenProviderIsKeptAndFailuresBecomeTheirSentenc
 TEST(VideoImportController, PastedNotesCarryTheirOwnDefaults) {
   Importer h;
   h.controller->analyzeManualTranscript(std::nullopt, "   ");
-  EXPECT_EQ(h.state().errorMessage, std::optional<std::string>(texts::kEmptyNotes));
+  EXPECT_EQ(h.state().errorMessage, std::optional<std::string>(vimt::kEmptyNotes));
   h.controller->analyzeManualTranscript(std::nullopt, "  Buy the EMA cross when the trend is up.  ");
   ASSERT_EQ(h.chats.size(), 1u);
   EXPECT_NE(h.chats[0].history[0].text.find("titled \"Imported Strategy Transcript\""), std::string::npos);

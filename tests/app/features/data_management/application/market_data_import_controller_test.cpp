@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs each job at once on the calling thread; what it posts waits for the loop.
-class InlineWorker final : public BackgroundWorker {
+class InlineImportWorker final : public BackgroundWorker {
  public:
   void run(Job job) override {
     ++jobs;
@@ -71,7 +71,7 @@ struct MarketDataImportControllerOutcome {
 
 TEST(MarketDataImportController, PickingReadsTheHeaderAndReplacesTheMapping) {
   ImportHarness h;
-  InlineWorker worker;
+  InlineImportWorker worker;
   auto c = h.controller(worker);
 
   // Nothing chosen, an unreadable path, a file without a row: nothing changes.
@@ -111,7 +111,7 @@ TEST(MarketDataImportController, PickingReadsTheHeaderAndReplacesTheMapping) {
 
 TEST(MarketDataImportController, ImportStoresTheCandlesAndReportsProgressOnTheLoop) {
   ImportHarness h;
-  InlineWorker worker;
+  InlineImportWorker worker;
   auto c = h.controller(worker);
 
   MarketDataImportControllerOutcome early;
@@ -184,7 +184,7 @@ TEST(MarketDataImportController, FailuresLandInTheStateAndClearTheSuccess) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     ImportHarness h;
-    InlineWorker worker;
+    InlineImportWorker worker;
     auto c = h.controller(worker);
     h.picked = h.write("good.csv", kMinutes);
     c->pickFile();

@@ -25,7 +25,7 @@ class ScriptedPositions final : public RiskInputs {
   Broadcast<int> changes;
 };
 
-class InlineWorker final : public RiskWorker {
+class InlineRiskWorker final : public RiskWorker {
  public:
   bool run(RiskEvaluationPayload payload, std::function<void(RiskEvaluationResult)> done) override {
     done(evaluateRiskMetrics(payload));
@@ -133,7 +133,7 @@ TEST(PortfolioRiskInputs, EachOfTheGuardsThreeLimitsTrips) {
     positions.positions = c.positions;
     PortfolioRiskInputs inputs(harness.loop, positions, [&] { return c.onScreen; });
     NoStrategies strategies;
-    InlineWorker worker;
+    InlineRiskWorker worker;
     RiskControlService guard(auth, policies, inputs, strategies, notificationRepo, harness.loop, &worker);
     std::vector<RiskTripReport> trips;
     guard.onTripped().subscribe([&](const RiskTripReport& r) { trips.push_back(r); });

@@ -24,7 +24,7 @@
 namespace zedevid {
 namespace {
 
-const DateTime kNow = DateTime::utc(2026, 12, 30, 1, 0);
+const DateTime kPortfolioNow = DateTime::utc(2026, 12, 30, 1, 0);
 
 AccountSnapshot twoCurrencies() {
   std::vector<LinkedBrokerAccount> rows;
@@ -37,7 +37,7 @@ AccountSnapshot twoCurrencies() {
     a.balance = equity;
     a.equity = equity;
     a.currency = currency;
-    a.syncedAt = kNow.subtract(minutes(1));
+    a.syncedAt = kPortfolioNow.subtract(minutes(1));
     rows.push_back(a);
   }
   std::vector<AccountDeal> deals;
@@ -51,8 +51,8 @@ AccountSnapshot twoCurrencies() {
     d.entryPrice = 100;
     d.exitPrice = 100 + profit;
     d.profit = profit;
-    d.openedAt = kNow.subtract(hours(n + 1));
-    d.closedAt = kNow.subtract(hours(n));
+    d.openedAt = kPortfolioNow.subtract(hours(n + 1));
+    d.closedAt = kPortfolioNow.subtract(hours(n));
     deals.push_back(d);
   }
   RunnerSession ig;
@@ -61,7 +61,7 @@ AccountSnapshot twoCurrencies() {
   RunnerSession bybit;
   bybit.strategyId = "by-s";
   bybit.broker = "bybit";
-  return buildAccountSnapshot(rows, deals, {ig, bybit}, kNow);
+  return buildAccountSnapshot(rows, deals, {ig, bybit}, kPortfolioNow);
 }
 
 QStringList latinWords(const QString& text);
@@ -79,7 +79,7 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
   chart.setQuoteCurrency("USD");
   chart.setBroker(SupportedBroker::igGroup);
   chart.setTradingActive(true);
-  const std::vector<Candle> bar = {Candle(kNow, kNow.add(minutes(1)), 1.1, 1.1, 1.1, 1.1, 1)};
+  const std::vector<Candle> bar = {Candle(kPortfolioNow, kPortfolioNow.add(minutes(1)), 1.1, 1.1, 1.1, 1.1, 1)};
   chart.feed().addAll(bar);
   PortfolioRiskManager::Sources sources;
   sources.account = [](std::optional<SupportedBroker> b) {
@@ -90,10 +90,10 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
   PortfolioDeskController::Inputs inputs;
   inputs.snapshots = &snapshots;
   inputs.risk = risk;
-  inputs.now = [] { return kNow; };
+  inputs.now = [] { return kPortfolioNow; };
   auto desk = std::make_shared<PortfolioDeskController>(std::move(inputs));
   desk->setTableTab("trades");
-  PortfolioTab tab(desk, PortfolioTab::Hooks{{}, [] { return kNow; }});
+  PortfolioTab tab(desk, PortfolioTab::Hooks{{}, [] { return kPortfolioNow; }});
   PortfolioRiskWarningWidget pill(risk, [] { return Language::en; });
   EXPECT_TRUE(pill.isHidden()) << "nothing open";
 
@@ -121,7 +121,7 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
   // A registered chart's open virtual trade of 45 000 EUR.
   risk->registerController(chart);
   TradeList trades;
-  trades.push_back(TradeOwner(new Trade("v1", "v1", "CS.D.EURUSD.CFD.IP", "-", 1.1, DealDirection::BUY, 45000, kNow, "L", TradeType::projection)));
+  trades.push_back(TradeOwner(new Trade("v1", "v1", "CS.D.EURUSD.CFD.IP", "-", 1.1, DealDirection::BUY, 45000, kPortfolioNow, "L", TradeType::projection)));
   chart.replaceActiveTrades(std::move(trades));
   QWidget* alerts = child<QWidget>(tab, "riskAlerts");
   ASSERT_FALSE(alerts->isHidden());
@@ -145,7 +145,7 @@ TEST(PortfolioTab, BlottersAlertsAndTheLedgerOfEachCurrencyGroup) {
                                        std::pair{"auditFormat_csv", AuditFormat::csv}}) {
     child<QPushButton>(*dialog, button)->click();
     const std::string shown = child<QPlainTextEdit>(*dialog, "auditPreview")->toPlainText().toStdString();
-    EXPECT_EQ(shown, generateAuditLedger(format, AuditScope::fullCompliancePack, expected, kNow).content) << button;
+    EXPECT_EQ(shown, generateAuditLedger(format, AuditScope::fullCompliancePack, expected, kPortfolioNow).content) << button;
   }
   delete dialog;
 
@@ -303,14 +303,14 @@ TEST(PortfolioDialogs, SpeakTheTradersLanguage) {
   chart.setQuoteCurrency("USD");
   chart.setBroker(SupportedBroker::igGroup);
   chart.setTradingActive(true);
-  const std::vector<Candle> bar = {Candle(kNow, kNow.add(minutes(1)), 1.1, 1.1, 1.1, 1.1, 1)};
+  const std::vector<Candle> bar = {Candle(kPortfolioNow, kPortfolioNow.add(minutes(1)), 1.1, 1.1, 1.1, 1.1, 1)};
   chart.feed().addAll(bar);
   PortfolioRiskManager::Sources sources;
   sources.account = [](std::optional<SupportedBroker>) { return RiskAccount{"IG", "EUR"}; };
   auto risk = std::make_shared<PortfolioRiskManager>(nullptr, sources);
   risk->registerController(chart);
   TradeList trades;
-  trades.push_back(TradeOwner(new Trade("v1", "v1", "CS.D.EURUSD.CFD.IP", "-", 1.1, DealDirection::BUY, 45000, kNow, "L", TradeType::projection)));
+  trades.push_back(TradeOwner(new Trade("v1", "v1", "CS.D.EURUSD.CFD.IP", "-", 1.1, DealDirection::BUY, 45000, kPortfolioNow, "L", TradeType::projection)));
   chart.replaceActiveTrades(std::move(trades));
 
   DeskTrade deal;
@@ -321,7 +321,7 @@ TEST(PortfolioDialogs, SpeakTheTradersLanguage) {
   deal.direction = DealDirection::SELL;
   deal.size = 2;
   deal.realizedPnL = -12.5;
-  deal.executedAt = kNow;
+  deal.executedAt = kPortfolioNow;
   AuditLedgerInput ledger;
   ledger.currency = "EUR";
   ledger.trades = {deal};
@@ -329,7 +329,7 @@ TEST(PortfolioDialogs, SpeakTheTradersLanguage) {
   Language language = Language::en;
   const auto windows = [&] {
     std::vector<std::pair<std::string, std::unique_ptr<QWidget>>> w;
-    w.emplace_back("audit export", std::make_unique<PortfolioAuditExportDialog>(ledger, [] { return kNow; }, language));
+    w.emplace_back("audit export", std::make_unique<PortfolioAuditExportDialog>(ledger, [] { return kPortfolioNow; }, language));
     auto rebalance = std::make_unique<PortfolioRebalanceDialog>(WeightList{{"Crypto", 60}, {"Equities", 40}}, 100000, language);
     rebalance->setTarget("Crypto", 50);
     rebalance->setTarget("Equities", 50);
@@ -481,9 +481,9 @@ TEST(PortfolioTab, EveryShownTextIsAWordOfTheScreensLanguage) {
   RunnerSession bybit;
   bybit.strategyId = "by-s";
   bybit.broker = "bybit";
-  oneUnsynced = buildAccountSnapshot(rows, deals, {ig, bybit}, kNow);
+  oneUnsynced = buildAccountSnapshot(rows, deals, {ig, bybit}, kPortfolioNow);
   const std::pair<const char*, AccountSnapshot> steps[] = {
-      {"new user", buildAccountSnapshot(std::vector<LinkedBrokerAccount>{}, std::vector<AccountDeal>{}, {}, kNow)},
+      {"new user", buildAccountSnapshot(std::vector<LinkedBrokerAccount>{}, std::vector<AccountDeal>{}, {}, kPortfolioNow)},
       {"two currencies, one account not synchronised", oneUnsynced},
   };
   text_walk::Rules rules;
@@ -494,10 +494,10 @@ TEST(PortfolioTab, EveryShownTextIsAWordOfTheScreensLanguage) {
     PortfolioDeskController::Inputs inputs;
     inputs.snapshots = &snapshots;
     inputs.risk = std::make_shared<PortfolioRiskManager>(nullptr, PortfolioRiskManager::Sources{});
-    inputs.now = [] { return kNow; };
+    inputs.now = [] { return kPortfolioNow; };
     auto desk = std::make_shared<PortfolioDeskController>(std::move(inputs));
     desk->setTableTab("trades");
-    PortfolioTab tab(desk, PortfolioTab::Hooks{[] {}, [] { return kNow; }});
+    PortfolioTab tab(desk, PortfolioTab::Hooks{[] {}, [] { return kPortfolioNow; }});
     tab.resize(1280, 900);
     tab.show();
     snapshots.emit(snapshot);
