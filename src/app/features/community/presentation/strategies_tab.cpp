@@ -117,6 +117,9 @@ class DiscoveryView : public QWidget {
     sort_->setObjectName(QStringLiteral("sortSelector"));
     timeframe_ = new QComboBox(filterBar);
     timeframe_->setObjectName(QStringLiteral("timeframeSelector"));
+    // Their texts change with the language: the width follows them, not the first language shown.
+    sort_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    timeframe_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     filters_ = new QPushButton(filterBar);
     filters_->setObjectName(QStringLiteral("filtersButton"));
     bar->addWidget(filterTitle_, 1);

@@ -8,6 +8,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -255,6 +256,29 @@ TEST(CommunityViews, TheLeaderboardKeepsItsPageForTheSameStrategies) {
   f.container->invalidate(strategiesListProvider);
   settle(f.loop);
   EXPECT_EQ(rangeText(*tab), QStringLiteral("Showing 1 to 10 of 24 strategies"));
+}
+
+TEST(CommunityViews, TheSelectorsWidenToTheirTextsInTheLanguageChosenAfterTheFirstShow) {
+  Fixture f;
+  auto tab = shownTab(f);
+  auto* screen = dynamic_cast<Screen*>(tab.get());
+  ASSERT_NE(screen, nullptr);
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1440, 900}}) {
+    tab->resize(w, h);
+    settle(f.loop);
+  }
+  for (const auto language : {Language::fr, Language::ru}) {
+    screen->applyContext(ScreenContext{language, nullptr});
+    tab->resize(1280, 720);
+    settle(f.loop);
+    for (const char* name : {"sortSelector", "timeframeSelector"}) {
+      auto* box = tab->findChild<QComboBox*>(QString::fromLatin1(name));
+      ASSERT_NE(box, nullptr) << name;
+      // The English texts were shown first; "Toutes les unités de temps" is longer than "All Timeframes".
+      EXPECT_GE(box->width(), box->sizeHint().width()) << name << " in " << languageCode(language);
+      EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->currentText())) << name << " in " << languageCode(language);
+    }
+  }
 }
 
 TEST(CommunityViews, SearchReachesTheFilterOnceAfterTheLastKeyAndClearsAtOnce) {
