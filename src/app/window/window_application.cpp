@@ -840,7 +840,6 @@ void WindowApplication::addPages() {
   registerRunnerHealthPage(pages, *container_, runnerHooks());
   registerDashboardPages(pages, *container_, std::move(dashboard));
   registerPortfolioPages(pages, *container_, [this](const std::string& location) { router_->push(location); });
-  registerCommunityPages(pages, community);
 }
 
 WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeExtraTab()> editorExtraTab) {

@@ -1,5 +1,6 @@
 // The community explorer against the development backend: trader A's published "Alpha", with an
-// open and a closed deal, is found by trader B on "/discovery" through the search, followed (the
+// open and a closed deal, is found by trader B in the strategy hub's "Community Library" tab through
+// the search, followed (the
 // row is written), seen in Following with one ongoing and one executed deal, then forked: B lands
 // in the editor on a copy whose parent is Alpha with no reputation, the originality card names
 // Alpha at 100.0 % similarity, and Alpha's lineage shows the fork. A's private strategy never
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -96,10 +98,25 @@ TEST(CommunityJourney, FindFollowAndForkAPublishedStrategy) {
   ProgramRun run(*loaded, preferences);
   run.signIn(b["user"]["email"].get<std::string>());
   ASSERT_TRUE(testing::reaches(run, "/dashboard"));
-  run.window().router().go("/discovery");
+  // The trader reaches the library from the hub's tab strip.
+  run.window().router().go("/strategy-hub");
+  QTabBar* hubTabs = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QWidget* page = run.window().router().currentPage();
+        hubTabs = page ? page->findChild<QTabBar*>(QStringLiteral("strategyHubTabs")) : nullptr;
+        return hubTabs != nullptr && hubTabs->isVisible();
+      },
+      20000));
+  int libraryTab = -1;
+  for (int i = 0; i < hubTabs->count(); ++i) {
+    if (hubTabs->tabText(i) == QStringLiteral("Community Library")) libraryTab = i;
+  }
+  ASSERT_GE(libraryTab, 0);
+  QTest::mouseClick(hubTabs, Qt::LeftButton, {}, hubTabs->tabRect(libraryTab).center());
   // The explorer on screen now: the shell may build its page again.
   auto current = [&run]() { return testing::screenIn<StrategiesTab>(run.window().router().currentPage()); };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return current() != nullptr; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return current() != nullptr && current()->isVisible(); }, 20000));
   QWidget none;
   auto now = [&]() -> QWidget& {
     QWidget* tab = current();

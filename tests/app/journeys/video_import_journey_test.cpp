@@ -89,7 +89,7 @@ TEST(VideoImportJourney, LinkCaptionsBlueprintAndOneStoppedRow) {
       [&] {
         QWidget* page = run.window().router().currentPage();
         tabs = page ? page->findChild<QTabBar*>(QStringLiteral("strategyHubTabs")) : nullptr;
-        return tabs != nullptr && tabs->count() == 3;
+        return tabs != nullptr && tabs->count() == 4;
       },
       20000));
   tabs->setCurrentIndex(2);

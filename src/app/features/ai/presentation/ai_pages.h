@@ -1,8 +1,9 @@
 #pragma once
 
-// The AI copilot's pages: the strategy hub route shows the list and the copilot as tabs
-// ("?mode=copilot" opens the copilot). Each copilot tab holds a conversation of its own, dropped
-// with the tab.
+// The strategy hub's pages: the hub route shows the list, the copilot, the video importer and the
+// community library as tabs ("?mode=copilot" opens the copilot, "?mode=community" or "library" the
+// library); the discovery route opens the hub on the library. Each copilot tab holds a conversation of
+// its own, dropped with the tab.
 
 #include <functional>
 #include <memory>
@@ -22,7 +23,8 @@ struct AiPagesDeps {
   std::function<Screen*(QWidget* parent)> copilotPage;
   // The video importer (the window's one controller); none: no importer tab.
   std::function<Screen*(QWidget* parent)> importer;
-  // The community library ("?mode=community" or "library", any case); none: the list instead.
+  // The community library's explorer for a route (its "strategyId" opens the following view); none: no
+  // library tab.
   std::function<Screen*(const RouteMatch& match)> community;
 };
 

@@ -14,12 +14,18 @@ namespace zedevid {
 namespace {
 inline constexpr Tr kMyStrategies{"My Strategies", "Mes stratégies", "Мои стратегии"};
 inline constexpr Tr kCopilot{"AI Copilot", "Copilote IA", "ИИ-копилот"};
+inline constexpr Tr kCommunity{"Community Library", "Bibliothèque communautaire", "Библиотека сообщества"};
 inline constexpr Tr kCreateWithAi{"Create with AI", "Créer avec l'IA", "Создать с помощью ИИ"};
 }  // namespace
 
 StrategyHubTab::StrategyHubTab(Screen* list, std::function<Screen*(QWidget*)> makeCopilot, bool copilotFirst,
-                               QWidget* parent, std::function<Screen*(QWidget*)> makeImporter)
-    : Screen(parent), list_(list), makeCopilot_(std::move(makeCopilot)), makeImporter_(std::move(makeImporter)) {
+                               QWidget* parent, std::function<Screen*(QWidget*)> makeImporter,
+                               std::function<Screen*(QWidget*)> makeCommunity)
+    : Screen(parent),
+      list_(list),
+      makeCopilot_(std::move(makeCopilot)),
+      makeImporter_(std::move(makeImporter)),
+      makeCommunity_(std::move(makeCommunity)) {
   setObjectName(QStringLiteral("strategyHubTab"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -28,7 +34,8 @@ StrategyHubTab::StrategyHubTab(Screen* list, std::function<Screen*(QWidget*)> ma
   tabs_->setObjectName(QStringLiteral("strategyHubTabs"));
   tabs_->addTab(QString());
   tabs_->addTab(QString());
-  if (makeImporter_) tabs_->addTab(QString());
+  if (makeImporter_) importerTab_ = tabs_->addTab(QString());
+  if (makeCommunity_) communityTab_ = tabs_->addTab(QString());
   header->addWidget(tabs_);
   header->addStretch(1);
   createWithAi_ = new QPushButton(this);
@@ -41,7 +48,8 @@ StrategyHubTab::StrategyHubTab(Screen* list, std::function<Screen*(QWidget*)> ma
   column->addWidget(pages_, 1);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int at) {
     if (at == 1) return showCopilot();
-    if (at == 2) return showImporter();
+    if (at == importerTab_) return showImporter();
+    if (at == communityTab_) return showCommunity();
     pages_->setCurrentWidget(list_);
   });
   connect(createWithAi_, &QPushButton::clicked, this, [this] { showCopilot(); });
@@ -69,7 +77,18 @@ void StrategyHubTab::showImporter() {
     if (contextSet_) importer_->applyContext(context_);
   }
   pages_->setCurrentWidget(importer_);
-  if (tabs_->currentIndex() != 2) tabs_->setCurrentIndex(2);
+  if (tabs_->currentIndex() != importerTab_) tabs_->setCurrentIndex(importerTab_);
+}
+
+void StrategyHubTab::showCommunity() {
+  if (!makeCommunity_) return;
+  if (!community_) {
+    community_ = makeCommunity_(pages_);
+    pages_->addWidget(community_);
+    if (contextSet_) community_->applyContext(context_);
+  }
+  pages_->setCurrentWidget(community_);
+  if (tabs_->currentIndex() != communityTab_) tabs_->setCurrentIndex(communityTab_);
 }
 
 void StrategyHubTab::applyContext(const ScreenContext& context) {
@@ -78,6 +97,7 @@ void StrategyHubTab::applyContext(const ScreenContext& context) {
   list_->applyContext(context);
   if (copilot_) copilot_->applyContext(context);
   if (importer_) importer_->applyContext(context);
+  if (community_) community_->applyContext(context);
   render();
 }
 
@@ -85,7 +105,8 @@ void StrategyHubTab::render() {
   const Language l = context_.language;
   tabs_->setTabText(0, qs(kMyStrategies.in(l)));
   tabs_->setTabText(1, qs(kCopilot.in(l)));
-  if (makeImporter_) tabs_->setTabText(2, qs(video_importer_texts::kTab.in(l)));
+  if (makeImporter_) tabs_->setTabText(importerTab_, qs(video_importer_texts::kTab.in(l)));
+  if (makeCommunity_) tabs_->setTabText(communityTab_, qs(kCommunity.in(l)));
   createWithAi_->setText(qs(kCreateWithAi.in(l)));
 }
 

@@ -11,8 +11,4 @@ Screen* makeStrategiesTab(std::shared_ptr<CommunityActions> actions, const Route
   return new StrategiesTab(std::move(actions), std::move(id));
 }
 
-void registerCommunityPages(PageRegistry& pages, std::shared_ptr<CommunityActions> actions) {
-  pages.addPage("discovery", [actions](const RouteMatch& match) -> QWidget* { return makeStrategiesTab(actions, match); });
-}
-
 }  // namespace zedevid

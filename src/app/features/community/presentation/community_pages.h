@@ -1,17 +1,16 @@
 #pragma once
 
-// The community explorer's route (discovery); the hub's community mode shows the same explorer.
+// The community explorer, which the strategy hub shows on its library tab (the hub route with
+// "?mode=community" and the discovery route).
 
 #include <memory>
 
-#include "app/core/widgets/page_registry.h"
 #include "app/features/community/presentation/community_actions.h"
 
 namespace zedevid {
 
 class Screen;
-
-void registerCommunityPages(PageRegistry& pages, std::shared_ptr<CommunityActions> actions);
+struct RouteMatch;
 
 // The explorer for a route: its "strategyId" selects a followed strategy.
 Screen* makeStrategiesTab(std::shared_ptr<CommunityActions> actions, const RouteMatch& match);

@@ -117,6 +117,58 @@ TEST(VideoImporterScreen, TheHubOpensTheImporterInItsOwnTab) {
   EXPECT_NE(dynamic_cast<VideoImporterScreen*>(hub.findChild<QStackedWidget*>()->currentWidget()), nullptr);
 }
 
+// The library is the hub's last tab, in the hub's language, built on its first show and told of later
+// language changes; the hub's route opens on it directly too.
+TEST(VideoImporterScreen, TheHubShowsTheCommunityLibraryOnItsOwnTab) {
+  class Explorer : public Screen {
+   public:
+    using Screen::Screen;
+    void applyContext(const ScreenContext& context) override { language = context.language; }
+    Language language = Language::en;
+  };
+  Fixture f;
+  int built = 0;
+  Explorer* explorer = nullptr;
+  auto makeExplorer = [&](QWidget* p) -> Screen* {
+    ++built;
+    return explorer = new Explorer(p);
+  };
+  StrategyHubTab hub(new Placeholder, [](QWidget* p) -> Screen* { return new Placeholder(p); }, false, nullptr,
+                     [&f](QWidget* p) -> Screen* { return f.make(p); }, makeExplorer);
+  hub.applyContext(ScreenContext{Language::ru, &obsidianHybridStyle()});
+  auto* tabs = hub.findChild<QTabBar*>(QStringLiteral("strategyHubTabs"));
+  auto* pages = hub.findChild<QStackedWidget*>();
+  ASSERT_EQ(tabs->count(), 4);
+  EXPECT_EQ(tabs->tabText(2), QStringLiteral("YouTube в стратегию (Импорт видео)"));
+  EXPECT_EQ(tabs->tabText(3), QStringLiteral("Библиотека сообщества"));
+  EXPECT_EQ(built, 0) << "built when first shown";
+  hub.resize(1280, 720);
+  hub.show();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+  ASSERT_EQ(built, 1);
+  EXPECT_EQ(pages->currentWidget(), explorer);
+  EXPECT_EQ(explorer->language, Language::ru);
+  hub.applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
+  EXPECT_EQ(tabs->tabText(3), QStringLiteral("Bibliothèque communautaire"));
+  EXPECT_EQ(explorer->language, Language::fr);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+  EXPECT_NE(dynamic_cast<VideoImporterScreen*>(pages->currentWidget()), nullptr);
+  hub.showCommunity();
+  EXPECT_EQ(tabs->currentIndex(), 3);
+  EXPECT_EQ(pages->currentWidget(), explorer);
+  EXPECT_EQ(built, 1) << "one explorer for the hub";
+
+  StrategyHubTab withoutImporter(new Placeholder, [](QWidget* p) -> Screen* { return new Placeholder(p); }, false, nullptr,
+                                 nullptr, makeExplorer);
+  withoutImporter.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  auto* fewer = withoutImporter.findChild<QTabBar*>(QStringLiteral("strategyHubTabs"));
+  ASSERT_EQ(fewer->count(), 3);
+  EXPECT_EQ(fewer->tabText(2), QStringLiteral("Community Library"));
+  withoutImporter.showCommunity();
+  EXPECT_EQ(fewer->currentIndex(), 2);
+  EXPECT_EQ(withoutImporter.findChild<QStackedWidget*>()->currentWidget(), explorer);
+}
+
 TEST(VideoImporterScreen, StopsBeforeAnyRequestWithoutALinkOrAKey) {
   Fixture f;
   QWidget host;
