@@ -58,19 +58,28 @@ CandleSnapshot snapshotOf(const PlotList& plots) {
   return out;
 }
 
-// The plots of one candle without the ignored titles.
-CandleSnapshot without(const CandleSnapshot& c, const std::set<std::string>& ignored) {
-  if (ignored.empty()) return c;
-  CandleSnapshot out;
-  for (const PlotSnapshot& p : c) {
-    if (!ignored.contains(p.title)) out.push_back(p);
+// The plots of one candle that a comparison reads: all of them, or those whose title is not ignored.
+// It points into the snapshot: histories of thousands of candles are compared many times per kind.
+class ComparedPlots {
+ public:
+  ComparedPlots(const CandleSnapshot& candle, const std::set<std::string>& ignored) : candle_(candle) {
+    if (ignored.empty()) return;
+    filtered_ = true;
+    for (const PlotSnapshot& p : candle) {
+      if (!ignored.contains(p.title)) kept_.push_back(&p);
+    }
   }
-  return out;
-}
+  std::size_t size() const { return filtered_ ? kept_.size() : candle_.size(); }
+  const PlotSnapshot& operator[](std::size_t k) const { return filtered_ ? *kept_[k] : candle_[k]; }
 
-HistorySnapshot newest(const HistorySnapshot& h, std::size_t count) {
-  count = std::min(count, h.size());
-  return HistorySnapshot(h.end() - static_cast<std::ptrdiff_t>(count), h.end());
+ private:
+  const CandleSnapshot& candle_;
+  bool filtered_ = false;
+  std::vector<const PlotSnapshot*> kept_;
+};
+
+std::span<const CandleSnapshot> newest(std::span<const CandleSnapshot> h, std::size_t count) {
+  return h.last(std::min(count, h.size()));
 }
 
 }  // namespace
@@ -84,15 +93,15 @@ HistorySnapshot snapshotHistory(const Indicator& indicator) {
   return out;
 }
 
-::testing::AssertionResult sameHistories(const HistorySnapshot& expected, const HistorySnapshot& actual,
+::testing::AssertionResult sameHistories(std::span<const CandleSnapshot> expected, std::span<const CandleSnapshot> actual,
                                          std::size_t firstCandle, const std::set<std::string>& ignoredTitles) {
   if (expected.size() != actual.size()) {
     return ::testing::AssertionFailure() << "history holds " << actual.size() << " candles, expected "
                                          << expected.size();
   }
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    const CandleSnapshot e = without(expected[i], ignoredTitles);
-    const CandleSnapshot a = without(actual[i], ignoredTitles);
+    const ComparedPlots e(expected[i], ignoredTitles);
+    const ComparedPlots a(actual[i], ignoredTitles);
     const std::size_t candle = firstCandle + i;
     const std::size_t common = std::min(e.size(), a.size());
     for (std::size_t k = 0; k < common; ++k) {
@@ -186,8 +195,7 @@ void IndicatorHarness::driveLive(Indicator& indicator, CandlesFeed& feed, std::s
     if (cut >= n) continue;
     const std::vector<Candle> prefix(candles_.begin(), candles_.begin() + static_cast<std::ptrdiff_t>(cut) + 1);
     const HistorySnapshot partial = freshPass(prefix);
-    const HistorySnapshot expected(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut) + 1);
-    auto result = sameHistories(expected, partial, 0, options_.retroactiveTitles);
+    auto result = sameHistories(std::span(full).first(cut + 1), partial, 0, options_.retroactiveTitles);
     if (!result) return ::testing::AssertionFailure() << "causality, feed cut at candle " << cut << ": " << result.message();
   }
   return ::testing::AssertionSuccess();
@@ -209,8 +217,8 @@ void IndicatorHarness::driveLive(Indicator& indicator, CandlesFeed& feed, std::s
   }
   driveLive(*indicator, *feed, early, n);
   const HistorySnapshot live = snapshotHistory(*indicator);
-  const HistorySnapshot reference = newest(freshPass(candles_), live.size());
-  auto result = sameHistories(reference, live, n - live.size());
+  const HistorySnapshot reference = freshPass(candles_);
+  auto result = sameHistories(newest(reference, live.size()), live, n - live.size());
   if (!result) return ::testing::AssertionFailure() << "live replacement, after all " << n << " bars: " << result.message();
   return ::testing::AssertionSuccess();
 }

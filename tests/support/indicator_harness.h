@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ using HistorySnapshot = std::vector<CandleSnapshot>;
 HistorySnapshot snapshotHistory(const Indicator& indicator);
 
 // Both histories cover the same candles, the first being candle `firstCandle` of the series.
-::testing::AssertionResult sameHistories(const HistorySnapshot& expected, const HistorySnapshot& actual,
+::testing::AssertionResult sameHistories(std::span<const CandleSnapshot> expected, std::span<const CandleSnapshot> actual,
                                          std::size_t firstCandle, const std::set<std::string>& ignoredTitles = {});
 
 // Intra-bar ticks of one bar: each opens at the bar's open and time, high and low move out towards
