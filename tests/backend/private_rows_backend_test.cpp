@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -212,15 +213,23 @@ TEST_F(PrivateRowsBackend, IgnoringDuplicatesRevealsNoOtherUsersRow) {
   EXPECT_EQ(testing::pgValue(backend.db, "select user_id::text from public.chart_profiles where id = $1", {theirs}), a.id);
 }
 
-// Every file under `folder`, as bytes, with the names of those that hold `needle`.
-std::vector<std::string> filesHolding(const std::filesystem::path& folder, const std::string& needle) {
-  std::vector<std::string> out;
+// For each needle, the names of the files under `folder` whose bytes hold it. Each file is read once,
+// in one piece: the database's files are over a hundred megabytes.
+std::vector<std::vector<std::string>> filesHolding(const std::filesystem::path& folder, const std::vector<std::string>& needles) {
+  std::vector<std::vector<std::string>> out(needles.size());
   std::error_code ec;
+  std::string bytes;
   for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); !ec && it != std::filesystem::end(it); it.increment(ec)) {
     if (!it->is_regular_file()) continue;
     std::ifstream in(it->path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.find(needle) != std::string::npos) out.push_back(it->path().string());
+    in.seekg(0, std::ios::end);
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    for (std::size_t k = 0; k < needles.size(); ++k) {
+      if (bytes.find(needles[k]) != std::string::npos) out[k].push_back(it->path().string());
+    }
   }
   return out;
 }
@@ -273,7 +282,9 @@ TEST_F(PrivateRowsBackend, ADumpOfTheDatabaseHoldsNoKeyInClearAndNothingThatOpen
   }
   ASSERT_TRUE(std::filesystem::exists(data)) << data;
   testing::pgExec(backend.db, "checkpoint");
-  for (const auto& text : {brokerSecret, aiKey, vaultKey}) EXPECT_EQ(filesHolding(data, text), std::vector<std::string>{});
+  const std::vector<std::string> secrets{brokerSecret, aiKey, vaultKey};
+  const auto holding = filesHolding(data, secrets);
+  for (std::size_t k = 0; k < secrets.size(); ++k) EXPECT_EQ(holding[k], std::vector<std::string>{}) << "secret " << k;
 }
 
 }  // namespace
