@@ -57,38 +57,23 @@ StrategyHubTab::StrategyHubTab(Screen* list, std::function<Screen*(QWidget*)> ma
   render();
 }
 
-void StrategyHubTab::showCopilot() {
-  if (!copilot_) {
-    copilot_ = makeCopilot_(pages_);
-    pages_->addWidget(copilot_);
-    if (contextSet_) copilot_->applyContext(context_);
-  }
-  pages_->setCurrentWidget(copilot_);
-  if (tabs_->currentIndex() != 1) tabs_->setCurrentIndex(1);
-}
+void StrategyHubTab::showCopilot() { showPage(copilot_, makeCopilot_, 1); }
 
 void StrategyHubTab::setListCreatesWithAi() { createWithAi_->hide(); }
 
-void StrategyHubTab::showImporter() {
-  if (!makeImporter_) return;
-  if (!importer_) {
-    importer_ = makeImporter_(pages_);
-    pages_->addWidget(importer_);
-    if (contextSet_) importer_->applyContext(context_);
-  }
-  pages_->setCurrentWidget(importer_);
-  if (tabs_->currentIndex() != importerTab_) tabs_->setCurrentIndex(importerTab_);
-}
+void StrategyHubTab::showImporter() { showPage(importer_, makeImporter_, importerTab_); }
 
-void StrategyHubTab::showCommunity() {
-  if (!makeCommunity_) return;
-  if (!community_) {
-    community_ = makeCommunity_(pages_);
-    pages_->addWidget(community_);
-    if (contextSet_) community_->applyContext(context_);
+void StrategyHubTab::showCommunity() { showPage(community_, makeCommunity_, communityTab_); }
+
+void StrategyHubTab::showPage(Screen*& page, const std::function<Screen*(QWidget*)>& make, int tab) {
+  if (!make) return;
+  if (!page) {
+    page = make(pages_);
+    pages_->addWidget(page);
+    if (contextSet_) page->applyContext(context_);
   }
-  pages_->setCurrentWidget(community_);
-  if (tabs_->currentIndex() != communityTab_) tabs_->setCurrentIndex(communityTab_);
+  pages_->setCurrentWidget(page);
+  if (tabs_->currentIndex() != tab) tabs_->setCurrentIndex(tab);
 }
 
 void StrategyHubTab::applyContext(const ScreenContext& context) {

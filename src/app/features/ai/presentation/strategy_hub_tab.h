@@ -30,6 +30,8 @@ class StrategyHubTab : public Screen {
 
  private:
   void render();
+  // Builds a tab's page on its first show, then shows it with its tab selected.
+  void showPage(Screen*& page, const std::function<Screen*(QWidget*)>& make, int tab);
 
   Screen* list_;
   Screen* copilot_ = nullptr;
