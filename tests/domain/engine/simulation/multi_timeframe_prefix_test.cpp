@@ -219,7 +219,7 @@ enum class Path { payload, tool };
 class MultiTimeframePrefix {
  public:
   MultiTimeframePrefix(Path path, const Row& row, Resolution base, Resolution higher, std::vector<Candle> candles)
-      : path_(path), base_(base), higher_(higher), candles_(std::move(candles)),
+      : path_(path), higher_(higher), candles_(std::move(candles)),
         map_(strategyMap(row, base, higher)) {
     tag_ = std::string("zedevid_mtf_") + std::to_string(::getpid()) + "_" + row.name + "_" +
            std::string(enumName(base)) + (path == Path::tool ? "_tool" : "_payload");
@@ -282,7 +282,6 @@ class MultiTimeframePrefix {
   }
 
   Path path_;
-  Resolution base_;
   Resolution higher_;
   std::vector<Candle> candles_;
   Json map_;

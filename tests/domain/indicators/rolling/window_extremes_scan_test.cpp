@@ -23,7 +23,7 @@ namespace zedevid::testing {
 namespace {
 
 // Same value and, for zeros, same sign.
-::testing::AssertionResult sameBits(double a, double b) {
+::testing::AssertionResult sameValueAndSign(double a, double b) {
   if (a == b && std::signbit(a) == std::signbit(b)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << a << " (sign " << std::signbit(a) << ") vs " << b << " (sign "
                                        << std::signbit(b) << ")";
@@ -44,10 +44,10 @@ void blockAgreesWithTheScan(std::size_t window, std::uint32_t seed, const char* 
     const std::size_t held = std::min(pushed.size(), window);
     withProbe.assign(pushed.end() - static_cast<std::ptrdiff_t>(held), pushed.end());
     withProbe.push_back(probe);
-    ASSERT_TRUE(sameBits(block.with(probe), scanExtreme<Better>(withProbe, 0))) << name << " window " << window << " push " << i;
+    ASSERT_TRUE(sameValueAndSign(block.with(probe), scanExtreme<Better>(withProbe, 0))) << name << " window " << window << " push " << i;
     ASSERT_EQ(block.empty(), held == 0) << name << " window " << window << " push " << i;
     if (held > 0) {
-      ASSERT_TRUE(sameBits(block.extreme(), scanExtreme<Better>(pushed, pushed.size() - held)))
+      ASSERT_TRUE(sameValueAndSign(block.extreme(), scanExtreme<Better>(pushed, pushed.size() - held)))
           << name << " window " << window << " push " << i;
     }
     const double v = choices[pick(rng)];
@@ -85,7 +85,7 @@ void chunkedAgreesWithTheScan(std::size_t window, std::uint32_t seed, const char
     if (std::isnan(expected)) {
       ASSERT_TRUE(std::isnan(got)) << name << " window " << window << " push " << i;
     } else {
-      ASSERT_TRUE(sameBits(got, expected)) << name << " window " << window << " push " << i;
+      ASSERT_TRUE(sameValueAndSign(got, expected)) << name << " window " << window << " push " << i;
     }
   }
 }
@@ -116,9 +116,9 @@ TEST(BlockRange, BothSidesAgreeWithTheirScansForEveryWindow) {
       h.push_back(probeHigh);
       l.push_back(probeLow);
       ASSERT_EQ(block.empty(), held == 0) << "window " << window << " push " << i;
-      ASSERT_TRUE(sameBits(block.highestWith(probeHigh), scanExtreme<rolling_detail::Greater>(h, 0)))
+      ASSERT_TRUE(sameValueAndSign(block.highestWith(probeHigh), scanExtreme<rolling_detail::Greater>(h, 0)))
           << "window " << window << " push " << i;
-      ASSERT_TRUE(sameBits(block.lowestWith(probeLow), scanExtreme<rolling_detail::Less>(l, 0)))
+      ASSERT_TRUE(sameValueAndSign(block.lowestWith(probeLow), scanExtreme<rolling_detail::Less>(l, 0)))
           << "window " << window << " push " << i;
       const double high = choices[pick(rng)];
       const double low = choices[pick(rng)];
