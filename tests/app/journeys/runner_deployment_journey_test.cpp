@@ -68,6 +68,14 @@ struct LanguageTour {
   QWidget& window;
   text_walk::Rules rules;
 
+  // Layout requests and resizes travel as posted events, a few rounds deep.
+  static void settle() {
+    for (int round = 0; round < 8; ++round) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  }
+
   void visit(const std::string& stage, const std::function<QWidget*(Language)>& show,
              const std::function<void(QWidget*)>& hide = {}) {
     const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
@@ -76,14 +84,14 @@ struct LanguageTour {
     for (const Language language : {Language::en, Language::fr, Language::ru}) {
       for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
         window.resize(size);
-        QTest::qWait(20);
+        settle();
         QWidget* shown = show(language);
         if (shown == nullptr) {
           ADD_FAILURE() << stage << " did not show in " << languageCode(language);
           continue;
         }
         // A wrapped text settles its height over a few layout rounds.
-        QTest::qWait(150);
+        settle();
         if (folder != nullptr && *folder != '\0') {
           window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/runner-%1-%2-%3x%4.png")
                                                                   .arg(qs(stage), qs(languageCode(language)))
@@ -99,7 +107,7 @@ struct LanguageTour {
         if (hide) hide(shown);
         // A closed layer goes at once, so that later finds by name meet only the journey's own.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(20);
+        settle();
       }
     }
     window.resize(before);
@@ -219,7 +227,7 @@ TEST(RunnerDeploymentJourney, DeployWatchTheVitalsAndStopInAnEmergency) {
         return nullptr;
       }
       // Scrolled to once laid out, for the picture.
-      QTest::qWait(100);
+      LanguageTour::settle();
       if (auto* body = layer->findChild<QScrollArea*>(QStringLiteral("deploymentBody"))) body->ensureWidgetVisible(came);
       return layer;
     };
