@@ -1,6 +1,7 @@
 // Market-data streams through the WebSocket client against the loopback exchange: kline updates
 // pushed to subscribers, each way a connection can end, and a new connection after a drop.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -178,7 +179,8 @@ TEST_F(ExchangeStream, SubscriptionsByMessageOnBothExchanges) {
 
   std::vector<std::string> topics;
   for (const auto& s : exchange.subscriptions()) topics.push_back(s.topic);
-  EXPECT_EQ(topics, (std::vector<std::string>{"btcusdt@kline_1m", "ethusdt@kline_1m", "kline.1.BTCUSDT"}));
+  // Kept as they arrived: the two exchanges' connections subscribe in either order.
+  EXPECT_THAT(topics, ::testing::UnorderedElementsAre("btcusdt@kline_1m", "ethusdt@kline_1m", "kline.1.BTCUSDT"));
   // The two connections' frames interleave as they arrived; each connection's keep their order.
   std::map<std::string, std::vector<Json>> frames;
   for (const auto& f : exchange.server().frames()) frames[f.path].push_back(decodeJson(f.text));
