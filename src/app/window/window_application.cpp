@@ -835,6 +835,7 @@ void WindowApplication::addPages() {
   ai.importer = [this](QWidget* parent) { return videoImporter(parent); };
   auto community = std::make_shared<CommunityActions>(*container_, *router_);
   ai.community = [community](const RouteMatch& match) { return makeStrategiesTab(community, match); };
+  ai.back = [this] { container_->notifier(selectedStrategyIdProvider).select(std::nullopt); };
   registerAiPages(pages, std::move(ai));
   registerRunnerPages(pages, *container_, runnerOpeners());
   registerRunnerHealthPage(pages, *container_, runnerHooks());

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTabBar>
+#include <QAbstractButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -100,20 +100,16 @@ TEST(CommunityJourney, FindFollowAndForkAPublishedStrategy) {
   ASSERT_TRUE(testing::reaches(run, "/dashboard"));
   // The trader reaches the library from the hub's tab strip.
   run.window().router().go("/strategy-hub");
-  QTabBar* hubTabs = nullptr;
+  QAbstractButton* libraryTab = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         QWidget* page = run.window().router().currentPage();
-        hubTabs = page ? page->findChild<QTabBar*>(QStringLiteral("strategyHubTabs")) : nullptr;
-        return hubTabs != nullptr && hubTabs->isVisible();
+        libraryTab = page ? page->findChild<QAbstractButton*>(QStringLiteral("hubModeCommunity")) : nullptr;
+        return libraryTab != nullptr && libraryTab->isVisible();
       },
       20000));
-  int libraryTab = -1;
-  for (int i = 0; i < hubTabs->count(); ++i) {
-    if (hubTabs->tabText(i) == QStringLiteral("Community Library")) libraryTab = i;
-  }
-  ASSERT_GE(libraryTab, 0);
-  QTest::mouseClick(hubTabs, Qt::LeftButton, {}, hubTabs->tabRect(libraryTab).center());
+  EXPECT_EQ(libraryTab->text(), QStringLiteral("Community Library"));
+  QTest::mouseClick(libraryTab, Qt::LeftButton);
   // The explorer on screen now: the shell may build its page again.
   auto current = [&run]() { return testing::screenIn<StrategiesTab>(run.window().router().currentPage()); };
   ASSERT_TRUE(QTest::qWaitFor([&] { return current() != nullptr && current()->isVisible(); }, 20000));

@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTest>
 #include <cstdlib>
 
@@ -67,7 +66,7 @@ TEST(StrategyListJourney, StartsFromTheEmptyPanelThenFromTheHeaderInFrench) {
   EXPECT_EQ(toStd(hub->findChild<QLabel*>(QStringLiteral("hubEmpty"))->text()), "Aucune stratégie personnalisée pour l'instant");
   EXPECT_FALSE(hub->findChild<QPushButton*>(QStringLiteral("backupJson"))->isEnabled());
   // "Créer avec l'IA" in the empty panel switches the hub to the copilot; the list comes back with
-  // its tab.
+  // the back action.
   auto* withAi = testing::shownChild<QPushButton>(*hub, "emptyCreateWithAi");
   ASSERT_NE(withAi, nullptr);
   EXPECT_EQ(toStd(withAi->text()), "Créer avec l'IA");
@@ -75,10 +74,23 @@ TEST(StrategyListJourney, StartsFromTheEmptyPanelThenFromTheHeaderInFrench) {
   QWidget* page = run.window().router().currentPage();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return testing::screenIn<AiCopilotScreen>(page) != nullptr && !hub->isVisible(); }, 20000));
-  auto* tabs = page->findChild<QTabBar*>(QStringLiteral("strategyHubTabs"));
-  ASSERT_NE(tabs, nullptr);
-  tabs->setCurrentIndex(0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return hub->isVisible(); }, 20000));
+  // The hub keeps showing the copilot when the trader leaves and comes back.
+  run.window().router().go("/dashboard");
+  run.window().router().go("/strategy-hub");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        page = run.window().router().currentPage();
+        auto* copilot = page != nullptr ? testing::screenIn<AiCopilotScreen>(page) : nullptr;
+        return copilot != nullptr && copilot->isVisible();
+      },
+      20000));
+  hub = testing::screenIn<StrategyHubScreen>(page);
+  ASSERT_NE(hub, nullptr);
+  auto* back = testing::shownChild<QPushButton>(*page, "hubBack");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(toStd(back->text()), "Retour aux stratégies");
+  QTest::mouseClick(back, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub->isVisible() && !back->isVisible(); }, 20000));
   testing::clickNamed(*hub, "getStarted");
   ASSERT_TRUE(inEditor(run)) << run.window().router().location();
   const std::string names = "select name from public.strategies where author_id = $1 order by name";

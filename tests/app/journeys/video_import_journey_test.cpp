@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabBar>
+#include <QAbstractButton>
 #include <QTest>
 #include <fstream>
 #include <sstream>
@@ -84,15 +84,15 @@ TEST(VideoImportJourney, LinkCaptionsBlueprintAndOneStoppedRow) {
   QTest::mouseClick(testing::buttonIn(layer, "aiKeysClose"), Qt::LeftButton);
 
   run.window().router().go("/strategy-hub");
-  QTabBar* tabs = nullptr;
+  QAbstractButton* importerTab = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         QWidget* page = run.window().router().currentPage();
-        tabs = page ? page->findChild<QTabBar*>(QStringLiteral("strategyHubTabs")) : nullptr;
-        return tabs != nullptr && tabs->count() == 4;
+        importerTab = page ? page->findChild<QAbstractButton*>(QStringLiteral("hubModeImporter")) : nullptr;
+        return importerTab != nullptr && importerTab->isVisible();
       },
       20000));
-  tabs->setCurrentIndex(2);
+  QTest::mouseClick(importerTab, Qt::LeftButton);
   VideoImporterScreen* importer = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

@@ -322,6 +322,22 @@ IconShape bookIcon() {
   return strokes(p);
 }
 
+IconShape videoIcon() {
+  // A screen with a play mark: the triangle is solid.
+  QPainterPath outline;
+  box(outline, 2, 5, 20, 14, 4);
+  QPainterPath play;
+  poly(play, {{10, 9}, {15.5, 12}, {10, 15}}, true);
+  return IconShape{outline, play};
+}
+
+IconShape backArrowIcon() {
+  QPainterPath p;
+  line(p, {20, 12}, {4, 12});
+  poly(p, {{10, 6}, {4, 12}, {10, 18}});
+  return strokes(p);
+}
+
 IconShape logoutIcon() {
   QPainterPath p;
   poly(p, {{9, 21}, {5, 21}, {3, 19}, {3, 5}, {5, 3}, {9, 3}});

@@ -68,6 +68,10 @@ IconShape plusIcon();
 IconShape sparkleIcon();
 IconShape exportIcon();
 
+// The strategy hub's mode strip and its back action.
+IconShape videoIcon();
+IconShape backArrowIcon();
+
 // The compare dialog's source types.
 IconShape candleIcon();
 IconShape indicatorIcon();

@@ -1,7 +1,6 @@
 #include "app/features/ai/presentation/ai_pages.h"
 
 #include <QPointer>
-#include <cctype>
 #include <memory>
 
 #include "app/features/ai/presentation/strategy_hub_tab.h"
@@ -11,37 +10,33 @@ namespace zedevid {
 
 namespace {
 
-QWidget* makeHub(const AiPagesDeps& deps, const RouteMatch& match, bool community) {
-  const auto mode = match.location.queryValue("mode");
-  if (mode) {
-    std::string lower = *mode;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "community" || lower == "library") community = true;
+QWidget* makeHub(const AiPagesDeps& deps, const std::shared_ptr<StrategyHubSubMode>& shown, const RouteMatch& match,
+                 bool community) {
+  if (community && deps.community) {
+    *shown = StrategyHubSubMode::communityLibrary;
+  } else if (const auto mode = match.location.queryValue("mode")) {
+    if (const auto named = strategyHubSubModeOfRoute(*mode)) *shown = *named;
   }
-  community = community && deps.community;
-  const bool copilot = !community && mode == std::optional<std::string>("copilot");
   // The list's own "Create with AI" buttons reach the hub made after it.
   auto hub = std::make_shared<QPointer<StrategyHubTab>>();
-  Screen* list = deps.listTab([hub] {
-    if (*hub) (*hub)->showCopilot();
+  StrategyHubBodies bodies;
+  bodies.list = deps.listTab([hub] {
+    if (*hub) (*hub)->setSubMode(StrategyHubSubMode::aiCopilot);
   });
-  std::function<Screen*(QWidget*)> makeCommunity;
+  bodies.copilot = [deps](QWidget* parent) -> Screen* {
+    if (deps.copilotPage) return deps.copilotPage(parent);
+    return new AiCopilotScreen(deps.copilot(), parent);
+  };
+  bodies.importer = deps.importer;
   if (deps.community) {
-    makeCommunity = [make = deps.community, match](QWidget* parent) -> Screen* {
+    bodies.community = [make = deps.community, match](QWidget* parent) -> Screen* {
       Screen* explorer = make(match);
       explorer->setParent(parent);
       return explorer;
     };
   }
-  auto* tab = new StrategyHubTab(
-      list,
-      [deps](QWidget* parent) -> Screen* {
-        if (deps.copilotPage) return deps.copilotPage(parent);
-        return new AiCopilotScreen(deps.copilot(), parent);
-      },
-      copilot, nullptr, deps.importer, std::move(makeCommunity));
-  tab->setListCreatesWithAi();
-  if (community) tab->showCommunity();
+  bodies.back = deps.back;
+  auto* tab = new StrategyHubTab(std::move(bodies), shown);
   *hub = tab;
   return tab;
 }
@@ -49,9 +44,13 @@ QWidget* makeHub(const AiPagesDeps& deps, const RouteMatch& match, bool communit
 }  // namespace
 
 void registerAiPages(PageRegistry& pages, AiPagesDeps deps) {
-  pages.addPage("strategyHub", [deps](const RouteMatch& match) -> QWidget* { return makeHub(deps, match, false); });
+  // What the hub shows lives as long as the window's pages.
+  auto shown = std::make_shared<StrategyHubSubMode>(StrategyHubSubMode::theForge);
+  pages.addPage("strategyHub",
+                [deps, shown](const RouteMatch& match) -> QWidget* { return makeHub(deps, shown, match, false); });
   // The community explorer's own route: the hub on its library tab.
-  pages.addPage("discovery", [deps](const RouteMatch& match) -> QWidget* { return makeHub(deps, match, true); });
+  pages.addPage("discovery",
+                [deps, shown](const RouteMatch& match) -> QWidget* { return makeHub(deps, shown, match, true); });
 }
 
 }  // namespace zedevid

@@ -1,9 +1,9 @@
 #pragma once
 
-// The strategy hub's pages: the hub route shows the list, the copilot, the video importer and the
-// community library as tabs ("?mode=copilot" opens the copilot, "?mode=community" or "library" the
-// library); the discovery route opens the hub on the library. Each copilot tab holds a conversation of
-// its own, dropped with the tab.
+// The strategy hub's pages: the hub route shows the list, the video importer and the community
+// library as tabs, and the copilot; its "mode" parameter picks one ("forge", "copilot", "youtube",
+// "community" ...), else the hub shows what it showed last. The discovery route opens the hub on the
+// library. Each copilot body holds a conversation of its own, dropped with the hub.
 
 #include <functional>
 #include <memory>
@@ -26,6 +26,8 @@ struct AiPagesDeps {
   // The community library's explorer for a route (its "strategyId" opens the following view); none: no
   // library tab.
   std::function<Screen*(const RouteMatch& match)> community;
+  // The hub's back action, after the list is back: clears the selected strategy.
+  std::function<void()> back;
 };
 
 void registerAiPages(PageRegistry& pages, AiPagesDeps deps);

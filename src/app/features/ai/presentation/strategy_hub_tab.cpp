@@ -1,98 +1,261 @@
 #include "app/features/ai/presentation/strategy_hub_tab.h"
 
-#include <QHBoxLayout>
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
-#include <QTabBar>
-#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
 
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/theme/responsive.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/icons.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
 #include "app/features/ai/presentation/video_importer_texts.h"
 
 namespace zedevid {
 
 namespace {
+
 inline constexpr Tr kMyStrategies{"My Strategies", "Mes stratégies", "Мои стратегии"};
-inline constexpr Tr kCopilot{"AI Copilot", "Copilote IA", "ИИ-копилот"};
 inline constexpr Tr kCommunity{"Community Library", "Bibliothèque communautaire", "Библиотека сообщества"};
-inline constexpr Tr kCreateWithAi{"Create with AI", "Créer avec l'IA", "Создать с помощью ИИ"};
+inline constexpr Tr kBack{"Back to strategies", "Retour aux stratégies", "Назад к стратегиям"};
+
+inline constexpr int kMaxBarWidth = 1400;
+
+std::size_t at(StrategyHubSubMode mode) { return static_cast<std::size_t>(mode); }
+
+QColor mixed(QColor from, QColor to, qreal t) {
+  auto channel = [t](int a, int b) { return static_cast<int>(a + (b - a) * t + 0.5); };
+  return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()),
+                channel(from.alpha(), to.alpha()));
+}
+
+// One tab of the mode strip: an icon and a label in a rounded box whose border, tint, icon and label
+// move between the unselected and the selected look over 150 ms. The hub decides what is selected,
+// so a click does not toggle it.
+class ModeTabItem : public QAbstractButton {
+ public:
+  ModeTabItem(IconShape icon, bool accent, QWidget* parent)
+      : QAbstractButton(parent), icon_(std::move(icon)), accent_(accent), look_(new QVariantAnimation(this)) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    look_->setDuration(150);
+    connect(look_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      selected_ = v.toReal();
+      update();
+    });
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+      look_->stop();
+      if (!isVisible()) {
+        selected_ = on ? 1.0 : 0.0;
+        return;
+      }
+      look_->setStartValue(selected_);
+      look_->setEndValue(on ? 1.0 : 0.0);
+      look_->start();
+    });
+  }
+
+  void setThemeStyle(const AppThemeStyle* style) {
+    style_ = style;
+    update();
+  }
+
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(labelFont(true));
+    return {kPadX * 2 + kIcon + kGap + metrics.horizontalAdvance(text()), std::max(kIcon, metrics.height()) + kPadY * 2};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void nextCheckState() override {}
+
+  void paintEvent(QPaintEvent*) override {
+    const AppThemeStyle& s = style_ != nullptr ? *style_ : obsidianHybridStyle();
+    const QColor on = toQColor(accent_ ? s.youtubeRed : s.primary);
+    QColor tint = toQColor(accent_ ? s.youtubeRedDark : s.primary);
+    tint.setAlphaF(0.12 * selected_);
+    const QColor muted = toQColor(s.onSurfaceVariant);
+    const qreal border = 1.0 + 0.5 * selected_;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    p.setPen(QPen(mixed(toQColor(s.outline), on, selected_), border));
+    p.setBrush(tint);
+    p.drawRoundedRect(box, 10, 10);
+    const int iconTop = (height() - kIcon) / 2;
+    p.drawPixmap(kPadX, iconTop, renderIcon(icon_, mixed(muted, on, selected_), kIcon, devicePixelRatioF()));
+    p.setFont(labelFont(selected_ >= 0.5));
+    p.setPen(mixed(muted, toQColor(s.onSurface), selected_));
+    const QRect label(kPadX + kIcon + kGap, 0, width() - kPadX * 2 - kIcon - kGap, height());
+    p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, text());
+  }
+
+ private:
+  static constexpr int kPadX = 14, kPadY = 9, kIcon = 18, kGap = 8;
+
+  QFont labelFont(bool selected) const {
+    QFont f = font();
+    f.setWeight(selected ? QFont::Medium : QFont::Normal);
+    return f;
+  }
+
+  IconShape icon_;
+  bool accent_;
+  QVariantAnimation* look_;
+  qreal selected_ = 0.0;
+  const AppThemeStyle* style_ = nullptr;
+};
+
 }  // namespace
 
-StrategyHubTab::StrategyHubTab(Screen* list, std::function<Screen*(QWidget*)> makeCopilot, bool copilotFirst,
-                               QWidget* parent, std::function<Screen*(QWidget*)> makeImporter,
-                               std::function<Screen*(QWidget*)> makeCommunity)
+StrategyHubTab::StrategyHubTab(StrategyHubBodies bodies, std::shared_ptr<StrategyHubSubMode> shown, QWidget* parent)
     : Screen(parent),
-      list_(list),
-      makeCopilot_(std::move(makeCopilot)),
-      makeImporter_(std::move(makeImporter)),
-      makeCommunity_(std::move(makeCommunity)) {
+      bodies_(std::move(bodies)),
+      shown_(shown ? std::move(shown) : std::make_shared<StrategyHubSubMode>(StrategyHubSubMode::theForge)) {
   setObjectName(QStringLiteral("strategyHubTab"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* header = new QHBoxLayout;
-  tabs_ = new QTabBar(this);
-  tabs_->setObjectName(QStringLiteral("strategyHubTabs"));
-  tabs_->addTab(QString());
-  tabs_->addTab(QString());
-  if (makeImporter_) importerTab_ = tabs_->addTab(QString());
-  if (makeCommunity_) communityTab_ = tabs_->addTab(QString());
-  header->addWidget(tabs_);
-  header->addStretch(1);
-  createWithAi_ = new QPushButton(this);
-  createWithAi_->setObjectName(QStringLiteral("createWithAi"));
-  header->addWidget(createWithAi_);
-  column->addLayout(header);
-  pages_ = new QStackedWidget(this);
-  list_->setParent(pages_);
-  pages_->addWidget(list_);
-  column->addWidget(pages_, 1);
-  connect(tabs_, &QTabBar::currentChanged, this, [this](int at) {
-    if (at == 1) return showCopilot();
-    if (at == importerTab_) return showImporter();
-    if (at == communityTab_) return showCommunity();
-    pages_->setCurrentWidget(list_);
+  column->setSpacing(0);
+  bar_ = new QWidget(this);
+  bar_->setObjectName(QStringLiteral("strategyHubBar"));
+  barLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, bar_);
+  barLayout_->setSpacing(8);
+
+  auto* strip = new QScrollArea(bar_);
+  strip->setObjectName(QStringLiteral("strategyHubTabs"));
+  strip->setFrameShape(QFrame::NoFrame);
+  strip->setWidgetResizable(true);
+  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  strip->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  strip->viewport()->setAutoFillBackground(false);
+  auto* row = new QWidget(strip);
+  row->setObjectName(QStringLiteral("strategyHubModes"));
+  row->setAutoFillBackground(false);
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  rowLayout->setSpacing(8);
+  struct TabSpec {
+    StrategyHubSubMode mode;
+    const char* name;
+    IconShape (*icon)();
+    bool accent;
+  };
+  for (const TabSpec& spec : {TabSpec{StrategyHubSubMode::theForge, "hubModeForge", strategyHubIcon, false},
+                              TabSpec{StrategyHubSubMode::youtubeImporter, "hubModeImporter", videoIcon, true},
+                              TabSpec{StrategyHubSubMode::communityLibrary, "hubModeCommunity", bookIcon, false}}) {
+    if (!hasBody(spec.mode)) continue;
+    auto* tab = new ModeTabItem(spec.icon(), spec.accent, row);
+    tab->setObjectName(QString::fromLatin1(spec.name));
+    connect(tab, &QAbstractButton::clicked, this, [this, mode = spec.mode] { setSubMode(mode); });
+    rowLayout->addWidget(tab);
+    tabs_[at(spec.mode)] = tab;
+  }
+  // The guided tours point at the list's tab.
+  tabs_[at(StrategyHubSubMode::theForge)]->setProperty("tourTarget", QStringLiteral("strategy_mode_forge"));
+  rowLayout->addStretch(1);
+  strip->setWidget(row);
+  barLayout_->addWidget(strip, 1);
+
+  back_ = linkButton("hubBack", bar_);
+  connect(back_, &QPushButton::clicked, this, [this] {
+    setSubMode(StrategyHubSubMode::theForge);
+    if (bodies_.back) bodies_.back();
   });
-  connect(createWithAi_, &QPushButton::clicked, this, [this] { showCopilot(); });
-  if (copilotFirst) showCopilot();
+  barLayout_->addWidget(back_, 0, Qt::AlignRight | Qt::AlignVCenter);
+  column->addWidget(bar_);
+
+  pages_ = new QStackedWidget(this);
+  bodies_.list->setParent(pages_);
+  pages_->addWidget(bodies_.list);
+  built_[at(StrategyHubSubMode::theForge)] = bodies_.list;
+  column->addWidget(pages_, 1);
+  display(hasBody(*shown_) ? *shown_ : StrategyHubSubMode::theForge);
   render();
+  arrange();
 }
 
-void StrategyHubTab::showCopilot() { showPage(copilot_, makeCopilot_, 1); }
-
-void StrategyHubTab::setListCreatesWithAi() { createWithAi_->hide(); }
-
-void StrategyHubTab::showImporter() { showPage(importer_, makeImporter_, importerTab_); }
-
-void StrategyHubTab::showCommunity() { showPage(community_, makeCommunity_, communityTab_); }
-
-void StrategyHubTab::showPage(Screen*& page, const std::function<Screen*(QWidget*)>& make, int tab) {
-  if (!make) return;
-  if (!page) {
-    page = make(pages_);
-    pages_->addWidget(page);
-    if (contextSet_) page->applyContext(context_);
+bool StrategyHubTab::hasBody(StrategyHubSubMode mode) const {
+  switch (mode) {
+    case StrategyHubSubMode::theForge: return true;
+    case StrategyHubSubMode::communityLibrary: return static_cast<bool>(bodies_.community);
+    case StrategyHubSubMode::aiCopilot: return static_cast<bool>(bodies_.copilot);
+    case StrategyHubSubMode::youtubeImporter: return static_cast<bool>(bodies_.importer);
   }
-  pages_->setCurrentWidget(page);
-  if (tabs_->currentIndex() != tab) tabs_->setCurrentIndex(tab);
+  return false;
+}
+
+void StrategyHubTab::display(StrategyHubSubMode mode) {
+  Screen*& body = built_[at(mode)];
+  if (body == nullptr) {
+    const auto& make = mode == StrategyHubSubMode::aiCopilot         ? bodies_.copilot
+                       : mode == StrategyHubSubMode::youtubeImporter ? bodies_.importer
+                                                                     : bodies_.community;
+    body = make(pages_);
+    pages_->addWidget(body);
+    if (contextSet_) body->applyContext(context_);
+  }
+  pages_->setCurrentWidget(body);
+  current_ = mode;
+  *shown_ = mode;
+}
+
+void StrategyHubTab::setSubMode(StrategyHubSubMode mode) {
+  if (mode == current_ || !hasBody(mode)) return;
+  display(mode);
+  render();
 }
 
 void StrategyHubTab::applyContext(const ScreenContext& context) {
   context_ = context;
   contextSet_ = true;
-  list_->applyContext(context);
-  if (copilot_) copilot_->applyContext(context);
-  if (importer_) importer_->applyContext(context);
-  if (community_) community_->applyContext(context);
+  for (Screen* body : built_) {
+    if (body != nullptr) body->applyContext(context);
+  }
   render();
 }
 
 void StrategyHubTab::render() {
   const Language l = context_.language;
-  tabs_->setTabText(0, qs(kMyStrategies.in(l)));
-  tabs_->setTabText(1, qs(kCopilot.in(l)));
-  if (makeImporter_) tabs_->setTabText(importerTab_, qs(video_importer_texts::kTab.in(l)));
-  if (makeCommunity_) tabs_->setTabText(communityTab_, qs(kCommunity.in(l)));
-  createWithAi_->setText(qs(kCreateWithAi.in(l)));
+  const Tr* labels[] = {&kMyStrategies, &kCommunity, nullptr, &video_importer_texts::kTab};
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    auto* tab = static_cast<ModeTabItem*>(tabs_[i]);
+    if (tab == nullptr) continue;
+    tab->setText(qs(labels[i]->in(l)));
+    tab->setThemeStyle(context_.style);
+    tab->setChecked(at(current_) == i);
+    tab->updateGeometry();
+  }
+  back_->setText(qs(kBack.in(l)));
+  const QColor primary = toQColor((context_.style != nullptr ? *context_.style : obsidianHybridStyle()).primary);
+  back_->setIcon(makeIcon(backArrowIcon(), primary, 18));
+  back_->setVisible(current_ != StrategyHubSubMode::theForge);
+}
+
+void StrategyHubTab::arrange() {
+  const QWidget* top = window();
+  const ScreenType type = screenTypeForWidth(top != nullptr ? top->width() : width());
+  const int margin = type == ScreenType::desktop ? 32 : type == ScreenType::tablet ? 24 : 16;
+  const int side = margin + std::max(0, (width() - 2 * margin - kMaxBarWidth) / 2);
+  barLayout_->setContentsMargins(side, 12, side, 8);
+  // A phone-sized window stacks the back action over the strip.
+  const bool mobile = type == ScreenType::mobile;
+  barLayout_->setDirection(mobile ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight);
+  barLayout_->setAlignment(back_, mobile ? Qt::AlignLeft : Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void StrategyHubTab::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  arrange();
 }
 
 }  // namespace zedevid

@@ -1,52 +1,67 @@
 #pragma once
 
-// The strategy hub: the list of the user's strategies, the AI copilot conversation, the video
-// importer and the community library as tabs, with "Create with AI" over the list. All but the list
-// are built when first shown.
+// The strategy hub: a strip of mode tabs ("My Strategies", the video importer, the community
+// library) and, away from the list, a "Back to strategies" action, over the body of what the hub
+// shows. The AI copilot has no tab: the list's "Create with AI" and the route's mode open it. Bodies
+// other than the list are built when first shown. What the hub shows outlives the screen: a hub built
+// later with the same `shown` opens on it.
 
+#include <array>
 #include <functional>
+#include <memory>
 
 #include "app/core/widgets/screen.h"
+#include "app/features/ai/domain/strategy_hub_mode.h"
 
+class QAbstractButton;
+class QBoxLayout;
 class QPushButton;
 class QStackedWidget;
-class QTabBar;
 
 namespace zedevid {
 
+struct StrategyHubBodies {
+  Screen* list = nullptr;  // the trader's strategies; required
+  // Each builds its body in the given parent; none: the hub has no such mode.
+  std::function<Screen*(QWidget* parent)> copilot;
+  std::function<Screen*(QWidget* parent)> importer;
+  std::function<Screen*(QWidget* parent)> community;
+  // Runs with the back action, after the list is back (clears the selected strategy).
+  std::function<void()> back;
+};
+
 class StrategyHubTab : public Screen {
  public:
-  // `list`: the list tab; `makeCopilot`: builds the conversation; `copilotFirst`: open on it
-  // ("?mode=copilot").
-  StrategyHubTab(Screen* list, std::function<Screen*(QWidget* parent)> makeCopilot, bool copilotFirst,
-                 QWidget* parent = nullptr, std::function<Screen*(QWidget* parent)> makeImporter = nullptr,
-                 std::function<Screen*(QWidget* parent)> makeCommunity = nullptr);
+  // `shown`: what the hub shows, shared with the hubs built after it; none keeps it to this hub.
+  explicit StrategyHubTab(StrategyHubBodies bodies, std::shared_ptr<StrategyHubSubMode> shown = nullptr,
+                          QWidget* parent = nullptr);
   void applyContext(const ScreenContext& context) override;
-  void showCopilot();
-  // The list carries "Create with AI" itself: the bar's own button goes.
-  void setListCreatesWithAi();
-  void showImporter();
-  void showCommunity();
+  // A mode without a body, or the one already shown, changes nothing.
+  void setSubMode(StrategyHubSubMode mode);
+  StrategyHubSubMode subMode() const { return current_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  bool hasBody(StrategyHubSubMode mode) const;
+  void display(StrategyHubSubMode mode);
   void render();
-  // Builds a tab's page on its first show, then shows it with its tab selected.
-  void showPage(Screen*& page, const std::function<Screen*(QWidget*)>& make, int tab);
+  void arrange();
 
-  Screen* list_;
-  Screen* copilot_ = nullptr;
-  Screen* importer_ = nullptr;
-  Screen* community_ = nullptr;
-  std::function<Screen*(QWidget*)> makeCopilot_;
-  std::function<Screen*(QWidget*)> makeImporter_;
-  std::function<Screen*(QWidget*)> makeCommunity_;
-  int importerTab_ = -1;
-  int communityTab_ = -1;
+  StrategyHubBodies bodies_;
+  std::shared_ptr<StrategyHubSubMode> shown_;
+  StrategyHubSubMode current_ = StrategyHubSubMode::theForge;
+  // The bodies by mode, in the enum's order; null until first shown.
+  std::array<Screen*, 4> built_{};
   ScreenContext context_;
   bool contextSet_ = false;
-  QTabBar* tabs_;
+  QWidget* bar_;
+  QBoxLayout* barLayout_;
+  // The strip's tabs by mode (null for the copilot, which has none, and for a mode without a body).
+  std::array<QAbstractButton*, 4> tabs_{};
+  QPushButton* back_;
   QStackedWidget* pages_;
-  QPushButton* createWithAi_;
 };
 
 }  // namespace zedevid

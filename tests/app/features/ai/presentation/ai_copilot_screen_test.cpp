@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
+#include <memory>
 #include <set>
 
 #include "app/core/preferences/secure_credential_store.h"
@@ -132,18 +134,24 @@ TEST(AiCopilotScreen, SendsOnceShowsTheReplyAndOpensTheSavedStrategy) {
   EXPECT_EQ(f.opened, std::vector<std::string>{*f.chat->messages().back().strategyId});
 }
 
+// The copilot has no tab of its own: the hub opens on it when asked (the list's "Create with AI", the
+// route's mode) and shows no tab as selected meanwhile.
 TEST(AiCopilotScreen, TheHubOpensOnTheCopilotWhenAsked) {
   Fixture f;
   auto* list = new Placeholder;
-  StrategyHubTab hub(list, [&f](QWidget* parent) -> Screen* { return new AiCopilotScreen(f.copilot(), parent); }, false);
+  StrategyHubBodies bodies;
+  bodies.list = list;
+  bodies.copilot = [&f](QWidget* parent) -> Screen* { return new AiCopilotScreen(f.copilot(), parent); };
+  StrategyHubTab hub(bodies);
   hub.applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
   auto* pages = hub.findChild<QStackedWidget*>();
   EXPECT_EQ(pages->currentWidget(), list);
-  EXPECT_EQ(hub.findChild<QPushButton*>(QStringLiteral("createWithAi"))->text(), QStringLiteral("Créer avec l'IA"));
-  QTest::mouseClick(hub.findChild<QPushButton*>(QStringLiteral("createWithAi")), Qt::LeftButton);
+  hub.setSubMode(StrategyHubSubMode::aiCopilot);
   EXPECT_NE(dynamic_cast<AiCopilotScreen*>(pages->currentWidget()), nullptr);
+  EXPECT_FALSE(hub.findChild<QAbstractButton*>(QStringLiteral("hubModeForge"))->isChecked());
 
-  StrategyHubTab direct(new Placeholder, [&f](QWidget* parent) -> Screen* { return new AiCopilotScreen(f.copilot(), parent); }, true);
+  bodies.list = new Placeholder;
+  StrategyHubTab direct(bodies, std::make_shared<StrategyHubSubMode>(StrategyHubSubMode::aiCopilot));
   EXPECT_NE(dynamic_cast<AiCopilotScreen*>(direct.findChild<QStackedWidget*>()->currentWidget()), nullptr);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QTest>
 
 #include "app/core/preferences/secure_credential_store.h"
@@ -105,68 +105,21 @@ class Placeholder : public Screen {
   void applyContext(const ScreenContext&) override {}
 };
 
-TEST(VideoImporterScreen, TheHubOpensTheImporterInItsOwnTab) {
+TEST(VideoImporterScreen, TheHubOpensTheImporterFromItsTab) {
   Fixture f;
-  StrategyHubTab hub(new Placeholder, [](QWidget* p) -> Screen* { return new Placeholder(p); }, false, nullptr,
-                     [&f](QWidget* p) -> Screen* { return f.make(p); });
+  StrategyHubBodies bodies;
+  bodies.list = new Placeholder;
+  bodies.importer = [&f](QWidget* p) -> Screen* { return f.make(p); };
+  StrategyHubTab hub(std::move(bodies));
   hub.applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
-  auto* tabs = hub.findChild<QTabBar*>(QStringLiteral("strategyHubTabs"));
-  ASSERT_EQ(tabs->count(), 3);
-  EXPECT_EQ(tabs->tabText(2), QStringLiteral("YouTube vers Stratégie (Importateur vidéo)"));
-  tabs->setCurrentIndex(2);
-  EXPECT_NE(dynamic_cast<VideoImporterScreen*>(hub.findChild<QStackedWidget*>()->currentWidget()), nullptr);
-}
-
-// The library is the hub's last tab, in the hub's language, built on its first show and told of later
-// language changes; the hub's route opens on it directly too.
-TEST(VideoImporterScreen, TheHubShowsTheCommunityLibraryOnItsOwnTab) {
-  class Explorer : public Screen {
-   public:
-    using Screen::Screen;
-    void applyContext(const ScreenContext& context) override { language = context.language; }
-    Language language = Language::en;
-  };
-  Fixture f;
-  int built = 0;
-  Explorer* explorer = nullptr;
-  auto makeExplorer = [&](QWidget* p) -> Screen* {
-    ++built;
-    return explorer = new Explorer(p);
-  };
-  StrategyHubTab hub(new Placeholder, [](QWidget* p) -> Screen* { return new Placeholder(p); }, false, nullptr,
-                     [&f](QWidget* p) -> Screen* { return f.make(p); }, makeExplorer);
-  hub.applyContext(ScreenContext{Language::ru, &obsidianHybridStyle()});
-  auto* tabs = hub.findChild<QTabBar*>(QStringLiteral("strategyHubTabs"));
-  auto* pages = hub.findChild<QStackedWidget*>();
-  ASSERT_EQ(tabs->count(), 4);
-  EXPECT_EQ(tabs->tabText(2), QStringLiteral("YouTube в стратегию (Импорт видео)"));
-  EXPECT_EQ(tabs->tabText(3), QStringLiteral("Библиотека сообщества"));
-  EXPECT_EQ(built, 0) << "built when first shown";
+  auto* tab = hub.findChild<QAbstractButton*>(QStringLiteral("hubModeImporter"));
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->text(), QStringLiteral("YouTube vers Stratégie (Importateur vidéo)"));
   hub.resize(1280, 720);
   hub.show();
-  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
-  ASSERT_EQ(built, 1);
-  EXPECT_EQ(pages->currentWidget(), explorer);
-  EXPECT_EQ(explorer->language, Language::ru);
-  hub.applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
-  EXPECT_EQ(tabs->tabText(3), QStringLiteral("Bibliothèque communautaire"));
-  EXPECT_EQ(explorer->language, Language::fr);
-  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
-  EXPECT_NE(dynamic_cast<VideoImporterScreen*>(pages->currentWidget()), nullptr);
-  hub.showCommunity();
-  EXPECT_EQ(tabs->currentIndex(), 3);
-  EXPECT_EQ(pages->currentWidget(), explorer);
-  EXPECT_EQ(built, 1) << "one explorer for the hub";
-
-  StrategyHubTab withoutImporter(new Placeholder, [](QWidget* p) -> Screen* { return new Placeholder(p); }, false, nullptr,
-                                 nullptr, makeExplorer);
-  withoutImporter.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
-  auto* fewer = withoutImporter.findChild<QTabBar*>(QStringLiteral("strategyHubTabs"));
-  ASSERT_EQ(fewer->count(), 3);
-  EXPECT_EQ(fewer->tabText(2), QStringLiteral("Community Library"));
-  withoutImporter.showCommunity();
-  EXPECT_EQ(fewer->currentIndex(), 2);
-  EXPECT_EQ(withoutImporter.findChild<QStackedWidget*>()->currentWidget(), explorer);
+  QTest::mouseClick(tab, Qt::LeftButton);
+  EXPECT_NE(dynamic_cast<VideoImporterScreen*>(hub.findChild<QStackedWidget*>()->currentWidget()), nullptr);
+  EXPECT_TRUE(tab->isChecked());
 }
 
 TEST(VideoImporterScreen, StopsBeforeAnyRequestWithoutALinkOrAKey) {

@@ -10,6 +10,7 @@
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/notifications/application/notification_center.h"
 #include "app/features/settings/application/risk_policy.h"
+#include "app/support/signed_in_session.h"
 #include "support/backend/fake_backend.h"
 #include "support/backend/gateway_harness.h"
 
@@ -55,13 +56,7 @@ LinkedBrokerAccount row(SupportedBroker broker, bool demo, std::optional<double>
   return a;
 }
 
-AuthSession sessionOf(const std::string& userId) {
-  AuthSession session;
-  session.accessToken = "token-" + userId;
-  session.refreshToken = "refresh-" + userId;
-  session.user.id = userId;
-  return session;
-}
+using testing::sessionOf;
 
 TEST(PortfolioRiskInputs, StatsAreTheRunnerWrittenRowOfTheAccountOnScreen) {
   testing::FakeBackend backend;

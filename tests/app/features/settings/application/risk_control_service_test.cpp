@@ -14,6 +14,7 @@
 #include <set>
 
 #include "domain/services/manual_event_loop.h"
+#include "app/support/signed_in_session.h"
 #include "support/backend/fake_backend.h"
 #include "support/backend/gateway_harness.h"
 
@@ -92,13 +93,7 @@ class HeldWorker final : public RiskWorker {
   std::function<void()> held;
 };
 
-AuthSession sessionOf(const std::string& userId) {
-  AuthSession session;
-  session.accessToken = "token-" + userId;
-  session.refreshToken = "refresh-" + userId;
-  session.user.id = userId;
-  return session;
-}
+using testing::sessionOf;
 
 struct Guard {
   explicit Guard(bool failPolicySave = false) : harness(backend.url()) {
