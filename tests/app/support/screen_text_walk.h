@@ -2,7 +2,8 @@
 
 // Reads every text a screen shows (labels, buttons, placeholders, drop-down items, tool tips) and
 // finds the ones a trader should never read: a program identifier (camelCase, ENUM_NAME, a quoted
-// key) in any language, and on a French or Russian screen a text left as it reads in English.
+// key) in any language, on a French or Russian screen a text left as it reads in English, and a
+// button whose lone "&" Qt takes for a shortcut mark (it vanishes and underlines the next letter).
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -22,6 +23,21 @@ namespace zedevid::text_walk {
 // Object name (or the order among unnamed widgets) and class: the same widget in every language.
 using ShownTexts = std::map<QString, QString>;
 
+// A lone "&" (not "&&") in a button's text.
+inline bool hasShortcutMark(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+      ++i;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+inline const QString kShortcutSuffix = QStringLiteral(".shortcut");
+
 inline ShownTexts shownTexts(QWidget& root) {
   ShownTexts out;
   int n = 0;
@@ -31,7 +47,10 @@ inline ShownTexts shownTexts(QWidget& root) {
     key += QStringLiteral("@") + QString::fromLatin1(w->metaObject()->className());
     QString text;
     if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      text = b->text();
+      if (hasShortcutMark(text)) out[key + kShortcutSuffix] = text;
+    }
     else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->placeholderText();
     else if (auto* c = qobject_cast<QComboBox*>(w)) {
       for (int i = 0; i < c->count(); ++i) text += c->itemText(i) + QStringLiteral(" | ");
@@ -66,6 +85,10 @@ inline std::vector<std::string> faults(const ShownTexts& texts, const ShownTexts
   const std::string lang(languageCode(language));
   for (const auto& [key, text] : texts) {
     if (rules.owned(key)) continue;
+    if (key.endsWith(kShortcutSuffix)) {
+      out.push_back(lang + ", shortcut mark: " + key.toStdString() + ": " + text.toStdString());
+      continue;
+    }
     const QString plain = plainText(text);
     if (readsAsIdentifier(plain)) out.push_back(lang + ", identifier: " + key.toStdString() + ": " + plain.toStdString());
     if (language == Language::en || rules.shared.match(plain.trimmed()).hasMatch()) continue;

@@ -164,7 +164,7 @@ void PineScriptImportDialog::render() {
   error_->setVisible(showError_);
   const auto& optimization = controller_.cachedOptimization();
   analysis_->setVisible(optimization.has_value() && !controller_.code().empty());
-  optimize_->setText(qs(kOptimize.str(l)));
+  optimize_->setText(buttonText(qs(kOptimize.str(l))));
   {
     const QSignalBlocker block(optimize_);
     optimize_->setChecked(controller_.optimizeCode());

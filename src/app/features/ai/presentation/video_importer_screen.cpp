@@ -313,7 +313,7 @@ void VideoImporterScreen::render() {
   clear_->setToolTip(qs(vit::kClear.in(l)));
   clear_->setVisible(!link_->text().isEmpty());
   paste_->setText(qs(vit::kPaste.in(l)));
-  analyze_->setText(qs(s.isAnalyzing ? vit::kAnalyzing.in(l) : vit::kAnalyze.in(l)));
+  analyze_->setText(buttonText(qs(s.isAnalyzing ? vit::kAnalyzing.in(l) : vit::kAnalyze.in(l))));
   analyze_->setEnabled(!s.isAnalyzing);
   barAction_button_->setVisible(barAction_ != BarAction::none);
   barAction_button_->setText(qs(barAction_ == BarAction::pasteNotes     ? vit::kPasteNotes.in(l)

@@ -329,7 +329,7 @@ void showStrategyInspectorDialog(QWidget* from, CommunityActions& actions, const
   QObject::connect(dialog, &QObject::destroyed, [logicSubscription] { *logicSubscription = Subscription(); });
 
   auto* buttons = new QHBoxLayout();
-  auto* fork = new QPushButton(tr3(cmt::kForkAction, language), dialog);
+  auto* fork = new QPushButton(buttonText(tr3(cmt::kForkAction, language)), dialog);
   fork->setObjectName(QStringLiteral("inspectorFork"));
   auto* backtest = new QPushButton(tr3(cmt::kBacktest, language), dialog);
   backtest->setObjectName(QStringLiteral("inspectorBacktest"));

@@ -23,6 +23,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/ai/data/ai_keys.h"
 #include "app/features/ai/presentation/strategy_hub_tab.h"
+#include "app/support/screen_text_walk.h"
 #include "domain/models/ai/ai_model_catalog.h"
 #include "domain/services/manual_event_loop.h"
 
@@ -204,7 +205,7 @@ TEST(VideoImporterScreen, NotesBecomeABlueprintWhoseButtonsStoreItOnce) {
   child<QPlainTextEdit>(dialog, "notesTranscript")->setPlainText(QStringLiteral("Buy the 9 EMA cross above the 21 EMA."));
   QTest::mouseClick(child<QPushButton>(dialog, "notesSubmit"), Qt::LeftButton);
   ASSERT_EQ(f.chats.size(), 1u);
-  EXPECT_EQ(child<QPushButton>(screen, "analyzeVideo")->text(), QStringLiteral("Analyzing Video & Indicators..."));
+  EXPECT_EQ(child<QPushButton>(screen, "analyzeVideo")->text(), QStringLiteral("Analyzing Video && Indicators..."));
   EXPECT_EQ(child<QLabel>(screen, "blueprintTitle")->text(), QStringLiteral("AI Synthesis in Progress"));
   f.chats[0](Outcome<Json>::success(Json{{"text", kReply}}));
   QCoreApplication::processEvents();
@@ -217,6 +218,51 @@ TEST(VideoImporterScreen, NotesBecomeABlueprintWhoseButtonsStoreItOnce) {
   ASSERT_EQ(f.saved.size(), 1u);
   ASSERT_EQ(f.opened.size(), 2u);
   EXPECT_EQ(f.opened[0], "editor:" + f.saved[0]);
+}
+
+// Idle and with a blueprint shown, in each language: no identifier, nothing left in English, no
+// button whose "&" turns into a shortcut mark.
+TEST(VideoImporterScreen, ReadsInEachLanguage) {
+  Fixture f;
+  ASSERT_TRUE(f.keys.save(AiProviderType::openai, "sk-proj-0123456789abcdef"));
+  QWidget host;
+  host.resize(1440, 900);
+  auto* screen = f.make(&host);
+  host.show();
+  text_walk::Rules rules;
+  // The tutorial's and the blueprint's own words (its title, quotes under their fixed "Key Insight"
+  // tags, rules), the example link, the engine's model names.
+  rules.owned = [](const QString& key) {
+    for (const char* name : {"source", "blueprintName", "blueprintIndicator", "longEntryLogic", "recentTutorial",
+                             "transcriptHighlight", "videoLinkField"}) {
+      if (key.startsWith(QString::fromLatin1(name))) return true;
+    }
+    return key.contains(QStringLiteral("QComboBox"));
+  };
+  // French keeps the English risk labels.
+  rules.shared = QRegularExpression(QStringLiteral("^Stop Loss: .*Take Profit: .*$"));
+  auto walk = [&](const char* step) {
+    text_walk::ShownTexts english;
+    for (Language l : {Language::en, Language::fr, Language::ru}) {
+      screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
+      QCoreApplication::processEvents();
+      const text_walk::ShownTexts texts = text_walk::shownTexts(*screen);
+      for (const std::string& fault : text_walk::faults(texts, english, l, rules)) ADD_FAILURE() << step << ": " << fault;
+      if (l == Language::en) english = texts;
+    }
+  };
+  walk("idle");
+  screen->showManualTranscriptDialog();
+  auto* dialog = screen->findChild<QDialog*>(QStringLiteral("manualTranscriptDialog"));
+  ASSERT_NE(dialog, nullptr);
+  child<QLineEdit>(dialog, "notesTitle")->setText(QStringLiteral("My scalper"));
+  child<QPlainTextEdit>(dialog, "notesTranscript")->setPlainText(QStringLiteral("Buy the 9 EMA cross above the 21 EMA."));
+  QTest::mouseClick(child<QPushButton>(dialog, "notesSubmit"), Qt::LeftButton);
+  ASSERT_EQ(f.chats.size(), 1u);
+  walk("analysing");
+  f.chats[0](Outcome<Json>::success(Json{{"text", kReply}}));
+  QCoreApplication::processEvents();
+  walk("blueprint");
 }
 
 TEST(VideoImporterScreen, Pictures) {
