@@ -23,6 +23,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <unistd.h>
@@ -108,10 +109,12 @@ std::string describeContrastInk(const ContrastInk& ink) {
 class ContrastPreferences {
  public:
   ContrastPreferences() {
+    // A parameterised test's name ends in "/<index>": kept as a folder level, it left its parent behind.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '-');
     path_ = std::filesystem::temp_directory_path() /
             ("zedevid-contrast-" + std::to_string(::getpid()) + "-" +
-             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + test);
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
