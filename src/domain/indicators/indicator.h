@@ -244,6 +244,13 @@ class Indicator {
     // A present value; a per-candle path that sets values one by one passes no optionals through
     // the stack.
     void setValue(std::size_t position, double value) { bits_.at(position) = PlotHistory::bitsOf(value); }
+    // Row `row` with its values from position 0 on, as `PlotHistory::bitsOf` gives them.
+    template <std::size_t N>
+    void setBits(std::uint32_t row, const std::array<std::uint64_t, N>& values) {
+      static_assert(N <= kMaxPlots);
+      row_ = row;
+      std::copy(values.begin(), values.end(), bits_.begin());
+    }
     // Row `row` with its values from position 0 on.
     void set(std::uint32_t row, std::initializer_list<std::optional<double>> values) {
       row_ = row;

@@ -81,27 +81,58 @@ constexpr std::uint32_t kHalfTrendSell = 4;
 
 }  // namespace
 
-bool HalfTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
-                                      RowValues& out) {
-  RollingHalfTrend& ht = *calculator_;
-  ht.add(FeedIndexInput{feed, index, isNewCandle});
-  if (!ht.isInitialized()) {
-    out.set(0, {std::nullopt});
-    return true;
-  }
+std::size_t HalfTrendIndicator::plotsOfRow(std::uint32_t row) const {
+  if (row == 0) return 1;
+  const std::uint32_t bits = row - 1;
+  const std::size_t marks = (drawn_.showArrows ? 1 : 0) + (drawn_.showLabels ? 1 : 0);
+  return 3 + ((bits & kHalfTrendBuy) != 0 ? marks : 0) + ((bits & kHalfTrendSell) != 0 ? marks : 0);
+}
+
+std::uint32_t HalfTrendIndicator::rowOfNewest(RowBits& values) const {
+  const RollingHalfTrend& ht = *calculator_;
+  values.fill(PlotHistory::bitsOf(std::nullopt));
+  if (!ht.isInitialized()) return 0;
   const bool buy = ht.isBuySignal();
   const bool sell = ht.isSellSignal();
-  out.use(1 + ((ht.trend() == 1 ? kHalfTrendUp : 0) | (buy ? kHalfTrendBuy : 0) | (sell ? kHalfTrendSell : 0)));
-  out.setAt(0, ht.ht());
+  values[0] = PlotHistory::bitsOf(ht.ht());
   if (drawn_.showChannels) {
-    out.setAt(1, ht.upperChannel());
-    out.setAt(2, ht.lowerChannel());
+    values[1] = PlotHistory::bitsOf(ht.upperChannel());
+    values[2] = PlotHistory::bitsOf(ht.lowerChannel());
   }
   std::size_t next = 3;
-  if (drawn_.showArrows && buy) out.setAt(next++, ht.lowerChannel());
-  if (drawn_.showArrows && sell) out.setAt(next++, ht.upperChannel());
-  if (drawn_.showLabels && buy) out.setAt(next++, ht.lowerChannel());
-  if (drawn_.showLabels && sell) out.setAt(next, ht.upperChannel());
+  if (drawn_.showArrows && buy) values[next++] = PlotHistory::bitsOf(ht.lowerChannel());
+  if (drawn_.showArrows && sell) values[next++] = PlotHistory::bitsOf(ht.upperChannel());
+  if (drawn_.showLabels && buy) values[next++] = PlotHistory::bitsOf(ht.lowerChannel());
+  if (drawn_.showLabels && sell) values[next] = PlotHistory::bitsOf(ht.upperChannel());
+  return 1 + ((ht.trend() == 1 ? kHalfTrendUp : 0) | (buy ? kHalfTrendBuy : 0) | (sell ? kHalfTrendSell : 0));
+}
+
+bool HalfTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                      RowValues& out) {
+  calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+  RowBits values;
+  const std::uint32_t row = rowOfNewest(values);
+  out.setBits(row, values);
+  return true;
+}
+
+// As `calculateRow` on every candle. The rows of a trend without a signal (three plots) gather into
+// runs written at once; the warm-up and the signal candles go one by one.
+bool HalfTrendIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RowRuns<3> runs(rows);
+  RowBits values;
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    calculator_->add(FeedIndexInput{feed, index, true});
+    const std::uint32_t row = rowOfNewest(values);
+    const bool signal = row != 0 && ((row - 1) & (kHalfTrendBuy | kHalfTrendSell)) != 0;
+    if (row != 0 && !signal) {
+      runs.add(row, {values[0], values[1], values[2]});
+      continue;
+    }
+    runs.flush();
+    rows.add(row, std::span<const std::uint64_t>(values).first(plotsOfRow(row)));
+  }
+  runs.flush();
   return true;
 }
 

@@ -42,8 +42,15 @@ class HalfTrendIndicator final : public IndicatorKind<HalfTrendIndicator, Rollin
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
+  static constexpr std::size_t kRowPlots = 7;
+  using RowBits = std::array<std::uint64_t, kRowPlots>;
+  // The row of the newest candle the calculator took, its values in `values` (absent past the row's
+  // plots), and the number of plots of a row.
+  std::uint32_t rowOfNewest(RowBits& values) const;
+  std::size_t plotsOfRow(std::uint32_t row) const;
   friend class Indicator;
   friend IndicatorKind;
   static const Bindings& inputBindings();

@@ -314,8 +314,6 @@ const DashPattern& exitLineDash() {
   return dash;
 }
 
-std::optional<double> when(bool condition, std::optional<double> value) { return condition ? value : std::nullopt; }
-
 PlotShape channelIndicatorsMarker(SharedText title, std::optional<double> value, SharedColor color) {
   return PlotShape(title, value, LabelShape::circle, LabelPosition::absolute, color, 2.0);
 }
@@ -329,11 +327,9 @@ PlotShape label(SharedText title, std::optional<double> value, LabelShape shape,
 
 }  // namespace
 
-// Every candle draws the same sixteen plots: one row.
-bool TurtleTradeChannelsIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                                PlotHistory&, RowValues& out) {
-  RollingTurtleTradeChannels& c = *calculator_;
-  c.add(TurtleInput{feed[index], isNewCandle});
+// Every candle draws the same sixteen plots: one row, its values in the order of `rowPlots`.
+TurtleTradeChannelsIndicator::RowBits TurtleTradeChannelsIndicator::rowOfNewest() const {
+  const RollingTurtleTradeChannels& c = *calculator_;
   constexpr std::int64_t kNever = 99999999;
   const auto bl = c.barsSinceLongEntry();
   const auto bs = c.barsSinceShortEntry();
@@ -342,18 +338,53 @@ bool TurtleTradeChannelsIndicator::calculateRow(std::int64_t index, bool isNewCa
   const bool longActive = drawn_.highlighting && bl && *bl <= bs.value_or(kNever) && *bl <= xl;
   const bool shortActive = drawn_.highlighting && bs && *bs <= bl.value_or(kNever) && *bs <= xs;
   const bool show = drawn_.showSignals;
-  out.set(0, {c.upper(), c.lower(), c.k1(), c.k2(), when(longActive, c.upper()), when(longActive, c.k2()),
-              when(shortActive, c.lower()), when(shortActive, c.k2()), when(c.longEntry(), c.lower()),
-              when(c.longEntry() && show, c.lower()), when(c.shortEntry(), c.upper()),
-              when(c.shortEntry() && show, c.upper()), when(c.longExit(), c.upper()),
-              when(c.longExit() && show, c.upper()), when(c.shortExit(), c.lower()),
-              when(c.shortExit() && show, c.lower())});
+  const auto bits = [](bool drawn, const std::optional<double>& v) {
+    return PlotHistory::bitsOf(drawn ? v : std::nullopt);
+  };
+  const std::optional<double> upper = c.upper(), lower = c.lower(), k2 = c.k2();
+  return {bits(true, upper),
+          bits(true, lower),
+          bits(true, c.k1()),
+          bits(true, k2),
+          bits(longActive, upper),
+          bits(longActive, k2),
+          bits(shortActive, lower),
+          bits(shortActive, k2),
+          bits(c.longEntry(), lower),
+          bits(c.longEntry() && show, lower),
+          bits(c.shortEntry(), upper),
+          bits(c.shortEntry() && show, upper),
+          bits(c.longExit(), upper),
+          bits(c.longExit() && show, upper),
+          bits(c.shortExit(), lower),
+          bits(c.shortExit() && show, lower)};
+}
+
+bool TurtleTradeChannelsIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                                PlotHistory&, RowValues& out) {
+  calculator_->add(TurtleInput{feed[index], isNewCandle});
+  out.setBits(0, rowOfNewest());
+  return true;
+}
+
+// As `calculateRow` on every candle, the rows gathered into blocks that go into the columns at once.
+bool TurtleTradeChannelsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  RowRuns<kRowPlots> runs(rows);
+  for (std::size_t i = feed.length(); i != 0; --i) {
+    const Candle& candle = candles.next();
+    readAheadOf(candle);
+    calculator_->add(TurtleInput{candle, true});
+    runs.add(0, rowOfNewest());
+  }
+  runs.flush();
   return true;
 }
 
 PlotList TurtleTradeChannelsIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
-  plots.reserve(16);
+  plots.reserve(kRowPlots);
   plots.emplace_back(PlotLine("Turtle Trade Channels Upper", std::nullopt, SharedColor(0xFF0094FF), 1.0));
   plots.emplace_back(PlotLine("Turtle Trade Channels Lower", std::nullopt, SharedColor(0xFF0094FF), 1.0));
   plots.emplace_back(PlotLine("TTCI Trend Line", std::nullopt, SharedColor(0xFFFF1100), 2.0));

@@ -160,10 +160,15 @@ class TurtleTradeChannelsIndicator final
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;
   friend IndicatorKind;
+  static constexpr std::size_t kRowPlots = 16;
+  using RowBits = std::array<std::uint64_t, kRowPlots>;
+  // The row's values after the calculator took the newest candle.
+  RowBits rowOfNewest() const;
   static const Bindings& inputBindings();
   TurtleTradeChannelsIndicator(std::int64_t id, Settings settings,
                                std::shared_ptr<RollingTurtleTradeChannels> calculator);
