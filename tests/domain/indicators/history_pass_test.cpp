@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"TurtleChannelsPlain", IndicatorName::turtleTradeChannels,
                      {saved("showsignals", false), saved("highlighting", false)}},
         KindPassCase{"HalfTrendDefaults", IndicatorName::halfTrend, {}},
+        KindPassCase{"VolumeWeightedTrendDefaults", IndicatorName::volumeWeightedTrend, {}},
+        KindPassCase{"SqueezeMomentumDefaults", IndicatorName::squeezeMomentum, {}},
         KindPassCase{"HalfTrendLabelsOnly", IndicatorName::halfTrend,
                      {saved("Amplitude", std::int64_t{1}), saved("Show Arrows", false), saved("Show Channels", false)}},
         KindPassCase{"HalfTrendArrowsOnly", IndicatorName::halfTrend,

@@ -63,14 +63,8 @@ void SqueezeMomentumIndicator::resetState() {
 
 // Rows: the histogram's colour (0 growing positive, 1 falling positive, 2 growing negative, 3 falling
 // negative) times 3, plus the squeeze state's (0 on, 1 off, 2 none).
-bool SqueezeMomentumIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                            PlotHistory&, RowValues& out) {
-  const Candle& c = feed[index];
-  std::optional<double> prevClose;
-  if (index + 1 < static_cast<std::int64_t>(feed.length())) prevClose = feed[index + 1].close();
-  RollingSqueezeMomentum& squeeze = *calculator_;
-  squeeze.add(SqueezeMomentumInput{c.close(), c.high(), isNewCandle, c.low(), c.open(), prevClose});
-  const SqueezeMomentumOutput r = squeeze.currentValue();
+std::uint32_t SqueezeMomentumIndicator::rowOfNewest(bool isNewCandle, RowBits& values) {
+  const SqueezeMomentumOutput r = calculator_->currentValue();
   // A live update of the newest candle compares with the same candle before as a new one does.
   if (isNewCandle) previousMomentum_ = newestMomentum_;
   newestMomentum_ = r.value;
@@ -83,7 +77,50 @@ bool SqueezeMomentumIndicator::calculateRow(std::int64_t index, bool isNewCandle
     histogram = previous && m < *previous ? 2 : 3;
   }
   const std::uint32_t cross = r.sqzOn ? 0 : r.sqzOff ? 1 : 2;
-  out.set(histogram * 3 + cross, {r.value, r.value ? std::optional<double>(0.0) : std::nullopt});
+  values = {PlotHistory::bitsOf(r.value), PlotHistory::bitsOf(r.value ? std::optional<double>(0.0) : std::nullopt)};
+  // The squeeze state first: "no squeeze" is the rare one, and the history writes rows 0 to 7 the
+  // fast way.
+  return cross * 4 + histogram;
+}
+
+bool SqueezeMomentumIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                            PlotHistory&, RowValues& out) {
+  const Candle& c = feed[index];
+  std::optional<double> prevClose;
+  if (index + 1 < static_cast<std::int64_t>(feed.length())) prevClose = feed[index + 1].close();
+  calculator_->add(SqueezeMomentumInput{c.close(), c.high(), isNewCandle, c.low(), c.open(), prevClose});
+  RowBits values;
+  const std::uint32_t row = rowOfNewest(isNewCandle, values);
+  out.setBits(row, values);
+  return true;
+}
+
+// As `calculateRow` on every candle. The rows differ only in their colours, so blocks of candles
+// go in at once whatever their rows.
+bool SqueezeMomentumIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  constexpr std::size_t kBlock = 256;
+  std::array<std::uint8_t, kBlock> rowOf;
+  std::array<std::array<std::uint64_t, kBlock>, kRowPlots> block;
+  const std::array<const std::uint64_t*, kRowPlots> cells{block[0].data(), block[1].data()};
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  std::optional<double> prevClose;
+  RowBits values;
+  std::size_t held = 0;
+  for (std::size_t i = feed.length(); i != 0; --i) {
+    const Candle& c = candles.next();
+    readAheadOf(c);
+    calculator_->add(SqueezeMomentumInput{c.close(), c.high(), true, c.low(), c.open(), prevClose});
+    prevClose = c.close();
+    rowOf[held] = static_cast<std::uint8_t>(rowOfNewest(true, values));
+    block[0][held] = values[0];
+    block[1][held] = values[1];
+    if (++held == kBlock) {
+      rows.addRows(rowOf.data(), held, cells);
+      held = 0;
+    }
+  }
+  if (held != 0) rows.addRows(rowOf.data(), held, cells);
   return true;
 }
 
@@ -92,12 +129,12 @@ PlotList SqueezeMomentumIndicator::rowPlots(std::uint32_t row) const {
   const SharedColor histograms[] = {d.histGrowingPositiveColor, d.histFallingPositiveColor, d.histGrowingNegativeColor,
                                     d.histFallingNegativeColor};
   const SharedColor crosses[] = {d.squeezeOnColor, d.squeezeOffColor, d.noSqueezeColor};
-  PlotLine momentum("Squeeze Momentum", std::nullopt, histograms[(row / 3) % 4], 4.0, PlotStyle::histogram);
+  PlotLine momentum("Squeeze Momentum", std::nullopt, histograms[row % 4], 4.0, PlotStyle::histogram);
   momentum.barWidthRatio = 0.35;
   PlotList plots;
   plots.reserve(2);
   plots.emplace_back(std::move(momentum));
-  plots.emplace_back(PlotLine("Squeeze State", std::nullopt, crosses[row % 3], 2.0, PlotStyle::cross));
+  plots.emplace_back(PlotLine("Squeeze State", std::nullopt, crosses[(row / 4) % 3], 2.0, PlotStyle::cross));
   return plots;
 }
 

@@ -54,10 +54,16 @@ class SqueezeMomentumIndicator final
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;
   friend IndicatorKind;
+  static constexpr std::size_t kRowPlots = 2;
+  using RowBits = std::array<std::uint64_t, kRowPlots>;
+  // The row of the newest candle the calculator took (its momentum's direction and squeeze state),
+  // its values in `values`.
+  std::uint32_t rowOfNewest(bool isNewCandle, RowBits& values);
   SqueezeMomentumIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSqueezeMomentum> calculator);
   SqueezeMomentumIndicator(const SqueezeMomentumIndicator&) = default;
   static const Bindings& inputBindings();

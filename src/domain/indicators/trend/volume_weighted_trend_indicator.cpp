@@ -79,16 +79,37 @@ void VolumeWeightedTrendIndicator::resetState() {
 }
 
 // One row per trend direction (none, up, down): the colours and the signal follow it.
-bool VolumeWeightedTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                                PlotHistory&, RowValues& out) {
-  RollingVolumeWeightedTrend& vwt = *calculator_;
-  vwt.add(FeedIndexInput{feed, index, isNewCandle});
+std::uint32_t VolumeWeightedTrendIndicator::rowOfNewest(RowBits& values) const {
+  const RollingVolumeWeightedTrend& vwt = *calculator_;
   const std::optional<double> basis = vwt.vwmaBasis();
   const std::optional<double> upper = vwt.upperBand();
   const std::optional<double> lower = vwt.lowerBand();
+  const auto bits = [](const std::optional<double>& v) { return PlotHistory::bitsOf(v); };
+  values = {bits(basis), bits(basis), bits(upper), bits(midpoint(upper, basis)), bits(basis),
+            bits(midpoint(lower, basis)), bits(lower)};
   const int direction = vwt.trendDirection();
-  const std::uint32_t row = direction == 1 ? 1 : direction == -1 ? 2 : 0;
-  out.set(row, {basis, basis, upper, midpoint(upper, basis), basis, midpoint(lower, basis), lower});
+  return direction == 1 ? 1 : direction == -1 ? 2 : 0;
+}
+
+bool VolumeWeightedTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                                PlotHistory&, RowValues& out) {
+  calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+  RowBits values;
+  const std::uint32_t row = rowOfNewest(values);
+  out.setBits(row, values);
+  return true;
+}
+
+// As `calculateRow` on every candle, in runs of one trend written at once.
+bool VolumeWeightedTrendIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RowRuns<kRowPlots> runs(rows);
+  RowBits values;
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    calculator_->add(FeedIndexInput{feed, index, true});
+    const std::uint32_t row = rowOfNewest(values);
+    runs.add(row, values);
+  }
+  runs.flush();
   return true;
 }
 
@@ -96,7 +117,7 @@ PlotList VolumeWeightedTrendIndicator::rowPlots(std::uint32_t row) const {
   const int direction = row == 1 ? 1 : row == 2 ? -1 : 0;
   const SharedColor base = baseColorOf(direction);
   PlotList plots;
-  plots.reserve(7);
+  plots.reserve(kRowPlots);
   plots.emplace_back(PlotLine("VWMA Glow Outer", std::nullopt, base.withOpacity(0.2), 8.0));
   plots.emplace_back(PlotLine("VWMA Glow Inner", std::nullopt, base.withOpacity(0.5), 4.0));
   plots.emplace_back(PlotLine("Upper Band", std::nullopt, base.withOpacity(0.15), 1.0));

@@ -44,8 +44,13 @@ class VolumeWeightedTrendIndicator final
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
+  static constexpr std::size_t kRowPlots = 7;
+  using RowBits = std::array<std::uint64_t, kRowPlots>;
+  // The row of the newest candle the calculator took (by its trend), its values in `values`.
+  std::uint32_t rowOfNewest(RowBits& values) const;
   friend class Indicator;
   friend IndicatorKind;
   static const Bindings& inputBindings();
