@@ -62,7 +62,7 @@ class SqueezeMomentumIndicator final
   static constexpr std::size_t kRowPlots = 2;
   using RowBits = std::array<std::uint64_t, kRowPlots>;
   // The row of the newest candle the calculator took (its momentum's direction and squeeze state),
-  // its values in `values`.
+  // its values in `values`; keeps the momentum that the next candle compares with.
   std::uint32_t rowOfNewest(bool isNewCandle, RowBits& values);
   SqueezeMomentumIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSqueezeMomentum> calculator);
   SqueezeMomentumIndicator(const SqueezeMomentumIndicator&) = default;

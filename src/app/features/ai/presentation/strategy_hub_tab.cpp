@@ -144,21 +144,22 @@ StrategyHubTab::StrategyHubTab(StrategyHubBodies bodies, std::shared_ptr<Strateg
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
   rowLayout->setSpacing(8);
-  struct TabSpec {
+  struct ModeTabEntry {
     StrategyHubSubMode mode;
     const char* name;
     IconShape (*icon)();
     bool accent;
   };
-  for (const TabSpec& spec : {TabSpec{StrategyHubSubMode::theForge, "hubModeForge", strategyHubIcon, false},
-                              TabSpec{StrategyHubSubMode::youtubeImporter, "hubModeImporter", videoIcon, true},
-                              TabSpec{StrategyHubSubMode::communityLibrary, "hubModeCommunity", bookIcon, false}}) {
-    if (!hasBody(spec.mode)) continue;
-    auto* tab = new ModeTabItem(spec.icon(), spec.accent, row);
-    tab->setObjectName(QString::fromLatin1(spec.name));
-    connect(tab, &QAbstractButton::clicked, this, [this, mode = spec.mode] { setSubMode(mode); });
+  const ModeTabEntry modes[] = {{StrategyHubSubMode::theForge, "hubModeForge", strategyHubIcon, false},
+                                {StrategyHubSubMode::youtubeImporter, "hubModeImporter", videoIcon, true},
+                                {StrategyHubSubMode::communityLibrary, "hubModeCommunity", bookIcon, false}};
+  for (const ModeTabEntry& entry : modes) {
+    if (!hasBody(entry.mode)) continue;
+    auto* tab = new ModeTabItem(entry.icon(), entry.accent, row);
+    tab->setObjectName(QString::fromLatin1(entry.name));
+    connect(tab, &QAbstractButton::clicked, this, [this, mode = entry.mode] { setSubMode(mode); });
     rowLayout->addWidget(tab);
-    tabs_[at(spec.mode)] = tab;
+    tabs_[at(entry.mode)] = tab;
   }
   // The guided tours point at the list's tab.
   tabs_[at(StrategyHubSubMode::theForge)]->setProperty("tourTarget", QStringLiteral("strategy_mode_forge"));
