@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
@@ -52,6 +53,16 @@ QPushButton* linkButton(const char* name, QWidget* parent) {
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
   return button;
+}
+
+QScrollArea* sidewaysScrollArea(const char* name, QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(QString::fromLatin1(name));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  return area;
 }
 
 QVBoxLayout* centredColumn(QWidget* page, int maxWidth, bool fill) {

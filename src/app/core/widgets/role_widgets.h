@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -24,5 +25,8 @@ QPushButton* linkButton(const char* name, QWidget* parent);
 // A column of at most `maxWidth` centred on `page`; with `fill` it takes the page's whole height
 // (for a page that scrolls its own list).
 QVBoxLayout* centredColumn(QWidget* page, int maxWidth, bool fill = false);
+// A frameless area for one row (chips, tabs) that scrolls sideways rather than widen its parent;
+// the row itself is the caller's, set with `setWidget`.
+QScrollArea* sidewaysScrollArea(const char* name, QWidget* parent);
 
 }  // namespace zedevid

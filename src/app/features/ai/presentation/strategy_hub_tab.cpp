@@ -129,12 +129,7 @@ StrategyHubTab::StrategyHubTab(StrategyHubBodies bodies, std::shared_ptr<Strateg
   barLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, bar_);
   barLayout_->setSpacing(8);
 
-  auto* strip = new QScrollArea(bar_);
-  strip->setObjectName(QStringLiteral("strategyHubTabs"));
-  strip->setFrameShape(QFrame::NoFrame);
-  strip->setWidgetResizable(true);
-  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  QScrollArea* strip = sidewaysScrollArea("strategyHubTabs", bar_);
   strip->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   strip->viewport()->setAutoFillBackground(false);

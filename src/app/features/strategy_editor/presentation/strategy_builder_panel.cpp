@@ -1,5 +1,6 @@
 #include "app/features/strategy_editor/presentation/strategy_builder_panel.h"
 
+#include "app/core/widgets/role_widgets.h"
 #include "app/features/strategy_editor/presentation/strategy_builder_parts.h"
 
 namespace zedevid {
@@ -19,12 +20,7 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   // The chips scroll sideways rather than widen the panel past its width class.
-  auto* toolbarScroll = new QScrollArea(this);
-  toolbarScroll->setObjectName(QStringLiteral("builderToolbar"));
-  toolbarScroll->setFrameShape(QFrame::NoFrame);
-  toolbarScroll->setWidgetResizable(true);
-  toolbarScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  toolbarScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  QScrollArea* toolbarScroll = sidewaysScrollArea("builderToolbar", this);
   auto* toolbarRow = new QWidget;
   auto* toolbar = new QHBoxLayout(toolbarRow);
   toolbar->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
 #include "domain/core/event_loop.h"
 
 namespace zedevid {
@@ -347,12 +348,7 @@ WhatsNewHistoryDialog::WhatsNewHistoryDialog(std::vector<ReleaseNote> notes, con
   column->addLayout(searchRow);
 
   // One row of chips that scrolls sideways when the labels are long (Russian).
-  auto* chipScroll = new QScrollArea(this);
-  chipScroll->setObjectName(QStringLiteral("whatsNewHistoryChips"));
-  chipScroll->setFrameShape(QFrame::NoFrame);
-  chipScroll->setWidgetResizable(true);
-  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  QScrollArea* chipScroll = sidewaysScrollArea("whatsNewHistoryChips", this);
   auto* chipStrip = new QWidget(chipScroll);
   auto* chipRow = new QHBoxLayout(chipStrip);
   chipRow->setContentsMargins(0, 0, 0, 0);
