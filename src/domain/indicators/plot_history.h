@@ -209,7 +209,7 @@ class PlotHistory {
   // curve keeps records is also its `recordCurve`, whose candles' records may then come with a run.
   // Rows with anything else take none.
   struct RowShortcut {
-    static constexpr std::size_t kMaxColumns = 8;
+    static constexpr std::size_t kMaxColumns = 16;
     static constexpr std::size_t kMaxData = 2;
     std::uint64_t epoch = 0;    // the plan's; 0 for no shortcut
     std::uint64_t triedAt = 0;  // the epoch at which the row was last tried

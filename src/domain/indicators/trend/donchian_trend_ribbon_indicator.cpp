@@ -28,6 +28,12 @@ const std::array<SharedText, 10>& bandTitles() {
 
 int checkedLength(int dlen) { return setting_checks::within(dlen, 10, 100, IndicatorName::donchianTrendRibbon, "dlen"); }
 
+// Row 0 draws nothing; row 1 + m + 2 * bits is a drawn candle whose main trend is up (m = 0) or
+// down (m = 1), bit i of `bits` set where band i (from the top) disagrees with the main trend. Most
+// candles have every band agreeing, or only the shortest ones not yet turned: rows 1 to 8, which the
+// history writes the fast way.
+std::uint32_t drawnRow(int main, std::uint32_t agreeing) { return 1 + (main == 1 ? 0U : 1U) + 2 * (~agreeing & 1023U); }
+
 }  // namespace
 
 DonchianTrendRibbonIndicator::DonchianTrendRibbonIndicator(std::int64_t id, Settings settings,
@@ -82,8 +88,6 @@ void DonchianTrendRibbonIndicator::resetState() {
   calculator_->clear();
 }
 
-// Row 0 draws nothing; row 1 + m * 1024 + bits is a drawn candle whose main trend is up (m = 0) or
-// down (m = 1), bit i set where band i (from the top) agrees with the main trend.
 bool DonchianTrendRibbonIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
                                                 PlotHistory&, RowValues& out) {
   RollingDonchianTrendRibbon& ribbon = *calculator_;
@@ -100,7 +104,7 @@ bool DonchianTrendRibbonIndicator::calculateRow(std::int64_t index, bool isNewCa
     if (ribbon.trends()[static_cast<std::size_t>(band / 5 - 1)] == main) agreeing |= 1U << i;
     out.setAt(i, static_cast<double>(band));
   }
-  out.use(1 + (main == 1 ? 0U : 1024U) + agreeing);
+  out.use(drawnRow(main, agreeing));
   return true;
 }
 
@@ -136,6 +140,8 @@ bool DonchianTrendRibbonIndicator::calculateRowsPass(const CandlesFeed& feed, Ro
       PlotHistory::bitsOf(std::nullopt), PlotHistory::bitsOf(std::nullopt), PlotHistory::bitsOf(std::nullopt),
       PlotHistory::bitsOf(std::nullopt), PlotHistory::bitsOf(std::nullopt), PlotHistory::bitsOf(std::nullopt),
       PlotHistory::bitsOf(std::nullopt)};
+  // Runs of one row: every band agreeing lasts for stretches of candles.
+  RowRuns<10> runs(rows);
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
   double highest = 0.0;
   double lowest = 0.0;
@@ -162,7 +168,7 @@ bool DonchianTrendRibbonIndicator::calculateRowsPass(const CandlesFeed& feed, Ro
         lowest = recentLows.push(std::isnan(previousLow) ? kInfinity : previousLow);
       }
       if (t < dlen) {
-        rows.add(0, kNone);
+        runs.add(0, kNone);
         continue;
       }
       const double close = c.close();
@@ -184,14 +190,15 @@ bool DonchianTrendRibbonIndicator::calculateRowsPass(const CandlesFeed& feed, Ro
       if (t + 1 == restartAfter) restart = trends;
       const int main = trends[0];
       if (main == 0) {
-        rows.add(0, kNone);
+        runs.add(0, kNone);
         continue;
       }
       std::uint32_t agreeing = 0;
       for (std::size_t i = 0; i < 10; ++i) agreeing |= (trends[9 - i] == main ? 1U : 0U) << i;
-      rows.add(1 + (main == 1 ? 0U : 1024U) + agreeing, drawn);
+      runs.add(drawnRow(main, agreeing), drawn);
     }
   }
+  runs.flush();
   // The calculator as candle by candle: its windows hold the newest candles only.
   ribbon.restartFrom(restart);
   auto newest = feed.readFromOldest(static_cast<std::int64_t>(replayed) - 1);
@@ -205,8 +212,8 @@ bool DonchianTrendRibbonIndicator::calculateRowsPass(const CandlesFeed& feed, Ro
 PlotList DonchianTrendRibbonIndicator::rowPlots(std::uint32_t row) const {
   const Settings& d = drawn_;
   const bool drawn = row != 0;
-  const bool up = row <= 1024;
-  const std::uint32_t agreeing = drawn ? (row - 1) & 1023U : 0;
+  const bool up = drawn && (row - 1) % 2 == 0;
+  const std::uint32_t agreeing = drawn ? ~((row - 1) / 2) & 1023U : 0;
   PlotList plots;
   plots.reserve(10);
   for (std::size_t i = 0; i < 10; ++i) {
