@@ -61,21 +61,26 @@ void RollingReversalPoints::reconfigure(const ReversalPointsConfig& c) {
 }
 
 void RollingReversalPoints::add(const CandlesFeed& feed, std::int64_t index, bool isNewCandle) {
-  if (isNewCandle) committed_ = current_;
   const Candle& candle = feed[index];
-  const double close = candle.close(), high = candle.high(), low = candle.low();
   superTrend_.add(FeedIndexInput{feed, index, isNewCandle});
-  const int trend = superTrend_.trend();
-  const bool turnedUp = superTrend_.isBuySignal();
-  const bool turnedDown = superTrend_.isSellSignal();
-  rsi_.add(ValueInput{isNewCandle, close});
+  rsi_.add(ValueInput{isNewCandle, candle.close()});
   const std::optional<double> rsi = rsi_.currentValue();
+  settle(candle, isNewCandle, Turn{superTrend_.trend(), superTrend_.isBuySignal(), superTrend_.isSellSignal()},
+         RollingReading<double>{rsi.value_or(0.0), rsi.has_value()});
+}
+
+void RollingReversalPoints::settle(const Candle& candle, bool isNewCandle, Turn turn, RollingReading<double> rsi) {
+  if (isNewCandle) committed_ = current_;
+  const double close = candle.close(), high = candle.high(), low = candle.low();
+  const int trend = turn.trend;
+  const bool turnedUp = turn.up;
+  const bool turnedDown = turn.down;
 
   current_.barsSinceRsiLow = committed_.barsSinceRsiLow + 1;
   current_.barsSinceRsiHigh = committed_.barsSinceRsiHigh + 1;
-  if (rsi) {
-    if (*rsi < config_.rsiFilterBottom) current_.barsSinceRsiLow = 0;
-    if (*rsi > config_.rsiFilterTop) current_.barsSinceRsiHigh = 0;
+  if (rsi.present) {
+    if (rsi.value < config_.rsiFilterBottom) current_.barsSinceRsiLow = 0;
+    if (rsi.value > config_.rsiFilterTop) current_.barsSinceRsiHigh = 0;
   }
   const bool buyFilter = !config_.rsiFilterEnable || current_.barsSinceRsiLow < config_.lookbackForBottom;
   const bool sellFilter = !config_.rsiFilterEnable || current_.barsSinceRsiHigh < config_.lookbackForTop;
@@ -187,25 +192,22 @@ bool ReversalPoints::calculateRow(std::int64_t index, bool isNewCandle, const Ca
 }
 
 bool ReversalPoints::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingReversalPoints& c = *calculator_;
   // A block of candles at a time, written as one run of the only row.
   constexpr std::size_t kBlock = 512;
   constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
   std::array<std::array<std::uint64_t, kBlock>, 2> block;
   const std::array<const std::uint64_t*, 2> cells{block[0].data(), block[1].data()};
-  const auto length = static_cast<std::int64_t>(feed.length());
   std::size_t held = 0;
-  for (std::int64_t index = length - 1; index >= 0; --index) {
-    c.add(feed, index, true);
-    const Candle& candle = feed[index];
+  calculator_->addHistory(feed, [&](const Candle& candle, bool buy, bool sell) {
     const double range = candle.high() - candle.low();
-    block[0][held] = c.isBuySignal() ? PlotHistory::bitsOf(candle.low() - range * 0.1) : kAbsent;
-    block[1][held] = c.isSellSignal() ? PlotHistory::bitsOf(candle.high() + range * 0.1) : kAbsent;
-    if (++held == kBlock || index == 0) {
+    block[0][held] = buy ? PlotHistory::bitsOf(candle.low() - range * 0.1) : kAbsent;
+    block[1][held] = sell ? PlotHistory::bitsOf(candle.high() + range * 0.1) : kAbsent;
+    if (++held == kBlock) {
       rows.addRun(0, held, cells);
       held = 0;
     }
-  }
+  });
+  if (held != 0) rows.addRun(0, held, cells);
   return true;
 }
 

@@ -6,6 +6,8 @@
 // a committed copy per candle, so live updates of the newest candle repeat freely; a clear also
 // resets the SuperTrend and the RSI, so that a history never depends on how often it was computed.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +39,11 @@ class RollingReversalPoints {
  public:
   RollingReversalPoints();
   void add(const CandlesFeed& feed, std::int64_t index, bool isNewCandle);
+  // A history pass on a cleared calculator: every candle of `feed`, oldest first, as a new one;
+  // sink(candle, buy, sell) with each one's signals, in order. The SuperTrend goes over the whole
+  // feed in one call and the RSI a block of its candles at a time; the state is that of the adds.
+  template <typename Sink>
+  void addHistory(const CandlesFeed& feed, Sink&& sink);
   void reconfigure(const ReversalPointsConfig& config);
   void clear();
   bool isBuySignal() const { return isBuySignal_; }
@@ -52,7 +59,15 @@ class RollingReversalPoints {
     int topSetup = 0;
     int bottomSetup = 0;
   };
+  // The SuperTrend's trend and turns on a candle.
+  struct Turn {
+    int trend;
+    bool up;
+    bool down;
+  };
   void rebuildRings();
+  // `add` past the SuperTrend and the RSI, with what they gave.
+  void settle(const Candle& candle, bool isNewCandle, Turn turn, RollingReading<double> rsi);
 
   ReversalPointsConfig config_;
   RollingSuperTrend superTrend_{2.0};
@@ -66,6 +81,31 @@ class RollingReversalPoints {
   bool isBuySignal_ = false;
   bool isSellSignal_ = false;
 };
+
+template <typename Sink>
+void RollingReversalPoints::addHistory(const CandlesFeed& feed, Sink&& sink) {
+  constexpr std::size_t kBlock = 256;
+  struct Bar {
+    const Candle* candle;
+    Turn turn;
+  };
+  std::array<Bar, kBlock> bars;
+  std::size_t held = 0;
+  auto flush = [&] {
+    rsi_.addNewBars(
+        held, [&](std::size_t i) { return bars[i].candle->close(); },
+        [&](std::size_t i, RollingReading<double> rsi) {
+          settle(*bars[i].candle, true, bars[i].turn, rsi);
+          sink(*bars[i].candle, isBuySignal_, isSellSignal_);
+        });
+    held = 0;
+  };
+  superTrend_.addHistory(feed, [&](const Candle& candle) {
+    bars[held++] = Bar{&candle, Turn{superTrend_.trend(), superTrend_.isBuySignal(), superTrend_.isSellSignal()}};
+    if (held == kBlock) flush();
+  });
+  if (held != 0) flush();
+}
 
 struct ReversalPointsSettings {
   int newHighSensitivity = 50;
