@@ -121,17 +121,16 @@ bool HalfTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
 bool HalfTrendIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   RowRuns<3> runs(rows);
   RowBits values;
-  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
-    calculator_->add(FeedIndexInput{feed, index, true});
+  calculator_->addHistory(feed, [&](const Candle&) {
     const std::uint32_t row = rowOfNewest(values);
     const bool signal = row != 0 && ((row - 1) & (kHalfTrendBuy | kHalfTrendSell)) != 0;
     if (row != 0 && !signal) {
       runs.add(row, {values[0], values[1], values[2]});
-      continue;
+      return;
     }
     runs.flush();
     rows.add(row, std::span<const std::uint64_t>(values).first(plotsOfRow(row)));
-  }
+  });
   runs.flush();
   return true;
 }

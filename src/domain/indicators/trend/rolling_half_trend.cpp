@@ -33,6 +33,16 @@ void RollingHalfTrend::add(const FeedIndexInput& input) {
   highestHigh_.add(ValueInput{isNew, candle.high()});
   lowSma_.add(ValueInput{isNew, candle.low()});
   lowestLow_.add(ValueInput{isNew, candle.low()});
+  open(isNew, candle);
+  const std::optional<double> atr = atr_.currentValue();
+  const std::optional<double> highMa = highSma_.currentValue();
+  const std::optional<double> lowMa = lowSma_.currentValue();
+  if (!atr || !highSma_.isInitialized() || !lowSma_.isInitialized() || !highMa || !lowMa) return;
+  const bool oldest = input.index + 1 >= static_cast<std::int64_t>(feed.length());
+  settle(candle, oldest ? candle : feed[input.index + 1], *atr, *highMa, *lowMa);
+}
+
+void RollingHalfTrend::open(bool isNew, const Candle& candle) {
   if (isNew) {
     committedMaxLow_ = maxLow_;
     committedMinHigh_ = minHigh_;
@@ -49,41 +59,35 @@ void RollingHalfTrend::add(const FeedIndexInput& input) {
   minHigh_ = committedMinHigh_ ? committedMinHigh_ : std::optional<double>(candle.high());
   upLine_ = committedUpLine_;
   downLine_ = committedDownLine_;
-  double upArrow = kNaN;
-  double downArrow = kNaN;
   buySignal_ = sellSignal_ = false;
   upperChannel_.reset();
   lowerChannel_.reset();
   ht_.reset();
+}
 
-  const std::optional<double> atr = atr_.currentValue();
-  const std::optional<double> highMa = highSma_.currentValue();
-  const std::optional<double> lowMa = lowSma_.currentValue();
+void RollingHalfTrend::settle(const Candle& candle, const Candle& previous, double atr, double highMa, double lowMa) {
   const std::optional<double> highPrice = highestHigh_.currentValue();
   const std::optional<double> lowPrice = lowestLow_.currentValue();
-  if (!atr || !highSma_.isInitialized() || !lowSma_.isInitialized() || !highestHigh_.isInitialized() ||
-      !lowestLow_.isInitialized() || !highMa || !lowMa || !highPrice || !lowPrice) {
-    return;
-  }
+  if (!highestHigh_.isInitialized() || !lowestLow_.isInitialized() || !highPrice || !lowPrice) return;
   initialized_ = true;
-  const double half = *atr / 2.0;
+  double upArrow = kNaN;
+  double downArrow = kNaN;
+  const double half = atr / 2.0;
   const double dev = channelDeviation_ * half;
-  const bool oldest = input.index + 1 >= static_cast<std::int64_t>(feed.length());
-  const Candle& previous = oldest ? candle : feed[input.index + 1];
   const double close = candle.close();
 
   if (!maxLow_) maxLow_ = *lowPrice;
   if (!minHigh_) minHigh_ = *highPrice;
   if (nextTrend_ == 1) {
     maxLow_ = std::max(*lowPrice, *maxLow_);
-    if (*highMa < *maxLow_ && close < previous.low()) {
+    if (highMa < *maxLow_ && close < previous.low()) {
       trend_ = 1;
       nextTrend_ = 0;
       minHigh_ = *highPrice;
     }
   } else {
     minHigh_ = std::min(*highPrice, *minHigh_);
-    if (*lowMa > *minHigh_ && close > previous.high()) {
+    if (lowMa > *minHigh_ && close > previous.high()) {
       trend_ = 0;
       nextTrend_ = 1;
       maxLow_ = *lowPrice;
