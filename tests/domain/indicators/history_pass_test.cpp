@@ -141,6 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"HalfTrendDefaults", IndicatorName::halfTrend, {}},
         KindPassCase{"VolumeWeightedTrendDefaults", IndicatorName::volumeWeightedTrend, {}},
         KindPassCase{"SqueezeMomentumDefaults", IndicatorName::squeezeMomentum, {}},
+        KindPassCase{"SqueezeIndexDefaults", IndicatorName::squeezeIndex, {}},
+        // Envelopes that close in fast over a short window: the PSI crosses its levels often.
+        KindPassCase{"SqueezeIndexFastOfHl2", IndicatorName::squeezeIndex,
+                     {saved("convergenceFactor", std::int64_t{2}), saved("length", std::int64_t{3}),
+                      saved("source", CandleSource::hl2)}},
         KindPassCase{"HalfTrendLabelsOnly", IndicatorName::halfTrend,
                      {saved("Amplitude", std::int64_t{1}), saved("Show Arrows", false), saved("Show Channels", false)}},
         KindPassCase{"HalfTrendArrowsOnly", IndicatorName::halfTrend,

@@ -1,6 +1,9 @@
 #include "domain/indicators/oscillators/squeeze_index_indicator.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/setting_checks.h"
@@ -57,9 +60,41 @@ bool SqueezeIndexIndicator::calculateRow(std::int64_t index, bool isNewCandle, c
   squeeze.add(SqueezeIndexInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
   std::optional<double> psi = squeeze.currentValue();
   if (psi && std::isnan(*psi)) psi.reset();
-  std::uint32_t row = 0;
-  if (psi) row = *psi > 80.0 ? 1 : *psi > 40.0 ? 2 : 3;
-  out.set(row, {psi});
+  out.set(rowOf(psi), {psi});
+  return true;
+}
+
+std::uint32_t SqueezeIndexIndicator::rowOf(const std::optional<double>& psi) {
+  if (!psi) return 0;
+  return *psi > 80.0 ? 1 : *psi > 40.0 ? 2 : 3;
+}
+
+// As `calculateRow` on every candle. The rows differ only in the line's look, so blocks of candles
+// go in at once whatever their rows.
+bool SqueezeIndexIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  RollingSqueezeIndex& squeeze = *calculator_;
+  const CandleSource source = drawn_.source;
+  constexpr std::size_t kBlock = 256;
+  std::array<std::uint8_t, kBlock> rowOfCandle;
+  std::array<std::uint64_t, kBlock> block;
+  const std::array<const std::uint64_t*, 1> cells{block.data()};
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  std::size_t held = 0;
+  for (std::size_t i = feed.length(); i != 0; --i) {
+    const Candle& c = candles.next();
+    CandlesFeed::readAheadOf(c);
+    squeeze.add(SqueezeIndexInput{true, c.getSourceValue(source)});
+    std::optional<double> psi = squeeze.currentValue();
+    if (psi && std::isnan(*psi)) psi.reset();
+    rowOfCandle[held] = static_cast<std::uint8_t>(rowOf(psi));
+    block[held] = PlotHistory::bitsOf(psi);
+    if (++held == kBlock) {
+      rows.addRows(rowOfCandle.data(), held, cells);
+      held = 0;
+    }
+  }
+  if (held != 0) rows.addRows(rowOfCandle.data(), held, cells);
   return true;
 }
 

@@ -41,8 +41,11 @@ class SqueezeIndexIndicator final
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
+  // The row of a PSI: by its level, 0 for none.
+  static std::uint32_t rowOf(const std::optional<double>& psi);
   friend class Indicator;
   friend IndicatorKind;
   SqueezeIndexIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSqueezeIndex> calculator);
