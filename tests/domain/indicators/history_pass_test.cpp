@@ -132,6 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"BreakoutFinderShortPivots", IndicatorName::breakoutFinder,
                      {saved("Period", std::int64_t{2}), saved("Minimum Number of Tests", std::int64_t{1})}},
         KindPassCase{"ReversalPointsDefaults", IndicatorName::reversalPoints, {}},
+        KindPassCase{"ReversalFinderDefaults", IndicatorName::reversalFinder, {}},
+        // Short windows and an easy range: signals of both sides on many candles, some on one candle.
+        KindPassCase{"ReversalFinderEager", IndicatorName::reversalFinder,
+                     {saved("lookBackPeriod", std::int64_t{2}), saved("smaPeriod", std::int64_t{3}),
+                      saved("rangeMultiplier", 0.5), saved("rangeThreshold", std::int64_t{60})}},
         KindPassCase{"TwoPoleDefaults", IndicatorName::twoPoleOscillator, {}},
         KindPassCase{"TurtleChannelsDefaults", IndicatorName::turtleTradeChannels, {}},
         KindPassCase{"TurtleChannelsShort", IndicatorName::turtleTradeChannels,

@@ -1,6 +1,10 @@
 #include "domain/indicators/structure/reversal_finder_indicator.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/plot_history.h"
@@ -24,11 +28,11 @@ RollingReversalFinder::RollingReversalFinder(ReversalFinderConfig config)
 void RollingReversalFinder::add(const Candle& candle, bool isNewCandle) {
   if (isNewCandle) previous_ = current_;
   if (previous_) {
-    lowest_.add(ValueInput{isNewCandle, previous_->low()});
-    highest_.add(ValueInput{isNewCandle, previous_->high()});
+    lowest_.add(ValueInput{isNewCandle, previous_->low});
+    highest_.add(ValueInput{isNewCandle, previous_->high});
   }
   ranges_.add(ValueInput{isNewCandle, candle.high() - candle.low()});
-  current_ = candle;
+  current_ = Prices{candle.high(), candle.low(), candle.close()};
 }
 
 bool RollingReversalFinder::isInitialized() const {
@@ -42,12 +46,12 @@ ReversalFinderValue RollingReversalFinder::currentValue() const {
   v.highestHigh = highest_.currentValue();
   v.lowestLow = lowest_.currentValue();
   if (!v.averageRange || !v.highestHigh || !v.lowestLow) return v;
-  const Candle& c = *current_;
-  const double range = c.high() - c.low();
+  const Prices& c = *current_;
+  const double range = c.high - c.low;
   const double needed = *v.averageRange * config_.rangeMultiplier;
   const double margin = range * config_.rangeThreshold / 100.0;
-  v.longSignal = range >= needed && c.low() < *v.lowestLow && c.close() >= c.high() - margin;
-  v.shortSignal = range >= needed && c.high() > *v.highestHigh && c.close() <= c.low() + margin;
+  v.longSignal = range >= needed && c.low < *v.lowestLow && c.close >= c.high - margin;
+  v.shortSignal = range >= needed && c.high > *v.highestHigh && c.close <= c.low + margin;
   return v;
 }
 
@@ -140,6 +144,45 @@ bool ReversalFinderIndicator::calculateRow(std::int64_t index, bool isNewCandle,
   if (v.shortSignal) out.setValue(next++, candle.high());
   if (longUp) out.setValue(next++, candle.low());
   if (shortDown) out.setValue(next, candle.high());
+  return true;
+}
+
+// As `calculateRow` on every candle: the candles without a signal (most) gather into runs of the
+// row of none, the signals go one by one.
+bool ReversalFinderIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  ReversalFinderState& s = *calculator_;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  std::size_t quiet = 0;
+  const auto flush = [&] {
+    if (quiet != 0) rows.addRun(0, quiet, {});
+    quiet = 0;
+  };
+  for (std::size_t i = feed.length(); i != 0; --i) {
+    const Candle& candle = candles.next();
+    CandlesFeed::readAheadOf(candle);
+    ++s.newestSerial;
+    s.finder.add(candle, true);
+    const ReversalFinderValue v = s.finder.isInitialized() ? s.finder.currentValue() : ReversalFinderValue{};
+    if (!v.longSignal && !v.shortSignal) {
+      ++quiet;
+      continue;
+    }
+    flush();
+    s.labels.push_back({s.newestSerial, v.longSignal, v.shortSignal});
+    const bool longUp = v.longSignal && candle.open() < candle.close();
+    const bool shortDown = v.shortSignal && candle.open() > candle.close();
+    std::array<std::uint64_t, 4> values;
+    std::size_t next = 0;
+    if (v.longSignal) values[next++] = PlotHistory::bitsOf(candle.low());
+    if (v.shortSignal) values[next++] = PlotHistory::bitsOf(candle.high());
+    if (longUp) values[next++] = PlotHistory::bitsOf(candle.low());
+    if (shortDown) values[next++] = PlotHistory::bitsOf(candle.high());
+    rows.add((v.longSignal ? kLong : 0) | (v.shortSignal ? kShort : 0) | (longUp ? kLongUp : 0) |
+                 (shortDown ? kShortDown : 0),
+             std::span<const std::uint64_t>(values).first(next));
+  }
+  flush();
   return true;
 }
 

@@ -63,8 +63,14 @@ class RollingReversalFinder {
   RollingLowestLow lowest_;
   RollingHighestHigh highest_;
   RollingSMA ranges_;
-  std::optional<Candle> current_;
-  std::optional<Candle> previous_;
+  // The prices of the newest candle and of the one before, as far as the signals read them.
+  struct Prices {
+    double high;
+    double low;
+    double close;
+  };
+  std::optional<Prices> current_;
+  std::optional<Prices> previous_;
 };
 
 // The calculator of the kind: the reversal finder and the labelled candles by serial (0 for the
@@ -110,6 +116,7 @@ class ReversalFinderIndicator final
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;
