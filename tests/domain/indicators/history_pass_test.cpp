@@ -132,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"BreakoutFinderShortPivots", IndicatorName::breakoutFinder,
                      {saved("Period", std::int64_t{2}), saved("Minimum Number of Tests", std::int64_t{1})}},
         KindPassCase{"ReversalPointsDefaults", IndicatorName::reversalPoints, {}},
+        KindPassCase{"CandlesRatiosDefaults", IndicatorName::candlesRatios, {}},
+        KindPassCase{"CandlesRatiosShortWma", IndicatorName::candlesRatios,
+                     {saved("period", std::int64_t{2}), saved("smoothType", SmoothType::wma)}},
         KindPassCase{"ReversalFinderDefaults", IndicatorName::reversalFinder, {}},
         // Short windows and an easy range: signals of both sides on many candles, some on one candle.
         KindPassCase{"ReversalFinderEager", IndicatorName::reversalFinder,

@@ -1,6 +1,9 @@
 #include "domain/indicators/structure/candles_ratios_indicator.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <tuple>
 
@@ -54,6 +57,44 @@ std::optional<CandlesRatiosValue> RollingCandlesRatios::currentValue() const {
   std::tie(v.upperWickRatio, v.lowerWickRatio) = shares(*u, *l);
   std::tie(v.bullishBodyRatio, v.bearishBodyRatio) = shares(*b, *s);
   return v;
+}
+
+void RollingCandlesRatios::addNewCandles(const Candle* const* candles, std::size_t count,
+                                         std::optional<CandlesRatiosValue>* out) {
+  constexpr std::size_t kBlock = 256;
+  std::array<std::array<double, kBlock>, 4> series;
+  std::array<std::array<RollingReading<double>, kBlock>, 4> readings;
+  for (std::size_t from = 0; from < count; from += kBlock) {
+    const std::size_t n = std::min(kBlock, count - from);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Candle& candle = *candles[from + i];
+      const double o = candle.open(), c = candle.close();
+      const double body = std::abs(o - c);
+      series[0][i] = candle.high() - std::max(o, c);
+      series[1][i] = std::min(o, c) - candle.low();
+      series[2][i] = c > o ? body : 0.0;
+      series[3][i] = o > c ? body : 0.0;
+    }
+    SmoothingSwitcher* smoothers[4] = {&upper_, &lower_, &bullish_, &bearish_};
+    for (std::size_t k = 0; k < 4; ++k) {
+      smoothers[k]->addNewBarsOf(series[k].data(), n,
+                                 [&readings, k](std::size_t i, RollingReading<double> r) { readings[k][i] = r; });
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      committedCount_ = candleCount_;
+      ++candleCount_;
+      std::optional<CandlesRatiosValue>& v = out[from + i];
+      v.reset();
+      if (candleCount_ < period_) continue;
+      if (!(readings[0][i].present && readings[1][i].present && readings[2][i].present && readings[3][i].present)) {
+        continue;
+      }
+      CandlesRatiosValue r;
+      std::tie(r.upperWickRatio, r.lowerWickRatio) = shares(readings[0][i].value, readings[1][i].value);
+      std::tie(r.bullishBodyRatio, r.bearishBodyRatio) = shares(readings[2][i].value, readings[3][i].value);
+      v = r;
+    }
+  }
 }
 
 void RollingCandlesRatios::reconfigure(int period, SmoothType smoothType) {
@@ -111,17 +152,71 @@ bool CandlesRatiosIndicator::calculateRow(std::int64_t index, bool isNewCandle, 
     out.use(0);
     return true;
   }
-  const std::uint32_t greens = (v->upperWickRatio > 0.5 ? 1U : 0U) | (v->lowerWickRatio > 0.5 ? 2U : 0U) |
-                               (v->bullishBodyRatio > v->bearishBodyRatio ? 4U : 0U) |
-                               (v->bullishBodyRatio < v->bearishBodyRatio ? 8U : 0U);
-  out.set(1 + greens, {v->upperWickRatio, v->lowerWickRatio, v->bullishBodyRatio, v->bearishBodyRatio});
+  out.set(rowOf(*v), {v->upperWickRatio, v->lowerWickRatio, v->bullishBodyRatio, v->bearishBodyRatio});
+  return true;
+}
+
+// Row 0 draws nothing; row 1 + wicks + 4 x body colours the four lines: bit 0 of `wicks` for an
+// upper wick ratio above a half, bit 1 for a lower one; `body` 0 where the bullish body ratio is the
+// greater, 1 where the bearish one is, 2 where neither is. The rows of unequal bodies (nearly every
+// candle) are the first eight, which the history writes the fast way.
+std::uint32_t CandlesRatiosIndicator::rowOf(const CandlesRatiosValue& v) {
+  const std::uint32_t wicks = (v.upperWickRatio > 0.5 ? 1U : 0U) | (v.lowerWickRatio > 0.5 ? 2U : 0U);
+  const std::uint32_t body = v.bullishBodyRatio > v.bearishBodyRatio ? 0U : v.bullishBodyRatio < v.bearishBodyRatio ? 1U : 2U;
+  return 1 + wicks + 4 * body;
+}
+
+// As `calculateRow` on every candle. The drawn rows differ only in their colours, so a block's
+// drawn candles go in at once whatever their rows; the candles of no value go in runs of row 0.
+bool CandlesRatiosIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const std::size_t length = feed.length();
+  if (length == 0) return true;
+  constexpr std::size_t kBlock = 256;
+  std::array<const Candle*, kBlock> candles;
+  std::array<std::optional<CandlesRatiosValue>, kBlock> values;
+  std::array<std::uint8_t, kBlock> rowOfCandle;
+  std::array<std::array<std::uint64_t, kBlock>, 4> block;
+  auto read = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t n = std::min(kBlock, length - done);
+    for (std::size_t k = 0; k < n; ++k) {
+      candles[k] = &read.next();
+      CandlesFeed::readAheadOf(*candles[k]);
+    }
+    calculator_->addNewCandles(candles.data(), n, values.data());
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::optional<CandlesRatiosValue>& v = values[k];
+      rowOfCandle[k] = static_cast<std::uint8_t>(v ? rowOf(*v) : 0);
+      if (!v) continue;
+      block[0][k] = PlotHistory::bitsOf(v->upperWickRatio);
+      block[1][k] = PlotHistory::bitsOf(v->lowerWickRatio);
+      block[2][k] = PlotHistory::bitsOf(v->bullishBodyRatio);
+      block[3][k] = PlotHistory::bitsOf(v->bearishBodyRatio);
+    }
+    for (std::size_t start = 0; start < n;) {
+      const bool drawn = rowOfCandle[start] != 0;
+      std::size_t end = start + 1;
+      while (end < n && (rowOfCandle[end] != 0) == drawn) ++end;
+      if (drawn) {
+        const std::array<const std::uint64_t*, 4> cells{block[0].data() + start, block[1].data() + start,
+                                                        block[2].data() + start, block[3].data() + start};
+        rows.addRows(rowOfCandle.data() + start, end - start, cells);
+      } else {
+        rows.addRun(0, end - start, {});
+      }
+      start = end;
+    }
+    done += n;
+  }
   return true;
 }
 
 PlotList CandlesRatiosIndicator::rowPlots(std::uint32_t row) const {
   PlotList plots;
   if (row == 0) return plots;
-  const std::uint32_t greens = row - 1;
+  // As the plain bits: 4 for a greater bullish body ratio, 8 for a greater bearish one.
+  const std::uint32_t body = (row - 1) / 4;
+  const std::uint32_t greens = ((row - 1) & 3U) | (body == 0 ? 4U : body == 1 ? 8U : 0U);
   const auto colorOf = [greens](std::uint32_t bit) {
     return (greens & bit) != 0 ? SharedColor{0xFF4CAF50} : SharedColor{0xFFFF0000};
   };

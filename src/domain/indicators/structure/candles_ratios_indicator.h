@@ -30,6 +30,9 @@ class RollingCandlesRatios {
   // Nothing before `period` candles or while a smoother has no value yet. A pair whose smoothed
   // sum is exactly 0 shares 0.5 and 0.5.
   std::optional<CandlesRatiosValue> currentValue() const;
+  // `count` new candles in one call, as `add` of each one after the other, the smoothers over the
+  // block a series at a time: out[i] is what `currentValue` gives after candle i.
+  void addNewCandles(const Candle* const* candles, std::size_t count, std::optional<CandlesRatiosValue>* out);
   // A change of either clears the history.
   void reconfigure(int period, SmoothType smoothType);
   void clear();
@@ -68,11 +71,14 @@ class CandlesRatiosIndicator final
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;
   friend IndicatorKind;
   static const Bindings& inputBindings();
+  // The row of a candle's ratios (see the definition).
+  static std::uint32_t rowOf(const CandlesRatiosValue& v);
   CandlesRatiosIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingCandlesRatios> calculator);
   CandlesRatiosIndicator(const CandlesRatiosIndicator&) = default;
   bool greater(std::int64_t index, std::string_view a, std::string_view b) const;
