@@ -1,6 +1,11 @@
 #include "domain/indicators/volatility/waddah_attar_explosion_indicator.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/volatility/length_inputs.h"
@@ -151,6 +156,54 @@ bool WaddahAttarExplosionIndicator::calculateRow(std::int64_t index, bool isNewC
   std::size_t next = 2;
   if (drawn_.showExplosionLine) out.setAt(next++, c.explosionLine());
   if (drawn_.showDeadZoneLine) out.setAt(next, c.deadZoneLine());
+  return true;
+}
+
+// As `calculateRow` on every candle. The drawn rows differ only in the blocks' colours, so a
+// block's drawn candles go in at once whatever their rows; the candles before the figures exist go
+// in runs of row 0.
+bool WaddahAttarExplosionIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const auto length = static_cast<std::int64_t>(feed.length());
+  RollingWaddahAttar& c = *calculator_;
+  constexpr std::size_t kBlock = 256;
+  constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
+  const std::size_t plots = 2 + (drawn_.showExplosionLine ? 1 : 0) + (drawn_.showDeadZoneLine ? 1 : 0);
+  std::array<std::uint8_t, kBlock> rowOf;
+  std::array<std::array<std::uint64_t, kBlock>, 4> block;
+  const std::array<const std::uint64_t*, 1> none{nullptr};
+  for (std::int64_t from = length - 1; from >= 0; from -= static_cast<std::int64_t>(kBlock)) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(from + 1, kBlock));
+    for (std::size_t k = 0; k < n; ++k) {
+      c.add(FeedIndexInput{feed, from - static_cast<std::int64_t>(k), true});
+      if (!c.ready()) {
+        rowOf[k] = 0;
+        continue;
+      }
+      const double up = c.trendUp();
+      const double down = c.trendDown();
+      const bool upGrows = !(up < c.prevTrendUp().value_or(up));
+      const bool downGrows = !(down < c.prevTrendDown().value_or(down));
+      rowOf[k] = static_cast<std::uint8_t>(1 + (upGrows ? 0U : 1U) + (downGrows ? 0U : 2U));
+      block[0][k] = up > 0 ? PlotHistory::bitsOf(up) : kAbsent;
+      block[1][k] = down > 0 ? PlotHistory::bitsOf(down) : kAbsent;
+      std::size_t next = 2;
+      if (drawn_.showExplosionLine) block[next++][k] = PlotHistory::bitsOf(c.explosionLine());
+      if (drawn_.showDeadZoneLine) block[next][k] = PlotHistory::bitsOf(c.deadZoneLine());
+    }
+    for (std::size_t start = 0; start < n;) {
+      const bool drawn = rowOf[start] != 0;
+      std::size_t end = start + 1;
+      while (end < n && (rowOf[end] != 0) == drawn) ++end;
+      if (drawn) {
+        std::array<const std::uint64_t*, 4> cells{};
+        for (std::size_t p = 0; p < plots; ++p) cells[p] = block[p].data() + start;
+        rows.addRows(rowOf.data() + start, end - start, std::span<const std::uint64_t* const>(cells).first(plots));
+      } else {
+        rows.addRun(0, end - start, none);
+      }
+      start = end;
+    }
+  }
   return true;
 }
 
