@@ -1,8 +1,10 @@
 #include "domain/indicators/volume/volume_flow_indicator.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "domain/candles/candles_feed.h"
@@ -186,6 +188,25 @@ bool VolumeFlowIndicator::calculateRow(std::int64_t index, bool isNewCandle, con
                                        RowValues& out) {
   calculator_->add(FeedIndexInput{feed, index, isNewCandle});
   out.set(0, {calculator_->volumeFlow(), calculator_->volumeFlowSmooth()});
+  return true;
+}
+
+// As `calculateRow` on every candle, a block of candles written as one run of the only row.
+bool VolumeFlowIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const auto length = static_cast<std::int64_t>(feed.length());
+  constexpr std::size_t kBlock = 512;
+  std::array<std::array<std::uint64_t, kBlock>, 2> block;
+  const std::array<const std::uint64_t*, 2> cells{block[0].data(), block[1].data()};
+  std::size_t held = 0;
+  for (std::int64_t index = length - 1; index >= 0; --index) {
+    calculator_->add(FeedIndexInput{feed, index, true});
+    block[0][held] = PlotHistory::bitsOf(calculator_->volumeFlow());
+    block[1][held] = PlotHistory::bitsOf(calculator_->volumeFlowSmooth());
+    if (++held == kBlock || index == 0) {
+      rows.addRun(0, held, cells);
+      held = 0;
+    }
+  }
   return true;
 }
 
