@@ -1,5 +1,9 @@
 #include "domain/indicators/oscillators/schaff_trend_cycle_indicator.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
@@ -70,6 +74,34 @@ bool SchaffTrendCycleIndicator::calculateRow(std::int64_t index, bool isNewCandl
   stc.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
   const SchaffTrendCycleOutput r = stc.currentValue();
   out.set(r.isRising ? 0 : 1, {r.stc});
+  return true;
+}
+
+// As `calculateRow` on every candle. The two rows differ only in the line's colour, so blocks of
+// candles go in at once whatever their rows.
+bool SchaffTrendCycleIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  RollingSchaffTrendCycle& stc = *calculator_;
+  const CandleSource source = drawn_.source;
+  constexpr std::size_t kBlock = 256;
+  std::array<std::uint8_t, kBlock> rowOf;
+  std::array<std::uint64_t, kBlock> block;
+  const std::array<const std::uint64_t*, 1> cells{block.data()};
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  std::size_t held = 0;
+  for (std::size_t i = feed.length(); i != 0; --i) {
+    const Candle& c = candles.next();
+    CandlesFeed::readAheadOf(c);
+    stc.add(ValueInput{true, c.getSourceValue(source)});
+    const SchaffTrendCycleOutput r = stc.currentValue();
+    rowOf[held] = r.isRising ? 0 : 1;
+    block[held] = PlotHistory::bitsOf(r.stc);
+    if (++held == kBlock) {
+      rows.addRows(rowOf.data(), held, cells);
+      held = 0;
+    }
+  }
+  if (held != 0) rows.addRows(rowOf.data(), held, cells);
   return true;
 }
 

@@ -48,6 +48,7 @@ class SchaffTrendCycleIndicator final
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
   PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;
