@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/one_line_pass.h"
@@ -209,6 +211,41 @@ bool FisherTransformIndicator::calculateRow(std::int64_t index, bool isNewCandle
     if (*f < *t) row = 2;
   }
   out.set(row, {f, t, std::nullopt});
+  return true;
+}
+
+// As `calculateRow` on every candle. The rows differ only in their colours, so blocks of candles go
+// in at once whatever their rows.
+bool FisherTransformIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  RollingFisherTransform& fisher = *calculator_;
+  const CandleSource source = drawn_.source;
+  constexpr std::size_t kBlock = 256;
+  std::array<std::uint8_t, kBlock> rowOf;
+  std::array<std::array<std::uint64_t, kBlock>, 2> block;
+  const std::array<const std::uint64_t*, 3> cells{block[0].data(), block[1].data(), nullptr};
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  std::size_t held = 0;
+  for (std::size_t i = feed.length(); i != 0; --i) {
+    const Candle& c = candles.next();
+    CandlesFeed::readAheadOf(c);
+    fisher.add(ValueInput{true, c.getSourceValue(source)});
+    const std::optional<double> f = fisher.fisher();
+    const std::optional<double> t = fisher.trigger();
+    std::uint8_t row = 0;
+    if (f && t) {
+      if (*f > *t) row = 1;
+      if (*f < *t) row = 2;
+    }
+    rowOf[held] = row;
+    block[0][held] = PlotHistory::bitsOf(f);
+    block[1][held] = PlotHistory::bitsOf(t);
+    if (++held == kBlock) {
+      rows.addRows(rowOf.data(), held, cells);
+      held = 0;
+    }
+  }
+  if (held != 0) rows.addRows(rowOf.data(), held, cells);
   return true;
 }
 
