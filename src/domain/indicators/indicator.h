@@ -394,6 +394,32 @@ class Indicator {
     std::size_t held_ = 0;
     std::array<std::array<std::uint64_t, Block>, Plots> cells_;
   };
+  // The rows of a pass gathered into blocks, each written in one `addRows` whatever its candles'
+  // rows: for a pass whose rows differ only in their colours. `flush` writes what is held; the pass
+  // calls it before it returns.
+  template <std::size_t Plots, std::size_t Block = 256>
+  class RowBlocks {
+   public:
+    explicit RowBlocks(RowWriter& rows) : rows_(rows) {}
+    void add(std::uint32_t row, const std::array<std::uint64_t, Plots>& values) {
+      rowOf_[held_] = static_cast<std::uint8_t>(row);
+      for (std::size_t k = 0; k < Plots; ++k) cells_[k][held_] = values[k];
+      if (++held_ == Block) flush();
+    }
+    void flush() {
+      if (held_ == 0) return;
+      std::array<const std::uint64_t*, Plots> cells;
+      for (std::size_t k = 0; k < Plots; ++k) cells[k] = cells_[k].data();
+      rows_.addRows(rowOf_.data(), held_, cells);
+      held_ = 0;
+    }
+
+   private:
+    RowWriter& rows_;
+    std::size_t held_ = 0;
+    std::array<std::uint8_t, Block> rowOf_;
+    std::array<std::array<std::uint64_t, Block>, Plots> cells_;
+  };
   // As `RowRuns` for a row with one plot that takes its data from each candle, where runs of
   // candles share the data (a structure that changes now and then): a run is written with its data
   // once, and a candle of the run holds the data without a copy of its own.

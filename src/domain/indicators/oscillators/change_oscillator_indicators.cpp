@@ -220,32 +220,23 @@ bool FisherTransformIndicator::calculateRowsPass(const CandlesFeed& feed, RowWri
   if (feed.isEmpty()) return true;
   RollingFisherTransform& fisher = *calculator_;
   const CandleSource source = drawn_.source;
-  constexpr std::size_t kBlock = 256;
-  std::array<std::uint8_t, kBlock> rowOf;
-  std::array<std::array<std::uint64_t, kBlock>, 2> block;
-  const std::array<const std::uint64_t*, 3> cells{block[0].data(), block[1].data(), nullptr};
+  constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
+  RowBlocks<3> blocks(rows);
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
-  std::size_t held = 0;
   for (std::size_t i = feed.length(); i != 0; --i) {
     const Candle& c = candles.next();
     CandlesFeed::readAheadOf(c);
     fisher.add(ValueInput{true, c.getSourceValue(source)});
     const std::optional<double> f = fisher.fisher();
     const std::optional<double> t = fisher.trigger();
-    std::uint8_t row = 0;
+    std::uint32_t row = 0;
     if (f && t) {
       if (*f > *t) row = 1;
       if (*f < *t) row = 2;
     }
-    rowOf[held] = row;
-    block[0][held] = PlotHistory::bitsOf(f);
-    block[1][held] = PlotHistory::bitsOf(t);
-    if (++held == kBlock) {
-      rows.addRows(rowOf.data(), held, cells);
-      held = 0;
-    }
+    blocks.add(row, {PlotHistory::bitsOf(f), PlotHistory::bitsOf(t), kAbsent});
   }
-  if (held != 0) rows.addRows(rowOf.data(), held, cells);
+  blocks.flush();
   return true;
 }
 

@@ -83,25 +83,16 @@ bool SchaffTrendCycleIndicator::calculateRowsPass(const CandlesFeed& feed, RowWr
   if (feed.isEmpty()) return true;
   RollingSchaffTrendCycle& stc = *calculator_;
   const CandleSource source = drawn_.source;
-  constexpr std::size_t kBlock = 256;
-  std::array<std::uint8_t, kBlock> rowOf;
-  std::array<std::uint64_t, kBlock> block;
-  const std::array<const std::uint64_t*, 1> cells{block.data()};
+  RowBlocks<1> blocks(rows);
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
-  std::size_t held = 0;
   for (std::size_t i = feed.length(); i != 0; --i) {
     const Candle& c = candles.next();
     CandlesFeed::readAheadOf(c);
     stc.add(ValueInput{true, c.getSourceValue(source)});
     const SchaffTrendCycleOutput r = stc.currentValue();
-    rowOf[held] = r.isRising ? 0 : 1;
-    block[held] = PlotHistory::bitsOf(r.stc);
-    if (++held == kBlock) {
-      rows.addRows(rowOf.data(), held, cells);
-      held = 0;
-    }
+    blocks.add(r.isRising ? 0 : 1, {PlotHistory::bitsOf(r.stc)});
   }
-  if (held != 0) rows.addRows(rowOf.data(), held, cells);
+  blocks.flush();
   return true;
 }
 

@@ -75,26 +75,17 @@ bool SqueezeIndexIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter
   if (feed.isEmpty()) return true;
   RollingSqueezeIndex& squeeze = *calculator_;
   const CandleSource source = drawn_.source;
-  constexpr std::size_t kBlock = 256;
-  std::array<std::uint8_t, kBlock> rowOfCandle;
-  std::array<std::uint64_t, kBlock> block;
-  const std::array<const std::uint64_t*, 1> cells{block.data()};
+  RowBlocks<1> blocks(rows);
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
-  std::size_t held = 0;
   for (std::size_t i = feed.length(); i != 0; --i) {
     const Candle& c = candles.next();
     CandlesFeed::readAheadOf(c);
     squeeze.add(SqueezeIndexInput{true, c.getSourceValue(source)});
     std::optional<double> psi = squeeze.currentValue();
     if (psi && std::isnan(*psi)) psi.reset();
-    rowOfCandle[held] = static_cast<std::uint8_t>(rowOf(psi));
-    block[held] = PlotHistory::bitsOf(psi);
-    if (++held == kBlock) {
-      rows.addRows(rowOfCandle.data(), held, cells);
-      held = 0;
-    }
+    blocks.add(rowOf(psi), {PlotHistory::bitsOf(psi)});
   }
-  if (held != 0) rows.addRows(rowOfCandle.data(), held, cells);
+  blocks.flush();
   return true;
 }
 

@@ -99,28 +99,19 @@ bool SqueezeMomentumIndicator::calculateRow(std::int64_t index, bool isNewCandle
 // go in at once whatever their rows.
 bool SqueezeMomentumIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   if (feed.isEmpty()) return true;
-  constexpr std::size_t kBlock = 256;
-  std::array<std::uint8_t, kBlock> rowOf;
-  std::array<std::array<std::uint64_t, kBlock>, kRowPlots> block;
-  const std::array<const std::uint64_t*, kRowPlots> cells{block[0].data(), block[1].data()};
+  RowBlocks<kRowPlots> blocks(rows);
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
   std::optional<double> prevClose;
   RowBits values;
-  std::size_t held = 0;
   for (std::size_t i = feed.length(); i != 0; --i) {
     const Candle& c = candles.next();
     readAheadOf(c);
     calculator_->add(SqueezeMomentumInput{c.close(), c.high(), true, c.low(), c.open(), prevClose});
     prevClose = c.close();
-    rowOf[held] = static_cast<std::uint8_t>(rowOfNewest(true, values));
-    block[0][held] = values[0];
-    block[1][held] = values[1];
-    if (++held == kBlock) {
-      rows.addRows(rowOf.data(), held, cells);
-      held = 0;
-    }
+    const std::uint32_t row = rowOfNewest(true, values);
+    blocks.add(row, values);
   }
-  if (held != 0) rows.addRows(rowOf.data(), held, cells);
+  blocks.flush();
   return true;
 }
 
