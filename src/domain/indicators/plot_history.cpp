@@ -1253,7 +1253,11 @@ void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
     return;
   }
   if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
-  if (!row.memberPlan.empty()) return;
+  if (row.memberPlan.size() > RowShortcut::kMaxMembers) return;
+  for (const MemberWrite& w : row.memberPlan) {
+    // A family curve's members go per slot once it is dense.
+    if (!curves_[w.curve].dense || w.cell > UINT16_MAX || w.numberAt > UINT16_MAX) return;
+  }
   if (row.columnPlan.size() + row.styledPlan.size() + row.dataCount > RowShortcut::kMaxColumns) return;
   std::array<ColumnWrite, RowShortcut::kMaxColumns> columns{};
   std::array<StyledWrite, RowShortcut::kMaxColumns> styled{};
@@ -1303,7 +1307,41 @@ void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
   out.recordCurve = record ? out.dataCurves[0] : kNoCurve;
   out.absentCells = absent;
   out.data = data;
+  out.members = static_cast<std::uint16_t>(row.memberPlan.size());
+  for (std::size_t m = 0; m < row.memberPlan.size(); ++m) {
+    const MemberWrite& w = row.memberPlan[m];
+    out.memberCurves[m] = w.curve;
+    out.memberCells[m] = static_cast<std::uint16_t>(w.cell);
+    out.memberNumbers[m] = static_cast<std::uint16_t>(w.numberAt);
+  }
   out.epoch = columnsEpoch_.value;
+}
+
+bool PlotHistory::lastMembersHold(const RowShortcut& s, const std::uint64_t* values,
+                                  std::array<std::uint32_t, RowShortcut::kMaxMembers>& members) const {
+  for (std::size_t m = 0; m < s.members; ++m) {
+    const Curve& c = curves_[s.memberCurves[m]];
+    const std::uint32_t member = families_[c.family].last;
+    // An absent number compares unequal, as in `appendMember`.
+    if (member == kNoMember ||
+        std::bit_cast<double>(values[s.memberNumbers[m]]) != static_cast<double>(members_[member].number)) {
+      return false;
+    }
+    // `putMember` would clear the candle's data, or give the curve its column of styles.
+    if (!c.data.empty() || (members_[member].style != 0 && c.styleOf.empty())) return false;
+    members[m] = member;
+  }
+  return true;
+}
+
+void PlotHistory::writeLastMembers(const RowShortcut& s, std::size_t slot, const std::uint64_t* values,
+                                   const std::array<std::uint32_t, RowShortcut::kMaxMembers>& members) {
+  for (std::size_t m = 0; m < s.members; ++m) {
+    Curve& c = curves_[s.memberCurves[m]];
+    c.memberOf[slot] = members[m];
+    c.values[slot] = values[s.memberCells[m]];
+    if (!c.styleOf.empty()) c.styleOf[slot] = members_[members[m]].style;
+  }
 }
 
 PlotHistory::DataColumn& PlotHistory::dataColumnFor(CurveId curve, const PlotData& first) {
@@ -1340,7 +1378,7 @@ bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, cons
 }
 
 bool PlotHistory::appendRunValues(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells) {
-  if (!(columnsEpoch_ == s.epoch) || count > capacity_ - length_) return false;
+  if (!(columnsEpoch_ == s.epoch) || count > capacity_ - length_ || s.members != 0) return false;
   for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
     const std::uint64_t* v = cells[std::countr_zero(m)];
     if (v != nullptr && std::any_of(v, v + count, [](std::uint64_t b) { return b != kAbsentBits; })) return false;
@@ -1438,7 +1476,7 @@ bool PlotHistory::appendRowsThrough(const RowShortcut* rows, std::size_t rowCoun
     const auto r = static_cast<std::size_t>(std::countr_zero(m));
     const RowShortcut& s = rows[r];
     if (!(columnsEpoch_ == s.epoch) || s.columns != a.columns || s.styled != a.styled ||
-        s.absentCells != a.absentCells || s.recordCurve != kNoCurve) {
+        s.absentCells != a.absentCells || s.recordCurve != kNoCurve || s.members != 0) {
       return false;
     }
     for (std::uint32_t k = 0; k < end; ++k) {

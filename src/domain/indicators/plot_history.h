@@ -226,6 +226,13 @@ class PlotHistory {
     // values go through the columns above).
     std::uint16_t data = 0;
     std::array<CurveId, kMaxData> dataCurves{};
+    // The row's family plots, each written to the member its number names; the shortcut holds for
+    // a candle whose member is the one its family met last (a target held over many candles).
+    static constexpr std::size_t kMaxMembers = 2;
+    std::uint16_t members = 0;
+    std::array<CurveId, kMaxMembers> memberCurves{};
+    std::array<std::uint16_t, kMaxMembers> memberCells{};
+    std::array<std::uint16_t, kMaxMembers> memberNumbers{};  // the positions of their numbers
   };
   // Fills `out` for `row` when its candles can be appended through it (its plan made first); sets
   // `out.triedAt` in any case.
@@ -1117,6 +1124,8 @@ class PlotHistory {
     for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
       if (values[std::countr_zero(m)] != kAbsentBits) return false;
     }
+    std::array<std::uint32_t, RowShortcut::kMaxMembers> members;
+    if (s.members != 0 && !lastMembersHold(s, values, members)) return false;
     const auto slot = static_cast<std::size_t>(head_ + 1);
     head_ = static_cast<std::int64_t>(slot);
     ++newestSerial_;
@@ -1129,8 +1138,15 @@ class PlotHistory {
       s.values[k][slot] = values[s.cells[k]];
       s.styles[k][slot] = s.style[k];
     }
+    if (s.members != 0) writeLastMembers(s, slot, values, members);
     return true;
   }
+  // For a shortcut with family plots: true, with each plot's member in `members`, when every one
+  // names the member its family met last and can be written as `putMember` would, without data.
+  bool lastMembersHold(const RowShortcut& s, const std::uint64_t* values,
+                       std::array<std::uint32_t, RowShortcut::kMaxMembers>& members) const;
+  void writeLastMembers(const RowShortcut& s, std::size_t slot, const std::uint64_t* values,
+                        const std::array<std::uint32_t, RowShortcut::kMaxMembers>& members);
   // The values of `count` candles through `s`, as `appendRunThrough` without their data.
   bool appendRunValues(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells);
   // The data column of `curve`, made for `first` when the curve has none yet.

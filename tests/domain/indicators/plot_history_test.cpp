@@ -1526,6 +1526,77 @@ TEST(PlotHistory, AFamilysMembersReadAsTheSameListsStoredApart) {
   EXPECT_THROW(history.reserveMembers(family + 1, 4), ArgumentError) << "no such family";
 }
 
+// Rows with two families' plots appended through shortcuts (a candle holding the members its
+// families met last) read exactly as the same candles added one by one: members held over runs of
+// candles, new numbers between them, members with styles of their own, absent values, a row
+// without members between, a ring that wraps.
+TEST(PlotHistory, FamilyRowsAppendedThroughShortcutsReadAsAddedOneByOne) {
+  PlotLine buy(SharedText("Buy "), std::nullopt, colors::green);
+  PlotLine sell(SharedText("Sell "), std::nullopt, colors::red);
+  const PlotLine main("Main", std::nullopt, colors::white);
+  const std::vector<PlotList> rows{{buy, sell, main}, {buy, main}, {main}};
+  const auto memberOf = [](const PlotLine& base, int number) {
+    PlotLine line = base;
+    line.title = SharedText(std::string(base.title.view()) + std::to_string(number));
+    if (number % 4 == 3) line.strokeWidth = 3.0;  // a style of its own
+    return Plot(std::move(line));
+  };
+  for (const std::size_t capacity : {std::size_t{300}, std::size_t{5000}}) {
+    SCOPED_TRACE(capacity);
+    PlotHistory one(capacity);
+    PlotHistory fast(capacity);
+    std::array<PlotHistory::FamilyId, 2> oneFamilies{one.familyFor(buy), one.familyFor(sell)};
+    std::array<PlotHistory::FamilyId, 2> fastFamilies{fast.familyFor(buy), fast.familyFor(sell)};
+    std::vector<PlotHistory::RowId> oneIds;
+    std::vector<PlotHistory::RowId> fastIds;
+    for (const PlotList& r : rows) {
+      oneIds.push_back(one.rowFor(r));
+      fastIds.push_back(fast.rowFor(r));
+    }
+    std::array<PlotHistory::RowShortcut, 3> shortcuts{};
+    std::array<int, 2> added{-1, -1};
+    int through = 0;
+    for (int n = 0; n < 3000; ++n) {
+      const std::size_t r = n % 61 > 55 ? 2 : (n % 23 > 17 ? 1 : 0);
+      const std::array<int, 2> numbers{n / 37, 1000 + n / 53};
+      for (std::size_t f = 0; f < (r == 0 ? 2U : r == 1 ? 1U : 0U); ++f) {
+        if (numbers[f] == added[f]) continue;
+        // Members are added before a row names them, as a kind adds its targets.
+        const PlotLine& base = f == 0 ? buy : sell;
+        if (one.memberOf(oneFamilies[f], numbers[f]) == PlotHistory::kNoCurve) {
+          one.addMember(oneFamilies[f], numbers[f], memberOf(base, numbers[f]));
+          fast.addMember(fastFamilies[f], numbers[f], memberOf(base, numbers[f]));
+        }
+        added[f] = numbers[f];
+      }
+      std::vector<std::uint64_t> values;
+      const double v = 100.0 + n * 0.25;
+      if (r == 0) {
+        values = {PlotHistory::bitsOf(n % 29 == 4 ? std::nullopt : std::optional<double>(v)), PlotHistory::bitsOf(v + 1),
+                  PlotHistory::bitsOf(v + 2), PlotHistory::bitsOf(numbers[0] * 1.0), PlotHistory::bitsOf(numbers[1] * 1.0)};
+      } else if (r == 1) {
+        values = {PlotHistory::bitsOf(v), PlotHistory::bitsOf(v + 2), PlotHistory::bitsOf(numbers[0] * 1.0)};
+      } else {
+        values = {PlotHistory::bitsOf(v + 2)};
+      }
+      one.addRow(oneIds[r], values);
+      if (!fast.shortcutTried(shortcuts[r])) fast.shortcutFor(fastIds[r], shortcuts[r]);
+      if (fast.appendThrough(shortcuts[r], values.data())) {
+        ++through;
+      } else {
+        fast.addRow(fastIds[r], values);
+      }
+    }
+    // A full ring takes no shortcut: most candles before it fills do.
+    EXPECT_GT(through, static_cast<int>(std::min<std::size_t>(capacity, 3000)) * 2 / 3)
+        << "most candles go through the shortcuts";
+    ASSERT_EQ(fast.length(), one.length());
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(one.length()); ++k) {
+      expectSameList(one[k], fast[k], "index " + std::to_string(k));
+    }
+  }
+}
+
 // A curve whose candles carry the same object in runs (a structure that changes now and then) reads
 // each candle's own object back through appends, ring wraps, live replacements and corrections,
 // and lets go of an object once no candle holds it.

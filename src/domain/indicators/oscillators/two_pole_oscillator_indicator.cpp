@@ -181,7 +181,7 @@ void TwoPoleOscillatorIndicator::addCandle(const Candle& c, bool isNewCandle, Pl
   osc.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
   const std::optional<double> twoP = osc.twoP();
   if (!twoP) {
-    out.use(0);
+    out.use(kRowKeys);
     return;
   }
   const std::optional<double> twoPP = osc.twoPP();
@@ -237,7 +237,7 @@ void TwoPoleOscillatorIndicator::addCandle(const Candle& c, bool isNewCandle, Pl
       out.setValue(at++, id);
     }
   }
-  out.use(1 + key);
+  out.use(key);
 }
 
 bool TwoPoleOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
@@ -273,8 +273,8 @@ bool TwoPoleOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowW
 }
 
 PlotList TwoPoleOscillatorIndicator::rowPlots(std::uint32_t row) const {
-  if (row == 0 || row > kRowKeys) return {};
-  const std::uint32_t key = row - 1;
+  if (row >= kRowKeys) return {};
+  const std::uint32_t key = row;
   const auto marked = [key](std::uint32_t mark) { return (key & mark) != 0; };
   PlotList plots;
   plots.reserve(12);

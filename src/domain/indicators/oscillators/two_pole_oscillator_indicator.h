@@ -53,8 +53,9 @@ class TwoPoleOscillatorIndicator final
   TwoPoleOscillatorIndicator(const TwoPoleOscillatorIndicator&) = default;
   static const Bindings& inputBindings();
 
-  // A candle's list is fixed by which targets it has and which marks it draws: a row per such key
-  // (row 0 is the empty list before the line has a value). The target lines are the members of two
+  // A candle's list is fixed by which targets it has and which marks it draws: a row per such key,
+  // numbered as the key, and row kRowKeys the empty list before the line has a value (the rows of
+  // most candles come first, where the history writes them straight into their columns). The target lines are the members of two
   // families of numbered curves in the history, so a new number makes no row.
   static constexpr int kNoTarget = -1;
   static constexpr std::uint32_t kRowKeys = 4 * 32;
