@@ -18,6 +18,7 @@
 // Concrete calculators are final and copyable: a copy (or `clone`) owns copies of every ring.
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -146,5 +147,16 @@ using HighLowCloseCalculation = RollingCalculation<HighLowCloseInput>;
 constexpr int clampLength(int length) { return length < 1 ? 1 : length; }
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+namespace rolling_detail {
+
+// `taken ? a : b` worked out on the bits, which compilers keep as a select: on a test that is a
+// coin toss on prices (a band kept or moved, a new low or not), a branch mispredicts every other bar.
+inline double selectBits(bool taken, double a, double b) {
+  const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(taken);
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) | (std::bit_cast<std::uint64_t>(b) & ~mask));
+}
+
+}  // namespace rolling_detail
 
 }  // namespace zedevid

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "domain/indicators/rolling/rolling_calculation.h"
+
 namespace zedevid {
 
 namespace {
@@ -99,6 +101,22 @@ const RollingMsbOb::Block& RollingMsbOb::filtered(std::size_t asker, std::int64_
   return w.found;
 }
 
+namespace {
+
+// std::lower_bound over sorted serials, with selects in place of its branches: where the search
+// ends is a coin toss on prices.
+const std::int64_t* firstNotBelow(const std::int64_t* base, std::size_t length, std::int64_t v) {
+  if (length == 0) return base;
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    base += base[half - 1] < v ? half : 0;
+    length -= half;
+  }
+  return base + (*base < v ? 1 : 0);
+}
+
+}  // namespace
+
 void RollingMsbOb::searchFiltered(std::int64_t from, std::int64_t to, bool bearish, Block& out) const {
   // The walk's last candle of the direction: the newest of the span walking forward, the oldest
   // walking back; the serials of each direction are kept in order, so a search finds it.
@@ -108,13 +126,14 @@ void RollingMsbOb::searchFiltered(std::int64_t from, std::int64_t to, bool beari
   std::int64_t s = 0;
   const Kept* k = nullptr;
   if (to >= from) {
-    const auto it = std::upper_bound(serials.begin(), serials.end(), hi);
+    // The first above `hi`: serials are far below the largest integer.
+    const auto it = firstNotBelow(serials.begin(), serials.size(), hi + 1);
     if (it != serials.begin() && *(it - 1) >= lo) {
       s = *(it - 1);
       k = keptAt(s);
     }
   } else {
-    const auto it = std::lower_bound(serials.begin(), serials.end(), lo);
+    const auto it = firstNotBelow(serials.begin(), serials.size(), lo);
     if (it != serials.end() && *it <= hi) {
       s = *it;
       k = keptAt(s);
@@ -152,16 +171,19 @@ void RollingMsbOb::boundCloses() {
 void RollingMsbOb::trimKept() {
   // Everything a later scan can reach: the swings in use (and their widening), the newest swings
   // and trackers that become swings, and the swing serials the histories still hold.
+  // Two at a time, which stays a select where a list of them loops with a branch per value.
   std::int64_t oldest = std::min(highSerials_[1], lowSerials_[1]) - config_.zigzagLen;
-  oldest = std::min({oldest, highSerials_[0], lowSerials_[0], trackedLowSerial_, trackedHighSerial_});
-  oldest = std::min({oldest, l0History_.smallest(), h0History_.smallest()});
-  while (!kept_.empty() && keptBase_ < oldest) {
-    kept_.popFront();
-    ++keptBase_;
+  oldest = std::min(std::min(oldest, highSerials_[0]), std::min(lowSerials_[0], trackedLowSerial_));
+  oldest = std::min(std::min(oldest, trackedHighSerial_), std::min(l0History_.smallest(), h0History_.smallest()));
+  if (keptBase_ < oldest) {
+    const auto dropped = std::min(static_cast<std::size_t>(oldest - keptBase_), kept_.size());
+    kept_.popFront(dropped);
+    keptBase_ += static_cast<std::int64_t>(dropped);
   }
-  for (FrontQueue<std::int64_t>* serials : {&upSerials_, &downSerials_}) {
-    while (!serials->empty() && serials->front() < keptBase_) serials->popFront();
-  }
+  const std::int64_t base = keptBase_;
+  const auto before = [base](std::int64_t serial) { return serial < base; };
+  upSerials_.popFrontWhile(before);
+  downSerials_.popFrontWhile(before);
 }
 
 void RollingMsbOb::calculate(std::int64_t index, const CandlesFeed& feed, bool isNewCandle) {
@@ -191,7 +213,8 @@ void RollingMsbOb::step(const Candle& candle, std::int64_t oldestSerial) {
   oldestSerial_ = oldestSerial;
   ++version_;
   if (kept_.empty()) keptBase_ = p;
-  const auto direction = static_cast<signed char>(candle.open() < close ? 1 : (candle.open() > close ? -1 : 0));
+  // As selects: the candles' directions come in random order, and a branch on them mispredicts.
+  const auto direction = static_cast<signed char>(int{candle.open() < close} - int{candle.open() > close});
   kept_.push(Kept{high, low, direction});
   upSerials_.pushIf(p, direction == 1);
   downSerials_.pushIf(p, direction == -1);
@@ -212,14 +235,13 @@ void RollingMsbOb::step(const Candle& candle, std::int64_t oldestSerial) {
     newTrend = 1;
   }
 
-  if (previousToUp_ || low <= trackedLow_) {
-    trackedLow_ = low;
-    trackedLowSerial_ = p;
-  }
-  if (previousToDown_ || high >= trackedHigh_) {
-    trackedHigh_ = high;
-    trackedHighSerial_ = p;
-  }
+  // Selects, as the direction above.
+  const bool lowTaken = previousToUp_ | (low <= trackedLow_);
+  trackedLow_ = rolling_detail::selectBits(lowTaken, low, trackedLow_);
+  trackedLowSerial_ = lowTaken ? p : trackedLowSerial_;
+  const bool highTaken = previousToDown_ | (high >= trackedHigh_);
+  trackedHigh_ = rolling_detail::selectBits(highTaken, high, trackedHigh_);
+  trackedHighSerial_ = highTaken ? p : trackedHighSerial_;
   if (newTrend != trend_) {
     if (newTrend == -1) {
       highPoints_[1] = highPoints_[0];

@@ -117,6 +117,15 @@ class RollingMsbOb {
       end_ += take ? 1 : 0;
     }
     void popFront() { ++head_; }
+    // Drops the first `n` (at most `size()`).
+    void popFront(std::size_t n) { head_ += n; }
+    // Drops the front while `drop(front)` holds. The first test is a select: most candles drop
+    // none or one, in an order a branch cannot foresee.
+    template <typename Drop>
+    void popFrontWhile(Drop drop) {
+      head_ += !empty() && drop(front()) ? 1 : 0;
+      while (!empty() && drop(front())) ++head_;
+    }
     void clear() { head_ = end_ = 0; }
 
    private:
