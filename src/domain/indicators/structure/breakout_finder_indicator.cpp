@@ -47,6 +47,8 @@ void RollingBreakoutFinder::BandExtreme::push(std::int64_t serial, double value)
   // One more than the window holds: a full ring never drops a candidate the window still needs.
   if (ring_.empty()) ring_.resize(kBandCandles + 1);
   // A newer value at least as extreme outlasts the older ones and wins ties with them.
+  // The first drop as a select: whether a price beats the one before is a coin toss.
+  size_ -= size_ > 0 && !beats(at(size_ - 1).value, value) ? 1 : 0;
   while (size_ > 0 && !beats(at(size_ - 1).value, value)) --size_;
   if (size_ == ring_.size()) {
     head_ = head_ + 1 == ring_.size() ? 0 : head_ + 1;
@@ -157,20 +159,27 @@ void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& fee
     bool pivotHigh = true, pivotLow = true;
     const std::int64_t end = std::min(index + 2 * prd + 1, length);
     auto candles = feed.readFromOldest(end - 1);
-    // Oldest first: positions end - 1 down to index.
-    for (std::int64_t k = end - 1; k >= index; --k) {
+    const auto pivotTest = [&](const Candle& c) {
+      pivotHigh &= !(c.high() > ch);
+      pivotLow &= !(c.low() < cl);
+    };
+    // Read oldest first, a tie goes to the newer candle, as the newest-first scan keeps it.
+    const auto recent = [&](const Candle& c) {
+      recentHigh = c.high() >= recentHigh ? c.high() : recentHigh;
+      recentLow = c.low() <= recentLow ? c.low() : recentLow;
+    };
+    // Oldest first: positions end - 1 down to index, in the stretches each test takes (a test per
+    // position would mispredict where a stretch ends).
+    std::int64_t k = end - 1;
+    for (; k > candidate; --k) pivotTest(candles.next());
+    const Candle& atCandidate = candles.next();
+    if (candidate > index) recent(atCandidate);
+    for (--k; k > index; --k) {
       const Candle& c = candles.next();
-      const double h = c.high(), l = c.low();
-      if (k != candidate) {
-        pivotHigh &= !(h > ch);
-        pivotLow &= !(l < cl);
-      }
-      // Read oldest first, a tie goes to the newer candle, as the newest-first scan keeps it.
-      if (k > index && k <= index + prd) {
-        recentHigh = h >= recentHigh ? h : recentHigh;
-        recentLow = l <= recentLow ? l : recentLow;
-      }
+      pivotTest(c);
+      recent(c);
     }
+    if (candidate > index) pivotTest(candles.next());
     const auto insert = [&](std::vector<double>& values, std::vector<std::int64_t>& serials, double v) {
       values.insert(values.begin(), v);
       serials.insert(serials.begin(), p - prd);
@@ -192,7 +201,9 @@ void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& fee
     recentHigh = highest(index + 1, prd);
     recentLow = lowest(index + 1, prd);
   }
-  if (highValues_.size() >= mintest && close > open && close > recentHigh) {
+  // The tests worked out rather than short-circuited: a close above its open is a coin toss, a
+  // close above the recent highs is not.
+  if ((highValues_.size() >= mintest) & (close > open) & (close > recentHigh)) {
     double top = highValues_[0];
     std::size_t last = 0;
     for (std::size_t k = 0; k < highValues_.size(); ++k) {
@@ -222,7 +233,7 @@ void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& fee
       }
     }
   }
-  if (lowValues_.size() >= mintest && close < open && close < recentLow) {
+  if ((lowValues_.size() >= mintest) & (close < open) & (close < recentLow)) {
     double bottom = lowValues_[0];
     std::size_t last = 0;
     for (std::size_t k = 0; k < lowValues_.size(); ++k) {
