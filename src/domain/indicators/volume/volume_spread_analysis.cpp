@@ -114,81 +114,92 @@ Neighbours neighboursAt(const CandlesFeed& feed, std::int64_t index) {
                    spreadClass(c.body(), atr, ratioHighSpread, ratioLowSpread), range > atr, c.body() > atr};
 }
 
+// The index of the first of `holds` that is not 0, or -1 (the tests are bools joined by `&`, so ints). The judgements' tests are coin tosses on
+// prices: each is worked out rather than short-circuited, and the first that holds is picked by
+// selects from the last up, where a chain of branches would mispredict on about every candle.
+template <std::size_t N>
+[[gnu::always_inline]] inline int firstHolding(const std::array<bool, N>& holds) {
+  int k = -1;
+  for (std::size_t i = N; i-- > 0;) {
+    // A mask rather than `?:`, which the compiler turns back into a branch here.
+    const int mask = -static_cast<int>(holds[i]);
+    k = (k & ~mask) | (static_cast<int>(i) & mask);
+  }
+  return k;
+}
+
+// Every test worked out, as `&` of them: none is skipped by the ones before it.
+template <typename... Tests>
+[[gnu::always_inline]] inline bool allOf(Tests... tests) {
+  return (static_cast<int>(tests) & ...) != 0;
+}
+
+template <typename T, std::size_t N>
+[[gnu::always_inline]] inline std::optional<T> firstOf(const std::array<bool, N>& holds, const std::array<T, N>& values) {
+  const int k = firstHolding(holds);
+  return k < 0 ? std::nullopt : std::optional<T>(values[static_cast<std::size_t>(k)]);
+}
+
 [[gnu::always_inline]] inline std::optional<PinBar> pinBarOf(const Neighbours& n) {
   if (!n.hasC1) return std::nullopt;
   const Shape& c0 = n.c0;
   const Shape& c1 = n.c1;
-  if (c1.bullish() && c1.body() > c0.body() && c0.upperWick() > 0.5 * c0.body() &&
-      c0.upperWick() > 2 * c0.lowerWick()) {
-    return PinBar::bearish;
-  }
-  if (c1.bearish() && c1.body() > c0.body() && c0.lowerWick() > 0.5 * c0.body() &&
-      c0.lowerWick() > 2 * c0.upperWick()) {
-    return PinBar::bullish;
-  }
-  return std::nullopt;
+  const std::array<bool, 2> holds{
+      allOf(c1.bullish(), c1.body() > c0.body(), c0.upperWick() > 0.5 * c0.body(), c0.upperWick() > 2 * c0.lowerWick()),
+      allOf(c1.bearish(), c1.body() > c0.body(), c0.lowerWick() > 0.5 * c0.body(), c0.lowerWick() > 2 * c0.upperWick())};
+  return firstOf(holds, std::array<PinBar, 2>{PinBar::bearish, PinBar::bullish});
 }
 
-[[gnu::always_inline]] inline std::optional<SignOfStrength> strengthOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
-                                         const SpreadMap& s, WyckoffVolume vc) {
-  if (!n.hasC2) return std::nullopt;
+// The sign's value, or -1 for none: the tests are listed in the order of the signs.
+[[gnu::always_inline]] inline int strengthOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
+                                             const SpreadMap& s, WyckoffVolume vc) {
+  if (!n.hasC2) return -1;
   const Shape& c0 = n.c0;
   const Shape& c1 = n.c1;
   const Shape& c2 = n.c2;
-  const bool r = c0.volume < c1.volume && c0.volume < c2.volume;
+  const bool r = allOf(c0.volume < c1.volume, c0.volume < c2.volume);
   const bool lowBody = s.openClose == Spread::low;
-  const bool q = !c0.bearish() && c0.upperWick() > c0.lowerWick() && lowBody;
+  const bool q = allOf(!c0.bearish(), c0.upperWick() > c0.lowerWick(), lowBody);
   const bool bullishPin = pin == PinBar::bullish;
   using S = SignOfStrength;
-  if (bullishPin && lowBody && s.highLow == Spread::high && vc == WyckoffVolume::ultraHigh) return S::downThrust;
-  if (c0.bearish() && s.openClose == Spread::high && c0.lowerShare() > 0.2 &&
-      (vc == WyckoffVolume::high || aboveAverage)) {
-    return S::sellingClimax;
-  }
-  if (c0.bearish() && c0.body() > c1.body() && c0.volume < c1.volume && aboveAverage) {
-    return S::bearishEffortInferiorBearishResult;
-  }
-  if (c0.bearish() && c1.bearish() && c0.lowerShare() > 0.2 && c0.body() < c1.body() && c0.volume > c1.volume &&
-      aboveAverage) {
-    return S::bearishEffortSuperiorBearishResult;
-  }
-  if (lowBody && c0.lowerShare() > 0.2 && r) return S::noSupplyBar;
-  if (bullishPin && lowBody && c0.body() < c1.body() && r) return S::pseudoDownThrust;
-  if (q && r) return S::pseudoInverseDownThrust;
-  if (q && (vc == WyckoffVolume::ultraHigh || aboveAverage)) return S::inverseDownThrust;
-  if (c0.bullish() && c1.body() > c2.body() && c1.volume > c2.volume) return S::failedEffortSellingClimax;
-  return std::nullopt;
+  const std::array<bool, 9> holds{
+      allOf(bullishPin, lowBody, s.highLow == Spread::high, vc == WyckoffVolume::ultraHigh),
+      allOf(c0.bearish(), s.openClose == Spread::high, c0.lowerShare() > 0.2, (vc == WyckoffVolume::high) | aboveAverage),
+      allOf(c0.bearish(), c0.body() > c1.body(), c0.volume < c1.volume, aboveAverage),
+      allOf(c0.bearish(), c1.bearish(), c0.lowerShare() > 0.2, c0.body() < c1.body(), c0.volume > c1.volume, aboveAverage),
+      allOf(lowBody, c0.lowerShare() > 0.2, r),
+      allOf(bullishPin, lowBody, c0.body() < c1.body(), r),
+      allOf(q, r),
+      allOf(q, (vc == WyckoffVolume::ultraHigh) | aboveAverage),
+      allOf(c0.bullish(), c1.body() > c2.body(), c1.volume > c2.volume)};
+  static_assert(static_cast<int>(S::downThrust) == 0 && static_cast<int>(S::failedEffortSellingClimax) == 8);
+  return firstHolding(holds);
 }
 
-[[gnu::always_inline]] inline std::optional<SignOfWeakness> weaknessOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
-                                         const SpreadMap& s, WyckoffVolume vc) {
-  if (!n.hasC2) return std::nullopt;
+// As `strengthOf`.
+[[gnu::always_inline]] inline int weaknessOf(bool aboveAverage, const Neighbours& n, std::optional<PinBar> pin,
+                                             const SpreadMap& s, WyckoffVolume vc) {
+  if (!n.hasC2) return -1;
   const Shape& c0 = n.c0;
   const Shape& c1 = n.c1;
   const Shape& c2 = n.c2;
-  const bool r = c0.volume < c1.volume && c0.volume < c2.volume;
+  const bool r = allOf(c0.volume < c1.volume, c0.volume < c2.volume);
   const bool lowBody = s.openClose == Spread::low;
-  const bool q = !c0.bullish() && c0.lowerWick() > c0.upperWick() && lowBody;
+  const bool q = allOf(!c0.bullish(), c0.lowerWick() > c0.upperWick(), lowBody);
   const bool bearishPin = pin == PinBar::bearish;
   using W = SignOfWeakness;
-  if (bearishPin && lowBody && s.highLow == Spread::high && vc == WyckoffVolume::ultraHigh) return W::upThrust;
-  if (c0.bullish() && s.openClose == Spread::high && c0.upperShare() > 0.2 &&
-      (vc == WyckoffVolume::high || aboveAverage)) {
-    return W::buyingClimax;
-  }
-  if (c0.bullish() && c0.body() > c1.body() && c0.volume < c1.volume && aboveAverage) {
-    return W::bullishEffortInferiorBullishResult;
-  }
-  if (c0.bullish() && c1.bullish() && c0.upperShare() > 0.2 && c0.body() < c1.body() && c0.volume > c1.volume &&
-      aboveAverage) {
-    return W::bullishEffortSuperiorBullishResult;
-  }
-  if (c0.bullish() && lowBody && c0.upperShare() > 0.2 && r) return W::noDemandBar;
-  if (bearishPin && lowBody && c0.body() < c1.body() && r) return W::pseudoUpThrust;
-  if (q && r) return W::pseudoInverseUpThrust;
-  if (q && (vc == WyckoffVolume::ultraHigh || aboveAverage)) return W::inverseUpThrust;
-  if (c0.bearish() && c1.body() > c2.body() && c1.volume > c2.volume) return W::failedEffortBuyingClimax;
-  return std::nullopt;
+  const std::array<bool, 9> holds{
+      allOf(bearishPin, lowBody, s.highLow == Spread::high, vc == WyckoffVolume::ultraHigh),
+      allOf(c0.bullish(), s.openClose == Spread::high, c0.upperShare() > 0.2, (vc == WyckoffVolume::high) | aboveAverage),
+      allOf(c0.bullish(), c0.body() > c1.body(), c0.volume < c1.volume, aboveAverage),
+      allOf(c0.bullish(), c1.bullish(), c0.upperShare() > 0.2, c0.body() < c1.body(), c0.volume > c1.volume, aboveAverage),
+      allOf(c0.bullish(), lowBody, c0.upperShare() > 0.2, r),
+      allOf(bearishPin, lowBody, c0.body() < c1.body(), r),
+      allOf(q, r),
+      allOf(q, (vc == WyckoffVolume::ultraHigh) | aboveAverage),
+      allOf(c0.bearish(), c1.body() > c2.body(), c1.volume > c2.volume)};
+  static_assert(static_cast<int>(W::upThrust) == 0 && static_cast<int>(W::failedEffortBuyingClimax) == 8);
+  return firstHolding(holds);
 }
 
 }  // namespace
@@ -205,13 +216,15 @@ std::optional<PinBar> VolumeSpreadAnalysis::pinBar(const CandlesFeed& feed, std:
 std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrength(bool aboveAverage, const CandlesFeed& feed,
                                                                    std::int64_t index, std::optional<PinBar> pin,
                                                                    const SpreadMap& s, WyckoffVolume vc) {
-  return strengthOf(aboveAverage, neighboursAt(feed, index), pin, s, vc);
+  const int k = strengthOf(aboveAverage, neighboursAt(feed, index), pin, s, vc);
+  return k < 0 ? std::nullopt : std::optional<SignOfStrength>(static_cast<SignOfStrength>(k));
 }
 
 std::optional<SignOfWeakness> VolumeSpreadAnalysis::signOfWeakness(bool aboveAverage, const CandlesFeed& feed,
                                                                    std::int64_t index, std::optional<PinBar> pin,
                                                                    const SpreadMap& s, WyckoffVolume vc) {
-  return weaknessOf(aboveAverage, neighboursAt(feed, index), pin, s, vc);
+  const int k = weaknessOf(aboveAverage, neighboursAt(feed, index), pin, s, vc);
+  return k < 0 ? std::nullopt : std::optional<SignOfWeakness>(static_cast<SignOfWeakness>(k));
 }
 
 // ---- VolumeSpreadAnalysis ----
@@ -278,8 +291,8 @@ bool VolumeSpreadAnalysis::calculateRow(std::int64_t index, bool isNewCandle, co
   const auto weakness = weaknessOf(aboveAverage, n, pin, map, vc);
   out.set(1, {std::nullopt});
   CandleRecord record;
-  if (strength) record.strength = static_cast<std::int8_t>(*strength);
-  if (weakness) record.weakness = static_cast<std::int8_t>(*weakness);
+  record.strength = static_cast<std::int8_t>(strength);
+  record.weakness = static_cast<std::int8_t>(weakness);
   out.setData(0, candleData_.make(record, isNewCandle));
   return true;
 }
@@ -315,8 +328,8 @@ bool VolumeSpreadAnalysis::calculateRowsPass(const CandlesFeed& feed, RowWriter&
     const auto strength = strengthOf(aboveAverage, n, pin, map, vc);
     const auto weakness = weaknessOf(aboveAverage, n, pin, map, vc);
     CandleRecord record;
-    if (strength) record.strength = static_cast<std::int8_t>(*strength);
-    if (weakness) record.weakness = static_cast<std::int8_t>(*weakness);
+    record.strength = static_cast<std::int8_t>(strength);
+    record.weakness = static_cast<std::int8_t>(weakness);
     const std::size_t shape = record.shape();
     if (!asked[shape]) [[unlikely]] {
       maps[shape] = candleData_.make(record, true);

@@ -58,6 +58,8 @@ TEST(VolumeSpreadAnalysis, SignsOfHandMadeSequences) {
       // A wide bearish body closing off its low on above-average volume.
       {"selling climax", 20, {quiet20, quiet20, {20, 20, 7, 10, 300}}, S::sellingClimax, std::nullopt},
       {"buying climax", 20, {quiet20, quiet20, {20, 33, 20, 30, 300}}, std::nullopt, W::buyingClimax},
+      // No supply and a pseudo inverse down thrust both hold: the first in the list is the sign.
+      {"two signs", 10, {quiet10, quiet10, {10, 10.6, 9.8, 10.05, 50}}, S::noSupplyBar, W::noDemandBar},
       {"quiet", 10, {quiet10, quiet10, quiet10}, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
