@@ -1317,8 +1317,8 @@ void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
   out.epoch = columnsEpoch_.value;
 }
 
-bool PlotHistory::lastMembersHold(const RowShortcut& s, const std::uint64_t* values,
-                                  std::array<std::uint32_t, RowShortcut::kMaxMembers>& members) const {
+bool PlotHistory::appendMembersThrough(const RowShortcut& s, const std::uint64_t* values) {
+  std::array<std::uint32_t, RowShortcut::kMaxMembers> members{};
   for (std::size_t m = 0; m < s.members; ++m) {
     const Curve& c = curves_[s.memberCurves[m]];
     const std::uint32_t member = families_[c.family].last;
@@ -1331,17 +1331,14 @@ bool PlotHistory::lastMembersHold(const RowShortcut& s, const std::uint64_t* val
     if (!c.data.empty() || (members_[member].style != 0 && c.styleOf.empty())) return false;
     members[m] = member;
   }
-  return true;
-}
-
-void PlotHistory::writeLastMembers(const RowShortcut& s, std::size_t slot, const std::uint64_t* values,
-                                   const std::array<std::uint32_t, RowShortcut::kMaxMembers>& members) {
+  const std::size_t slot = appendColumnsThrough(s, values);
   for (std::size_t m = 0; m < s.members; ++m) {
     Curve& c = curves_[s.memberCurves[m]];
     c.memberOf[slot] = members[m];
     c.values[slot] = values[s.memberCells[m]];
     if (!c.styleOf.empty()) c.styleOf[slot] = members_[members[m]].style;
   }
+  return true;
 }
 
 PlotHistory::DataColumn& PlotHistory::dataColumnFor(CurveId curve, const PlotData& first) {

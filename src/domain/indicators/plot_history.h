@@ -1124,8 +1124,12 @@ class PlotHistory {
     for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
       if (values[std::countr_zero(m)] != kAbsentBits) return false;
     }
-    std::array<std::uint32_t, RowShortcut::kMaxMembers> members;
-    if (s.members != 0 && !lastMembersHold(s, values, members)) return false;
+    if (s.members != 0) return appendMembersThrough(s, values);
+    appendColumnsThrough(s, values);
+    return true;
+  }
+  // Takes the next slot for a candle of `s` and writes the shortcut's columns there; the slot.
+  std::size_t appendColumnsThrough(const RowShortcut& s, const std::uint64_t* values) {
     const auto slot = static_cast<std::size_t>(head_ + 1);
     head_ = static_cast<std::int64_t>(slot);
     ++newestSerial_;
@@ -1138,15 +1142,12 @@ class PlotHistory {
       s.values[k][slot] = values[s.cells[k]];
       s.styles[k][slot] = s.style[k];
     }
-    if (s.members != 0) writeLastMembers(s, slot, values, members);
-    return true;
+    return slot;
   }
-  // For a shortcut with family plots: true, with each plot's member in `members`, when every one
-  // names the member its family met last and can be written as `putMember` would, without data.
-  bool lastMembersHold(const RowShortcut& s, const std::uint64_t* values,
-                       std::array<std::uint32_t, RowShortcut::kMaxMembers>& members) const;
-  void writeLastMembers(const RowShortcut& s, std::size_t slot, const std::uint64_t* values,
-                        const std::array<std::uint32_t, RowShortcut::kMaxMembers>& members);
+  // `appendValuesThrough` for a shortcut with family plots (out of line, which keeps the plain
+  // rows' path as it was): it holds when every such plot names the member its family met last and
+  // can be written as `putMember` would, without data.
+  bool appendMembersThrough(const RowShortcut& s, const std::uint64_t* values);
   // The values of `count` candles through `s`, as `appendRunThrough` without their data.
   bool appendRunValues(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells);
   // The data column of `curve`, made for `first` when the curve has none yet.
