@@ -23,6 +23,20 @@ std::pair<double, double> shares(double a, double b) {
   return {a / sum, b / sum};
 }
 
+// The ratios of a candle from the four smoothers' readings (upper and lower wick, bullish and
+// bearish body): none before the period is full, or while a smoother has no value.
+std::optional<CandlesRatiosValue> ratiosOf(std::int64_t candles, int period, const RollingReading<double>& upper,
+                                           const RollingReading<double>& lower, const RollingReading<double>& bullish,
+                                           const RollingReading<double>& bearish) {
+  if (candles < period || !(upper.present && lower.present && bullish.present && bearish.present)) return std::nullopt;
+  CandlesRatiosValue v;
+  std::tie(v.upperWickRatio, v.lowerWickRatio) = shares(upper.value, lower.value);
+  std::tie(v.bullishBodyRatio, v.bearishBodyRatio) = shares(bullish.value, bearish.value);
+  return v;
+}
+
+RollingReading<double> readingOf(const std::optional<double>& v) { return {v.value_or(0.0), v.has_value()}; }
+
 }  // namespace
 
 RollingCandlesRatios::RollingCandlesRatios(int period, SmoothType smoothType)
@@ -50,13 +64,8 @@ void RollingCandlesRatios::add(const Candle& candle, bool isNewCandle) {
 
 std::optional<CandlesRatiosValue> RollingCandlesRatios::currentValue() const {
   if (candleCount_ < period_) return std::nullopt;
-  const auto u = upper_.currentValue(), l = lower_.currentValue();
-  const auto b = bullish_.currentValue(), s = bearish_.currentValue();
-  if (!u || !l || !b || !s) return std::nullopt;
-  CandlesRatiosValue v;
-  std::tie(v.upperWickRatio, v.lowerWickRatio) = shares(*u, *l);
-  std::tie(v.bullishBodyRatio, v.bearishBodyRatio) = shares(*b, *s);
-  return v;
+  return ratiosOf(candleCount_, period_, readingOf(upper_.currentValue()), readingOf(lower_.currentValue()),
+                  readingOf(bullish_.currentValue()), readingOf(bearish_.currentValue()));
 }
 
 void RollingCandlesRatios::addNewCandles(const Candle* const* candles, std::size_t count,
@@ -83,16 +92,7 @@ void RollingCandlesRatios::addNewCandles(const Candle* const* candles, std::size
     for (std::size_t i = 0; i < n; ++i) {
       committedCount_ = candleCount_;
       ++candleCount_;
-      std::optional<CandlesRatiosValue>& v = out[from + i];
-      v.reset();
-      if (candleCount_ < period_) continue;
-      if (!(readings[0][i].present && readings[1][i].present && readings[2][i].present && readings[3][i].present)) {
-        continue;
-      }
-      CandlesRatiosValue r;
-      std::tie(r.upperWickRatio, r.lowerWickRatio) = shares(readings[0][i].value, readings[1][i].value);
-      std::tie(r.bullishBodyRatio, r.bearishBodyRatio) = shares(readings[2][i].value, readings[3][i].value);
-      v = r;
+      out[from + i] = ratiosOf(candleCount_, period_, readings[0][i], readings[1][i], readings[2][i], readings[3][i]);
     }
   }
 }
