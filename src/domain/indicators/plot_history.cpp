@@ -1322,11 +1322,7 @@ bool PlotHistory::appendMembersThrough(const RowShortcut& s, const std::uint64_t
   for (std::size_t m = 0; m < s.members; ++m) {
     const Curve& c = curves_[s.memberCurves[m]];
     const std::uint32_t member = families_[c.family].last;
-    // An absent number compares unequal, as in `appendMember`.
-    if (member == kNoMember ||
-        std::bit_cast<double>(values[s.memberNumbers[m]]) != static_cast<double>(members_[member].number)) {
-      return false;
-    }
+    if (!isMember(member, values[s.memberNumbers[m]])) return false;
     // `putMember` would clear the candle's data, or give the curve its column of styles.
     if (!c.data.empty() || (members_[member].style != 0 && c.styleOf.empty())) return false;
     members[m] = member;
@@ -1591,8 +1587,8 @@ void PlotHistory::appendMember(const MemberWrite& w, std::size_t slot, const std
   Family& f = families_[c.family];
   const std::uint64_t numberBits = values[w.numberAt];
   std::uint32_t member = f.last;
-  // Most candles hold the member of the candle before (an absent number compares unequal).
-  if (member == kNoMember || std::bit_cast<double>(numberBits) != static_cast<double>(members_[member].number)) {
+  // Most candles hold the member of the candle before.
+  if (!isMember(member, numberBits)) {
     const std::optional<std::int64_t> number = memberNumberOf(fromBits(numberBits));
     if (!number) throw ArgumentError("A family's plot takes its member's number");
     member = memberNumbered(c.family, *number, nullptr, w.style);

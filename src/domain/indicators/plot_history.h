@@ -1148,6 +1148,10 @@ class PlotHistory {
   // rows' path as it was): it holds when every such plot names the member its family met last and
   // can be written as `putMember` would, without data.
   bool appendMembersThrough(const RowShortcut& s, const std::uint64_t* values);
+  // Whether `member` (or kNoMember) is the one a candle's number names; an absent number names none.
+  bool isMember(std::uint32_t member, std::uint64_t numberBits) const {
+    return member != kNoMember && std::bit_cast<double>(numberBits) == static_cast<double>(members_[member].number);
+  }
   // The values of `count` candles through `s`, as `appendRunThrough` without their data.
   bool appendRunValues(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells);
   // The data column of `curve`, made for `first` when the curve has none yet.
