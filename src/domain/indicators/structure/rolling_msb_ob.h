@@ -116,7 +116,6 @@ class RollingMsbOb {
       slots_[end_] = v;
       end_ += take ? 1 : 0;
     }
-    void popFront() { ++head_; }
     // Drops the first `n` (at most `size()`).
     void popFront(std::size_t n) { head_ += n; }
     // Drops the front while `drop(front)` holds. The first test is a select: most candles drop
