@@ -114,7 +114,7 @@ Neighbours neighboursAt(const CandlesFeed& feed, std::int64_t index) {
                    spreadClass(c.body(), atr, ratioHighSpread, ratioLowSpread), range > atr, c.body() > atr};
 }
 
-// The index of the first of `holds` that is not 0, or -1 (the tests are bools joined by `&`, so ints). The judgements' tests are coin tosses on
+// The index of the first of `holds` that is true, or -1. The judgements' tests are coin tosses on
 // prices: each is worked out rather than short-circuited, and the first that holds is picked by
 // selects from the last up, where a chain of branches would mispredict on about every candle.
 template <std::size_t N>
