@@ -245,6 +245,53 @@ std::optional<std::size_t> reducibleSeries(const ChartDataSource& d, const Graph
   return d.seriesIndex(g.seriesKeys[0]);
 }
 
+// The lowest and highest of rows[from .. to - 1][key], rows[from] holding a value. Out of line and
+// as selects: inlined, the compiler kept the two in memory, a store and a load on every row's
+// chain; and a random walk sets a new extreme often and at random, which a branch mispredicts. A
+// missing value (NaN) is below and above nothing, so it changes neither.
+struct Extremes {
+  double low;
+  double high;
+};
+[[gnu::noinline]] Extremes extremesOf(const double* const* rows, std::size_t from, std::size_t to, std::size_t key) {
+  double low = rows[from][key];
+  double high = low;
+  for (std::size_t k = from + 1; k < to; ++k) {
+    const double value = rows[k][key];
+    low = value < low ? value : low;
+    high = value > high ? value : high;
+  }
+  return {low, high};
+}
+
+// Rows rows[0 .. count - 1], the first at `firstRow`, as one bar: the first open, highest high,
+// lowest low and last close, rows with a missing price left out; none when every row misses one.
+// Out of line for the reason `extremesOf` is.
+[[gnu::noinline]] std::optional<BarBucket> bucketOf(const double* const* rows, std::size_t count,
+                                                   const std::array<std::size_t, 4>& k, std::int64_t firstRow) {
+  auto missing = [&](std::size_t j) {
+    const double* values = rows[j];
+    return std::isnan(values[k[0]]) || std::isnan(values[k[1]]) || std::isnan(values[k[2]]) || std::isnan(values[k[3]]);
+  };
+  std::size_t j = 0;
+  while (j < count && missing(j)) ++j;
+  if (j == count) return std::nullopt;
+  const std::size_t firstAt = j;
+  double high = rows[j][k[1]];
+  double low = rows[j][k[2]];
+  std::size_t lastAt = j;
+  for (++j; j < count; ++j) {
+    if (missing(j)) [[unlikely]] continue;
+    const double h = rows[j][k[1]];
+    const double l = rows[j][k[2]];
+    high = h > high ? h : high;
+    low = l < low ? l : low;
+    lastAt = j;
+  }
+  const auto at = [firstRow](std::size_t i) { return firstRow + static_cast<std::int64_t>(i); };
+  return BarBucket{at(firstAt), at(lastAt), rows[firstAt][k[0]], high, low, rows[lastAt][k[3]]};
+}
+
 // The curves of `panel.curves.series` and the bars of each `panel.candles` reduced per pixel column,
 // in one pass over the rows in view.
 void reducePanel(const View& v, PanelColumns& panel) {
@@ -262,65 +309,45 @@ void reducePanel(const View& v, PanelColumns& panel) {
   // A column's rows at a time, each curve's envelope in locals: the rows of one column are few and
   // stay in cache while every curve is read from them.
   auto& rows = out.rows;
+  const auto columnOf = [&v](std::int64_t row) { return std::floor(v.x(static_cast<double>(row))); };
+  // A row's x never falls as the row grows, so a column's rows end where a guess from the rows per
+  // column, stepped back and on, meets the first row of another column: a few xs a column instead
+  // of one a row.
+  const double perColumn = v.points.width() / v.panel.graphArea.width;
+  const std::int64_t guess = perColumn >= 2.0 && perColumn < 1e6 ? static_cast<std::int64_t>(perColumn) : 1;
   std::int64_t row = v.fromRow;
-  double column = std::floor(v.x(static_cast<double>(row)));
+  double column = columnOf(row);
   while (row <= v.toRow) {
+    std::int64_t end = std::min(row + guess, v.toRow + 1);
+    while (end > row + 1 && columnOf(end - 1) != column) --end;
+    while (end <= v.toRow && columnOf(end) == column) ++end;
+    const double next = end <= v.toRow ? columnOf(end) : column;
     rows.clear();
-    double next = column;
-    do {
-      rows.push_back(d.row(static_cast<std::size_t>(row)).data());
-      ++row;
-      if (row <= v.toRow) next = std::floor(v.x(static_cast<double>(row)));
-    } while (row <= v.toRow && next == column);
+    for (; row < end; ++row) rows.push_back(d.row(static_cast<std::size_t>(row)).data());
+    const double* const* r = rows.data();
+    const std::size_t count = rows.size();
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t key = out.series[i];
       auto& cols = out.columns[i];
-      char gap = out.gap[i];
-      bool seen = false;
-      ColumnEnvelope e;
-      for (const double* values : rows) {
-        const double value = values[key];
-        if (std::isnan(value)) {
-          gap = 1;
-          continue;
-        }
-        if (!seen) {
-          const bool joined = !cols.empty() && gap == 0 && cols.back().column == column - 1;
-          e = ColumnEnvelope{column, value, value, value, value, joined};
-          seen = true;
-        } else {
-          e.last = value;
-          if (value < e.low) e.low = value;
-          if (value > e.high) e.high = value;
-        }
-        gap = 0;
+      // The column's first value; the missing ones before it make a gap.
+      std::size_t j = 0;
+      while (j < count && std::isnan(r[j][key])) ++j;
+      if (j == count) {
+        out.gap[i] = 1;
+        continue;
       }
-      if (seen) cols.push_back(e);
-      out.gap[i] = gap;
+      const bool joined = j == 0 && out.gap[i] == 0 && !cols.empty() && cols.back().column == column - 1;
+      const Extremes e = extremesOf(r, j, count, key);
+      std::size_t lastAt = count - 1;
+      while (std::isnan(r[lastAt][key])) --lastAt;
+      cols.push_back(ColumnEnvelope{column, r[j][key], r[lastAt][key], e.low, e.high, joined});
+      out.gap[i] = lastAt + 1 == count ? 0 : 1;
     }
     // The column's bars as one bucket: its first open, highest high, lowest low and last close,
     // rows with a missing price left out.
-    const std::int64_t firstRow = row - static_cast<std::int64_t>(rows.size());
+    const std::int64_t firstRow = row - static_cast<std::int64_t>(count);
     for (auto& candles : panel.candles) {
-      const auto& k = candles.series;
-      bool seen = false;
-      BarBucket b;
-      for (std::size_t j = 0; j < rows.size(); ++j) {
-        const double* values = rows[j];
-        const double o = values[k[0]], h = values[k[1]], l = values[k[2]], c = values[k[3]];
-        if (std::isnan(o) || std::isnan(h) || std::isnan(l) || std::isnan(c)) continue;
-        const std::int64_t at = firstRow + static_cast<std::int64_t>(j);
-        if (!seen) {
-          b = BarBucket{at, at, o, h, l, c};
-          seen = true;
-          continue;
-        }
-        b.lastRow = at;
-        if (h > b.high) b.high = h;
-        if (l < b.low) b.low = l;
-        b.close = c;
-      }
-      if (seen) candles.buckets.push_back(b);
+      if (const auto b = bucketOf(r, count, candles.series, firstRow)) candles.buckets.push_back(*b);
     }
     column = next;
   }

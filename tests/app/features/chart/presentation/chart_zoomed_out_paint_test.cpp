@@ -191,6 +191,34 @@ TEST(ChartZoomedOutPaint, EachColumnCoversWhatItsBarsAndCurvePointsCoverDrawnOne
   }
 }
 
+// A curve that steps from about 88 to about 98 across a short gap: drawn one by one, nothing joins
+// the two sides, so no column may reach across the step, wherever the gap falls against the columns.
+TEST(ChartZoomedOutPaint, ACurveIsNotJoinedAcrossAShortGapWhereverItFallsInAColumn) {
+  struct Case {
+    const char* where;
+    int from;  // the first and last rows without a value
+    int to;
+  };
+  const Case cases[] = {
+      {"the first row of a column", 2'000, 2'000},
+      {"the last row of a column", 2'009, 2'009},
+      {"inside a column", 2'004, 2'005},
+      {"across two columns", 2'008, 2'011},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    auto rows = fixtureRows();
+    for (int i = 0; i < kBars; ++i) {
+      double& curve = rows[static_cast<std::size_t>(i)].values[4];
+      // A wiggle, so that each column's points span some pixels as in the other tests.
+      const double wiggle = 1.5 * std::sin(i * 1.1);
+      curve = i < c.from ? 88.0 + wiggle : i > c.to ? 98.0 + wiggle : chart::kNaN;
+    }
+    Fixture f(rows);
+    EXPECT_EQ(compareColumns(f, false), 400);
+  }
+}
+
 TEST(ChartZoomedOutPaint, ABarColourOfTheNewestBarsColoursTheirColumnAndATranslucentCurveIsBlended) {
   Fixture f;
   f.candles().candleStyle = [](std::int64_t point) -> std::optional<chart::CandleStyle> {
