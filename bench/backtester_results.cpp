@@ -106,6 +106,9 @@ bool traceLayouts = false;
 int eventsCounted = 0;
 double eventsMs = 0;
 double traceAbove = 16;
+// Paints shorter than this are not listed; ZEDEVID_TRACE_PAINTS lists nearly all (which widgets a
+// change repaints).
+double tracePaintsAbove = 1.0;
 
 std::string nameOf(const QObject* o) {
   return std::string(o->metaObject()->className()) + " '" + o->objectName().toStdString() + "'";
@@ -139,7 +142,7 @@ class TracingApplication : public QApplication {
       const QRect r = static_cast<QPaintEvent*>(event)->rect();
       const bool ok = QApplication::notify(receiver, event);
       const double ms = msSince(at);
-      if (ms > 1.0) {
+      if (ms > tracePaintsAbove) {
         eventsSinceTick.push_back({std::string("paint ") + receiver->metaObject()->className() + " '" +
                                        receiver->objectName().toStdString() + "' " + std::to_string(r.width()) + "x" +
                                        std::to_string(r.height()),
@@ -546,7 +549,9 @@ void BM_SweepActionToState(benchmark::State& state) {
         renderRunning = std::max(renderRunning, tab.longestRender);
       }
     };
-    gaps.take(pumpUntil([&] { return took > 0 || tab.controller->state().errorMessage; }));
+    // The board comes a few turns after its result and its rows in view a band a turn: 40 ticks
+    // take it all in, so that the next round's gaps are its own.
+    gaps.take(pumpUntil([&] { return took > 0 || tab.controller->state().errorMessage; }, 40));
     tab.onState = nullptr;
     // With the result's own render.
     renderAll = std::max(renderAll, tab.longestRender);
@@ -583,6 +588,7 @@ int main(int argc, char** argv) {
     zedevid::traceLoop = true;
     zedevid::traceShows = std::getenv("ZEDEVID_TRACE_SHOWS") != nullptr;
     zedevid::traceLayouts = std::getenv("ZEDEVID_TRACE_LAYOUTS") != nullptr;
+    if (std::getenv("ZEDEVID_TRACE_PAINTS") != nullptr) zedevid::tracePaintsAbove = 0.05;
     // A number sets the gap, in milliseconds, above which the events are printed.
     if (const double above = std::atof(trace); above > 0) zedevid::traceAbove = above;
     // The pieces of the results built a turn at a time, by where they were queued.

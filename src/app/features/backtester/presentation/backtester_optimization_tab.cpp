@@ -124,7 +124,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   // The banner reads the best row alone; the board's rows and tiles are worked out off the window's
   // thread (each candidate's report read again took a frame's time on a hundred-candidate sweep).
   const OptimizationLeaderboardRow best = optimizationLeaderboardRow(*in.sweep, 0, in.currency);
-  const std::shared_ptr<const OptimizationResult> sweep = in.sweep;
+  const std::shared_ptr<const OptimizationResult> sweep = releasedOffWindowThread(in.sweep);
   auto* banner = card("bestCandidateBanner", frame);
   auto* bl = new QHBoxLayout(banner);
   auto* bt = new QVBoxLayout();

@@ -353,6 +353,20 @@ void runOffWindowThread(Work work, QObject* context, Done done) {
   });
 }
 
+// `owned` as a pointer whose last copy lets go of it on a thread of the pool. The widgets of a
+// sweep's board are the last owners of its candidates' reports, and freeing their tens of
+// thousands of trades when an older board went held the window's loop for up to 17 ms.
+template <typename T>
+std::shared_ptr<const T> releasedOffWindowThread(std::shared_ptr<const T> owned) {
+  const T* at = owned.get();
+  if (at == nullptr) return owned;
+  return std::shared_ptr<const T>(at, [owned = std::move(owned)](const T*) mutable {
+    // Once the application is going, so is its pool: the work posted to the loop then goes here.
+    if (QCoreApplication::instance() == nullptr || QCoreApplication::closingDown()) return;
+    QThreadPool::globalInstance()->start([owned = std::move(owned)]() mutable { owned.reset(); });
+  });
+}
+
 // Holds one child it lays out by hand, so that what changes inside the child lays out the child
 // alone: the page around it is laid out again only when the child needs more height than it had
 // (a results page of many wrapped texts took longer than a frame to lay out). The height it keeps
