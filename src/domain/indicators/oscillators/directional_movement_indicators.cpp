@@ -30,9 +30,10 @@ void addDirectional(RollingAdx& calculator, const CandlesFeed& feed, std::int64_
   out.set(0, {calculator.adx(), calculator.plusDi(), calculator.minusDi()});
 }
 
-// The whole history through the calculator's run, oldest first, as `addDirectional` on each.
-template <typename Rows>
-void addDirectionalPass(RollingAdx& calculator, const CandlesFeed& feed, Rows& rows) {
+// The whole history through the calculator's run, oldest first, as `addDirectional` on each, into
+// `runs` (a kind's `RowRuns<3>`, which its caller flushes).
+template <typename Runs>
+void addDirectionalPass(RollingAdx& calculator, const CandlesFeed& feed, Runs& runs) {
   if (feed.isEmpty()) return;
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
   calculator.addNewBars(
@@ -41,10 +42,8 @@ void addDirectionalPass(RollingAdx& calculator, const CandlesFeed& feed, Rows& r
         const Candle& c = candles.next();
         return HighLowClose{c.high(), c.low(), c.close()};
       },
-      [&rows](std::size_t, rolling_detail::Maybe adx, rolling_detail::Maybe plusDi, rolling_detail::Maybe minusDi) {
-        const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(adx.get()), PlotHistory::bitsOf(plusDi.get()),
-                                                  PlotHistory::bitsOf(minusDi.get())};
-        rows.add(0, values);
+      [&runs](std::size_t, rolling_detail::Maybe adx, rolling_detail::Maybe plusDi, rolling_detail::Maybe minusDi) {
+        runs.add(0, {PlotHistory::bitsOf(adx.get()), PlotHistory::bitsOf(plusDi.get()), PlotHistory::bitsOf(minusDi.get())});
       });
 }
 
@@ -124,7 +123,9 @@ bool AverageDirectionalIndex::calculateRow(std::int64_t index, bool isNewCandle,
 }
 
 bool AverageDirectionalIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  addDirectionalPass(*calculator_, feed, rows);
+  RowRuns<3> runs(rows);
+  addDirectionalPass(*calculator_, feed, runs);
+  runs.flush();
   return true;
 }
 
@@ -179,7 +180,9 @@ bool DirectionalMovementIndex::calculateRow(std::int64_t index, bool isNewCandle
 }
 
 bool DirectionalMovementIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  addDirectionalPass(*calculator_, feed, rows);
+  RowRuns<3> runs(rows);
+  addDirectionalPass(*calculator_, feed, runs);
+  runs.flush();
   return true;
 }
 

@@ -54,14 +54,14 @@ bool ATRIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
 }
 
 bool ATRIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RowRuns<1> runs(rows);
   calculator_->addNewCandles(feed, static_cast<std::int64_t>(feed.length()) - 1, 0,
-                             [&rows](std::int64_t, const Candle&, RollingReading<double> r) {
+                             [&runs](std::int64_t, const Candle&, RollingReading<double> r) {
                                // As `calculateRow` draws `add`'s figure: NaN is no value.
                                const bool drawn = r.present && !std::isnan(r.value);
-                               const std::uint64_t value =
-                                   PlotHistory::bitsOf(drawn ? std::optional<double>(r.value) : std::nullopt);
-                               rows.add(0, std::span(&value, 1));
+                               runs.add(0, {drawn ? PlotHistory::bitsOf(r.value) : PlotHistory::bitsOf(std::nullopt)});
                              });
+  runs.flush();
   return true;
 }
 
@@ -129,19 +129,20 @@ bool ATRBandsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& ro
   static constexpr std::array<std::uint64_t, 2> none{absent, absent};
   // The oldest period - 1 candles stay empty and do not reach the calculator, as in `calculateRow`.
   const std::int64_t firstFed = std::min(length - 1, length - drawn_.period);
-  for (std::int64_t index = length - 1; index > firstFed && index >= 0; --index) rows.add(0, none);
-  if (firstFed < 0) return true;
-  calc.addNewCandles(feed, firstFed, 0, [&](std::int64_t, const Candle& candle, RollingReading<double> r) {
-    const double atr = r.value;
-    const double centre = source == CandleSource::close ? candle.close() : candle.getSourceValue(source);
-    if (r.present && !std::isnan(atr) && std::isfinite(centre)) {
-      const std::array<std::uint64_t, 2> bands{PlotHistory::bitsOf(centre + atr * multiplier),
-                                               PlotHistory::bitsOf(centre - atr * multiplier)};
-      rows.add(0, bands);
-    } else {
-      rows.add(0, none);
-    }
-  });
+  RowRuns<2> runs(rows);
+  for (std::int64_t index = length - 1; index > firstFed && index >= 0; --index) runs.add(0, none);
+  if (firstFed >= 0) {
+    calc.addNewCandles(feed, firstFed, 0, [&](std::int64_t, const Candle& candle, RollingReading<double> r) {
+      const double atr = r.value;
+      const double centre = source == CandleSource::close ? candle.close() : candle.getSourceValue(source);
+      if (r.present && !std::isnan(atr) && std::isfinite(centre)) {
+        runs.add(0, {PlotHistory::bitsOf(centre + atr * multiplier), PlotHistory::bitsOf(centre - atr * multiplier)});
+      } else {
+        runs.add(0, none);
+      }
+    });
+  }
+  runs.flush();
   return true;
 }
 
