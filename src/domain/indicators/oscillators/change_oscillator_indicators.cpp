@@ -302,6 +302,22 @@ bool AroonIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Ca
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool AroonIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  RollingAroon& aroon = *calculator_;
+  RowRuns<2> runs(rows);
+  for (std::size_t i = feed.length(); i != 0; --i) {
+    const Candle& c = candles.next();
+    readAheadOf(c);
+    aroon.add(HighLowInput{c.high(), true, c.low()});
+    runs.add(0, {PlotHistory::bitsOf(aroon.aroonUp()), PlotHistory::bitsOf(aroon.aroonDown())});
+  }
+  runs.flush();
+  return true;
+}
+
 PlotList AroonIndicator::rowPlots(std::uint32_t) const {
   const Settings& d = drawn_;
   PlotList plots;

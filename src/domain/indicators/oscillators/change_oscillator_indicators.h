@@ -153,6 +153,7 @@ class AroonIndicator final : public IndicatorKind<AroonIndicator, RollingAroon, 
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
 
  private:

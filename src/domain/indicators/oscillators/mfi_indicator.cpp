@@ -84,6 +84,16 @@ bool MFIIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool MFIIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RowRuns<1> runs(rows);
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    runs.add(0, {PlotHistory::bitsOf(std::optional<double>(calculator_->add(FeedIndexInput{feed, index, true})))});
+  }
+  runs.flush();
+  return true;
+}
+
 PlotList MFIIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);

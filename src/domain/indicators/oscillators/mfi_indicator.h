@@ -57,6 +57,7 @@ class MFIIndicator final : public IndicatorKind<MFIIndicator, RollingMoneyFlowIn
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
 
  private:

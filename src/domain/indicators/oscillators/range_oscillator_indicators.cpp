@@ -69,6 +69,22 @@ bool StochasticIndicator::calculateRow(std::int64_t index, bool isNewCandle, con
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool StochasticIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  RollingStochastic& stochastic = *calculator_;
+  RowRuns<2> runs(rows);
+  for (std::size_t i = feed.length(); i != 0; --i) {
+    const Candle& c = candles.next();
+    readAheadOf(c);
+    stochastic.add(HighLowCloseInput{c.close(), c.high(), true, c.low()});
+    runs.add(0, {PlotHistory::bitsOf(stochastic.k()), PlotHistory::bitsOf(stochastic.d())});
+  }
+  runs.flush();
+  return true;
+}
+
 PlotList StochasticIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(2);
@@ -199,6 +215,22 @@ bool WilliamsRIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
                                       RowValues& out) {
   const Candle& c = feed[index];
   out.set(0, {calculator_->add(HighLowCloseInput{c.getSourceValue(drawn_.source), c.high(), isNewCandle, c.low()})});
+  return true;
+}
+
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool WilliamsRIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  const CandleSource source = drawn_.source;
+  RowRuns<1> runs(rows);
+  for (std::size_t i = feed.length(); i != 0; --i) {
+    const Candle& c = candles.next();
+    readAheadOf(c);
+    const std::optional<double> r = calculator_->add(HighLowCloseInput{c.getSourceValue(source), c.high(), true, c.low()});
+    runs.add(0, {PlotHistory::bitsOf(r)});
+  }
+  runs.flush();
   return true;
 }
 

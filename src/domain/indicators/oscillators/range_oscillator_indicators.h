@@ -36,6 +36,7 @@ class StochasticIndicator final : public IndicatorKind<StochasticIndicator, Roll
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
 
  private:
@@ -113,6 +114,7 @@ class WilliamsRIndicator final : public IndicatorKind<WilliamsRIndicator, Rollin
  protected:
   bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                     Indicator::RowValues& out) override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
   PlotList rowPlots(std::uint32_t row) const override;
 
  private:

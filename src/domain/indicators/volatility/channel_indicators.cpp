@@ -233,6 +233,23 @@ bool DonchianChannelsIndicator::calculateRow(std::int64_t index, bool isNewCandl
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool DonchianChannelsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  RollingDonchianChannels& calc = *calculator_;
+  RowRuns<3> runs(rows);
+  for (std::size_t i = feed.length(); i != 0; --i) {
+    const Candle& candle = candles.next();
+    readAheadOf(candle);
+    calc.add(HighLowInput{candle.high(), true, candle.low()});
+    const BandsResult& r = calc.result();
+    runs.add(0, {PlotHistory::bitsOf(r.upper), PlotHistory::bitsOf(r.basis), PlotHistory::bitsOf(r.lower)});
+  }
+  runs.flush();
+  return true;
+}
+
 PlotList DonchianChannelsIndicator::rowPlots(std::uint32_t) const { return bandPlots(drawn_, "Upper", "Basis", "Lower"); }
 
 #undef ZEDEVID_BAND_STYLE_BINDINGS
