@@ -467,6 +467,24 @@ class Indicator {
     constexpr std::size_t kOpenAndClose = 64;
     CandlesFeed::readAheadOf(candle, after, kOpenAndClose);
   }
+  // The history pass of a kind whose candle reads nothing but the feed and its calculator: every
+  // candle of `feed`, oldest first, as a new one through step(index, candle, runs), which adds the
+  // candle's row to `runs` (a `RowRuns<Plots>`, or a `RowBlocks<Plots>` for rows that turn every
+  // few candles) as `calculateRow` would write it.
+  template <std::size_t Plots, template <std::size_t, std::size_t> class Gather = RowRuns, typename Step>
+  static void candleRunsPass(const CandlesFeed& feed, RowWriter& rows, Step&& step) {
+    Gather<Plots, 256> runs(rows);
+    const auto length = static_cast<std::int64_t>(feed.length());
+    if (length != 0) {
+      auto candles = feed.readFromOldest(length - 1);
+      for (std::int64_t index = length - 1; index >= 0; --index) {
+        const Candle& candle = candles.next();
+        readAheadOf(candle);
+        step(index, candle, runs);
+      }
+    }
+    runs.flush();
+  }
   // A whole history pass of a kind that draws rows, for kinds whose options are better chosen once
   // than on every candle: works as `calculateRow` on every candle of `feed`, oldest first, each a new
   // candle, and writes them through `rows`. Only for kinds that write no older candle meanwhile. The

@@ -63,6 +63,19 @@ bool AwesomeOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCand
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool AwesomeOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingAwesomeOscillator& ao = *calculator_;
+  // Growing and falling turn every few candles.
+  candleRunsPass<1, RowBlocks>(feed, rows, [&](std::int64_t, const Candle& c, RowBlocks<1>& runs) {
+    ao.add(HighLowInput{c.high(), true, c.low()});
+    const std::optional<double> value = ao.currentValue();
+    const std::optional<double> previous = ao.previousValue();
+    runs.add(value && previous && *value > *previous ? 1 : 0, {PlotHistory::bitsOf(value)});
+  });
+  return true;
+}
+
 // Row 1 is a growing bar, row 0 a falling one.
 PlotList AwesomeOscillatorIndicator::rowPlots(std::uint32_t row) const {
   PlotList plots;

@@ -84,6 +84,17 @@ bool TSIIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool TSIIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingTsi& tsi = *calculator_;
+  const CandleSource source = drawn_.source;
+  candleRunsPass<2>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<2>& runs) {
+    tsi.add(ValueInput{true, c.getSourceValue(source)});
+    runs.add(0, {PlotHistory::bitsOf(tsi.tsi()), PlotHistory::bitsOf(tsi.signal())});
+  });
+  return true;
+}
+
 PlotList TSIIndicator::rowPlots(std::uint32_t) const {
   const Settings& d = drawn_;
   PlotList plots;
@@ -304,17 +315,11 @@ bool AroonIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Ca
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool AroonIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  if (feed.isEmpty()) return true;
-  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
   RollingAroon& aroon = *calculator_;
-  RowRuns<2> runs(rows);
-  for (std::size_t i = feed.length(); i != 0; --i) {
-    const Candle& c = candles.next();
-    readAheadOf(c);
+  candleRunsPass<2>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<2>& runs) {
     aroon.add(HighLowInput{c.high(), true, c.low()});
     runs.add(0, {PlotHistory::bitsOf(aroon.aroonUp()), PlotHistory::bitsOf(aroon.aroonDown())});
-  }
-  runs.flush();
+  });
   return true;
 }
 

@@ -86,11 +86,9 @@ bool MFIIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool MFIIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RowRuns<1> runs(rows);
-  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
-    runs.add(0, {PlotHistory::bitsOf(std::optional<double>(calculator_->add(FeedIndexInput{feed, index, true})))});
-  }
-  runs.flush();
+  candleRunsPass<1>(feed, rows, [&](std::int64_t index, const Candle&, RowRuns<1>& runs) {
+    runs.add(0, {PlotHistory::bitsOf(calculator_->add(FeedIndexInput{feed, index, true}))});
+  });
   return true;
 }
 

@@ -71,17 +71,11 @@ bool StochasticIndicator::calculateRow(std::int64_t index, bool isNewCandle, con
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool StochasticIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  if (feed.isEmpty()) return true;
-  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
   RollingStochastic& stochastic = *calculator_;
-  RowRuns<2> runs(rows);
-  for (std::size_t i = feed.length(); i != 0; --i) {
-    const Candle& c = candles.next();
-    readAheadOf(c);
+  candleRunsPass<2>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<2>& runs) {
     stochastic.add(HighLowCloseInput{c.close(), c.high(), true, c.low()});
     runs.add(0, {PlotHistory::bitsOf(stochastic.k()), PlotHistory::bitsOf(stochastic.d())});
-  }
-  runs.flush();
+  });
   return true;
 }
 
@@ -161,6 +155,17 @@ bool StochasticRSIIndicator::calculateRow(std::int64_t index, bool isNewCandle, 
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool StochasticRSIIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingStochasticRsi& stochastic = *calculator_;
+  const CandleSource source = drawn_.source;
+  candleRunsPass<2>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<2>& runs) {
+    stochastic.add(ValueInput{true, c.getSourceValue(source)});
+    runs.add(0, {PlotHistory::bitsOf(stochastic.k()), PlotHistory::bitsOf(stochastic.d())});
+  });
+  return true;
+}
+
 PlotList StochasticRSIIndicator::rowPlots(std::uint32_t) const {
   const Settings& d = drawn_;
   PlotList plots;
@@ -220,17 +225,11 @@ bool WilliamsRIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool WilliamsRIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  if (feed.isEmpty()) return true;
-  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
   const CandleSource source = drawn_.source;
-  RowRuns<1> runs(rows);
-  for (std::size_t i = feed.length(); i != 0; --i) {
-    const Candle& c = candles.next();
-    readAheadOf(c);
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
     const std::optional<double> r = calculator_->add(HighLowCloseInput{c.getSourceValue(source), c.high(), true, c.low()});
     runs.add(0, {PlotHistory::bitsOf(r)});
-  }
-  runs.flush();
+  });
   return true;
 }
 

@@ -77,6 +77,17 @@ bool ROCIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool ROCIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingROC& roc = *calculator_;
+  const CandleSource source = drawn_.source;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+    roc.add(ValueInput{true, c.getSourceValue(source)});
+    runs.add(0, {PlotHistory::bitsOf(roc.currentValue())});
+  });
+  return true;
+}
+
 PlotList ROCIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);

@@ -56,6 +56,16 @@ bool VortexIndicator::calculateRow(std::int64_t index, bool isNewCandle, const C
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool VortexIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingVortex& vortex = *calculator_;
+  candleRunsPass<2>(feed, rows, [&](std::int64_t index, const Candle&, RowRuns<2>& runs) {
+    vortex.add(FeedIndexInput{feed, index, true});
+    runs.add(0, {PlotHistory::bitsOf(vortex.vip()), PlotHistory::bitsOf(vortex.vim())});
+  });
+  return true;
+}
+
 PlotList VortexIndicator::rowPlots(std::uint32_t) const {
   const Settings& d = drawn_;
   PlotList plots;
@@ -121,6 +131,15 @@ void ChoppinessIndicator::resetState() {
 bool ChoppinessIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
                                        RowValues& out) {
   out.set(0, {calculator_->add(FeedIndexInput{feed, index, isNewCandle})});
+  return true;
+}
+
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool ChoppinessIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingChoppiness& choppiness = *calculator_;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t index, const Candle&, RowRuns<1>& runs) {
+    runs.add(0, {PlotHistory::bitsOf(choppiness.add(FeedIndexInput{feed, index, true}))});
+  });
   return true;
 }
 

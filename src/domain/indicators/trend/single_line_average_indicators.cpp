@@ -129,6 +129,17 @@ bool LSMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool LSMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingLsma& lsma = *calculator_;
+  const CandleSource source = drawn_.source;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+    lsma.add(ValueInput{true, c.getSourceValue(source)});
+    runs.add(0, {PlotHistory::bitsOf(lsma.currentValue())});
+  });
+  return true;
+}
+
 PlotList LSMAIndicator::rowPlots(std::uint32_t) const {
   return oneLine("LSMA", std::nullopt, drawn_.color, drawn_.strokeWidth, drawn_.style, drawn_.isVisible);
 }
@@ -225,6 +236,16 @@ bool ALMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool ALMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingALMA& alma = *calculator_;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+    alma.add(ValueInput{true, c.close()});
+    runs.add(0, {PlotHistory::bitsOf(alma.currentValue())});
+  });
+  return true;
+}
+
 PlotList ALMAIndicator::rowPlots(std::uint32_t) const {
   return oneLine("ALMA", std::nullopt, SharedColor(0xFF2196F3), 1.5);
 }
@@ -272,6 +293,16 @@ bool ZEMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
   RollingZema& zema = *calculator_;
   zema.add(ValueInput{isNewCandle, feed[index].close()});
   out.set(0, {zema.currentValue()});
+  return true;
+}
+
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool ZEMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingZema& zema = *calculator_;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+    zema.add(ValueInput{true, c.close()});
+    runs.add(0, {PlotHistory::bitsOf(zema.currentValue())});
+  });
   return true;
 }
 
@@ -334,6 +365,16 @@ bool ZLSMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Ca
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool ZLSMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingZlsma& zlsma = *calculator_;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+    zlsma.add(ValueInput{true, c.close()});
+    runs.add(0, {PlotHistory::bitsOf(zlsma.currentValue())});
+  });
+  return true;
+}
+
 PlotList ZLSMAIndicator::rowPlots(std::uint32_t) const {
   return oneLine("ZLSMA", std::nullopt, SharedColor(0xFFFFEB3B), 3.0);
 }
@@ -385,6 +426,17 @@ bool McGinleyDynamicIndicator::calculateRow(std::int64_t index, bool isNewCandle
   RollingMcGinley& md = *calculator_;
   md.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
   out.set(0, {md.currentValue()});
+  return true;
+}
+
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool McGinleyDynamicIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingMcGinley& md = *calculator_;
+  const CandleSource source = drawn_.source;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+    md.add(ValueInput{true, c.getSourceValue(source)});
+    runs.add(0, {PlotHistory::bitsOf(md.currentValue())});
+  });
   return true;
 }
 

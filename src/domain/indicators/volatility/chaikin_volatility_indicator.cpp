@@ -98,6 +98,25 @@ bool ChainkinVolatilityIndicator::calculateRow(std::int64_t index, bool isNewCan
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool ChainkinVolatilityIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingChaikinVolatility& chaikin = *calculator_;
+  const double threshold = drawn_.threshold;
+  candleRunsPass<5>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<5>& runs) {
+    chaikin.add(HighLowInput{c.high(), true, c.low()});
+    const ChaikinVolatilityValue v = chaikin.currentValue();
+    std::optional<double> bgUpper;
+    std::optional<double> bgLower;
+    if (v.volatility && v.average && v.threshold && *v.volatility > (1 + threshold) * *v.average) {
+      bgUpper = std::max({*v.volatility, *v.average, *v.threshold});
+      bgLower = std::min({*v.volatility, *v.average, *v.threshold});
+    }
+    runs.add(0, {PlotHistory::bitsOf(v.volatility), PlotHistory::bitsOf(v.average), PlotHistory::bitsOf(v.threshold),
+                 PlotHistory::bitsOf(bgUpper), PlotHistory::bitsOf(bgLower)});
+  });
+  return true;
+}
+
 PlotList ChainkinVolatilityIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(5);

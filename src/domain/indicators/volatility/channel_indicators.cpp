@@ -180,6 +180,17 @@ bool KeltnerChannelsIndicator::calculateRow(std::int64_t index, bool isNewCandle
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool KeltnerChannelsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingKeltnerChannels& keltner = *calculator_;
+  candleRunsPass<3>(feed, rows, [&](std::int64_t index, const Candle&, RowRuns<3>& runs) {
+    keltner.add(FeedIndexInput{feed, index, true});
+    const BandsResult& r = keltner.result();
+    runs.add(0, {PlotHistory::bitsOf(r.upper), PlotHistory::bitsOf(r.basis), PlotHistory::bitsOf(r.lower)});
+  });
+  return true;
+}
+
 PlotList KeltnerChannelsIndicator::rowPlots(std::uint32_t) const { return bandPlots(drawn_, "upper", "basis", "lower"); }
 
 // ---- DonchianChannelsIndicator ----
@@ -235,18 +246,12 @@ bool DonchianChannelsIndicator::calculateRow(std::int64_t index, bool isNewCandl
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool DonchianChannelsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  if (feed.isEmpty()) return true;
-  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
-  RollingDonchianChannels& calc = *calculator_;
-  RowRuns<3> runs(rows);
-  for (std::size_t i = feed.length(); i != 0; --i) {
-    const Candle& candle = candles.next();
-    readAheadOf(candle);
-    calc.add(HighLowInput{candle.high(), true, candle.low()});
-    const BandsResult& r = calc.result();
+  RollingDonchianChannels& donchian = *calculator_;
+  candleRunsPass<3>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<3>& runs) {
+    donchian.add(HighLowInput{c.high(), true, c.low()});
+    const BandsResult& r = donchian.result();
     runs.add(0, {PlotHistory::bitsOf(r.upper), PlotHistory::bitsOf(r.basis), PlotHistory::bitsOf(r.lower)});
-  }
-  runs.flush();
+  });
   return true;
 }
 
@@ -386,16 +391,10 @@ bool TurtleTradeChannelsIndicator::calculateRow(std::int64_t index, bool isNewCa
 
 // As `calculateRow` on every candle, the rows gathered into blocks that go into the columns at once.
 bool TurtleTradeChannelsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  if (feed.isEmpty()) return true;
-  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
-  RowRuns<kRowPlots> runs(rows);
-  for (std::size_t i = feed.length(); i != 0; --i) {
-    const Candle& candle = candles.next();
-    readAheadOf(candle);
-    calculator_->add(TurtleInput{candle, true});
+  candleRunsPass<kRowPlots>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<kRowPlots>& runs) {
+    calculator_->add(TurtleInput{c, true});
     runs.add(0, rowOfNewest());
-  }
-  runs.flush();
+  });
   return true;
 }
 

@@ -92,6 +92,17 @@ bool MarketFacilitationIndex::calculateRow(std::int64_t index, bool isNewCandle,
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool MarketFacilitationIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingMfi& mfi = *calculator_;
+  // The bar's class turns every few candles.
+  candleRunsPass<1, RowBlocks>(feed, rows, [&](std::int64_t, const Candle& c, RowBlocks<1>& runs) {
+    mfi.add(MfiInput{c.high(), true, c.low(), c.volume()});
+    runs.add(static_cast<std::uint32_t>(mfi.barColor()), {PlotHistory::bitsOf(mfi.mfi())});
+  });
+  return true;
+}
+
 PlotList MarketFacilitationIndex::rowPlots(std::uint32_t row) const {
   const auto barColor = static_cast<BarColorMFI>(row);
   PlotLine line("Market Facilitation Index", std::nullopt, marketFacilitationIndexColorOf(barColor), 1.0,

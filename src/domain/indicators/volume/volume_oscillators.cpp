@@ -230,6 +230,16 @@ bool VolumeOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandl
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool VolumeOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingVolumeOscillator& oscillator = *calculator_;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+    oscillator.add(VolumeInput{true, c.volume()});
+    runs.add(0, {PlotHistory::bitsOf(oscillator.currentValue())});
+  });
+  return true;
+}
+
 PlotList VolumeOscillatorIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
@@ -301,6 +311,19 @@ bool PercentageVolumeOscillatorIndicator::calculateRow(std::int64_t index, bool 
   calculator_->add(VolumeInput{isNewCandle, feed[index].volume()});
   const PvoValue v = calculator_->currentValue();
   out.set(histogramRow(v.histogram, calculator_->previousHistogram()), {v.histogram, v.pvo, v.signal});
+  return true;
+}
+
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool PercentageVolumeOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingPercentageVolumeOscillator& pvo = *calculator_;
+  // The histogram's colour turns every few candles.
+  candleRunsPass<3, RowBlocks>(feed, rows, [&](std::int64_t, const Candle& c, RowBlocks<3>& runs) {
+    pvo.add(VolumeInput{true, c.volume()});
+    const PvoValue v = pvo.currentValue();
+    runs.add(histogramRow(v.histogram, pvo.previousHistogram()),
+             {PlotHistory::bitsOf(v.histogram), PlotHistory::bitsOf(v.pvo), PlotHistory::bitsOf(v.signal)});
+  });
   return true;
 }
 

@@ -47,6 +47,16 @@ bool ChaikinMoneyFlow::calculateRow(std::int64_t index, bool isNewCandle, const 
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool ChaikinMoneyFlow::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingChaikinMoneyFlow& cmf = *calculator_;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+    cmf.add(CandleInput{c, true});
+    runs.add(0, {PlotHistory::bitsOf(cmf.currentValue())});
+  });
+  return true;
+}
+
 PlotList ChaikinMoneyFlow::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
@@ -105,6 +115,16 @@ bool ChaikinOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCand
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool ChaikinOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingChaikinOscillator& oscillator = *calculator_;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+    oscillator.add(CandleInput{c, true});
+    runs.add(0, {PlotHistory::bitsOf(oscillator.currentValue())});
+  });
+  return true;
+}
+
 PlotList ChaikinOscillatorIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
@@ -151,6 +171,21 @@ bool RollingVWAP::calculateRow(std::int64_t index, bool isNewCandle, const Candl
     value = calculator_->currentValue();
   }
   out.set(0, {value});
+  return true;
+}
+
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool RollingVWAP::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingVwap& vwap = *calculator_;
+  const bool fed = drawn_.rvwapLength >= 1;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t index, const Candle&, RowRuns<1>& runs) {
+    std::optional<double> value;
+    if (fed) {
+      vwap.add(FeedIndexInput{feed, index, true});
+      value = vwap.currentValue();
+    }
+    runs.add(0, {PlotHistory::bitsOf(value)});
+  });
   return true;
 }
 
