@@ -261,7 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"KeltnerOfOpenWithoutEma", IndicatorName::keltnerChannels,
                      {saved("useEma", false), saved("source", CandleSource::open), saved("multiplier", 1.0)}},
         KindPassCase{"RollingVwapDefaults", IndicatorName::rollingVwap, {}},
-        KindPassCase{"RollingVwapShort", IndicatorName::rollingVwap, {saved("rvwapLength", std::int64_t{3})}}),
+        KindPassCase{"RollingVwapShort", IndicatorName::rollingVwap, {saved("rvwapLength", std::int64_t{3})}},
+        KindPassCase{"RexDefaults", IndicatorName::rex, {}},
+        KindPassCase{"StiffnessDefaults", IndicatorName::stiffness, {}},
+        KindPassCase{"TramaDefaults", IndicatorName::trama, {}},
+        KindPassCase{"KeyLevelsDefaults", IndicatorName::keyLevelsIndicator, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

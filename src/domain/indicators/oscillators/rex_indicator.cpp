@@ -73,6 +73,18 @@ bool RexIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool RexIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingRex& rex = *calculator_;
+  candleRunsPass<2>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<2>& runs) {
+    rex.add(RexInput{c.close(), c.high(), true, c.low(), c.open()});
+    // Both lines appear together, once the signal average has its first value.
+    const std::optional<double> sig = rex.sig();
+    runs.add(0, {PlotHistory::bitsOf(sig ? rex.rex() : std::nullopt), PlotHistory::bitsOf(sig)});
+  });
+  return true;
+}
+
 PlotList RexIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(2);

@@ -81,6 +81,20 @@ bool KeyLevelsIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool KeyLevelsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingKeyLevels& k = *calculator_;
+  candleRunsPass<2>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<2>& runs) {
+    k.add(c, true);
+    const KeyLevelsValue v = k.currentValue();
+    const std::uint32_t row = v.keyLevelType == KeyLevelType::upperResistance ? 1
+                              : v.keyLevelType == KeyLevelType::lowerSupport  ? 2
+                                                                              : 0;
+    runs.add(row, {PlotHistory::bitsOf(v.upperLevel), PlotHistory::bitsOf(v.lowerLevel)});
+  });
+  return true;
+}
+
 PlotList KeyLevelsIndicator::rowPlots(std::uint32_t row) const {
   SharedText upper("Upper Levels"), lower("Lower Levels");
   if (row == 1) {

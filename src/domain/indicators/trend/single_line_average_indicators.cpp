@@ -498,6 +498,18 @@ bool TRAMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Ca
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool TRAMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingTrama& trama = *calculator_;
+  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+    trama.add(HighLowCloseInput{c.close(), c.high(), true, c.low()});
+    std::optional<double> value = trama.currentValue();
+    if (value && std::isnan(*value)) value.reset();
+    runs.add(0, {PlotHistory::bitsOf(value)});
+  });
+  return true;
+}
+
 PlotList TRAMAIndicator::rowPlots(std::uint32_t) const {
   return oneLine("TRAMA", std::nullopt, SharedColor(0xFFFF1100), 2.0);
 }
