@@ -265,7 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"RexDefaults", IndicatorName::rex, {}},
         KindPassCase{"StiffnessDefaults", IndicatorName::stiffness, {}},
         KindPassCase{"TramaDefaults", IndicatorName::trama, {}},
-        KindPassCase{"KeyLevelsDefaults", IndicatorName::keyLevelsIndicator, {}}),
+        KindPassCase{"KeyLevelsDefaults", IndicatorName::keyLevelsIndicator, {}},
+        KindPassCase{"WaveTrendDefaults", IndicatorName::waveTrend, {}},
+        KindPassCase{"UtBotDefaults", IndicatorName::utBotAlerts, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -74,6 +74,27 @@ bool WaveTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool WaveTrendIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingWaveTrend& wave = *calculator_;
+  const Settings& d = drawn_;
+  candleRunsPass<5>(feed, rows, [&](std::int64_t index, const Candle&, RowRuns<5>& runs) {
+    wave.add(FeedIndexInput{feed, index, true});
+    // Before the lines exist, row 0's two plots, without values (the row takes the first two).
+    constexpr std::uint64_t kNone = PlotHistory::bitsOf(std::nullopt);
+    if (!wave.isReady()) {
+      runs.add(0, {kNone, kNone, kNone, kNone, kNone});
+      return;
+    }
+    const std::optional<double> wt1 = wave.wt1();
+    const std::optional<double> wt2 = wave.wt2();
+    runs.add(1, {PlotHistory::bitsOf(d.obLevel2), PlotHistory::bitsOf(d.osLevel2),
+                 PlotHistory::bitsOf(wt1 && wt2 ? std::optional<double>(*wt1 - *wt2) : std::nullopt),
+                 PlotHistory::bitsOf(wt1), PlotHistory::bitsOf(wt2)});
+  });
+  return true;
+}
+
 PlotList WaveTrendIndicator::rowPlots(std::uint32_t row) const {
   const Settings& d = drawn_;
   PlotList plots;

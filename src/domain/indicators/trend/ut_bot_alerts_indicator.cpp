@@ -74,6 +74,20 @@ bool UtBotAlertsIndicator::calculateRow(std::int64_t index, bool isNewCandle, co
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool UtBotAlertsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingUtBotAlerts& ut = *calculator_;
+  candleRunsPass<2>(feed, rows, [&](std::int64_t index, const Candle& c, RowRuns<2>& runs) {
+    ut.add(FeedIndexInput{feed, index, true});
+    const std::uint32_t row = (ut.isBuySignal() ? 1U : 0U) | (ut.isSellSignal() ? 2U : 0U);
+    // Each signal's label at the close, in the row's order.
+    const std::uint64_t close = PlotHistory::bitsOf(c.close());
+    constexpr std::uint64_t kNone = PlotHistory::bitsOf(std::nullopt);
+    runs.add(row, {row != 0 ? close : kNone, row == 3 ? close : kNone});
+  });
+  return true;
+}
+
 PlotList UtBotAlertsIndicator::rowPlots(std::uint32_t row) const {
   PlotList plots;
   const auto alert = [](SharedText title, LabelShape shape, LabelPosition location, SharedColor color,
