@@ -267,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"TramaDefaults", IndicatorName::trama, {}},
         KindPassCase{"KeyLevelsDefaults", IndicatorName::keyLevelsIndicator, {}},
         KindPassCase{"WaveTrendDefaults", IndicatorName::waveTrend, {}},
-        KindPassCase{"UtBotDefaults", IndicatorName::utBotAlerts, {}}),
+        KindPassCase{"UtBotDefaults", IndicatorName::utBotAlerts, {}},
+        KindPassCase{"ProfitMaximizerDefaults", IndicatorName::profitMaximizer, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

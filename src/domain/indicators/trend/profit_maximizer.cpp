@@ -86,6 +86,30 @@ bool ProfitMaximizer::calculateRow(std::int64_t index, bool isNewCandle, const C
   return true;
 }
 
+// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+bool ProfitMaximizer::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingPM& pm = *calculator_;
+  candleRunsPass<3>(feed, rows, [&](std::int64_t index, const Candle&, RowRuns<3>& runs) {
+    pm.add(FeedIndexInput{feed, index, true});
+    constexpr std::uint64_t kNone = PlotHistory::bitsOf(std::nullopt);
+    if (!pm.isInitialized()) {
+      runs.add(0, {kNone, kNone, kNone});
+      return;
+    }
+    const std::optional<double> ma = pm.maVg();
+    const std::optional<double> pMax = pm.pMax();
+    const bool buy = pm.dir() == TradingSignal::buy && pm.committedDir() == TradingSignal::sell;
+    const bool sell = !buy && pm.dir() == TradingSignal::sell && pm.committedDir() == TradingSignal::buy;
+    // A signal's label beside the lines, off the PMax line by half a percent.
+    std::uint64_t label = kNone;
+    if (buy) label = PlotHistory::bitsOf(pMax ? std::optional<double>(*pMax * 0.995) : std::nullopt);
+    if (sell) label = PlotHistory::bitsOf(pMax ? std::optional<double>(*pMax * 1.005) : std::nullopt);
+    runs.add(1 + (ma && pMax && *ma > *pMax ? 1U : 0U) + (buy ? 2U : 0U) + (sell ? 4U : 0U),
+             {PlotHistory::bitsOf(ma), PlotHistory::bitsOf(pMax), label});
+  });
+  return true;
+}
+
 PlotList ProfitMaximizer::rowPlots(std::uint32_t row) const {
   PlotList plots;
   plots.reserve(3);
