@@ -485,6 +485,15 @@ class Indicator {
     }
     runs.flush();
   }
+  // `candleRunsPass` of a one-line kind whose calculator takes input(candle) and reads as
+  // `currentValue()`: row 0 with that value.
+  template <typename Calc, typename Input>
+  static void oneValuePass(Calc& calc, const CandlesFeed& feed, RowWriter& rows, Input&& input) {
+    candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
+      calc.add(input(c));
+      runs.add(0, {PlotHistory::bitsOf(calc.currentValue())});
+    });
+  }
   // A whole history pass of a kind that draws rows, for kinds whose options are better chosen once
   // than on every candle: works as `calculateRow` on every candle of `feed`, oldest first, each a new
   // candle, and writes them through `rows`. Only for kinds that write no older candle meanwhile. The

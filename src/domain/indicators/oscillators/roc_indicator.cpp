@@ -79,12 +79,9 @@ bool ROCIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool ROCIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingROC& roc = *calculator_;
   const CandleSource source = drawn_.source;
-  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
-    roc.add(ValueInput{true, c.getSourceValue(source)});
-    runs.add(0, {PlotHistory::bitsOf(roc.currentValue())});
-  });
+  oneValuePass(*calculator_, feed, rows,
+               [source](const Candle& c) { return ValueInput{true, c.getSourceValue(source)}; });
   return true;
 }
 

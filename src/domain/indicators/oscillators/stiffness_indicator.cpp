@@ -75,11 +75,7 @@ bool StiffnessIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool StiffnessIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingStiffness& stiffness = *calculator_;
-  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
-    stiffness.add(ValueInput{true, c.close()});
-    runs.add(0, {PlotHistory::bitsOf(stiffness.currentValue())});
-  });
+  oneValuePass(*calculator_, feed, rows, [](const Candle& c) { return ValueInput{true, c.close()}; });
   return true;
 }
 

@@ -131,12 +131,9 @@ bool LSMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool LSMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingLsma& lsma = *calculator_;
   const CandleSource source = drawn_.source;
-  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
-    lsma.add(ValueInput{true, c.getSourceValue(source)});
-    runs.add(0, {PlotHistory::bitsOf(lsma.currentValue())});
-  });
+  oneValuePass(*calculator_, feed, rows,
+               [source](const Candle& c) { return ValueInput{true, c.getSourceValue(source)}; });
   return true;
 }
 
@@ -238,11 +235,7 @@ bool ALMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool ALMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingALMA& alma = *calculator_;
-  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
-    alma.add(ValueInput{true, c.close()});
-    runs.add(0, {PlotHistory::bitsOf(alma.currentValue())});
-  });
+  oneValuePass(*calculator_, feed, rows, [](const Candle& c) { return ValueInput{true, c.close()}; });
   return true;
 }
 
@@ -298,11 +291,7 @@ bool ZEMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool ZEMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingZema& zema = *calculator_;
-  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
-    zema.add(ValueInput{true, c.close()});
-    runs.add(0, {PlotHistory::bitsOf(zema.currentValue())});
-  });
+  oneValuePass(*calculator_, feed, rows, [](const Candle& c) { return ValueInput{true, c.close()}; });
   return true;
 }
 
@@ -367,11 +356,7 @@ bool ZLSMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Ca
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool ZLSMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingZlsma& zlsma = *calculator_;
-  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
-    zlsma.add(ValueInput{true, c.close()});
-    runs.add(0, {PlotHistory::bitsOf(zlsma.currentValue())});
-  });
+  oneValuePass(*calculator_, feed, rows, [](const Candle& c) { return ValueInput{true, c.close()}; });
   return true;
 }
 
@@ -431,12 +416,9 @@ bool McGinleyDynamicIndicator::calculateRow(std::int64_t index, bool isNewCandle
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool McGinleyDynamicIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingMcGinley& md = *calculator_;
   const CandleSource source = drawn_.source;
-  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
-    md.add(ValueInput{true, c.getSourceValue(source)});
-    runs.add(0, {PlotHistory::bitsOf(md.currentValue())});
-  });
+  oneValuePass(*calculator_, feed, rows,
+               [source](const Candle& c) { return ValueInput{true, c.getSourceValue(source)}; });
   return true;
 }
 

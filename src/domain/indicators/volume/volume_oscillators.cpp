@@ -232,11 +232,7 @@ bool VolumeOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandl
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool VolumeOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingVolumeOscillator& oscillator = *calculator_;
-  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
-    oscillator.add(VolumeInput{true, c.volume()});
-    runs.add(0, {PlotHistory::bitsOf(oscillator.currentValue())});
-  });
+  oneValuePass(*calculator_, feed, rows, [](const Candle& c) { return VolumeInput{true, c.volume()}; });
   return true;
 }
 

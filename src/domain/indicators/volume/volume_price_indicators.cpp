@@ -49,11 +49,7 @@ bool ChaikinMoneyFlow::calculateRow(std::int64_t index, bool isNewCandle, const 
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool ChaikinMoneyFlow::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingChaikinMoneyFlow& cmf = *calculator_;
-  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
-    cmf.add(CandleInput{c, true});
-    runs.add(0, {PlotHistory::bitsOf(cmf.currentValue())});
-  });
+  oneValuePass(*calculator_, feed, rows, [](const Candle& c) { return CandleInput{c, true}; });
   return true;
 }
 
@@ -117,11 +113,7 @@ bool ChaikinOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCand
 
 // As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
 bool ChaikinOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingChaikinOscillator& oscillator = *calculator_;
-  candleRunsPass<1>(feed, rows, [&](std::int64_t, const Candle& c, RowRuns<1>& runs) {
-    oscillator.add(CandleInput{c, true});
-    runs.add(0, {PlotHistory::bitsOf(oscillator.currentValue())});
-  });
+  oneValuePass(*calculator_, feed, rows, [](const Candle& c) { return CandleInput{c, true}; });
   return true;
 }
 
