@@ -742,7 +742,16 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
     for (const auto language : {Language::en, Language::fr, Language::ru}) {
       screen->applyContext({language, &obsidianHybridStyle()});
       QCoreApplication::processEvents();
-      boardDrawn();
+      // The rebuilt studio takes the old one's place once its board is in: until then the old one
+      // is the board found, and the new one is not laid out yet.
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            const auto studios = screen->findChildren<QWidget*>(QStringLiteral("optimizationStudio"));
+            if (studios.size() != 1 || !studios.front()->isVisible()) return false;
+            auto* shown = studios.front()->findChild<QTableWidget*>(QStringLiteral("leaderboard"));
+            return shown != nullptr && shown->property("rowsRevealed").toBool();
+          },
+          5000));
       screen->findChildren<QWidget*>(QStringLiteral("optimizationStudio")).back()->grab().save(
           QStringLiteral("%1/backtester_optimization_studio_%2.png").arg(QString::fromUtf8(dir), qs(std::string(languageCode(language)))));
     }
