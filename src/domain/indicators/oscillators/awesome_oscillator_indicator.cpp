@@ -63,7 +63,7 @@ bool AwesomeOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCand
   return true;
 }
 
-// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+// As `calculateRow` on every candle, the rows gathered into blocks that go into the columns at once.
 bool AwesomeOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   RollingAwesomeOscillator& ao = *calculator_;
   // Growing and falling turn every few candles.

@@ -92,7 +92,7 @@ bool MarketFacilitationIndex::calculateRow(std::int64_t index, bool isNewCandle,
   return true;
 }
 
-// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+// As `calculateRow` on every candle, the rows gathered into blocks that go into the columns at once.
 bool MarketFacilitationIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   RollingMfi& mfi = *calculator_;
   // The bar's class turns every few candles.

@@ -310,7 +310,7 @@ bool PercentageVolumeOscillatorIndicator::calculateRow(std::int64_t index, bool 
   return true;
 }
 
-// As `calculateRow` on every candle, the rows gathered into runs that go into the columns at once.
+// As `calculateRow` on every candle, the rows gathered into blocks that go into the columns at once.
 bool PercentageVolumeOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   RollingPercentageVolumeOscillator& pvo = *calculator_;
   // The histogram's colour turns every few candles.

@@ -361,7 +361,7 @@ std::shared_ptr<const T> releasedOffWindowThread(std::shared_ptr<const T> owned)
   const T* at = owned.get();
   if (at == nullptr) return owned;
   return std::shared_ptr<const T>(at, [owned = std::move(owned)](const T*) mutable {
-    // Once the application is going, so is its pool: the work posted to the loop then goes here.
+    // Once the application is going, so is its pool: the result then goes here, with this deleter.
     if (QCoreApplication::instance() == nullptr || QCoreApplication::closingDown()) return;
     QThreadPool::globalInstance()->start([owned = std::move(owned)]() mutable { owned.reset(); });
   });
