@@ -93,7 +93,11 @@ void tickOf(benchmark::State& state, IndicatorName name) {
   const Candle newest = million().back();
   double price = newest.close();
   double step = newest.close() * 1e-5;
+  // The first tick after a history pass is where buffers kept for replacements take their room;
+  // it is counted apart, and the ticks after it are the ones that must not allocate.
+  std::uint64_t firstBytes = 0;
   std::uint64_t bytes = 0;
+  bool first = true;
   for (auto _ : state) {
     price += step;
     if (price > newest.high() || price < newest.low()) step = -step;
@@ -102,10 +106,13 @@ void tickOf(benchmark::State& state, IndicatorName name) {
     const Candle tick = newest.copyWith(changes);
     const std::uint64_t before = allocatedBytes.load(std::memory_order_relaxed);
     feed.onNewCandle(tick, Resolution::MINUTE);
-    bytes += allocatedBytes.load(std::memory_order_relaxed) - before;
+    (first ? firstBytes : bytes) += allocatedBytes.load(std::memory_order_relaxed) - before;
+    first = false;
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["tick_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+  state.counters["first_tick_bytes"] = static_cast<double>(firstBytes);
+  state.counters["tick_bytes"] =
+      state.iterations() > 1 ? static_cast<double>(bytes) / static_cast<double>(state.iterations() - 1) : 0.0;
 }
 
 // Ticks of the forming newest candle, built before the timed loop: what a feed-only tick measures
